@@ -1,0 +1,85 @@
+#include "engine/geometry/Brush.h"
+#include "engine/core/PrintMessage.h"
+#include "engine/geometry/Texture.h"
+
+bool CheckTextureSlot(int index, const char* operation) {
+    if (index >= 0 && index < 8) return true;
+    PrintMessage("%s: texture index %d is outside 0 to 7, ignored", operation, index);
+    return false;
+}
+
+Brush* Brush::CreateBrush(float red, float green, float blue) {
+    Brush* b = new Brush();
+    b->BrushColor(red, green, blue);
+    return b;
+}
+
+Brush* Brush::Copy() const {
+    Brush* b = new Brush();
+    b->CopyFrom(*this);
+    return b;
+}
+
+void Brush::CopyFrom(const Brush& other) {
+    no_texs = other.no_texs;
+    name = other.name;
+    red = other.red;
+    green = other.green;
+    blue = other.blue;
+    alpha = other.alpha;
+    shine = other.shine;
+    blend = other.blend;
+    fx = other.fx;
+    for (int i = 0; i < 8; ++i) {
+        cache_frame[i] = other.cache_frame[i];
+        tex[i] = other.tex[i];
+    }
+    sfactor = other.sfactor;
+    dfactor = other.dfactor;
+}
+
+void Brush::FreeBrush() { delete this; }
+
+void Brush::BrushColor(float r, float g, float b) {
+    red = r * COLOR_SCALE;
+    green = g * COLOR_SCALE;
+    blue = b * COLOR_SCALE;
+}
+
+void Brush::BrushAlpha(float a) { alpha = a; }
+void Brush::BrushShininess(float s) { shine = s; }
+void Brush::BrushBlend(int b) { blend = b; }
+void Brush::BrushFX(int f) { fx = f; }
+
+void Brush::BrushTexture(Texture* texture, int frame, int index) {
+    if (!CheckTextureSlot(index, "BrushTexture")) return;
+    tex[index] = texture;
+    cache_frame[index] = texture ? texture->texture : 0;
+    if (index >= no_texs) no_texs = index + 1;
+    if (texture && texture->no_frames > 2 && !texture->frames.empty()) {
+        if (frame < 0) frame = 0;
+        if (frame > texture->no_frames - 1) frame = texture->no_frames - 1;
+        if (frame < static_cast<int>(texture->frames.size())) cache_frame[index] = texture->frames[frame];
+    }
+}
+
+Texture* Brush::GetBrushTexture(int index) const {
+    if (!CheckTextureSlot(index, "GetBrushTexture")) return nullptr;
+    return tex[index];
+}
+
+int Brush::CompareBrushes(const Brush* a, const Brush* b) {
+    if (!a && !b) return 1;
+    if (!a || !b) return 0;
+    if (a->no_texs != b->no_texs || a->red != b->red || a->green != b->green || a->blue != b->blue ||
+        a->alpha != b->alpha || a->shine != b->shine || a->blend != b->blend || a->fx != b->fx)
+        return 0;
+    for (int i = 0; i < 8; ++i) {
+        const Texture* ta = a->tex[i];
+        const Texture* tb = b->tex[i];
+        if (!ta && !tb) continue;
+        if (!ta || !tb) return 0;
+        if (ta->texture != tb->texture || ta->blend != tb->blend || ta->coords != tb->coords) return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,46 @@
+#pragma once
+#include <string>
+
+class Texture;
+
+/// A material: colour, alpha, shininess, blend mode, effect bits and eight texture layers.
+/// Members are in their binding order; textures are shared, never owned.
+class Brush {
+public:
+    int no_texs = 0;
+    std::string name;
+    float red = 1, green = 1, blue = 1;
+    float alpha = 1;
+    float shine = 0;
+    int blend = 0;
+    int fx = 0;
+    unsigned int cache_frame[8] = {};
+    Texture* tex[8] = {};
+    int sfactor = 0;
+    int dfactor = 0;
+
+    /// A new brush of the given colour (0 to 255); the caller owns it.
+    static Brush* CreateBrush(float red, float green, float blue);
+    /// A new brush with every member of this one; textures are shared.
+    Brush* Copy() const;
+    void FreeBrush();
+    void BrushColor(float red, float green, float blue);
+    void BrushAlpha(float alpha);
+    void BrushShininess(float shine);
+    void BrushBlend(int blend);
+    void BrushFX(int fx);
+    /// Puts the texture (or, for three or more frames, the chosen frame) into slot index.
+    void BrushTexture(Texture* texture, int frame, int index);
+    Texture* GetBrushTexture(int index) const;
+    /// 1 when the two count as the same material.
+    static int CompareBrushes(const Brush* a, const Brush* b);
+
+    /// Copies every member of other into this brush (textures shared).
+    void CopyFrom(const Brush& other);
+};
+
+/// 1/255: colours are given as 0 to 255 and stored as 0 to 1.
+inline constexpr float COLOR_SCALE = 0.003921569f;
+
+/// True when index names one of the eight texture slots; logs the refusal otherwise.
+bool CheckTextureSlot(int index, const char* operation);

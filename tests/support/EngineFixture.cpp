@@ -1,0 +1,59 @@
+#include "support/EngineFixture.h"
+
+#include "engine/collision/CollisionPair.h"
+#include "engine/collision/Pick.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Global.h"
+#include "engine/core/Pivot.h"
+#include "engine/core/Random.h"
+#include "engine/geometry/Texture.h"
+#include "platform/DebugLog.h"
+
+void ResetEngine() {
+    while (!Global::root_ent->child_list.empty()) Global::root_ent->child_list.front()->FreeEntity();
+    Entity::entity_list.clear();
+    Entity::animate_list.clear();
+    Entity::tformed_x = Entity::tformed_y = Entity::tformed_z = 0;
+    for (CollisionPair* cp : CollisionPair::cp_list) delete cp;
+    CollisionPair::cp_list.clear();
+    for (auto& list : CollisionPair::ent_lists) list.clear();
+    Pick::ent_list.clear();
+    Pick::picked_ent = nullptr;
+    Pick::picked_surface = nullptr;
+    for (Texture* t : Texture::tex_list) delete t;
+    Texture::tex_list.clear();
+    Texture::tex_list_all.clear();
+
+    delete Global::root_ent;
+    Global::root_ent = new Pivot();
+    Global::width = 640;
+    Global::height = 480;
+    Global::mode = Global::depth = Global::rate = 0;
+    Global::ambient_red = Global::ambient_green = Global::ambient_blue = 0.5f;
+    Global::ambient_shader = nullptr;
+    Global::vbo_enabled = 1;
+    Global::vbo_min_tris = 0;
+    Global::Shadows_enabled = 0;
+    Global::anim_speed = 1.0f;
+    Global::fog_enabled = 0;
+    Global::camera_in_use = nullptr;
+    Global::alpha_enable = Global::blend_mode = Global::fx1 = Global::fx2 = -1;
+    EngineSeedRand(1);
+}
+
+void EngineTest::SetUp() {
+    ResetEngine();
+    log_lines.clear();
+    platform::SetDebugLogSink([this](const std::string& line) { log_lines.push_back(line); });
+}
+
+void EngineTest::TearDown() {
+    platform::SetDebugLogSink({});
+    ResetEngine();
+}
+
+bool EngineTest::Logged(const std::string& text) const {
+    for (const std::string& line : log_lines)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}

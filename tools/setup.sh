@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the packages the build and the tests need, when any is missing.
+# Safe to run again; needs root (or sudo) only when something must be installed.
+set -euo pipefail
+
+pkgs=(cmake ninja-build pkg-config g++ libgtest-dev libgmock-dev libbenchmark-dev
+      libsdl2-dev libglew-dev libstb-dev libvorbis-dev libogg-dev libopenal-dev libpng-dev zlib1g-dev
+      libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth)
+
+missing=()
+for p in "${pkgs[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

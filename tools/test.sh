@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both deliverables' variants side by side and runs every test in both.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+tools/setup.sh
+
+jobs=$(nproc)
+build_variant() {
+    local variant=$1
+    cmake -S . -B "build/$variant" -G Ninja -DQUORVEL_VARIANT="$variant" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "build/$variant" -j "$jobs"
+}
+
+# Both variants build at once; each log is shown when its build ends.
+mkdir -p build
+status=0
+build_variant debug >build/debug.log 2>&1 & pid_debug=$!
+build_variant release >build/release.log 2>&1 & pid_release=$!
+wait $pid_debug || { echo "debug build failed:"; cat build/debug.log; status=1; }
+wait $pid_release || { echo "release build failed:"; cat build/release.log; status=1; }
+[ $status -eq 0 ] || exit $status
+echo "both variants built"
+
+export LP_NUM_THREADS=1 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
+for variant in debug release; do
+    echo "== tests: $variant =="
+    ctest --test-dir "build/$variant" --output-on-failure -j "$jobs"
+done
