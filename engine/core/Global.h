@@ -27,4 +27,14 @@ public:
     static int blend_mode;
     static int fx1;
     static int fx2;
+
+    // Collision pairs and the collision pass (engine/collision/CollisionPass.cpp).
+    /// Registers (or updates) the rule that src_type entities are stopped or slid by des_type entities.
+    static void Collisions(int src_type, int des_type, int method, int response);
+    static void ClearCollisions();
+    /// The collision pass of a frame: every pair's sources swept against its destinations, then the dynamic stage.
+    static void UpdateCollisions();
+    static void ClearImpacts();
+    /// Moves every source that recorded impacts back to its last resolved position; true when any moved.
+    static bool RepositionCollided(bool record_old, bool second_flag);
 };

@@ -17,9 +17,14 @@ void ResetEngine() {
     for (CollisionPair* cp : CollisionPair::cp_list) delete cp;
     CollisionPair::cp_list.clear();
     for (auto& list : CollisionPair::ent_lists) list.clear();
+    CollisionPair::impact_holders.clear();
     Pick::ent_list.clear();
     Pick::picked_ent = nullptr;
     Pick::picked_surface = nullptr;
+    Pick::picked_x = Pick::picked_y = Pick::picked_z = 0;
+    Pick::picked_nx = Pick::picked_ny = Pick::picked_nz = 0;
+    Pick::picked_time = 0;
+    Pick::picked_triangle = 0;
     for (Texture* t : Texture::tex_list) delete t;
     Texture::tex_list.clear();
     Texture::tex_list_all.clear();
