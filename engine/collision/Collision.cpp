@@ -156,7 +156,8 @@ bool Collision::HexahedronCollide(const Line& line, float radius, const Vector c
 CollisionInfo::CollisionInfo(const Vector& new_position, const Vector& old_position, const Vector& radii_)
     : radii(radii_), start(old_position), radius(radii_.x) {
     Vector to = new_position, from = old_position;
-    if (radii_.x != radii_.y) {
+    // Only a real ellipsoid is scaled: a zero or negative radius would give an infinite or mirrored scale.
+    if (radii_.x != radii_.y && radii_.x > 0 && radii_.y > 0) {
         y_scale = radii_.x / radii_.y;
         y_scale_inv = 1 / y_scale;
         y_tform.m.j = Vector(0, y_scale, 0);

@@ -25,8 +25,9 @@ TEST(SweptSphere, FallOntoFloorStopsJustAboveIt) {
         float rx, ry;
         int response;
         float want_y;
-    } cases[] = {{1, 1, 1, 1.001f}, {1, 1, 2, 1.001f}, {1, 1, 3, 1.001f},
-                 {1, 2, 1, 2.002f}, {1, 2, 2, 2.002f}, {0.5f, 1.8f, 2, 1.8036f}};
+    } cases[] = {{1, 1, 1, 1.001f}, {1, 1, 2, 1.001f},        {1, 1, 3, 1.001f}, {1, 2, 1, 2.002f},
+                 {1, 2, 2, 2.002f}, {0.5f, 1.8f, 2, 1.8036f}, {0, 1, 2, 0.001f}}; // no x radius: a point, never an
+                                                                                  // infinite scale
     auto tree = TreeOf(Floor());
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rx << "x" << c.ry << " response " << c.response);
