@@ -225,12 +225,16 @@ void Mesh::AddMesh(Mesh* source, Mesh* dest) {
         }
 
         const int n = d->no_verts;
-        const int nv = s->no_verts;
-        const int nt = s->no_tris;
+        const int nv = std::min({s->VertsIn(s->vert_coords, 3), s->VertsIn(s->vert_norm, 3), s->VertsIn(s->vert_col, 4),
+                                 s->VertsIn(s->vert_tex_coords0, 2)});
+        const int nt = s->TrisHeld();
         const int room = std::min(nv, SURFACE_MAX_VERTS - n);
         if (room < nv)
             PrintMessage("AddMesh: a surface holds at most %d vertices; %d vertices and their triangles dropped",
                          SURFACE_MAX_VERTS, nv - room);
+        else if (nv < s->no_verts)
+            PrintMessage("AddMesh: only %d of %d vertices are whole; the triangles of the others are dropped", nv,
+                         s->no_verts);
         for (int v = 0; v < room; ++v) {
             const float x = s->vert_coords[3 * v], y = s->vert_coords[3 * v + 1], z = -s->vert_coords[3 * v + 2];
             const float r = s->vert_col[4 * v] * 255, g = s->vert_col[4 * v + 1] * 255;
@@ -246,7 +250,8 @@ void Mesh::AddMesh(Mesh* source, Mesh* dest) {
         }
         for (int t = 0; t < nt; ++t) {
             const int a = s->tris[3 * t + 2], b = s->tris[3 * t + 1], c = s->tris[3 * t];
-            if (room < nv && (a >= room || b >= room || c >= room)) continue;
+            // A triangle naming a vertex that was not carried over would index past the new arrays.
+            if (a >= room || b >= room || c >= room) continue;
             d->AddTriangle(a + n, b + n, c + n);
         }
         if (fresh) d->brush->CopyFrom(*s->brush);
@@ -312,7 +317,7 @@ void Mesh::MeshAlpha(float a) {
 void Mesh::ScaleMesh(float x, float y, float z) {
     for (Surface* s : surf_list) {
         float* p = s->vert_coords.data();
-        for (int v = 0; v < s->no_verts; ++v, p += 3) {
+        for (int v = 0, n = s->VertsIn(s->vert_coords, 3); v < n; ++v, p += 3) {
             p[0] *= x;
             p[1] *= y;
             p[2] *= z;
@@ -338,10 +343,10 @@ void Mesh::RotateMesh(float pitch, float yaw, float roll) {
     Matrix r;
     r.Rotate(pitch, yaw, roll);
     for (Surface* s : surf_list) {
-        for (int v = 0; v < s->no_verts; ++v) {
+        for (int v = 0, n = s->VertsIn(s->vert_coords, 3); v < n; ++v)
             Apply3(r, &s->vert_coords[3 * v], false);
+        for (int v = 0, n = s->VertsIn(s->vert_norm, 3); v < n; ++v)
             Apply3(r, &s->vert_norm[3 * v], false);
-        }
         s->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_NORMALS;
     }
     GeometryChanged();
@@ -350,7 +355,7 @@ void Mesh::RotateMesh(float pitch, float yaw, float roll) {
 void Mesh::PositionMesh(float x, float y, float z) {
     for (Surface* s : surf_list) {
         float* p = s->vert_coords.data();
-        for (int v = 0; v < s->no_verts; ++v, p += 3) {
+        for (int v = 0, n = s->VertsIn(s->vert_coords, 3); v < n; ++v, p += 3) {
             p[0] += x;
             p[1] += y;
             p[2] -= z;
@@ -362,10 +367,10 @@ void Mesh::PositionMesh(float x, float y, float z) {
 
 void Mesh::TransformMesh(const Matrix& m) {
     for (Surface* s : surf_list) {
-        for (int v = 0; v < s->no_verts; ++v) {
+        for (int v = 0, n = s->VertsIn(s->vert_coords, 3); v < n; ++v)
             Apply3(m, &s->vert_coords[3 * v], true);
+        for (int v = 0, n = s->VertsIn(s->vert_norm, 3); v < n; ++v)
             Apply3(m, &s->vert_norm[3 * v], false);
-        }
     }
 }
 
@@ -394,7 +399,7 @@ void Mesh::FitMesh(float x, float y, float z, float width, float height, float d
 
     float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
     for (const Surface* s : surf_list)
-        for (int v = 0; v < s->no_verts; ++v) {
+        for (int v = 0, n = s->VertsIn(s->vert_coords, 3); v < n; ++v) {
             const float p[3] = {s->vert_coords[3 * v], s->vert_coords[3 * v + 1], -s->vert_coords[3 * v + 2]};
             for (int k = 0; k < 3; ++k) {
                 lo[k] = std::min(lo[k], p[k]);
@@ -412,9 +417,8 @@ void Mesh::FitMesh(float x, float y, float z, float width, float height, float d
         scale[k] = flat[k] ? 0 : size[k] / extent;
     }
     for (Surface* s : surf_list) {
-        for (int v = 0; v < s->no_verts; ++v) {
+        for (int v = 0, n = s->VertsIn(s->vert_coords, 3); v < n; ++v) {
             float* p = &s->vert_coords[3 * v];
-            float* n = &s->vert_norm[3 * v];
             const float api[3] = {p[0], p[1], -p[2]};
             float out[3];
             for (int k = 0; k < 3; ++k)
@@ -422,10 +426,11 @@ void Mesh::FitMesh(float x, float y, float z, float width, float height, float d
             p[0] = out[0];
             p[1] = out[1];
             p[2] = -out[2];
-            // Normals scale with the fit, in API space, and are not normalised again.
-            for (int k = 0; k < 3; ++k)
-                n[k] *= factor[k];
         }
+        // Normals scale with the fit, in API space (the z sign cancels), and are not normalised again.
+        for (int v = 0, n = s->VertsIn(s->vert_norm, 3); v < n; ++v)
+            for (int k = 0; k < 3; ++k)
+                s->vert_norm[3 * v + k] *= factor[k];
         s->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_NORMALS;
     }
     GeometryChanged();
@@ -433,7 +438,7 @@ void Mesh::FitMesh(float x, float y, float z, float width, float height, float d
 
 void Mesh::FlipMesh() {
     for (Surface* s : surf_list) {
-        for (int t = 0; t < s->no_tris; ++t)
+        for (int t = 0, n = s->TrisHeld(); t < n; ++t)
             std::swap(s->tris[3 * t], s->tris[3 * t + 2]);
         for (float& n : s->vert_norm)
             n = -n;
@@ -456,7 +461,7 @@ void Mesh::RecalcBounds() {
     const int count = std::min(no_surfs, static_cast<int>(surf_list.size()));
     for (int i = 0; i < count; ++i) {
         const Surface* s = surf_list[i];
-        for (int v = 0; v < s->no_verts; ++v) {
+        for (int v = 0, n = s->VertsIn(s->vert_coords, 3); v < n; ++v) {
             const float p[3] = {s->vert_coords[3 * v], s->vert_coords[3 * v + 1], -s->vert_coords[3 * v + 2]};
             for (int k = 0; k < 3; ++k) {
                 lo[k] = std::min(lo[k], p[k]);
@@ -538,7 +543,9 @@ void Mesh::SkinMesh(int surf_no, int vid, int bone1, float weight1, int bone2, f
 #if !GRELMOTH_EARLIER_REVISION
 void Mesh::LightMesh(float red, float green, float blue, float range, float light_x, float light_y, float light_z) {
     for (Surface* s : surf_list) {
-        for (int v = 0; v < s->no_verts; ++v) {
+        const int n =
+            std::min({s->VertsIn(s->vert_coords, 3), s->VertsIn(s->vert_norm, 3), s->VertsIn(s->vert_col, 4)});
+        for (int v = 0; v < n; ++v) {
             float add = 1;
             if (range != 0) {
                 const float lx = light_x - s->VertexX(v), ly = light_y - s->VertexY(v), lz = light_z - s->VertexZ(v);

@@ -5,6 +5,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -29,8 +30,15 @@ bool Surface::CheckVertex(int vid, const char* operation) const {
     return false;
 }
 
+bool Surface::InArray(const std::vector<float>& array, int stride, int vid, const char* operation) const {
+    if (!CheckVertex(vid, operation)) return false;
+    if (vid < VertsIn(array, stride)) return true;
+    PrintMessage("%s: this surface keeps no such values for vertex %d, ignored", operation, vid);
+    return false;
+}
+
 bool Surface::CheckTriangle(int tri, const char* operation) const {
-    if (tri >= 0 && tri < no_tris) return true;
+    if (tri >= 0 && tri < TrisHeld()) return true;
     PrintMessage("%s: triangle %d is outside 0 to %d, ignored", operation, tri, no_tris - 1);
     return false;
 }
@@ -64,7 +72,7 @@ int Surface::AddTriangle(int a, int b, int c) {
 }
 
 void Surface::RemoveTri(int index) {
-    if (index >= 0 && index < no_tris) {
+    if (index >= 0 && index < TrisHeld()) {
         tris.erase(tris.begin() + 3 * index, tris.begin() + 3 * index + 3);
         --no_tris;
     }
@@ -93,7 +101,7 @@ void Surface::ClearSurface(int clear_verts, int clear_tris) {
 // ---------------------------------------------------------------- vertex setters
 
 void Surface::VertexCoords(int vid, float x, float y, float z) {
-    if (!CheckVertex(vid, "VertexCoords")) return;
+    if (!InArray(vert_coords, 3, vid, "VertexCoords")) return;
     vert_coords[3 * vid] = x;
     vert_coords[3 * vid + 1] = y;
     vert_coords[3 * vid + 2] = -z;
@@ -101,7 +109,7 @@ void Surface::VertexCoords(int vid, float x, float y, float z) {
 }
 
 void Surface::VertexNormal(int vid, float nx, float ny, float nz) {
-    if (!CheckVertex(vid, "VertexNormal")) return;
+    if (!InArray(vert_norm, 3, vid, "VertexNormal")) return;
     vert_norm[3 * vid] = nx;
     vert_norm[3 * vid + 1] = ny;
     vert_norm[3 * vid + 2] = -nz;
@@ -109,7 +117,7 @@ void Surface::VertexNormal(int vid, float nx, float ny, float nz) {
 }
 
 void Surface::VertexColor(int vid, float r, float g, float b, float a) {
-    if (!CheckVertex(vid, "VertexColor")) return;
+    if (!InArray(vert_col, 4, vid, "VertexColor")) return;
     vert_col[4 * vid] = r * COLOR_SCALE;
     vert_col[4 * vid + 1] = g * COLOR_SCALE;
     vert_col[4 * vid + 2] = b * COLOR_SCALE;
@@ -119,6 +127,10 @@ void Surface::VertexColor(int vid, float r, float g, float b, float a) {
 
 void Surface::VertexTexCoords(int vid, float u, float v, float w, int coord_set) {
     if (!CheckVertex(vid, "VertexTexCoords")) return;
+    if (coord_set == 0 || coord_set == 1) {
+        const std::vector<float>& set = coord_set == 0 ? vert_tex_coords0 : vert_tex_coords1;
+        if (!InArray(set, 2, vid, "VertexTexCoords")) return;
+    }
     if (coord_set == 0) {
         vert_tex_coords0[2 * vid] = u;
         vert_tex_coords0[2 * vid + 1] = v;
@@ -142,34 +154,34 @@ void Surface::VertexTexCoords(int vid, float u, float v, float w, int coord_set)
 // ---------------------------------------------------------------- getters
 
 float Surface::VertexX(int vid) const {
-    return CheckVertex(vid, "VertexX") ? vert_coords[3 * vid] : 0;
+    return InArray(vert_coords, 3, vid, "VertexX") ? vert_coords[3 * vid] : 0;
 }
 float Surface::VertexY(int vid) const {
-    return CheckVertex(vid, "VertexY") ? vert_coords[3 * vid + 1] : 0;
+    return InArray(vert_coords, 3, vid, "VertexY") ? vert_coords[3 * vid + 1] : 0;
 }
 float Surface::VertexZ(int vid) const {
-    return CheckVertex(vid, "VertexZ") ? -vert_coords[3 * vid + 2] : 0;
+    return InArray(vert_coords, 3, vid, "VertexZ") ? -vert_coords[3 * vid + 2] : 0;
 }
 float Surface::VertexNX(int vid) const {
-    return CheckVertex(vid, "VertexNX") ? vert_norm[3 * vid] : 0;
+    return InArray(vert_norm, 3, vid, "VertexNX") ? vert_norm[3 * vid] : 0;
 }
 float Surface::VertexNY(int vid) const {
-    return CheckVertex(vid, "VertexNY") ? vert_norm[3 * vid + 1] : 0;
+    return InArray(vert_norm, 3, vid, "VertexNY") ? vert_norm[3 * vid + 1] : 0;
 }
 float Surface::VertexNZ(int vid) const {
-    return CheckVertex(vid, "VertexNZ") ? -vert_norm[3 * vid + 2] : 0;
+    return InArray(vert_norm, 3, vid, "VertexNZ") ? -vert_norm[3 * vid + 2] : 0;
 }
 float Surface::VertexRed(int vid) const {
-    return CheckVertex(vid, "VertexRed") ? vert_col[4 * vid] * 255 : 0;
+    return InArray(vert_col, 4, vid, "VertexRed") ? vert_col[4 * vid] * 255 : 0;
 }
 float Surface::VertexGreen(int vid) const {
-    return CheckVertex(vid, "VertexGreen") ? vert_col[4 * vid + 1] * 255 : 0;
+    return InArray(vert_col, 4, vid, "VertexGreen") ? vert_col[4 * vid + 1] * 255 : 0;
 }
 float Surface::VertexBlue(int vid) const {
-    return CheckVertex(vid, "VertexBlue") ? vert_col[4 * vid + 2] * 255 : 0;
+    return InArray(vert_col, 4, vid, "VertexBlue") ? vert_col[4 * vid + 2] * 255 : 0;
 }
 float Surface::VertexAlpha(int vid) const {
-    return CheckVertex(vid, "VertexAlpha") ? vert_col[4 * vid + 3] : 0;
+    return InArray(vert_col, 4, vid, "VertexAlpha") ? vert_col[4 * vid + 3] : 0;
 }
 
 namespace {
@@ -222,7 +234,7 @@ void Surface::TriangleNormal(int tri, float& nx, float& ny, float& nz) const {
     for (int corner = 0; corner < 3; ++corner) {
         const int vid = tris[3 * tri + 2 - corner];
         // A triangle may name vertices that were never added; its normal is then 0.
-        if (vid >= no_verts) return;
+        if (vid >= VertsIn(vert_coords, 3)) return;
         Position(vid, p[corner][0], p[corner][1], p[corner][2]);
     }
     const float ax = p[1][0] - p[0][0], ay = p[1][1] - p[0][1], az = p[1][2] - p[0][2];
@@ -253,7 +265,7 @@ float Surface::TriangleNZ(int tri) const {
 // ---------------------------------------------------------------- colour of every vertex
 
 void Surface::SurfaceColor(float r, float g, float b, float a) {
-    for (int i = 0; i < no_verts; ++i) {
+    for (int i = 0, n = VertsIn(vert_col, 4); i < n; ++i) {
         vert_col[4 * i] = r * COLOR_SCALE;
         vert_col[4 * i + 1] = g * COLOR_SCALE;
         vert_col[4 * i + 2] = b * COLOR_SCALE;
@@ -262,7 +274,7 @@ void Surface::SurfaceColor(float r, float g, float b, float a) {
 }
 
 void Surface::SurfaceColor(float r, float g, float b) {
-    for (int i = 0; i < no_verts; ++i) {
+    for (int i = 0, n = VertsIn(vert_col, 4); i < n; ++i) {
         vert_col[4 * i] = r * COLOR_SCALE;
         vert_col[4 * i + 1] = g * COLOR_SCALE;
         vert_col[4 * i + 2] = b * COLOR_SCALE;
@@ -270,22 +282,22 @@ void Surface::SurfaceColor(float r, float g, float b) {
 }
 
 void Surface::SurfaceRed(float r) {
-    for (int i = 0; i < no_verts; ++i)
+    for (int i = 0, n = VertsIn(vert_col, 4); i < n; ++i)
         vert_col[4 * i] = r * COLOR_SCALE;
 }
 
 void Surface::SurfaceGreen(float g) {
-    for (int i = 0; i < no_verts; ++i)
+    for (int i = 0, n = VertsIn(vert_col, 4); i < n; ++i)
         vert_col[4 * i + 1] = g * COLOR_SCALE;
 }
 
 void Surface::SurfaceBlue(float b) {
-    for (int i = 0; i < no_verts; ++i)
+    for (int i = 0, n = VertsIn(vert_col, 4); i < n; ++i)
         vert_col[4 * i + 2] = b * COLOR_SCALE;
 }
 
 void Surface::SurfaceAlpha(float a) {
-    for (int i = 0; i < no_verts; ++i)
+    for (int i = 0, n = VertsIn(vert_col, 4); i < n; ++i)
         vert_col[4 * i + 3] = a;
 }
 
@@ -359,9 +371,10 @@ void Surface::UpdateNormals() {
     auto stored = [this](int vid) {
         return Position3{vert_coords[3 * vid], vert_coords[3 * vid + 1], vert_coords[3 * vid + 2]};
     };
-    for (int t = 0; t < no_tris; ++t) {
+    const int verts = VertsIn(vert_coords, 3);
+    for (int t = 0, n = TrisHeld(); t < n; ++t) {
         const int s0 = tris[3 * t], s1 = tris[3 * t + 1], s2 = tris[3 * t + 2];
-        if (s0 >= no_verts || s1 >= no_verts || s2 >= no_verts) continue;
+        if (s0 >= verts || s1 >= verts || s2 >= verts) continue;
         const Position3 p0 = stored(s0), p1 = stored(s1), p2 = stored(s2);
         const float ax = p1.x - p0.x, ay = p1.y - p0.y, az = p1.z - p0.z;
         const float bx = p2.x - p1.x, by = p2.y - p1.y, bz = p2.z - p1.z;
@@ -379,7 +392,7 @@ void Surface::UpdateNormals() {
             sum.z += nz;
         }
     }
-    for (int v = 0; v < no_verts; ++v) {
+    for (int v = 0, n = std::min(verts, VertsIn(vert_norm, 3)); v < n; ++v) {
         const Sum3& sum = sums[stored(v)];
         const float len = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
         // A vertex no triangle uses (or whose faces cancel out) keeps the normal it had.
@@ -392,9 +405,10 @@ void Surface::UpdateNormals() {
 
 void Surface::UpdateTexCoords() {
     vert_tex_coords1.clear();
-    if (no_verts == 0) return;
+    const int verts = VertsIn(vert_coords, 3);
+    if (verts == 0) return;
     float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
-    for (int v = 0; v < no_verts; ++v) {
+    for (int v = 0; v < verts; ++v) {
         float p[3];
         Position(v, p[0], p[1], p[2]);
         for (int k = 0; k < 3; ++k) {
@@ -402,8 +416,8 @@ void Surface::UpdateTexCoords() {
             hi[k] = std::max(hi[k], p[k]);
         }
     }
-    vert_tex_coords1.reserve(3 * static_cast<size_t>(no_verts));
-    for (int v = 0; v < no_verts; ++v) {
+    vert_tex_coords1.reserve(3 * static_cast<size_t>(verts));
+    for (int v = 0; v < verts; ++v) {
         float p[3];
         Position(v, p[0], p[1], p[2]);
         for (int k = 0; k < 3; ++k) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 
 class Brush;
@@ -138,8 +139,21 @@ public:
     bool CheckVertex(int vid, const char* operation) const;
     /// True when tri names an existing triangle; logs the refusal of operation otherwise.
     bool CheckTriangle(int tri, const char* operation) const;
+    /// How many vertices array (stride values each) really holds: no_verts, or fewer when it was left short
+    /// (animation surfaces keep positions only, and the arrays are reachable from outside).
+    template <class T> int VertsIn(const std::vector<T>& array, int stride) const {
+        const std::size_t held = array.size() / stride;
+        return held < static_cast<std::size_t>(no_verts) ? static_cast<int>(held) : no_verts;
+    }
+    /// How many triangles tris really holds.
+    int TrisHeld() const {
+        const std::size_t held = tris.size() / 3;
+        return held < static_cast<std::size_t>(no_tris) ? static_cast<int>(held) : no_tris;
+    }
 
 private:
+    /// CheckVertex, and that array (stride values per vertex) holds vertex vid.
+    bool InArray(const std::vector<float>& array, int stride, int vid, const char* operation) const;
     void Changed(int bits) { reset_vbo |= bits; }
     /// API-space position of vertex vid, read without checks.
     void Position(int vid, float& x, float& y, float& z) const;

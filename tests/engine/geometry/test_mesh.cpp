@@ -424,3 +424,45 @@ TEST_F(MeshTest, FreeSurfaceUnlinksItFromItsMesh) {
 }
 
 } // namespace
+
+namespace {
+
+// A surface whose counts run ahead of its arrays, as an animation surface (positions only) or a surface edited
+// from outside can be: no operation may read or write past what the arrays hold.
+TEST_F(MeshTest, ArraysLeftShortAreNeverOverrun) {
+    Mesh* m = Mesh::CreateMesh();
+    Surface* s = m->CreateSurface();
+    s->no_verts = 3;
+    s->vert_coords = {0, 0, 0, 0, 1, 0, 1, 1, 0};
+    s->no_tris = 2;
+    s->tris = {2, 1, 0};
+
+    s->VertexNormal(0, 1, 0, 0);
+    s->VertexColor(1, 1, 1, 1, 1);
+    s->VertexTexCoords(2, 1, 1, 0, 1);
+    EXPECT_FLOAT_EQ(s->VertexRed(1), 0);
+    EXPECT_EQ(s->TriangleVertex(1, 0), 0);
+    EXPECT_TRUE(Logged("keeps no such values"));
+    s->SurfaceColor(1, 2, 3, 1);
+    s->UpdateNormals();
+    s->UpdateTexCoords();
+    EXPECT_EQ(s->vert_tex_coords1.size(), 9u);
+    m->ScaleMesh(2, 2, 2);
+    m->RotateMesh(10, 20, 30);
+    m->FitMesh(0, 0, 0, 1, 1, 1, 1);
+    m->FlipMesh();
+    m->TransformMesh(Matrix());
+    m->MeshColor(1, 1, 1, 1);
+#if !GRELMOTH_EARLIER_REVISION
+    m->LightMesh(1, 1, 1, 0, 0, 0, 0);
+#endif
+    EXPECT_NEAR(std::max({m->MeshWidth(), m->MeshHeight(), m->MeshDepth()}), 1, 1e-5);
+    Mesh* copy = m->CopyMesh();
+    ASSERT_EQ(copy->CountSurfaces(), 1);
+    EXPECT_EQ(copy->GetSurface(1)->CountVertices(), 0) << "no vertex has every array";
+    EXPECT_EQ(copy->GetSurface(1)->CountTriangles(), 0);
+    s->RemoveTri(1);
+    EXPECT_EQ(s->CountTriangles(), 2) << "the second triangle was never stored";
+}
+
+} // namespace
