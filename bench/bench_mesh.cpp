@@ -27,7 +27,9 @@ Mesh* BuildGrid() {
     return m;
 }
 
-int Triangles(Mesh* m) { return m->GetSurface(1)->CountTriangles(); }
+int Triangles(Mesh* m) {
+    return m->GetSurface(1)->CountTriangles();
+}
 
 void Report(benchmark::State& state, int triangles) {
     state.counters["triangles"] = triangles;
@@ -50,7 +52,8 @@ BENCHMARK(BM_BuildGrid)->Unit(benchmark::kMillisecond);
 
 void BM_UpdateNormals(benchmark::State& state) {
     Mesh* m = BuildGrid();
-    for (auto _ : state) m->UpdateNormals();
+    for (auto _ : state)
+        m->UpdateNormals();
     Report(state, Triangles(m));
     m->FreeEntity();
 }
@@ -58,7 +61,8 @@ BENCHMARK(BM_UpdateNormals)->Unit(benchmark::kMillisecond);
 
 void BM_RotateMesh(benchmark::State& state) {
     Mesh* m = BuildGrid();
-    for (auto _ : state) m->RotateMesh(1, 2, 3);
+    for (auto _ : state)
+        m->RotateMesh(1, 2, 3);
     Report(state, Triangles(m));
     m->FreeEntity();
 }
@@ -83,7 +87,8 @@ void BM_TransformMesh(benchmark::State& state) {
     Matrix t;
     t.Translate(1, 2, 3);
     t.Rotate(10, 20, 30);
-    for (auto _ : state) m->TransformMesh(t);
+    for (auto _ : state)
+        m->TransformMesh(t);
     Report(state, Triangles(m));
     m->FreeEntity();
 }
