@@ -2,7 +2,9 @@
 #include "engine/core/Entity.h"
 #include "engine/geometry/Mesh.h"
 
-Transform EntityTransform(const Matrix& m) { return Transform::FromGLMatrix(m.data()); }
+Transform EntityTransform(const Matrix& m) {
+    return Transform::FromGLMatrix(m.data());
+}
 
 MeshCollider* EntityColTree(Entity* e, CollisionInfo&) {
     if (auto* mesh = dynamic_cast<Mesh*>(e)) {

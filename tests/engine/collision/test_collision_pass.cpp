@@ -1,48 +1,8 @@
 // Collision pairs and the collision pass, with pivots as spheres and boxes.
-#include "engine/collision/CollisionPair.h"
+#include "CollisionFixture.h"
 #include "engine/collision/CollisionPass.h"
-#include "engine/core/Global.h"
-#include "engine/core/Pivot.h"
-#include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-class CollisionPassTest : public EngineTest {
-protected:
-    // What a camera's render walk does for the next pass: every entity starts its next move where it is.
-    static void RecordFrame() {
-        for (Entity* e : Entity::entity_list) {
-            e->old_x = e->EntityX(true);
-            e->old_y = e->EntityY(true);
-            e->old_z = e->EntityZ(true);
-            e->old_mat.Overwrite(e->mat);
-        }
-    }
-
-    static Pivot* Ball(float x, float y, float z, float r, int type) {
-        Pivot* p = Pivot::CreatePivot();
-        p->PositionEntity(x, y, z);
-        p->EntityRadius(r);
-        p->EntityType(type);
-        return p;
-    }
-
-    // A box-shaped block, 4 wide and deep and 2 high, with its top at y = 1 (before any scale or turn).
-    static Pivot* Block(int type) {
-        Pivot* p = Pivot::CreatePivot();
-        p->EntityBox(-2, -1, -2, 4, 2, 4);
-        p->EntityType(type);
-        return p;
-    }
-
-    static void Drop(Entity* e, float to_y) {
-        RecordFrame();
-        e->PositionEntity(e->EntityX(), to_y, e->EntityZ());
-        Global::UpdateCollisions();
-    }
-};
-} // namespace
 
 TEST_F(CollisionPassTest, RegisteringAPairAgainUpdatesItInPlace) {
     Global::Collisions(1, 2, 2, 2);
