@@ -20,6 +20,8 @@ void (*WorldHooks::update_shadows)(Camera*) = nullptr;
 void (*WorldHooks::render_post_effects)() = nullptr;
 bool (*WorldHooks::render_terrain)(Entity*, Camera*) = nullptr;
 bool (*WorldHooks::place_sprite)(Entity*, Camera*) = nullptr;
+void (*WorldHooks::shader_turn_on)(Shader*, const float*, Surface*, const void*, Brush*) = nullptr;
+void (*WorldHooks::shader_turn_off)(Shader*) = nullptr;
 void (*WorldHooks::add_texture_filter)(const char*, int) = nullptr;
 void (*WorldHooks::free_texture)(Texture*) = ReleaseTextureRecord;
 
@@ -34,6 +36,8 @@ void WorldHooks::Restore() {
     render_post_effects = nullptr;
     render_terrain = nullptr;
     place_sprite = nullptr;
+    shader_turn_on = nullptr;
+    shader_turn_off = nullptr;
     add_texture_filter = nullptr;
     free_texture = ReleaseTextureRecord;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
-class Entity;
+class Brush;
 class Camera;
+class Entity;
+class Shader;
+class Surface;
 class Texture;
 
 /// The points where the world passes hand work to parts of the engine that live elsewhere: particle
@@ -28,6 +31,13 @@ struct WorldHooks {
     /// Called for each visible mesh in the frustum. True when it was a sprite that went into a particle batch
     /// and must not be listed; a sprite that is drawn as a mesh has been turned towards camera by then.
     static bool (*place_sprite)(Entity* mesh, Camera* camera);
+
+    // Shader materials, around each surface drawn with one.
+    /// Makes the material's program current and sets its parameters and textures for one draw. model is the
+    /// entity's world matrix (16 floats); vertices an interleaved vertex array or null; brush the entity's.
+    static void (*shader_turn_on)(Shader* material, const float* model, Surface* surface, const void* vertices,
+                                  Brush* brush);
+    static void (*shader_turn_off)(Shader* material);
 
     // Display start and scene clearing.
     static void (*add_texture_filter)(const char* text, int flags);
