@@ -38,7 +38,9 @@ void Brush::CopyFrom(const Brush& other) {
     dfactor = other.dfactor;
 }
 
-void Brush::FreeBrush() { delete this; }
+void Brush::FreeBrush() {
+    delete this;
+}
 
 void Brush::BrushColor(float r, float g, float b) {
     red = r * COLOR_SCALE;
@@ -46,10 +48,24 @@ void Brush::BrushColor(float r, float g, float b) {
     blue = b * COLOR_SCALE;
 }
 
-void Brush::BrushAlpha(float a) { alpha = a; }
-void Brush::BrushShininess(float s) { shine = s; }
-void Brush::BrushBlend(int b) { blend = b; }
-void Brush::BrushFX(int f) { fx = f; }
+void Brush::BrushAlpha(float a) {
+    alpha = a;
+}
+void Brush::BrushShininess(float s) {
+    shine = s;
+}
+void Brush::BrushBlend(int b) {
+    blend = b;
+}
+void Brush::BrushFX(int f) {
+    fx = f;
+}
+
+void Brush::BrushGLBlendFunc(int source_factor, int dest_factor) {
+    sfactor = source_factor;
+    dfactor = dest_factor;
+    BrushBlend(6);
+}
 
 void Brush::BrushTexture(Texture* texture, int frame, int index) {
     if (!CheckTextureSlot(index, "BrushTexture")) return;

@@ -9,6 +9,7 @@
 #include "engine/core/Pivot.h"
 #include "engine/core/Random.h"
 #include "engine/core/WorldHooks.h"
+#include "engine/geometry/MeshLoad.h"
 #include "engine/geometry/Texture.h"
 #include "platform/DebugLog.h"
 
@@ -33,6 +34,7 @@ void ResetEngine() {
     for (Texture* t : Texture::tex_list) delete t;
     Texture::tex_list.clear();
     Texture::tex_list_all.clear();
+    ResetModelReaders();
 
     delete Global::root_ent;
     Global::root_ent = new Pivot();
