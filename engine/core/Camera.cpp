@@ -1,7 +1,9 @@
 #include "engine/core/Camera.h"
 #include "engine/core/Global.h"
+#include "engine/geometry/Mesh.h"
 #include "platform/GL.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::list<Camera*> Camera::cam_list;
@@ -228,10 +230,21 @@ void Camera::ExtractFrustum() {
 }
 
 float Camera::EntityInFrustum(Entity* entity) {
-    const float x = entity->EntityX(true);
-    const float y = entity->EntityY(true);
-    const float z = entity->EntityZ(true);
-    const float radius = std::fabs(entity->cull_radius);
+    float x, y, z, radius;
+    if (const Mesh* mesh = dynamic_cast<const Mesh*>(entity)) {
+        // The centre of the bounding box in world space; the radius grows with the largest world scale.
+        x = mesh->min_x + (mesh->max_x - mesh->min_x) / 2;
+        y = mesh->min_y + (mesh->max_y - mesh->min_y) / 2;
+        z = mesh->min_z + (mesh->max_z - mesh->min_z) / 2;
+        mesh->mat.TransformVec(x, y, z, 1);
+        const float largest = std::max({mesh->EntityScaleX(true), mesh->EntityScaleY(true), mesh->EntityScaleZ(true)});
+        radius = std::fabs(std::fabs(mesh->cull_radius) * largest);
+    } else {
+        x = entity->EntityX(true);
+        y = entity->EntityY(true);
+        z = entity->EntityZ(true);
+        radius = std::fabs(entity->cull_radius);
+    }
     float m = 0;
     for (int p = 0; p < 6; ++p) {
         // The centre is in API axes, the planes in GL's: z changes sign.

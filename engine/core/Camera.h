@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Entity.h"
+#include "platform/BuildVariant.h"
 
 #include <list>
 
@@ -70,6 +71,14 @@ public:
                         float eyedx, float eyedy, float focus);
     void accFrustum(float left, float right, float bottom, float top, float near_range, float far_range, float pixdx,
                     float pixdy, float eyedx, float eyedy, float focus);
+
+#if !GRELMOTH_EARLIER_REVISION
+    // The earlier revision had no drawing counters.
+    /// Sums over the surfaces (with at least one vertex and one triangle) of the meshes the last camera drew.
+    static int TrisRendered();
+    static int VertsRendered();
+    static int SurfsRendered();
+#endif
 
     // --- the render walk ---
     /// The per-entity step of a camera's walk: previous-frame values, then culling and listing of meshes.

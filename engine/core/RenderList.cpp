@@ -4,6 +4,8 @@
 #include "engine/core/Light.h"
 #include "engine/core/Pivot.h"
 #include "engine/core/WorldHooks.h"
+#include "engine/geometry/Mesh.h"
+#include "engine/geometry/Surface.h"
 
 void Camera::Render() {
     Update();
@@ -24,6 +26,17 @@ void Camera::UpdateEntityRender(Entity* entity, Camera* camera) {
 
     // Terrains are never listed: a visible one draws itself at once for this camera.
     if (WorldHooks::render_terrain && WorldHooks::render_terrain(entity, camera)) return;
+
+    Mesh* mesh = dynamic_cast<Mesh*>(entity);
+    if (!mesh) return;
+    // A mesh sharing another's surfaces has no_surfs -1 and is drawn.
+    if (mesh->Hidden() || mesh->brush.alpha == 0 || mesh->no_surfs == 0) return;
+    mesh->GetBounds();
+    // Any part of the bounding sphere inside the frustum is enough: a mesh just past the near plane is drawn.
+    if (camera->EntityInFrustum(mesh) <= 0) return;
+    if (WorldHooks::place_sprite && WorldHooks::place_sprite(mesh, camera)) return;
+    mesh->alpha_order = mesh->Alpha() ? camera->EntityDistanceSquared(mesh) : 0;
+    RenderListAdd(mesh);
 }
 
 void Camera::RenderListAdd(Entity* entity) {
@@ -59,3 +72,31 @@ void Camera::RenderListAdd(Entity* entity) {
         list.insert(it, entity);
     }
 }
+
+#if !GRELMOTH_EARLIER_REVISION
+namespace {
+/// Adds up what count gives for each drawable surface of the listed meshes.
+template <class Count> int SumOverDrawnSurfaces(Count count) {
+    int sum = 0;
+    for (Entity* entry : Camera::render_list) {
+        const Mesh* mesh = dynamic_cast<const Mesh*>(entry);
+        if (!mesh) continue;
+        for (const Surface* surf : mesh->surf_list)
+            if (surf->no_verts > 0 && surf->no_tris > 0) sum += count(*surf);
+    }
+    return sum;
+}
+} // namespace
+
+int Camera::TrisRendered() {
+    return SumOverDrawnSurfaces([](const Surface& s) { return s.no_tris; });
+}
+
+int Camera::VertsRendered() {
+    return SumOverDrawnSurfaces([](const Surface& s) { return s.no_verts; });
+}
+
+int Camera::SurfsRendered() {
+    return SumOverDrawnSurfaces([](const Surface&) { return 1; });
+}
+#endif
