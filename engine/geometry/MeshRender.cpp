@@ -12,17 +12,37 @@
 
 namespace {
 
-/// Uploads one array whole; an array shorter than the buffer leaves the buffer's contents undefined rather
-/// than reading past its end.
-template <class T> void Upload(GLenum target, GLuint name, size_t bytes, const std::vector<T>& data) {
+/// Uploads one array, sized for count vertices of stride floats (or indices); an array shorter than that leaves
+/// the rest of the buffer undefined rather than reading past its end.
+template <class T> void Upload(GLenum target, GLuint name, size_t count, size_t stride, const std::vector<T>& data) {
     glBindBuffer(target, name);
-    const void* source = data.size() * sizeof(T) >= bytes ? data.data() : nullptr;
+    const size_t bytes = count * stride * sizeof(T);
+    const void* source = data.size() >= count * stride ? data.data() : nullptr;
     glBufferData(target, static_cast<GLsizeiptr>(bytes), source, GL_STATIC_DRAW);
+}
+
+/// The first count indices of tris, with every triangle that names a vertex at or past limit (or that tris
+/// does not hold) made degenerate: GL would read such a vertex past the end of its arrays.
+std::vector<unsigned short> IndicesWithin(const std::vector<unsigned short>& tris, size_t count, int limit) {
+    std::vector<unsigned short> safe(count, 0);
+    for (size_t t = 0; t + 2 < count && t + 2 < tris.size(); t += 3) {
+        if (tris[t] < limit && tris[t + 1] < limit && tris[t + 2] < limit)
+            std::copy(tris.begin() + t, tris.begin() + t + 3, safe.begin() + t);
+    }
+    return safe;
+}
+
+/// True when the first count indices of tris are held and all below limit.
+bool AllIndicesWithin(const std::vector<unsigned short>& tris, size_t count, int limit) {
+    if (tris.size() < count) return false;
+    for (size_t i = 0; i < count; ++i)
+        if (tris[i] >= limit) return false;
+    return true;
 }
 
 /// Brings a surface's buffers up to date before a buffered draw.
 void PrepareBuffers(Surface* surf) {
-    if (surf->reset_vbo != 0) {
+    if (surf->reset_vbo != 0 || surf->no_verts != surf->vbo_verts || surf->no_tris != surf->vbo_tris) {
         surf->UpdateVBO();
     } else if (surf->vbo_id[0] == 0) {
         surf->reset_vbo = -1;
@@ -180,12 +200,19 @@ void SetTextureMatrix(const Texture& tex) {
     }
 }
 
-/// Sets up the texture layers of one surface. Returns the number of units the clean-up must visit, and
-/// whether some layer switched coordinate generation on.
-int SetTextureLayers(const Brush& ent_brush, const Surface& surf, bool use_buffers, bool& generation_used) {
+/// What the texture layers of one surface switched on, for the draw and the clean-up after it.
+struct Layers {
+    int count = 0;                ///< units the clean-up visits
+    bool generation_used = false; ///< some layer generates coordinates
+    int coord_sets = 0;           ///< bit 0: set 0 is read, bit 1: set 1 is read
+};
+
+/// Sets up the texture layers of one surface.
+Layers SetTextureLayers(const Brush& ent_brush, const Surface& surf, bool use_buffers) {
+    Layers used;
     const Brush& surf_brush = *surf.brush;
-    const int layers = std::clamp(std::max(ent_brush.no_texs, surf_brush.no_texs), 0, 8);
-    for (int i = 0; i < layers; ++i) {
+    used.count = std::clamp(std::max(ent_brush.no_texs, surf_brush.no_texs), 0, 8);
+    for (int i = 0; i < used.count; ++i) {
         // A texture in the entity's slot overrides the surface's slot.
         const Texture* tex = ent_brush.tex[i];
         GLuint name = ent_brush.cache_frame[i];
@@ -212,11 +239,12 @@ int SetTextureLayers(const Brush& ent_brush, const Surface& surf, bool use_buffe
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, (tex->flags & 16) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, (tex->flags & 32) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
-        if (SetCoordinateGeneration(*tex, name, generation_used)) generation_used = true;
+        if (SetCoordinateGeneration(*tex, name, used.generation_used)) used.generation_used = true;
         SetTextureEnvironment(*tex);
 
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         const int set = tex->coords != 0 ? 1 : 0;
+        used.coord_sets |= 1 << set;
         if (use_buffers) {
             glBindBuffer(GL_ARRAY_BUFFER, surf.vbo_id[1 + set]);
             glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
@@ -225,17 +253,17 @@ int SetTextureLayers(const Brush& ent_brush, const Surface& surf, bool use_buffe
         }
         SetTextureMatrix(*tex);
     }
-    return layers;
+    return used;
 }
 
-void CleanUpTextureLayers(int layers, bool generation_used) {
-    for (int k = 0; k < layers; ++k) {
+void CleanUpTextureLayers(const Layers& layers) {
+    for (int k = 0; k < layers.count; ++k) {
         glActiveTexture(GL_TEXTURE0 + k);
         glClientActiveTexture(GL_TEXTURE0 + k);
         glMatrixMode(GL_TEXTURE);
         glLoadIdentity();
         glDisable(GL_TEXTURE_2D);
-        if (generation_used) {
+        if (layers.generation_used) {
             glDisable(GL_TEXTURE_CUBE_MAP);
             glDisable(GL_TEXTURE_GEN_S);
             glDisable(GL_TEXTURE_GEN_T);
@@ -255,17 +283,24 @@ void Surface::UpdateVBO() {
         // New buffers hold nothing yet: every array goes up, whatever the change bits say.
         reset_vbo = -1;
     }
+    // Buffers filled for other counts could be read past their ends by the triangles: all of them go up again.
+    if (no_verts != vbo_verts || no_tris != vbo_tris) reset_vbo = -1;
     if (reset_vbo == -1) reset_vbo = 31;
     const size_t verts = static_cast<size_t>(std::max(no_verts, 0));
-    if (reset_vbo & 1) Upload(GL_ARRAY_BUFFER, vbo_id[0], verts * 12, vert_coords);
-    if (reset_vbo & 2) {
-        Upload(GL_ARRAY_BUFFER, vbo_id[1], verts * 8, vert_tex_coords0);
+    if (reset_vbo & SURF_CHANGED_COORDS) Upload(GL_ARRAY_BUFFER, vbo_id[0], verts, 3, vert_coords);
+    if (reset_vbo & SURF_CHANGED_TEX_COORDS) {
+        Upload(GL_ARRAY_BUFFER, vbo_id[1], verts, 2, vert_tex_coords0);
         // Set 1 goes up two floats a vertex even when it holds three.
-        Upload(GL_ARRAY_BUFFER, vbo_id[2], verts * 8, vert_tex_coords1);
+        Upload(GL_ARRAY_BUFFER, vbo_id[2], verts, 2, vert_tex_coords1);
     }
-    if (reset_vbo & 4) Upload(GL_ARRAY_BUFFER, vbo_id[3], verts * 12, vert_norm);
-    if (reset_vbo & 8) Upload(GL_ARRAY_BUFFER, vbo_id[4], verts * 16, vert_col);
-    if (reset_vbo & 16) Upload(GL_ELEMENT_ARRAY_BUFFER, vbo_id[5], static_cast<size_t>(std::max(no_tris, 0)) * 6, tris);
+    if (reset_vbo & SURF_CHANGED_NORMALS) Upload(GL_ARRAY_BUFFER, vbo_id[3], verts, 3, vert_norm);
+    if (reset_vbo & SURF_CHANGED_COLORS) Upload(GL_ARRAY_BUFFER, vbo_id[4], verts, 4, vert_col);
+    if (reset_vbo & SURF_CHANGED_TRIS) {
+        const size_t count = static_cast<size_t>(std::max(no_tris, 0)) * 3;
+        Upload(GL_ELEMENT_ARRAY_BUFFER, vbo_id[5], count, 1, IndicesWithin(tris, count, no_verts));
+    }
+    vbo_verts = no_verts;
+    vbo_tris = no_tris;
     reset_vbo = 0;
 }
 
@@ -352,10 +387,11 @@ void Mesh::Render() {
             glEnable(GL_CULL_FACE);
 
         // Positions come from the posed copy when the animation is drawn; everything else from the surface.
-        // A posed copy with fewer vertices than the surface would be read past its end, so it is not used then.
+        // A posed copy holding fewer vertices than the surface would be read past its end, so it is not used then.
         const Surface* positions = surf;
         if (anim_render != 0 && anim_surf &&
-            anim_surf->vert_coords.size() >= static_cast<size_t>(std::max(surf->no_verts, 0)) * 3)
+            (use_buffers ? anim_surf->vbo_verts >= surf->vbo_verts
+                         : anim_surf->VertsIn(anim_surf->vert_coords, 3) >= surf->VertsIn(surf->vert_coords, 3)))
             positions = anim_surf;
         if (use_buffers) {
             glBindBuffer(GL_ARRAY_BUFFER, positions->vbo_id[0]);
@@ -388,24 +424,37 @@ void Mesh::Render() {
         // The current colour is set each time: a state restore elsewhere cannot be trusted to bring it back.
         glColor4fv(colour);
 
-        int layers = 0;
-        bool generation_used = false;
+        Layers layers;
         const bool shaded = surf->ShaderMat && WorldHooks::shader_turn_on;
         if (shaded)
             WorldHooks::shader_turn_on(surf->ShaderMat, mat.data(), surf, nullptr, &brush);
         else
-            layers = SetTextureLayers(brush, *surf, use_buffers, generation_used);
+            layers = SetTextureLayers(brush, *surf, use_buffers);
 
-        const GLsizei count = static_cast<GLsizei>(
-            use_buffers ? std::max(surf->no_tris, 0) * 3
-                        : std::min<size_t>(static_cast<size_t>(std::max(surf->no_tris, 0)) * 3, surf->tris.size()));
+        // The buffers were filled so that no triangle reads past them. Client arrays are read in place: a
+        // triangle naming a vertex that some array in use does not hold is dropped from this draw.
+        const unsigned short* indices = nullptr;
+        std::vector<unsigned short> safe_indices;
+        size_t count = static_cast<size_t>(std::max(use_buffers ? surf->vbo_tris : surf->no_tris, 0)) * 3;
+        if (!use_buffers) {
+            int held = positions->VertsIn(positions->vert_coords, 3);
+            if (!(fx & 1)) held = std::min(held, surf->VertsIn(surf->vert_norm, 3));
+            if (vertex_colours) held = std::min(held, surf->VertsIn(surf->vert_col, 4));
+            if (layers.coord_sets & 1) held = std::min(held, surf->VertsIn(surf->vert_tex_coords0, 2));
+            if (layers.coord_sets & 2) held = std::min(held, surf->VertsIn(surf->vert_tex_coords1, 2));
+            indices = surf->tris.data();
+            if (!AllIndicesWithin(surf->tris, count, held)) {
+                safe_indices = IndicesWithin(surf->tris, count, held);
+                indices = safe_indices.data();
+            }
+        }
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
         glMultMatrixf(sprite_matrix ? mat_sp.data() : mat.data());
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, use_buffers ? nullptr : surf->tris.data());
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT, indices);
         glPopMatrix();
 
-        CleanUpTextureLayers(layers, generation_used);
+        CleanUpTextureLayers(layers);
         if (depth_restore) glDepthMask(GL_TRUE);
         if (Global::fog_enabled == 1 && fog_restore) {
             glEnable(GL_FOG);

@@ -197,6 +197,46 @@ TEST_F(MeshRenderTest, StaticSurfacesDrawFromBufferObjectsUploadedWhenChanged) {
     EXPECT_PIXEL(Pixel(kCX, kCY), 255, 255, 255);
 }
 
+TEST_F(MeshRenderTest, TrianglesNamingMissingVerticesAreDroppedOnBothPaths) {
+    for (int min_tris : {0, 100}) { // buffer objects, then client arrays
+        SCOPED_TRACE(min_tris);
+        Global::vbo_min_tris = min_tris;
+        Mesh* quad = BrightQuad(0, 0, 3, 255, 255, 255);
+        Surface* surf = quad->surf_list[0];
+        surf->AddTriangle(0, 1, 60000);
+        surf->AddTriangle(4, 2, 3);
+        Global::RenderWorld();
+        EXPECT_PIXEL(Pixel(kCX, kCY), 255, 255, 255);
+        EXPECT_PIXEL(Pixel(2, kCY), 0, 0, 80);
+        quad->FreeEntity();
+    }
+}
+
+TEST_F(MeshRenderTest, VerticesAddedAfterTheFirstDrawGetTheirOwnNormals) {
+    Light::CreateLight(1);
+    Global::AmbientLight(0, 0, 0);
+    Mesh* mesh = Mesh::CreateQuad();
+    mesh->PositionEntity(-2, 0, 6);
+    Global::RenderWorld();
+    EXPECT_PIXEL(Pixel(kCX - 10, kCY), 255, 255, 255);
+
+    // A second square to the right, facing the light like the first. Its normals come from smoothing, which
+    // marks nothing for upload: the buffers must still be refilled for the grown vertex count.
+    Surface* surf = mesh->surf_list[0];
+    const int first = surf->CountVertices();
+    const float corners[4][2] = {{3, -1}, {3, 1}, {5, 1}, {5, -1}};
+    for (const auto& c : corners)
+        surf->AddVertex(c[0], c[1], 0);
+    surf->AddTriangle(first, first + 1, first + 2);
+    surf->AddTriangle(first, first + 2, first + 3);
+    mesh->UpdateNormals();
+    EXPECT_EQ(surf->reset_vbo & SURF_CHANGED_NORMALS, 0);
+    mesh->reset_bounds = 1;
+    Global::RenderWorld();
+    EXPECT_PIXEL(Pixel(kCX - 10, kCY), 255, 255, 255);
+    EXPECT_PIXEL(Pixel(kCX + 10, kCY), 255, 255, 255);
+}
+
 /// A one-pixel GL texture of one colour, with its engine record.
 struct SolidTexture {
     Texture record;
