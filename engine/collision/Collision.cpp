@@ -38,10 +38,11 @@ constexpr int kBoxFaces[6][4] = {{2, 3, 1, 0}, {3, 7, 5, 1}, {7, 6, 4, 5}, {6, 2
 // ---------------------------------------------------------------- Collision
 
 bool Collision::Update(const Line& line, float t, const Vector& n) {
-    if (t > time) return false;
-    if (Dot(n, line.d) >= 0) return false;
+    // Written so that a NaN anywhere fails a test and is never taken.
+    if (!(t <= time)) return false;
+    if (!(Dot(n, line.d) < 0)) return false;
     const Vector p = line.At(t);
-    if (Dot(n, line.o) - Dot(n, p) < -0.001f) return false;
+    if (!(Dot(n, line.o) - Dot(n, p) >= -0.001f)) return false;
     time = t;
     nx = n.x;
     ny = n.y;

@@ -1,7 +1,10 @@
 #include "engine/collision/Pick.h"
 #include "engine/collision/Collision.h"
 #include "engine/collision/EntityCollider.h"
+#include "engine/core/Camera.h"
 #include "engine/core/Entity.h"
+
+#include <cmath>
 
 std::list<Entity*> Pick::ent_list;
 float Pick::picked_x = 0, Pick::picked_y = 0, Pick::picked_z = 0;
@@ -17,6 +20,8 @@ Entity* PickCore(float x0, float y0, float z0, float x1, float y1, float z1, flo
 
     Pick::picked_ent = nullptr;
     Pick::picked_time = 1.0f;
+    for (float v : {x0, y0, z0, x1, y1, z1, radius})
+        if (!std::isfinite(v)) return nullptr; // a broken line picks nothing
     const Line line({x0, y0, z0}, {x1 - x0, y1 - y0, z1 - z0});
     info.coll_line = line;
     info.radius = radius;
@@ -43,6 +48,22 @@ Entity* PickCore(float x0, float y0, float z0, float x1, float y1, float z1, flo
     Pick::picked_surface = EntityHitSurface(Pick::picked_ent, CollisionHitSurface());
     Pick::picked_triangle = CollisionHitTriangle();
     return Pick::picked_ent;
+}
+
+Entity* Pick::CameraPick(Camera* camera, float wx, float wy) {
+    camera->project_enabled = 1;
+    float x0 = 0, y0 = 0, z0 = 0, x1 = 0, y1 = 0, z1 = 0;
+    const float* view = camera->mod_mat.data();
+    const float* proj = camera->proj_mat.data();
+    // A camera whose viewport has no area, or whose matrices cannot be inverted, gives no line to pick along.
+    if (camera->viewport[2] == 0 || camera->viewport[3] == 0 ||
+        !UnProjectPoint(wx, wy, 0, view, proj, camera->viewport, &x0, &y0, &z0) ||
+        !UnProjectPoint(wx, wy, 1, view, proj, camera->viewport, &x1, &y1, &z1)) {
+        picked_ent = nullptr;
+        picked_time = 1.0f;
+        return nullptr;
+    }
+    return PickCore(x0, y0, -z0, x1, y1, -z1, 0);
 }
 
 Entity* Pick::EntityPick(Entity* entity, float range) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <list>
 
+class Camera;
 class Entity;
 class Surface;
 
@@ -15,6 +16,9 @@ public:
     static Surface* picked_surface;
     static int picked_triangle;
 
+    /// Picks along the ray through window point (wx, wy) of the camera's last update, near plane to far plane.
+    /// Window y runs up from the bottom of the window, as for unprojection.
+    static Entity* CameraPick(Camera* camera, float wx, float wy);
     /// Picks along the entity's local +z axis for range local units.
     static Entity* EntityPick(Entity* entity, float range);
     /// Picks from (x, y, z) along (dx, dy, dz), the line thickened into a sphere of radius.

@@ -207,3 +207,13 @@ TEST_F(CollisionPassTest, RepositionCollidedAndEntityMoved) {
     EXPECT_NEAR(a->EntityZ(), -1.501f, 1e-5f);
     EXPECT_EQ(a->old_z, 0);
 }
+
+TEST_F(CollisionPassTest, UpdateWorldEndsWithTheCollisionPass) {
+    Global::Collisions(1, 2, 3, 2);
+    Block(2);
+    Pivot* ball = Ball(0, 5, 0, 0.5f, 1);
+    ball->PositionEntity(0, -5, 0);
+    Global::UpdateWorld(1);
+    EXPECT_NEAR(ball->EntityY(), 1.501f, 1e-5f);
+    EXPECT_EQ(ball->CountCollisions(), 1);
+}

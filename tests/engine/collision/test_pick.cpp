@@ -1,5 +1,6 @@
 // Line, entity and line-of-sight picks against spheres and boxes.
 #include "engine/collision/Pick.h"
+#include "engine/core/Camera.h"
 #include "engine/core/Pivot.h"
 #include "support/EngineFixture.h"
 
@@ -120,4 +121,34 @@ TEST_F(PickTest, EntityVisibleLooksPastNothingButKeepsEarlierResults) {
     goal->EntityPickMode(1);
     wall->PositionEntity(0, 0, 30);
     EXPECT_TRUE(Pick::EntityVisible(eye, goal));
+}
+
+TEST_F(PickTest, CameraPickThroughAWindowPoint) {
+    Camera* cam = Camera::CreateCamera();
+    Pivot* ahead = Pickable(0, 0, 10, 1);
+    Pivot* above = Pickable(0, 3, 10, 1);
+    ASSERT_EQ(Pick::CameraPick(cam, 320, 240), ahead);
+    EXPECT_NEAR(Pick::PickedZ(), 9, 1e-3f);
+    EXPECT_EQ(cam->project_enabled, 1);
+
+    // The window point where the other sphere's centre projects (y measured up from the bottom here).
+    cam->CameraProject(0, 3, 10);
+    ASSERT_EQ(Pick::CameraPick(cam, Camera::ProjectedX(), cam->vheight - Camera::ProjectedY()), above);
+
+    // The stored view is the camera's last update: turn it, then update its view as a render would.
+    cam->RotateEntity(0, 90, 0);
+    ahead->PositionEntity(-10, 0, 0);
+    cam->mat.GetInverse(cam->mod_mat);
+    ASSERT_EQ(Pick::CameraPick(cam, 320, 240), ahead);
+    EXPECT_NEAR(Pick::PickedX(), -9, 1e-3f);
+
+    cam->viewport[2] = 0; // nothing drawn yet through a viewport of no width: no line, no pick
+    EXPECT_EQ(Pick::CameraPick(cam, 320, 240), nullptr);
+    EXPECT_EQ(Pick::PickedTime(), 1);
+}
+
+TEST_F(PickTest, NonFiniteLinesPickNothing) {
+    Pickable(0, 0, 10, 1);
+    EXPECT_EQ(Pick::LinePick(0, 0, 0, 0, 0, NAN), nullptr);
+    EXPECT_EQ(Pick::LinePick(0, 0, 0, 0, 0, 20, INFINITY), nullptr);
 }
