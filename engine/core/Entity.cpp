@@ -5,6 +5,7 @@
 #include "engine/core/Global.h"
 #include "engine/core/Pivot.h"
 #include "engine/core/PrintMessage.h"
+#include "engine/core/WorldHooks.h"
 #include "engine/geometry/Mesh.h"
 #include "engine/geometry/Surface.h"
 #include "engine/geometry/Texture.h"
@@ -90,6 +91,7 @@ void Entity::FreeEntity() {
     if (pick_mode != 0) Pick::ent_list.remove(this);
     Camera::render_list.remove(this);
     CollisionPair::ForgetEntity(this);
+    if (WorldHooks::forget_entity) WorldHooks::forget_entity(this);
     if (Pick::picked_ent == this) {
         Pick::picked_ent = nullptr;
         Pick::picked_surface = nullptr;

@@ -1,14 +1,34 @@
 #include "engine/core/WorldHooks.h"
 #include "engine/core/Global.h"
+#include "engine/geometry/PostFX.h"
+#include "engine/geometry/ShaderMaterial.h"
 #include "engine/geometry/Texture.h"
 
 namespace {
 // Until textures have their own free operation, a texture record is taken off both lists and released.
 void ReleaseTextureRecord(Texture* texture) {
+    if (WorldHooks::forget_texture) WorldHooks::forget_texture(texture);
     Texture::tex_list.remove(texture);
     Texture::tex_list_all.remove(texture);
     delete texture;
 }
+
+void ForgetEntityInEffects(Entity* entity) {
+    Shader::ForgetEntity(entity);
+#if !GRELMOTH_EARLIER_REVISION
+    // The earlier revision had no post effects.
+    PostFX::ForgetCamera(entity);
+#endif
+}
+
+#if !GRELMOTH_EARLIER_REVISION
+// The earlier revision had no post effects.
+constexpr void (*kRenderPostEffects)() = PostFX::RenderPostEffects;
+constexpr void (*kForgetShader)(Shader*) = PostFX::ForgetShader;
+#else
+constexpr void (*kRenderPostEffects)() = nullptr;
+constexpr void (*kForgetShader)(Shader*) = nullptr;
+#endif
 } // namespace
 
 void (*WorldHooks::update_emitters)() = nullptr;
@@ -18,11 +38,15 @@ void (*WorldHooks::update_constraints)() = nullptr;
 void (*WorldHooks::update_rigid_bodies)() = nullptr;
 void (*WorldHooks::update_collisions)() = Global::UpdateCollisions;
 void (*WorldHooks::update_shadows)(Camera*) = nullptr;
-void (*WorldHooks::render_post_effects)() = nullptr;
+void (*WorldHooks::render_post_effects)() = kRenderPostEffects;
 bool (*WorldHooks::render_terrain)(Entity*, Camera*) = nullptr;
 bool (*WorldHooks::place_sprite)(Entity*, Camera*) = nullptr;
-void (*WorldHooks::shader_turn_on)(Shader*, const float*, Surface*, const void*, Brush*) = nullptr;
-void (*WorldHooks::shader_turn_off)(Shader*) = nullptr;
+void (*WorldHooks::shader_turn_on)(Shader*, const float*, Surface*, const void*, Brush*) = ShaderHooks::TurnOn;
+void (*WorldHooks::shader_turn_off)(Shader*) = ShaderHooks::TurnOff;
+void (*WorldHooks::forget_entity)(Entity*) = ForgetEntityInEffects;
+void (*WorldHooks::forget_surfaces)(const std::vector<Surface*>&) = Shader::ForgetSurfaces;
+void (*WorldHooks::forget_texture)(Texture*) = Shader::ForgetTexture;
+void (*WorldHooks::forget_shader)(Shader*) = kForgetShader;
 void (*WorldHooks::add_texture_filter)(const char*, int) = nullptr;
 void (*WorldHooks::free_texture)(Texture*) = ReleaseTextureRecord;
 
@@ -34,11 +58,15 @@ void WorldHooks::Restore() {
     update_rigid_bodies = nullptr;
     update_collisions = Global::UpdateCollisions;
     update_shadows = nullptr;
-    render_post_effects = nullptr;
+    render_post_effects = kRenderPostEffects;
     render_terrain = nullptr;
     place_sprite = nullptr;
-    shader_turn_on = nullptr;
-    shader_turn_off = nullptr;
+    shader_turn_on = ShaderHooks::TurnOn;
+    shader_turn_off = ShaderHooks::TurnOff;
+    forget_entity = ForgetEntityInEffects;
+    forget_surfaces = Shader::ForgetSurfaces;
+    forget_texture = Shader::ForgetTexture;
+    forget_shader = kForgetShader;
     add_texture_filter = nullptr;
     free_texture = ReleaseTextureRecord;
 }

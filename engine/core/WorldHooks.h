@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 
 class Brush;
 class Camera;
@@ -38,6 +39,16 @@ struct WorldHooks {
     static void (*shader_turn_on)(Shader* material, const float* model, Surface* surface, const void* vertices,
                                   Brush* brush);
     static void (*shader_turn_off)(Shader* material);
+
+    // Freeing: records outside the freed object's own part that name it drop it.
+    /// An entity is being freed.
+    static void (*forget_entity)(Entity* entity);
+    /// These surfaces are being destroyed.
+    static void (*forget_surfaces)(const std::vector<Surface*>& gone);
+    /// A texture is being freed.
+    static void (*forget_texture)(Texture* texture);
+    /// A shader material is being freed; the surfaces of meshes and the ambient shader are cleared by then.
+    static void (*forget_shader)(Shader* material);
 
     // Display start and scene clearing.
     static void (*add_texture_filter)(const char* text, int flags);

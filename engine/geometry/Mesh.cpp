@@ -2,6 +2,7 @@
 #include "engine/collision/CollisionPair.h"
 #include "engine/collision/Pick.h"
 #include "engine/core/PrintMessage.h"
+#include "engine/core/WorldHooks.h"
 #include "engine/geometry/Brush.h"
 #include "engine/geometry/Surface.h"
 #include "engine/geometry/Texture.h"
@@ -18,6 +19,7 @@ bool Contains(const std::vector<Surface*>& list, const Surface* s) {
 void ForgetSurfaces(const std::vector<Surface*>& gone) {
     if (gone.empty()) return;
     if (Contains(gone, Pick::picked_surface)) Pick::picked_surface = nullptr;
+    if (WorldHooks::forget_surfaces) WorldHooks::forget_surfaces(gone);
     for (Entity* e : Entity::entity_list)
         for (CollisionImpact* impact : e->collision)
             if (impact && impact->surf && Contains(gone, impact->surf)) impact->surf = nullptr;

@@ -10,6 +10,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/WorldHooks.h"
 #include "engine/geometry/MeshLoad.h"
+#include "engine/geometry/PostFX.h"
+#include "engine/geometry/ShaderMaterial.h"
 #include "engine/geometry/Texture.h"
 #include "platform/DebugLog.h"
 
@@ -24,6 +26,11 @@ void ResetEngine() {
     Light::light_list.clear();
     Light::no_lights = 0;
     Light::light_no = 0;
+#if !GRELMOTH_EARLIER_REVISION
+    // The earlier revision had no post effects.
+    PostFX::ClearPostFX();
+#endif
+    Shader::ClearShaders();
     WorldHooks::Restore();
     for (CollisionPair* cp : CollisionPair::cp_list) delete cp;
     CollisionPair::cp_list.clear();
