@@ -135,7 +135,10 @@ std::list<ShaderObject*>* ProgramObject::ShaderList(unsigned int type) {
 
 void ProgramObject::AttachShader(ProgramObject* program, ShaderObject* shader, unsigned int type) {
     if (!program || !shader) return;
-    if (!program->gl_deleted) glAttachShader(program->program, shader->object);
+    // GL refuses a second attachment of the same shader; the lists still record each one.
+    const bool attached =
+        std::find(shader->programs.begin(), shader->programs.end(), program) != shader->programs.end();
+    if (!program->gl_deleted && !attached) glAttachShader(program->program, shader->object);
     if (std::list<ShaderObject*>* list = program->ShaderList(type)) list->push_back(shader);
     shader->programs.push_back(program);
 }

@@ -273,7 +273,10 @@ int Shader::AddShader(const std::string& file, unsigned int type) {
     if (type == GL_GEOMETRY_SHADER) return 0;
 #endif
     ShaderObject* shader = ShaderObject::CreateShader(file, type);
-    if (!shader) return 0;
+    if (!shader) {
+        shader_failed = true;
+        return 0;
+    }
     ProgramObject::AttachShader(program, shader, type);
     return 1;
 }
@@ -284,8 +287,13 @@ int Shader::AddShaderFromString(const std::string& source, unsigned int type) {
     // The earlier revision had no geometry shaders in materials.
     if (type == GL_GEOMETRY_SHADER) return 0;
 #endif
+    // An empty source gives no stage and is no failure: the caller meant none.
+    if (source.empty()) return 0;
     ShaderObject* shader = ShaderObject::CreateShaderFromString(source, type);
-    if (!shader) return 0;
+    if (!shader) {
+        shader_failed = true;
+        return 0;
+    }
     ProgramObject::AttachShader(program, shader, type);
     return 1;
 }
@@ -355,7 +363,7 @@ int Shader::Link() {
 }
 
 bool Shader::Usable() const {
-    return program && program->linked && !program->gl_deleted;
+    return program && program->linked && !program->gl_deleted && !shader_failed;
 }
 
 int Shader::VariableType(const std::string& name) const {
@@ -726,18 +734,25 @@ void Shader::SetUpLayers(Surface* surface, Brush* brush, const void* vertices) {
 
         const GLenum target = is_3d ? GL_TEXTURE_3D : GL_TEXTURE_2D;
         const bool client_unit = unit < CoordinateUnits();
+        // A cube map's name cannot be bound as a flat texture: GL refuses, and the filter and wrap settings
+        // would land on whatever flat texture the unit held. The cube map set-up below binds it.
+        const bool flat = (tex->flags & 128) == 0;
         glActiveTexture(GL_TEXTURE0 + unit);
         if (client_unit) glClientActiveTexture(GL_TEXTURE0 + unit);
-        glEnable(target);
-        glBindTexture(target, name);
-        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, (tex->flags & 8) ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        if (flat) {
+            glEnable(target);
+            glBindTexture(target, name);
+            glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(target, GL_TEXTURE_MIN_FILTER, (tex->flags & 8) ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        }
         if (tex->flags & 4)
             glEnable(GL_ALPHA_TEST);
         else
             glDisable(GL_ALPHA_TEST);
-        glTexParameteri(target, GL_TEXTURE_WRAP_S, (tex->flags & 16) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
-        glTexParameteri(target, GL_TEXTURE_WRAP_T, (tex->flags & 32) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+        if (flat) {
+            glTexParameteri(target, GL_TEXTURE_WRAP_S, (tex->flags & 16) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+            glTexParameteri(target, GL_TEXTURE_WRAP_T, (tex->flags & 32) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+        }
         if (SetLayerGeneration(*tex, name, generation_used)) generation_used = true;
         SetLayerEnvironment(tex->blend);
 

@@ -74,6 +74,10 @@ public:
     std::string name;
     std::vector<ShaderData> parameters;
 
+    /// Set when a shader file or source given to the material could not be read or compiled: such a material
+    /// never draws with its program, which lacks a stage the caller meant it to have.
+    bool shader_failed = false;
+
     /// The program last made current for the ambient shader.
     static unsigned int bound_program;
     /// Texture layers set up by TurnOn since the last TurnOff.
@@ -137,7 +141,8 @@ public:
     void BindProgram();
     /// The program switch of TurnOff on its own.
     void RestoreProgram();
-    /// True when the program linked and can be made current. A material that cannot draws fixed-function.
+    /// True when every shader given to the material compiled and its program linked. A material that is not
+    /// usable draws fixed-function.
     bool Usable() const;
 
     /// Deletes the shader objects and program, clears every surface, pass and the ambient shader naming the
