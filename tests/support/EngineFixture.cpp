@@ -7,6 +7,7 @@
 #include "engine/core/Pivot.h"
 #include "engine/core/Random.h"
 #include "engine/geometry/Texture.h"
+#include "engine/readers/File.h"
 #include "platform/DebugLog.h"
 
 void ResetEngine() {
@@ -23,6 +24,7 @@ void ResetEngine() {
     for (Texture* t : Texture::tex_list) delete t;
     Texture::tex_list.clear();
     Texture::tex_list_all.clear();
+    File::resource_folder.clear();
 
     delete Global::root_ent;
     Global::root_ent = new Pivot();
