@@ -22,6 +22,12 @@ public:
     void Seek(size_t p) { pos_ = p < size_ ? p : size_; }
     void Skip(size_t n) { Seek(n < size_ - pos_ ? pos_ + n : size_); }
     const unsigned char* Here() const { return data_ + pos_; }
+    /// A reader of its own over bytes from to to (both cut to the data).
+    ByteReader Sub(size_t from, size_t to) const {
+        if (to > size_) to = size_;
+        if (from > to) from = to;
+        return ByteReader(data_ + from, to - from);
+    }
 
     uint8_t U8() { return Read<uint8_t>(); }
     uint16_t U16() { return Read<uint16_t>(); }
@@ -47,9 +53,11 @@ public:
         return true;
     }
 
-    /// Bytes up to a zero byte, which is passed over; at the end of the data the string simply ends.
+    /// Bytes up to a zero byte, which is passed over; at the end of the data the string simply ends (and
+    /// `unterminated` is set).
     std::string CString() {
         const void* zero = std::memchr(data_ + pos_, 0, size_ - pos_);
+        if (!zero) unterminated = true;
         size_t end = zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - data_) : size_;
         std::string s(reinterpret_cast<const char*>(data_ + pos_), end - pos_);
         pos_ = zero ? end + 1 : size_;
@@ -58,6 +66,8 @@ public:
 
     /// Set once a read did not fit.
     bool overrun = false;
+    /// Set once a string ran to the end of the data.
+    bool unterminated = false;
 
 private:
     template <class T> T Read() {

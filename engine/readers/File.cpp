@@ -61,45 +61,58 @@ std::string PathForWriting(const std::string& path) {
 
 } // namespace
 
-std::string FindPathIgnoringCase(const std::string& path) {
+namespace {
+
+/// Follows parts[i...] down from base (empty or ending in a slash), each part spelt as on disk; false when no
+/// spelling leads to something that exists. Every spelling is tried, so folders that differ only in case
+/// (possible here, not on the system the data was made for) do not hide each other.
+bool FollowIgnoringCase(const std::string& base, const std::vector<std::string>& parts, size_t i, std::string& out) {
     namespace fs = std::filesystem;
+    std::error_code ec;
+    const bool last = i + 1 == parts.size();
+    const std::string& part = parts[i];
+    auto leads = [&](const std::string& name) {
+        const std::string joined = base + name;
+        if (last) {
+            if (!fs::exists(fs::path(joined), ec)) return false;
+            out = joined;
+            return true;
+        }
+        return fs::is_directory(fs::path(joined), ec) && FollowIgnoringCase(joined + "/", parts, i + 1, out);
+    };
+    if (part == "." || part == "..") return leads(part);
+    if (leads(part)) return true;
+    std::vector<std::pair<bool, std::string>> matches; // (is a folder, name): files first, then by name
+    const fs::path folder = base.empty() ? fs::path(".") : fs::path(base);
+    for (fs::directory_iterator it(folder, ec), stop; !ec && it != stop; it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        if (entry != part && EqualIgnoringCase(entry, part)) matches.push_back({it->is_directory(ec), entry});
+    }
+    std::sort(matches.begin(), matches.end());
+    for (const auto& m : matches)
+        if (leads(m.second)) return true;
+    return false;
+}
+
+} // namespace
+
+std::string FindPathIgnoringCase(const std::string& path) {
     std::string slashed = WithSlashes(path);
     if (slashed.empty() || slashed.find('\0') != std::string::npos) return {};
-    std::error_code ec;
-    if (fs::exists(fs::path(slashed), ec)) return slashed;
-
-    std::string result = slashed[0] == '/' ? "/" : "";
-    size_t start = slashed[0] == '/' ? 1 : 0;
-    while (start <= slashed.size()) {
+    std::vector<std::string> parts;
+    for (size_t start = 0; start <= slashed.size();) {
         size_t end = slashed.find('/', start);
         if (end == std::string::npos) end = slashed.size();
-        std::string part = slashed.substr(start, end - start);
-        bool last = end == slashed.size();
+        if (end > start) parts.push_back(slashed.substr(start, end - start));
         start = end + 1;
-        if (part.empty()) {
-            if (last && !result.empty() && result.back() != '/') result += '/';
-            if (last) break;
-            continue;
-        }
-        std::string joined = result + part;
-        if (part == "." || part == ".." || fs::exists(fs::path(joined), ec)) {
-            result = last ? joined : joined + "/";
-            if (last) break;
-            continue;
-        }
-        // Several entries may differ only in case; the smallest name keeps the choice stable.
-        fs::path folder = result.empty() ? fs::path(".") : fs::path(result);
-        std::string best;
-        for (fs::directory_iterator it(folder, ec), stop; !ec && it != stop; it.increment(ec)) {
-            std::string entry = it->path().filename().string();
-            if (EqualIgnoringCase(entry, part) && (best.empty() || entry < best)) best = entry;
-        }
-        if (best.empty()) return {};
-        result += best;
-        if (last) break;
-        result += '/';
     }
-    return fs::exists(fs::path(result), ec) ? result : std::string();
+    const std::string base = slashed[0] == '/' ? "/" : "";
+    if (parts.empty()) return base;
+    std::string found;
+    if (!FollowIgnoringCase(base, parts, 0, found)) return {};
+    // A name ending in a slash names a folder and keeps its slash.
+    if (slashed.back() == '/') found += '/';
+    return found;
 }
 
 std::FILE* OpenForReading(const std::string& path) {
