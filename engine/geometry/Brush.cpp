@@ -51,6 +51,12 @@ void Brush::BrushShininess(float s) { shine = s; }
 void Brush::BrushBlend(int b) { blend = b; }
 void Brush::BrushFX(int f) { fx = f; }
 
+void Brush::BrushGLBlendFunc(int source_factor, int dest_factor) {
+    sfactor = source_factor;
+    dfactor = dest_factor;
+    BrushBlend(6);
+}
+
 void Brush::BrushTexture(Texture* texture, int frame, int index) {
     if (!CheckTextureSlot(index, "BrushTexture")) return;
     tex[index] = texture;

@@ -6,6 +6,7 @@
 #include "engine/core/Global.h"
 #include "engine/core/Pivot.h"
 #include "engine/core/Random.h"
+#include "engine/geometry/MeshLoad.h"
 #include "engine/geometry/Texture.h"
 #include "engine/readers/File.h"
 #include "platform/DebugLog.h"
@@ -25,6 +26,7 @@ void ResetEngine() {
     Texture::tex_list.clear();
     Texture::tex_list_all.clear();
     File::resource_folder.clear();
+    ResetModelReaders();
 
     delete Global::root_ent;
     Global::root_ent = new Pivot();
