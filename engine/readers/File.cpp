@@ -307,13 +307,18 @@ int File::FileSize() {
 }
 
 bool File::ReadAll(std::string& out) {
-    out.clear();
-    if (std::fseek(pfile, 0, SEEK_END) != 0) return false;
-    long size = std::ftell(pfile);
+    if (std::fseek(pfile, 0, SEEK_END) != 0) {
+        out.clear();
+        return false;
+    }
+    const long size = std::ftell(pfile);
     std::fseek(pfile, 0, SEEK_SET);
-    if (size < 0) return false;
+    if (size < 0) {
+        out.clear();
+        return false;
+    }
     out.resize(static_cast<size_t>(size));
-    size_t got = size ? std::fread(out.data(), 1, out.size(), pfile) : 0;
+    const size_t got = size ? std::fread(out.data(), 1, out.size(), pfile) : 0;
     out.resize(got);
     return got == static_cast<size_t>(size);
 }

@@ -6,13 +6,15 @@
 #include "engine/geometry/Surface.h"
 #include "engine/geometry/Texture.h"
 #include "engine/readers/ByteReader.h"
-#include "engine/readers/File.h"
+#include "engine/readers/ModelFile.h"
 #include "engine/readers/ModelReaders.h"
 #include "engine/readers/ReadProblems.h"
+#include "engine/readers/ReaderBytes.h"
 #include "engine/readers/ReaderTextures.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,16 +199,37 @@ private:
         }
     }
 
+    /// Room for n more vertices at the end of s, with the values Surface::AddVertex gives: normal 0, white,
+    /// both coordinate sets 0. Returns the number of the first; never grows s past what 16-bit triangles reach.
+    static size_t GrowVertices(Surface* s, size_t& n) {
+        const size_t first = static_cast<size_t>(s->no_verts);
+        n = std::min(n, static_cast<size_t>(SURFACE_MAX_VERTS) - first);
+        const size_t total = first + n;
+        s->vert_coords.resize(3 * total);
+        s->vert_norm.resize(3 * total, 0.0f);
+        s->vert_col.resize(4 * total, 1.0f);
+        s->vert_tex_coords0.resize(2 * total, 0.0f);
+        s->vert_tex_coords1.resize(2 * total, 0.0f);
+        s->no_verts = static_cast<int>(total);
+        return first;
+    }
+
     void VertexList(const Header& h) {
         ByteReader body = Body(h);
         size_t count = Count(body, 12);
-        std::vector<float> xyz(count * 3);
-        body.Floats(xyz.data(), xyz.size());
         if (!open_) {
             Problem("geometry comes before any object");
+            body.Skip(count * 12);
         } else {
+            const size_t wanted = count;
+            const size_t first = GrowVertices(open_, count);
+            if (count < wanted) Problem("an object has more vertices than a surface holds");
+            float* xyz = open_->vert_coords.data() + 3 * first;
+            body.Floats(xyz, 3 * count);
+            body.Skip((wanted - count) * 12);
+            // Surfaces keep z negated.
             for (size_t i = 0; i < count; ++i)
-                if (open_->AddVertex(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], 0, 0) < 0) break;
+                xyz[3 * i + 2] = -xyz[3 * i + 2];
         }
         After(h, body);
     }
@@ -214,13 +237,23 @@ private:
     void FaceList(const Header& h) {
         ByteReader body = Body(h);
         size_t count = Count(body, 8);
-        if (!open_) Problem("geometry comes before any object");
-        for (size_t i = 0; i < count; ++i) {
-            int a = body.U16(), b = body.U16(), c = body.U16();
-            body.U16(); // edge flags
+        if (!open_) {
+            Problem("geometry comes before any object");
+            body.Skip(count * 8);
+        } else {
             // Corners past the vertex list are kept for now, so face numbers stay right; the surface drops
             // such faces when it closes.
-            if (open_) open_->AddTriangle(a, b, c);
+            std::vector<unsigned short>& tris = open_->tris;
+            tris.reserve(tris.size() + 3 * count);
+            const unsigned char* p = body.Here();
+            for (size_t i = 0; i < count; ++i, p += 8) {
+                uint16_t abc[3];
+                std::memcpy(abc, p, 6);                            // the fourth value, edge flags, is not used
+                tris.insert(tris.end(), {abc[2], abc[1], abc[0]}); // stored corners reversed
+            }
+            body.Skip(count * 8);
+            open_->no_tris += static_cast<int>(count);
+            if (count) open_->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS;
         }
         After(h, body); // the face list's own sub-chunks follow
     }
@@ -240,31 +273,47 @@ private:
             in_.Seek(h.end);
             return;
         }
-        size_t count = Count(body, 2);
+        const size_t count = Count(body, 2);
         Surface* surf = mesh_->CreateSurface(nullptr);
+        size_t room = 3 * count;
+        GrowVertices(surf, room);
+        surf->tris.reserve(room);
+        size_t added = 0;
+        const Surface& from = *open_;
         for (size_t i = 0; i < count; ++i) {
-            int f = body.U16();
-            if (f >= open_->no_tris) {
+            const int f = body.U16();
+            if (f >= from.no_tris) {
                 Problem("a material names a face that does not exist");
                 continue;
             }
-            int corner[3];
-            bool inside = true;
-            for (int k = 0; k < 3; ++k) {
-                corner[k] = open_->TriangleVertex(f, k);
-                inside = inside && corner[k] < open_->no_verts;
+            // Stored corners are reversed: corner k of the face is stored at 2 - k.
+            const unsigned short* stored = &from.tris[3 * static_cast<size_t>(f)];
+            if (stored[0] >= from.no_verts || stored[1] >= from.no_verts || stored[2] >= from.no_verts)
+                continue; // the face itself is dropped when the open surface closes
+            if (added + 3 > room) {
+                Problem("a material has more faces than a surface holds");
+                break;
             }
-            if (!inside) continue; // the face itself is dropped when the open surface closes
-            int added[3];
+            // Each face gets three vertices of its own: position and set 0, as the open surface holds them.
             for (int k = 0; k < 3; ++k) {
-                int v = corner[k];
-                added[k] = surf->AddVertex(open_->VertexX(v), open_->VertexY(v), open_->VertexZ(v),
-                                           open_->VertexU(v, 0), open_->VertexV(v, 0), open_->VertexW(v, 0));
+                const size_t v = stored[2 - k], to = added + k;
+                std::memcpy(&surf->vert_coords[3 * to], &from.vert_coords[3 * v], 3 * sizeof(float));
+                std::memcpy(&surf->vert_tex_coords0[2 * to], &from.vert_tex_coords0[2 * v], 2 * sizeof(float));
             }
-            if (added[0] < 0 || added[1] < 0 || added[2] < 0) break; // the material surface is full
-            surf->AddTriangle(added[0], added[1], added[2]);
+            surf->tris.insert(surf->tris.end(),
+                              {static_cast<unsigned short>(added + 2), static_cast<unsigned short>(added + 1),
+                               static_cast<unsigned short>(added)});
+            added += 3;
             used_faces_.push_back(f);
         }
+        // Give back the room the skipped faces did not use.
+        surf->no_verts = static_cast<int>(added);
+        surf->vert_coords.resize(3 * added);
+        surf->vert_norm.resize(3 * added);
+        surf->vert_col.resize(4 * added);
+        surf->vert_tex_coords0.resize(2 * added);
+        surf->vert_tex_coords1.resize(2 * added);
+        surf->no_tris = static_cast<int>(added / 3);
         surf->PaintSurface(material);
         After(h, body);
     }
@@ -272,20 +321,26 @@ private:
     void MapList(const Header& h) {
         ByteReader body = Body(h);
         size_t count = Count(body, 8);
-        std::vector<float> uv(count * 2);
-        body.Floats(uv.data(), uv.size());
         if (!open_) {
             Problem("geometry comes before any object");
+            body.Skip(count * 8);
         } else {
+            const size_t listed = count;
             if (count > static_cast<size_t>(open_->no_verts)) {
                 Problem("there are more texture coordinates than vertices");
                 count = static_cast<size_t>(open_->no_verts);
             }
+            float* set0 = open_->vert_tex_coords0.data();
+            float* set1 = open_->vert_tex_coords1.data();
+            body.Floats(set0, 2 * count);
+            body.Skip((listed - count) * 8);
             for (size_t i = 0; i < count; ++i) {
-                // Files count v upwards; the engine's v runs down the image.
-                open_->VertexTexCoords(static_cast<int>(i), uv[2 * i], -uv[2 * i + 1], 0, 0);
-                open_->VertexTexCoords(static_cast<int>(i), uv[2 * i], -uv[2 * i + 1], 0, 1);
+                // Files count v upwards; the engine's v runs down the image. Both sets get the pair.
+                set0[2 * i + 1] = -set0[2 * i + 1];
+                set1[2 * i] = set0[2 * i];
+                set1[2 * i + 1] = set0[2 * i + 1];
             }
+            if (count) open_->reset_vbo |= SURF_CHANGED_TEX_COORDS;
         }
         After(h, body);
     }
@@ -431,16 +486,13 @@ private:
 
 } // namespace
 
+Mesh* Load3DSBytes(const std::string& bytes, const std::string& path, Entity* parent) {
+    return Loader3DS(path, bytes).Load(parent);
+}
+
 Mesh* Load3DSFile(const std::string& path, Entity* parent) {
     std::string file_path = path;
-    File* file = File::OpenFile(file_path);
-    if (!file) return nullptr;
-    std::string bytes;
-    const bool whole = file->ReadAll(bytes);
-    file->CloseFile();
-    if (!whole) {
-        PrintMessage("%s: the file could not be read", file_path.c_str());
-        return nullptr;
-    }
-    return Loader3DS(file_path, bytes).Load(parent);
+    ModelFile file;
+    if (!file.Read(file_path)) return nullptr;
+    return Load3DSBytes(file.Bytes(), file_path, parent);
 }

@@ -11,10 +11,11 @@
 #include "engine/geometry/Surface.h"
 #include "engine/geometry/Texture.h"
 #include "engine/readers/ByteReader.h"
-#include "engine/readers/File.h"
+#include "engine/readers/ModelFile.h"
 #include "engine/readers/ModelReaders.h"
 #include "engine/readers/ReadProblems.h"
 #include "engine/readers/ReaderBones.h"
+#include "engine/readers/ReaderBytes.h"
 #include "engine/readers/ReaderTextures.h"
 
 #include <algorithm>
@@ -807,16 +808,13 @@ void TrimVerts(Surface* surf) {
     surf->no_verts = hi - lo + 1;
 }
 
+Mesh* LoadB3DBytes(const std::string& bytes, const std::string& path, Entity* parent) {
+    return LoaderB3D(path, bytes).Load(parent);
+}
+
 Mesh* LoadB3DFile(const std::string& path, Entity* parent) {
     std::string file_path = path;
-    File* file = File::OpenFile(file_path);
-    if (!file) return nullptr;
-    std::string bytes;
-    const bool whole = file->ReadAll(bytes);
-    file->CloseFile();
-    if (!whole) {
-        PrintMessage("%s: the file could not be read", file_path.c_str());
-        return nullptr;
-    }
-    return LoaderB3D(file_path, bytes).Load(parent);
+    ModelFile file;
+    if (!file.Read(file_path)) return nullptr;
+    return LoadB3DBytes(file.Bytes(), file_path, parent);
 }
