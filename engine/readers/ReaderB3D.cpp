@@ -640,7 +640,7 @@ private:
             NeedEntry(entry);
             ReaderBoneKey k;
             k.frame = in_.I32();
-            k.flags = flags & 7;
+            k.flags = flags;
             if (flags & 1) {
                 k.px = in_.F32();
                 k.py = in_.F32();

@@ -175,11 +175,24 @@ TEST_F(Reader3DSTest, AMissingTextureLeavesTheDiffuseColour) {
     EXPECT_FLOAT_EQ(a->green, 0.0f);
 }
 
-TEST_F(Reader3DSTest, FloatColoursKeepTheirValue) {
+TEST_F(Reader3DSTest, OnlyTheDiffuseColourCountsAndFloatsKeepTheirValue) {
     Writer3DS w;
     w.Start();
     w.Material("half");
-    w.DiffuseFloats(0.5f, 1.0f, 0.0f);
+    // Ambient, specular and shininess are passed over: only the diffuse colour counts.
+    for (int id : {0xA010, 0xA030}) {
+        w.Begin(id);
+        w.Begin(0x0012);
+        w.Raw("\x11\x22\x33");
+        w.End();
+        w.End();
+    }
+    w.Begin(0xA040);
+    w.Begin(0x0030);
+    w.U16(50);
+    w.End();
+    w.End();
+    w.DiffuseFloats(0.5f, 1.0f, 0.0f, 0x0013);
     Writer3DS::Map map;
     map.file = "missing.png";
     w.TextureMap(map);
