@@ -11,6 +11,7 @@
 #include "engine/core/WorldHooks.h"
 #include "engine/geometry/MeshLoad.h"
 #include "engine/geometry/Texture.h"
+#include "engine/readers/File.h"
 #include "platform/DebugLog.h"
 
 void ResetEngine() {
@@ -39,6 +40,7 @@ void ResetEngine() {
     for (Texture* t : Texture::tex_list) delete t;
     Texture::tex_list.clear();
     Texture::tex_list_all.clear();
+    File::resource_folder.clear();
     ResetModelReaders();
 
     delete Global::root_ent;
