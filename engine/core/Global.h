@@ -2,6 +2,8 @@
 
 class Pivot;
 class Camera;
+class Entity;
+class Mesh;
 class Shader;
 
 /// The engine's static state. Members are in their binding order.
@@ -27,4 +29,10 @@ public:
     static int blend_mode;
     static int fx1;
     static int fx2;
+
+    /// One animation step of mesh: poses it at its current time (or blends a running transition), then
+    /// advances the time by its mode.
+    static void UpdateEntityAnim(Mesh* mesh);
+    /// Steps entity as the world update does: only a mesh whose anim is set and whose anim_update is 1.
+    static void UpdateAnimatedEntity(Entity* entity);
 };

@@ -47,6 +47,7 @@ void Mesh::CopyMeshValues(const Mesh& source) {
     anim_seqs_last = source.anim_seqs_last;
     no_seqs = source.no_seqs;
     anim_update = source.anim_update;
+    baked_frame = source.baked_frame;
     min_x = source.min_x;
     min_y = source.min_y;
     min_z = source.min_z;
