@@ -173,7 +173,8 @@ void PoseBakedFrame(Mesh* mesh, float t) {
     std::vector<Surface*>& list = mesh->anim_surf_list;
     if (n == 0 || list.size() < n) return;
     const int frames = static_cast<int>(list.size() / n);
-    const int k = std::clamp(static_cast<int>(t), 0, frames - 1);
+    // The frame number is absolute, not counted from the sequence's first frame.
+    const int k = t >= 1 ? static_cast<int>(std::min(t, float(frames - 1))) : 0;
     const int shown = std::clamp(mesh->baked_frame, 0, frames - 1);
     if (k == shown) return;
     // The drawn block trades places with the frame shown, so no surface is ever listed twice or lost.
