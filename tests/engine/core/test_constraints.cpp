@@ -116,7 +116,9 @@ TEST_F(ConstraintTest, ABodyFollowsItsConstrainedPointsInTheSameUpdate) {
     RigidBody::UpdateRigidBodies();
     EXPECT_FLOAT_EQ(r.body->mat.grid[3][0], 0.375f);
     EXPECT_FLOAT_EQ(r.body->mat.grid[0][0], 1.25f);
-    EXPECT_FLOAT_EQ(r.child->mat.grid[3][0], 0.375f);
+    // The z axis now runs from the moved origin to the unmoved z point: (0.375, 0, 1), so the child 2 along it
+    // sits at 0.375 - 2 * 0.375.
+    EXPECT_FLOAT_EQ(r.child->mat.grid[3][0], -0.375f);
     EXPECT_FLOAT_EQ(r.child->mat.grid[3][2], -2);
 }
 
