@@ -206,7 +206,8 @@ void Animation::AnimateMesh2(Mesh* mesh, float factor, int first, int) {
         mesh->anim_render = 1;
         for (Bone* b : mesh->bones) {
             if (!b) continue;
-            const AnimationKeys* k = b->keys;
+            AnimationKeys* k = b->keys;
+            if (k) k->Cover();
             if (HasKey(k, first, KEY_POSITION)) {
                 b->kx += (k->px[first] - b->kx) * factor;
                 b->ky += (k->py[first] - b->ky) * factor;
@@ -289,15 +290,16 @@ void Animation::AnimateMesh3(Mesh* mesh) {
 
 void Animation::VertexDeform(Mesh* mesh) {
     if (!mesh) return;
-    const int bone_count = static_cast<int>(mesh->bones.size());
+    // Skinning matrices by 1-based bone id; slot 0 and bones that are missing stay null.
+    std::vector<const float*> mats(mesh->bones.size() + 1, nullptr);
+    for (std::size_t i = 0; i < mesh->bones.size(); ++i)
+        if (mesh->bones[i]) mats[i + 1] = mesh->bones[i]->tform_mat.data();
+    const unsigned id_end = static_cast<unsigned>(mats.size());
     int bad_id = 0;
-    // The skinning matrix of a 1-based bone id, or null for an id that names no bone.
     auto matrix = [&](int id) -> const float* {
-        if (id < 1 || id > bone_count || !mesh->bones[id - 1]) {
-            bad_id = id;
-            return nullptr;
-        }
-        return mesh->bones[id - 1]->tform_mat.data();
+        const float* m = static_cast<unsigned>(id) < id_end ? mats[id] : nullptr;
+        if (!m) bad_id = id;
+        return m;
     };
     const std::size_t pairs = std::min(mesh->anim_surf_list.size(), mesh->surf_list.size());
     for (std::size_t si = 0; si < pairs; ++si) {

@@ -156,7 +156,7 @@ void Mesh::FreeEntity() {
     }
     surf_list.clear();
     anim_surf_list.clear();
-    bones.clear();
+    // The bones go with the children, and each takes itself off bones as it goes.
     Entity::FreeEntity();
     delete this;
 }
