@@ -180,6 +180,12 @@ TEST_F(MeshAnimTest, ShortKeyArraysReadAsFramesWithoutKeys) {
     // A sequence reaching past the keys is searched only where keys exist.
     Animation::AnimateMesh(rig.mesh, 50, 0, 1000);
     EXPECT_EQ(k.Held(), 11);
+    // A transition reads its target key only after the arrays are made whole.
+    AnimRig::PosKey(k, 2, 6, 0, 0);
+    k.px.resize(1);
+    Animation::AnimateMesh2(rig.mesh, 1, 2, 10);
+    EXPECT_FLOAT_EQ(rig.b1->kx, 0);
+    EXPECT_EQ(k.px.size(), 11u);
 }
 
 TEST_F(MeshAnimTest, SkinningUsesWeightsAsStoredAndStopsAtTheFirstZeroId) {
