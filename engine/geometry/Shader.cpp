@@ -1,9 +1,9 @@
 #include "engine/geometry/Shader.h"
 #include "engine/core/PrintMessage.h"
+#include "engine/readers/File.h"
 #include "platform/GL.h"
 
 #include <algorithm>
-#include <fstream>
 
 std::list<ShaderObject*> ShaderObject::shader_list;
 std::list<ProgramObject*> ProgramObject::program_list;
@@ -13,24 +13,20 @@ namespace {
 /// Sources shorter than this are refused without a message.
 constexpr size_t kShortestSource = 13;
 /// Larger files are not shader sources: refused before anything is allocated for them.
-constexpr std::streamoff kLargestSourceFile = 16 * 1024 * 1024;
+constexpr int kLargestSourceFile = 16 * 1024 * 1024;
 
-/// The file's bytes, or false when it does not open or is too large.
+/// The file's bytes, or false when it does not open, cannot be read or is too large.
 bool ReadSourceFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
-    if (length < 0) return false;
-    if (length > kLargestSourceFile) {
+    File* file = File::ReadFile(path);
+    if (!file) return false;
+    const int length = file->FileSize();
+    bool read = false;
+    if (length < 0 || length > kLargestSourceFile)
         PrintMessage("CreateShader: '%s' is larger than 16 MB, not read", path.c_str());
-        return false;
-    }
-    text.assign(static_cast<size_t>(length), '\0');
-    in.seekg(0, std::ios::beg);
-    in.read(text.data(), length);
-    text.resize(static_cast<size_t>(in.gcount()));
-    return true;
+    else
+        read = file->ReadAll(text);
+    file->CloseFile();
+    return read;
 }
 
 std::string ShaderLog(GLuint object) {

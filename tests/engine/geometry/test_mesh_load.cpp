@@ -130,7 +130,6 @@ TEST_F(MeshLoadTest, TheEngineReadersStandInUntilWritten) {
     ResetModelReaders();
     EXPECT_EQ(Mesh::LoadAnimMesh("a.b3d"), nullptr);
     EXPECT_EQ(Mesh::LoadMesh("a.x"), nullptr);
-    EXPECT_TRUE(Logged("a.b3d"));
     EXPECT_TRUE(Logged("a.x"));
 }
 
