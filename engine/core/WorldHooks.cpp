@@ -24,13 +24,19 @@ void ForgetEntityInEffects(Entity* entity) {
 #endif
 }
 
+// Every holder of a material outside the meshes' surfaces and the ambient shader lets go of it here.
+void ForgetShaderInEffects([[maybe_unused]] Shader* material) {
+#if !GRELMOTH_EARLIER_REVISION
+    // The earlier revision had no post effects.
+    PostFX::ForgetShader(material);
+#endif
+}
+
 #if !GRELMOTH_EARLIER_REVISION
 // The earlier revision had no post effects.
 constexpr void (*kRenderPostEffects)() = PostFX::RenderPostEffects;
-constexpr void (*kForgetShader)(Shader*) = PostFX::ForgetShader;
 #else
 constexpr void (*kRenderPostEffects)() = nullptr;
-constexpr void (*kForgetShader)(Shader*) = nullptr;
 #endif
 } // namespace
 
@@ -49,7 +55,7 @@ void (*WorldHooks::shader_turn_off)(Shader*) = ShaderHooks::TurnOff;
 void (*WorldHooks::forget_entity)(Entity*) = ForgetEntityInEffects;
 void (*WorldHooks::forget_surfaces)(const std::vector<Surface*>&) = Shader::ForgetSurfaces;
 void (*WorldHooks::forget_texture)(Texture*) = Shader::ForgetTexture;
-void (*WorldHooks::forget_shader)(Shader*) = kForgetShader;
+void (*WorldHooks::forget_shader)(Shader*) = ForgetShaderInEffects;
 void (*WorldHooks::add_texture_filter)(const char*, int) = nullptr;
 void (*WorldHooks::free_texture)(Texture*) = ReleaseTextureRecord;
 
@@ -69,7 +75,7 @@ void WorldHooks::Restore() {
     forget_entity = ForgetEntityInEffects;
     forget_surfaces = Shader::ForgetSurfaces;
     forget_texture = Shader::ForgetTexture;
-    forget_shader = kForgetShader;
+    forget_shader = ForgetShaderInEffects;
     add_texture_filter = nullptr;
     free_texture = ReleaseTextureRecord;
 }
