@@ -18,7 +18,11 @@ constexpr int kLargestSourceFile = 16 * 1024 * 1024;
 /// The file's bytes, or false when it does not open, cannot be read or is too large.
 bool ReadSourceFile(const std::string& path, std::string& text) {
     File* file = File::ReadFile(path);
-    if (!file) return false;
+    if (!file) {
+        // A material missing a stage draws fixed-function; the log says why.
+        PrintMessage("%s; %s", path.c_str(), "the file could not be opened");
+        return false;
+    }
     const int length = file->FileSize();
     bool read = false;
     if (length < 0 || length > kLargestSourceFile)

@@ -21,8 +21,8 @@ public:
     /// Every shader object that compiled and has not been deleted.
     static std::list<ShaderObject*> shader_list;
 
-    /// Compiles the file (opened exactly as named). Null when it does not open, holds 12 bytes or less, or
-    /// does not compile; a compile error prints "path; log".
+    /// Compiles the file. Null when it does not open ("path; the file could not be opened"), holds 12 bytes or
+    /// less (silently), or does not compile ("path; log").
     static ShaderObject* CreateShader(const std::string& file, unsigned int type);
     /// Compiles source. Null for 12 characters or less, or when it does not compile ("source; log").
     static ShaderObject* CreateShaderFromString(const std::string& source, unsigned int type);

@@ -195,12 +195,15 @@ TEST_F(ShaderMaterialTest, AShaderThatDoesNotCompileIsLoggedAndTheMeshStillDraws
     no_file->Link();
     missing->ShadeMesh(no_file);
 
+    ASSERT_EQ(log_lines.size(), 2u);
+    EXPECT_NE(log_lines[1].find("no_such.frag; "), std::string::npos);
+
     Global::RenderWorld();
     Global::RenderWorld();
     EXPECT_PIXEL(Pixel(kCX, kCY), 200, 100, 50);
     EXPECT_PIXEL(Pixel(kCX + 16, kCY), 0, 150, 250);
     EXPECT_PIXEL(Pixel(kCX - 16, kCY), 255, 255, 0);
-    EXPECT_EQ(log_lines.size(), 1u);
+    EXPECT_EQ(log_lines.size(), 2u);
 }
 
 TEST_F(ShaderMaterialTest, MatrixAndEntityBindingsPlaceTheQuadWhereTheFixedMatricesDo) {

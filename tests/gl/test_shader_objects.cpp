@@ -6,6 +6,8 @@
 #include "platform/GL.h"
 
 #include <list>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -39,9 +41,10 @@ TEST_F(ShaderObjectTest, SourcesOfTwelveCharactersOrLessAreRefusedSilentlyAndThi
     EXPECT_EQ(ShaderObject::shader_list.size(), 4u);
 }
 
-TEST_F(ShaderObjectTest, AMissingFileGivesNoShaderAndNoMessage) {
-    EXPECT_EQ(ShaderObject::CreateShader(::testing::TempDir() + "no_such_shader.frag", GL_FRAGMENT_SHADER), nullptr);
-    EXPECT_TRUE(log_lines.empty());
+TEST_F(ShaderObjectTest, AMissingFileGivesNoShaderAndSaysSo) {
+    const std::string path = ::testing::TempDir() + "no_such_shader.frag";
+    EXPECT_EQ(ShaderObject::CreateShader(path, GL_FRAGMENT_SHADER), nullptr);
+    EXPECT_EQ(log_lines, std::vector<std::string>{path + "; the file could not be opened"});
 }
 
 TEST_F(ShaderObjectTest, ACompileErrorPrintsThePathOrTheSourceThenTheDriversLog) {
