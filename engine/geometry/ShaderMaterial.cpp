@@ -876,6 +876,44 @@ void Shader::ClearShaders() {
     next_id = 0;
 }
 
+Texture* MaterialFromPixels(const unsigned char* rgba, int width, int height, int frame_w, int frame_h,
+                            int frame_count) {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &largest);
+    const bool sizes = rgba && frame_w > 0 && frame_h > 0 && frame_count > 0 && frame_w <= width &&
+                       frame_w <= largest && frame_h <= largest && frame_count <= largest;
+    const int per_row = sizes ? width / frame_w : 1;
+    const long long rows = sizes ? (static_cast<long long>(frame_count) + per_row - 1) / per_row : 0;
+    if (!sizes || rows * frame_h > height) {
+        PrintMessage("LoadMaterial: %d frames of %d x %d do not fit a %d x %d picture, no material made", frame_count,
+                     frame_w, frame_h, width, height);
+        return nullptr;
+    }
+    // Every frame lies inside the picture, so the stack is never larger than the picture itself.
+    const size_t frame_bytes = static_cast<size_t>(frame_w) * static_cast<size_t>(frame_h) * 4;
+    std::vector<unsigned char> stack(frame_bytes * static_cast<size_t>(frame_count));
+    for (int i = 0; i < frame_count; ++i) {
+        const size_t x = static_cast<size_t>(frame_w) * static_cast<size_t>(i % per_row);
+        const size_t y = static_cast<size_t>(frame_h) * static_cast<size_t>(i / per_row);
+        for (int row = 0; row < frame_h; ++row) {
+            const unsigned char* from = rgba + ((y + static_cast<size_t>(row)) * static_cast<size_t>(width) + x) * 4;
+            std::copy(from, from + static_cast<size_t>(frame_w) * 4,
+                      stack.begin() + static_cast<std::ptrdiff_t>(frame_bytes * static_cast<size_t>(i) +
+                                                                  static_cast<size_t>(row) * frame_w * 4));
+        }
+    }
+    auto* tex = new Texture();
+    glGenTextures(1, &tex->texture);
+    glBindTexture(GL_TEXTURE_3D, tex->texture);
+    glTexParameteri(GL_TEXTURE_3D, GL_GENERATE_MIPMAP, GL_TRUE);
+    glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA, frame_w, frame_h, frame_count, 0, GL_RGBA, GL_UNSIGNED_BYTE, stack.data());
+    glBindTexture(GL_TEXTURE_3D, 0);
+    tex->width = frame_w;
+    tex->height = frame_h;
+    tex->no_frames = frame_count;
+    return tex;
+}
+
 void ShaderHooks::TurnOn(Shader* material, const float* model, Surface* surface, const void* vertices, Brush* brush) {
     if (material) material->TurnOn(model, surface, vertices, brush);
 }

@@ -173,6 +173,13 @@ private:
     void SetUpLayers(Surface* surface, Brush* brush, const void* vertices);
 };
 
+/// A 3D material texture for samplers: frame_count frames of frame_w x frame_h cut from decoded 8-bit RGBA
+/// pixels (rows top first), frame i at column i mod (width / frame_w) and row i div (width / frame_w), stacked
+/// as the texture's depth. Null, with a debug-log line, when the frames do not all lie inside the picture.
+/// The texture is in no list; its width and height are the frame's, no_frames the frame count.
+Texture* MaterialFromPixels(const unsigned char* rgba, int width, int height, int frame_w, int frame_h,
+                            int frame_count);
+
 namespace ShaderHooks {
 /// Shader::TurnOn and Shader::TurnOff for the mesh drawer's seam.
 void TurnOn(Shader* material, const float* model, Surface* surface, const void* vertices, Brush* brush);

@@ -436,3 +436,59 @@ void main() { uv = gl_MultiTexCoord0.xy; gl_Position = gl_ModelViewProjectionMat
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ShaderMaterialTest, MaterialsStackStripFramesInOrderAndSamplersReadThemAsVolumes) {
+    // A 256 x 64 strip of four 64 x 64 frames, each of one colour.
+    const unsigned char colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+    std::vector<unsigned char> strip(256 * 64 * 4);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 256; ++x) {
+            unsigned char* p = &strip[(y * 256 + x) * 4];
+            std::copy(colours[x / 64], colours[x / 64] + 3, p);
+            p[3] = 255;
+        }
+    Texture* volume = MaterialFromPixels(strip.data(), 256, 64, 64, 64, 4);
+    ASSERT_NE(volume, nullptr);
+    AdoptTexture(volume->texture);
+    Texture::tex_list.push_back(volume);
+    EXPECT_EQ(volume->width, 64);
+    EXPECT_EQ(volume->height, 64);
+    EXPECT_EQ(volume->no_frames, 4);
+    std::vector<unsigned char> slices(64 * 64 * 4 * 4);
+    glBindTexture(GL_TEXTURE_3D, volume->texture);
+    glGetTexImage(GL_TEXTURE_3D, 0, GL_RGBA, GL_UNSIGNED_BYTE, slices.data());
+    glBindTexture(GL_TEXTURE_3D, 0);
+    for (int i = 0; i < 4; ++i) {
+        const unsigned char* p = &slices[(i * 64 * 64 + 10 * 64 + 10) * 4];
+        EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}), (std::vector<int>{colours[i][0], colours[i][1], colours[i][2]}))
+            << "slice " << i;
+    }
+
+    // Drawn through a 3D sampler: the third texture coordinate of set 1 picks the slice.
+    Mesh* quad = Quad(0, 0, 3);
+    quad->surf_list[0]->UpdateTexCoords(); // set 1 now holds three coordinates a vertex
+    for (int v = 0; v < 4; ++v)
+        quad->surf_list[0]->VertexTexCoords(v, 0.5f, 0.5f, 0.625f, 2);
+    Shader* m = Material("varying vec3 uvw;\n"
+                         "void main() { uvw = gl_MultiTexCoord0.xyz; gl_Position = ftransform(); }\n",
+                         "uniform sampler3D volume;\nvarying vec3 uvw;\n"
+                         "void main() { gl_FragColor = texture3D(volume, uvw); }\n");
+    m->ShaderTexture("volume", 0, volume, 1);
+    quad->ShadeMesh(m);
+    Global::RenderWorld();
+    EXPECT_PIXEL(Pixel(kCX, kCY), 0, 0, 255);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // Frames that would be read from outside the picture are refused.
+    struct Bad {
+        int fw, fh, count;
+    };
+    for (const Bad& b : {Bad{64, 64, 5}, Bad{0, 64, 1}, Bad{64, 0, 1}, Bad{300, 64, 1}, Bad{64, 65, 1}, Bad{64, 64, 0}})
+        EXPECT_EQ(MaterialFromPixels(strip.data(), 256, 64, b.fw, b.fh, b.count), nullptr)
+            << b.fw << " x " << b.fh << " x " << b.count;
+    EXPECT_EQ(log_lines.size(), 6u);
+}
+
+} // namespace
