@@ -23,6 +23,7 @@ void ResetEngine() {
     for (Texture* t : Texture::tex_list) delete t;
     Texture::tex_list.clear();
     Texture::tex_list_all.clear();
+    Texture::filter_list.clear();
 
     delete Global::root_ent;
     Global::root_ent = new Pivot();
