@@ -4,6 +4,8 @@
 #include "engine/core/Global.h"
 #include "engine/core/Pivot.h"
 #include "engine/core/PrintMessage.h"
+#include "engine/geometry/Mesh.h"
+#include "engine/geometry/Surface.h"
 #include "engine/geometry/Texture.h"
 
 #include <cstdlib>
@@ -190,6 +192,9 @@ void Entity::EntityShininess(float s, int recursive) {
 
 void Entity::EntityBlend(int b, int recursive) {
     brush.blend = b;
+    // A mesh's surfaces take the blend too; its child meshes only through the recursive flag.
+    if (Mesh* mesh = dynamic_cast<Mesh*>(this))
+        for (Surface* s : mesh->surf_list) s->brush->blend = b;
     if (recursive == 1)
         for (Entity* child : child_list) child->EntityBlend(b, 1);
 }

@@ -10,9 +10,7 @@ std::unordered_set<Brush*>& Registry() {
 }
 } // namespace
 
-Brush::Brush() {
-    Registry().insert(this);
-}
+Brush::Brush() { Registry().insert(this); }
 
 Brush::Brush(const Brush& other) {
     Registry().insert(this);
@@ -24,13 +22,9 @@ Brush& Brush::operator=(const Brush& other) {
     return *this;
 }
 
-Brush::~Brush() {
-    Registry().erase(this);
-}
+Brush::~Brush() { Registry().erase(this); }
 
-const std::unordered_set<Brush*>& Brush::LiveBrushes() {
-    return Registry();
-}
+const std::unordered_set<Brush*>& Brush::LiveBrushes() { return Registry(); }
 
 void Brush::ForgetTexture(const Texture* texture) {
     if (!texture) return;
@@ -94,9 +88,7 @@ void Brush::CopyFrom(const Brush& other) {
     dfactor = other.dfactor;
 }
 
-void Brush::FreeBrush() {
-    delete this;
-}
+void Brush::FreeBrush() { delete this; }
 
 void Brush::BrushColor(float r, float g, float b) {
     red = r * COLOR_SCALE;
@@ -104,17 +96,15 @@ void Brush::BrushColor(float r, float g, float b) {
     blue = b * COLOR_SCALE;
 }
 
-void Brush::BrushAlpha(float a) {
-    alpha = a;
-}
-void Brush::BrushShininess(float s) {
-    shine = s;
-}
-void Brush::BrushBlend(int b) {
-    blend = b;
-}
-void Brush::BrushFX(int f) {
-    fx = f;
+void Brush::BrushAlpha(float a) { alpha = a; }
+void Brush::BrushShininess(float s) { shine = s; }
+void Brush::BrushBlend(int b) { blend = b; }
+void Brush::BrushFX(int f) { fx = f; }
+
+void Brush::BrushGLBlendFunc(int source_factor, int dest_factor) {
+    sfactor = source_factor;
+    dfactor = dest_factor;
+    BrushBlend(6);
 }
 
 void Brush::BrushTexture(Texture* texture, int frame, int index) {

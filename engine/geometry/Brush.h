@@ -43,6 +43,8 @@ public:
     void BrushShininess(float shine);
     void BrushBlend(int blend);
     void BrushFX(int fx);
+    /// Stores the two GL blend factors and switches the brush to blend mode 6, which uses them.
+    void BrushGLBlendFunc(int sfactor, int dfactor);
     /// Puts the texture (or, for three or more frames, the chosen frame) into slot index.
     void BrushTexture(Texture* texture, int frame, int index);
     Texture* GetBrushTexture(int index) const;

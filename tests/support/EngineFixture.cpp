@@ -6,6 +6,7 @@
 #include "engine/core/Global.h"
 #include "engine/core/Pivot.h"
 #include "engine/core/Random.h"
+#include "engine/geometry/MeshLoad.h"
 #include "engine/geometry/Texture.h"
 #include "platform/DebugLog.h"
 
@@ -24,6 +25,7 @@ void ResetEngine() {
     Texture::tex_list.clear();
     Texture::tex_list_all.clear();
     Texture::filter_list.clear();
+    ResetModelReaders();
 
     delete Global::root_ent;
     Global::root_ent = new Pivot();

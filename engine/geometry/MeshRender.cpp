@@ -1,0 +1,3 @@
+#include "engine/geometry/Mesh.h"
+
+void Mesh::Render() {}

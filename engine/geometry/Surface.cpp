@@ -1,0 +1,429 @@
+#include "engine/geometry/Surface.h"
+#include "engine/core/Global.h"
+#include "engine/core/PrintMessage.h"
+#include "engine/geometry/Brush.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+Surface::Surface() : brush(new Brush()), ShaderMat(Global::ambient_shader), vbo_enabled(Global::vbo_enabled) {}
+
+Surface::~Surface() {
+    // Only a surface that was drawn from buffer objects has any; headless use never reaches GL here.
+    if (vbo_id[0] != 0) glDeleteBuffers(6, vbo_id);
+    delete brush;
+}
+
+void Surface::FreeVBO() {
+    if (vbo_id[0] == 0) return;
+    glDeleteBuffers(6, vbo_id);
+    for (unsigned int& id : vbo_id)
+        id = 0;
+}
+
+bool Surface::CheckVertex(int vid, const char* operation) const {
+    if (vid >= 0 && vid < no_verts) return true;
+    PrintMessage("%s: vertex %d is outside 0 to %d, ignored", operation, vid, no_verts - 1);
+    return false;
+}
+
+bool Surface::InArray(const std::vector<float>& array, int stride, int vid, const char* operation) const {
+    if (!CheckVertex(vid, operation)) return false;
+    if (vid < VertsIn(array, stride)) return true;
+    PrintMessage("%s: this surface keeps no such values for vertex %d, ignored", operation, vid);
+    return false;
+}
+
+bool Surface::CheckTriangle(int tri, const char* operation) const {
+    if (tri >= 0 && tri < TrisHeld()) return true;
+    PrintMessage("%s: triangle %d is outside 0 to %d, ignored", operation, tri, no_tris - 1);
+    return false;
+}
+
+// ---------------------------------------------------------------- building
+
+int Surface::AddVertex(float x, float y, float z, float u, float v, float) {
+    if (no_verts >= SURFACE_MAX_VERTS) {
+        PrintMessage("AddVertex: a surface holds at most %d vertices; vertex refused", SURFACE_MAX_VERTS);
+        return -1;
+    }
+    vert_coords.insert(vert_coords.end(), {x, y, -z});
+    vert_norm.insert(vert_norm.end(), {0.0f, 0.0f, 0.0f});
+    vert_col.insert(vert_col.end(), {1.0f, 1.0f, 1.0f, 1.0f});
+    vert_tex_coords0.insert(vert_tex_coords0.end(), {u, v});
+    vert_tex_coords1.insert(vert_tex_coords1.end(), {0.0f, 0.0f});
+    return no_verts++;
+}
+
+int Surface::AddTriangle(int a, int b, int c) {
+    for (int corner : {a, b, c}) {
+        if (corner < 0 || corner >= SURFACE_MAX_VERTS) {
+            PrintMessage("AddTriangle: corner %d does not fit a 16-bit index; triangle refused", corner);
+            return -1;
+        }
+    }
+    tris.insert(tris.end(),
+                {static_cast<unsigned short>(c), static_cast<unsigned short>(b), static_cast<unsigned short>(a)});
+    Changed(SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS);
+    return ++no_tris;
+}
+
+void Surface::RemoveTri(int index) {
+    if (index >= 0 && index < TrisHeld()) {
+        tris.erase(tris.begin() + 3 * index, tris.begin() + 3 * index + 3);
+        --no_tris;
+    }
+    tri_array_size = 1;
+    reset_vbo = SURF_CHANGED_ALL;
+}
+
+void Surface::ClearSurface(int clear_verts, int clear_tris) {
+    if (clear_verts == 1) {
+        no_verts = 0;
+        vert_coords.clear();
+        vert_norm.clear();
+        vert_col.clear();
+        vert_tex_coords0.clear();
+        vert_tex_coords1.clear();
+        vert_array_size = 1;
+    }
+    if (clear_tris == 1) {
+        no_tris = 0;
+        tris.clear();
+        tri_array_size = 1;
+    }
+    reset_vbo = SURF_CHANGED_ALL;
+}
+
+// ---------------------------------------------------------------- vertex setters
+
+void Surface::VertexCoords(int vid, float x, float y, float z) {
+    if (!InArray(vert_coords, 3, vid, "VertexCoords")) return;
+    vert_coords[3 * vid] = x;
+    vert_coords[3 * vid + 1] = y;
+    vert_coords[3 * vid + 2] = -z;
+    Changed(SURF_CHANGED_COORDS);
+}
+
+void Surface::VertexNormal(int vid, float nx, float ny, float nz) {
+    if (!InArray(vert_norm, 3, vid, "VertexNormal")) return;
+    vert_norm[3 * vid] = nx;
+    vert_norm[3 * vid + 1] = ny;
+    vert_norm[3 * vid + 2] = -nz;
+    Changed(SURF_CHANGED_NORMALS);
+}
+
+void Surface::VertexColor(int vid, float r, float g, float b, float a) {
+    if (!InArray(vert_col, 4, vid, "VertexColor")) return;
+    vert_col[4 * vid] = r * COLOR_SCALE;
+    vert_col[4 * vid + 1] = g * COLOR_SCALE;
+    vert_col[4 * vid + 2] = b * COLOR_SCALE;
+    vert_col[4 * vid + 3] = a;
+    Changed(SURF_CHANGED_COLORS);
+}
+
+void Surface::VertexTexCoords(int vid, float u, float v, float w, int coord_set) {
+    if (!CheckVertex(vid, "VertexTexCoords")) return;
+    if (coord_set == 0 || coord_set == 1) {
+        const std::vector<float>& set = coord_set == 0 ? vert_tex_coords0 : vert_tex_coords1;
+        if (!InArray(set, 2, vid, "VertexTexCoords")) return;
+    }
+    if (coord_set == 0) {
+        vert_tex_coords0[2 * vid] = u;
+        vert_tex_coords0[2 * vid + 1] = v;
+    } else if (coord_set == 1) {
+        vert_tex_coords1[2 * vid] = u;
+        vert_tex_coords1[2 * vid + 1] = v;
+    } else {
+        // Sets 2 and up read set 1 as three floats per vertex, which it holds only after UpdateTexCoords.
+        if (3 * static_cast<size_t>(vid) + 2 >= vert_tex_coords1.size()) {
+            PrintMessage("VertexTexCoords: set %d needs three coordinates per vertex; vertex %d ignored", coord_set,
+                         vid);
+            return;
+        }
+        vert_tex_coords1[3 * vid] = u;
+        vert_tex_coords1[3 * vid + 1] = v;
+        vert_tex_coords1[3 * vid + 2] = w;
+    }
+    Changed(SURF_CHANGED_TEX_COORDS);
+}
+
+// ---------------------------------------------------------------- getters
+
+float Surface::VertexX(int vid) const {
+    return InArray(vert_coords, 3, vid, "VertexX") ? vert_coords[3 * vid] : 0;
+}
+float Surface::VertexY(int vid) const {
+    return InArray(vert_coords, 3, vid, "VertexY") ? vert_coords[3 * vid + 1] : 0;
+}
+float Surface::VertexZ(int vid) const {
+    return InArray(vert_coords, 3, vid, "VertexZ") ? -vert_coords[3 * vid + 2] : 0;
+}
+float Surface::VertexNX(int vid) const {
+    return InArray(vert_norm, 3, vid, "VertexNX") ? vert_norm[3 * vid] : 0;
+}
+float Surface::VertexNY(int vid) const {
+    return InArray(vert_norm, 3, vid, "VertexNY") ? vert_norm[3 * vid + 1] : 0;
+}
+float Surface::VertexNZ(int vid) const {
+    return InArray(vert_norm, 3, vid, "VertexNZ") ? -vert_norm[3 * vid + 2] : 0;
+}
+float Surface::VertexRed(int vid) const {
+    return InArray(vert_col, 4, vid, "VertexRed") ? vert_col[4 * vid] * 255 : 0;
+}
+float Surface::VertexGreen(int vid) const {
+    return InArray(vert_col, 4, vid, "VertexGreen") ? vert_col[4 * vid + 1] * 255 : 0;
+}
+float Surface::VertexBlue(int vid) const {
+    return InArray(vert_col, 4, vid, "VertexBlue") ? vert_col[4 * vid + 2] * 255 : 0;
+}
+float Surface::VertexAlpha(int vid) const {
+    return InArray(vert_col, 4, vid, "VertexAlpha") ? vert_col[4 * vid + 3] : 0;
+}
+
+namespace {
+// Index of component k of vertex vid in the texture-coordinate array a set reads, or -1 when it holds none.
+long TexIndex(const Surface& s, int vid, int coord_set, int k) {
+    const size_t stride = coord_set == 0 || coord_set == 1 ? 2 : 3;
+    const std::vector<float>& a = coord_set == 0 ? s.vert_tex_coords0 : s.vert_tex_coords1;
+    const size_t i = stride * static_cast<size_t>(vid) + k;
+    return i < a.size() ? static_cast<long>(i) : -1;
+}
+
+float TexValue(const Surface& s, int vid, int coord_set, int k, const char* operation) {
+    if (!s.CheckVertex(vid, operation)) return 0;
+    const long i = TexIndex(s, vid, coord_set, k);
+    if (i < 0) return 0;
+    return (coord_set == 0 ? s.vert_tex_coords0 : s.vert_tex_coords1)[i];
+}
+} // namespace
+
+float Surface::VertexU(int vid, int coord_set) const {
+    return TexValue(*this, vid, coord_set, 0, "VertexU");
+}
+float Surface::VertexV(int vid, int coord_set) const {
+    return TexValue(*this, vid, coord_set, 1, "VertexV");
+}
+float Surface::VertexW(int vid, int coord_set) const {
+    if (coord_set == 0 || coord_set == 1) return 0;
+    return TexValue(*this, vid, coord_set, 2, "VertexW");
+}
+
+int Surface::TriangleVertex(int tri, int corner) const {
+    if (!CheckTriangle(tri, "TriangleVertex")) return 0;
+    if (corner < 0 || corner > 2) {
+        PrintMessage("TriangleVertex: corner %d is outside 0 to 2, ignored", corner);
+        return 0;
+    }
+    return tris[3 * tri + 2 - corner];
+}
+
+void Surface::Position(int vid, float& x, float& y, float& z) const {
+    x = vert_coords[3 * vid];
+    y = vert_coords[3 * vid + 1];
+    z = -vert_coords[3 * vid + 2];
+}
+
+void Surface::TriangleNormal(int tri, float& nx, float& ny, float& nz) const {
+    nx = ny = nz = 0;
+    if (!CheckTriangle(tri, "TriangleNormal")) return;
+    float p[3][3];
+    for (int corner = 0; corner < 3; ++corner) {
+        const int vid = tris[3 * tri + 2 - corner];
+        // A triangle may name vertices that were never added; its normal is then 0.
+        if (vid >= VertsIn(vert_coords, 3)) return;
+        Position(vid, p[corner][0], p[corner][1], p[corner][2]);
+    }
+    const float ax = p[1][0] - p[0][0], ay = p[1][1] - p[0][1], az = p[1][2] - p[0][2];
+    const float bx = p[2][0] - p[1][0], by = p[2][1] - p[1][1], bz = p[2][2] - p[1][2];
+    nx = ay * bz - az * by;
+    ny = az * bx - ax * bz;
+    nz = ax * by - ay * bx;
+}
+
+float Surface::TriangleNX(int tri) const {
+    float x, y, z;
+    TriangleNormal(tri, x, y, z);
+    return x;
+}
+
+float Surface::TriangleNY(int tri) const {
+    float x, y, z;
+    TriangleNormal(tri, x, y, z);
+    return y;
+}
+
+float Surface::TriangleNZ(int tri) const {
+    float x, y, z;
+    TriangleNormal(tri, x, y, z);
+    return z;
+}
+
+// ---------------------------------------------------------------- colour of every vertex
+
+void Surface::SurfaceColor(float r, float g, float b, float a) {
+    for (int i = 0, n = VertsIn(vert_col, 4); i < n; ++i) {
+        vert_col[4 * i] = r * COLOR_SCALE;
+        vert_col[4 * i + 1] = g * COLOR_SCALE;
+        vert_col[4 * i + 2] = b * COLOR_SCALE;
+        vert_col[4 * i + 3] = a;
+    }
+}
+
+void Surface::SurfaceColor(float r, float g, float b) {
+    for (int i = 0, n = VertsIn(vert_col, 4); i < n; ++i) {
+        vert_col[4 * i] = r * COLOR_SCALE;
+        vert_col[4 * i + 1] = g * COLOR_SCALE;
+        vert_col[4 * i + 2] = b * COLOR_SCALE;
+    }
+}
+
+void Surface::SurfaceRed(float r) {
+    for (int i = 0, n = VertsIn(vert_col, 4); i < n; ++i)
+        vert_col[4 * i] = r * COLOR_SCALE;
+}
+
+void Surface::SurfaceGreen(float g) {
+    for (int i = 0, n = VertsIn(vert_col, 4); i < n; ++i)
+        vert_col[4 * i + 1] = g * COLOR_SCALE;
+}
+
+void Surface::SurfaceBlue(float b) {
+    for (int i = 0, n = VertsIn(vert_col, 4); i < n; ++i)
+        vert_col[4 * i + 2] = b * COLOR_SCALE;
+}
+
+void Surface::SurfaceAlpha(float a) {
+    for (int i = 0, n = VertsIn(vert_col, 4); i < n; ++i)
+        vert_col[4 * i + 3] = a;
+}
+
+// ---------------------------------------------------------------- material and copies
+
+void Surface::PaintSurface(const Brush* b) {
+    if (!b) {
+        PrintMessage("PaintSurface: no brush given, ignored");
+        return;
+    }
+    brush->CopyFrom(*b);
+}
+
+Brush* Surface::GetSurfaceBrush() const {
+    return brush->Copy();
+}
+
+Surface* Surface::Copy() const {
+    Surface* s = new Surface();
+    s->no_verts = no_verts;
+    s->no_tris = no_tris;
+    s->tris = tris;
+    s->vert_coords = vert_coords;
+    s->vert_tex_coords0 = vert_tex_coords0;
+    s->vert_tex_coords1 = vert_tex_coords1;
+    s->vert_norm = vert_norm;
+    s->vert_col = vert_col;
+    s->vert_bone1_no = vert_bone1_no;
+    s->vert_bone2_no = vert_bone2_no;
+    s->vert_bone3_no = vert_bone3_no;
+    s->vert_bone4_no = vert_bone4_no;
+    s->vert_weight1 = vert_weight1;
+    s->vert_weight2 = vert_weight2;
+    s->vert_weight3 = vert_weight3;
+    s->vert_weight4 = vert_weight4;
+    s->brush->CopyFrom(*brush);
+    s->vert_array_size = vert_array_size;
+    s->tri_array_size = tri_array_size;
+    s->vmin = vmin;
+    s->vmax = vmax;
+    s->vbo_enabled = vbo_enabled;
+    s->ShaderMat = ShaderMat;
+    return s;
+}
+
+// ---------------------------------------------------------------- normals and planar coordinates
+
+namespace {
+struct Position3 {
+    float x, y, z;
+};
+
+// Positions closer than 1e-6 on every axis count as one key, compared axis after axis.
+struct NearlyLess {
+    bool operator()(const Position3& a, const Position3& b) const {
+        constexpr float eps = 1e-6f;
+        if (std::fabs(a.x - b.x) > eps) return a.x < b.x;
+        if (std::fabs(a.y - b.y) > eps) return a.y < b.y;
+        if (std::fabs(a.z - b.z) > eps) return a.z < b.z;
+        return false;
+    }
+};
+
+struct Sum3 {
+    float x = 0, y = 0, z = 0;
+};
+} // namespace
+
+void Surface::UpdateNormals() {
+    std::map<Position3, Sum3, NearlyLess> sums;
+    auto stored = [this](int vid) {
+        return Position3{vert_coords[3 * vid], vert_coords[3 * vid + 1], vert_coords[3 * vid + 2]};
+    };
+    const int verts = VertsIn(vert_coords, 3);
+    for (int t = 0, n = TrisHeld(); t < n; ++t) {
+        const int s0 = tris[3 * t], s1 = tris[3 * t + 1], s2 = tris[3 * t + 2];
+        if (s0 >= verts || s1 >= verts || s2 >= verts) continue;
+        const Position3 p0 = stored(s0), p1 = stored(s1), p2 = stored(s2);
+        const float ax = p1.x - p0.x, ay = p1.y - p0.y, az = p1.z - p0.z;
+        const float bx = p2.x - p1.x, by = p2.y - p1.y, bz = p2.z - p1.z;
+        float nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+        const float len = std::sqrt(nx * nx + ny * ny + nz * nz);
+        // A triangle without area has no direction to give; it must not spoil its neighbours with NaN.
+        if (!(len > 0) || !std::isfinite(len)) continue;
+        nx /= len;
+        ny /= len;
+        nz /= len;
+        for (const Position3& p : {p2, p1, p0}) {
+            Sum3& sum = sums[p];
+            sum.x += nx;
+            sum.y += ny;
+            sum.z += nz;
+        }
+    }
+    for (int v = 0, n = std::min(verts, VertsIn(vert_norm, 3)); v < n; ++v) {
+        const Sum3& sum = sums[stored(v)];
+        const float len = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
+        // A vertex no triangle uses (or whose faces cancel out) keeps the normal it had.
+        if (!(len > 0) || !std::isfinite(len)) continue;
+        vert_norm[3 * v] = sum.x / len;
+        vert_norm[3 * v + 1] = sum.y / len;
+        vert_norm[3 * v + 2] = sum.z / len;
+    }
+}
+
+void Surface::UpdateTexCoords() {
+    vert_tex_coords1.clear();
+    const int verts = VertsIn(vert_coords, 3);
+    if (verts == 0) return;
+    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+    for (int v = 0; v < verts; ++v) {
+        float p[3];
+        Position(v, p[0], p[1], p[2]);
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
+        }
+    }
+    vert_tex_coords1.reserve(3 * static_cast<size_t>(verts));
+    for (int v = 0; v < verts; ++v) {
+        float p[3];
+        Position(v, p[0], p[1], p[2]);
+        for (int k = 0; k < 3; ++k) {
+            const float extent = hi[k] - lo[k];
+            // A surface flat along an axis maps it to 0 rather than dividing by nothing.
+            vert_tex_coords1.push_back(extent > 0 ? (p[k] - lo[k]) / extent : 0.0f);
+        }
+    }
+}
