@@ -1,6 +1,7 @@
 #include "engine/core/Entity.h"
 #include "engine/collision/CollisionPair.h"
 #include "engine/collision/Pick.h"
+#include "engine/core/Camera.h"
 #include "engine/core/Global.h"
 #include "engine/core/Pivot.h"
 #include "engine/core/PrintMessage.h"
@@ -87,6 +88,7 @@ void Entity::FreeEntity() {
     }
     if (collision_type > 0 && collision_type < COLLISION_TYPES) CollisionPair::ent_lists[collision_type].remove(this);
     if (pick_mode != 0) Pick::ent_list.remove(this);
+    Camera::render_list.remove(this);
     if (Pick::picked_ent == this) {
         Pick::picked_ent = nullptr;
         Pick::picked_surface = nullptr;

@@ -27,4 +27,21 @@ public:
     static int blend_mode;
     static int fx1;
     static int fx2;
+
+    /// Sets the GL start state once the window and context exist.
+    static void Graphics3D();
+    /// The ambient light colour, 0 to 255 per channel; the renderers read it.
+    static void AmbientLight(float red, float green, float blue);
+    /// One frame's update: emitters, actions, animation, constraints, rigid bodies, then collisions.
+    static void UpdateWorld(float speed = 1.0f);
+    /// Draws every visible camera in order, then the shadows, then the post effects.
+    static void RenderWorld();
+    /// Frees the scene under the root pivot when entities is not 0 and every texture when textures is not 0;
+    /// brushes has no effect. The root pivot itself stays.
+    static void ClearWorld(int entities = 1, int brushes = 1, int textures = 1);
+    /// The order of cam_list: true when a's order is higher than b's.
+    static bool CompareCameraOrder(const Camera* a, const Camera* b);
+    /// Marks the render-state caches unknown, so the next renderer sets the state it needs in full. Whoever
+    /// changes blending, the blend function, the normal or colour arrays outside the renderers calls it.
+    static void ResetRenderCaches();
 };

@@ -34,6 +34,8 @@ public:
     Mesh* repeat_of = nullptr;
     /// The meshes that share this mesh's surfaces; told when this mesh goes.
     std::list<Mesh*> repeats;
+    /// Set by sprites: drawing multiplies mat_sp, the matrix that turns the sprite to the camera, not mat.
+    bool sprite_matrix = false;
 
     Mesh() = default;
 

@@ -51,6 +51,9 @@ public:
     int vbo_enabled;
     int reset_vbo = SURF_CHANGED_ALL;
     int alpha_enable = 0;
+    /// Drawing's own record (no member id): the vertex and triangle counts the buffer objects were filled for.
+    int vbo_verts = 0;
+    int vbo_tris = 0;
 
     /// An empty surface with a white brush and every change bit set.
     Surface();

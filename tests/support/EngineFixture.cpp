@@ -2,10 +2,13 @@
 
 #include "engine/collision/CollisionPair.h"
 #include "engine/collision/Pick.h"
+#include "engine/core/Camera.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Global.h"
+#include "engine/core/Light.h"
 #include "engine/core/Pivot.h"
 #include "engine/core/Random.h"
+#include "engine/core/WorldHooks.h"
 #include "engine/geometry/MeshLoad.h"
 #include "engine/geometry/Texture.h"
 #include "platform/DebugLog.h"
@@ -15,6 +18,13 @@ void ResetEngine() {
     Entity::entity_list.clear();
     Entity::animate_list.clear();
     Entity::tformed_x = Entity::tformed_y = Entity::tformed_z = 0;
+    Camera::cam_list.clear();
+    Camera::render_list.clear();
+    Camera::projected_x = Camera::projected_y = Camera::projected_z = 0;
+    Light::light_list.clear();
+    Light::no_lights = 0;
+    Light::light_no = 0;
+    WorldHooks::Restore();
     for (CollisionPair* cp : CollisionPair::cp_list) delete cp;
     CollisionPair::cp_list.clear();
     for (auto& list : CollisionPair::ent_lists) list.clear();

@@ -1,0 +1,43 @@
+#include "engine/core/WorldHooks.h"
+#include "engine/geometry/Texture.h"
+
+namespace {
+// Until textures have their own free operation, a texture record is taken off both lists and released.
+void ReleaseTextureRecord(Texture* texture) {
+    Texture::tex_list.remove(texture);
+    Texture::tex_list_all.remove(texture);
+    delete texture;
+}
+} // namespace
+
+void (*WorldHooks::update_emitters)() = nullptr;
+void (*WorldHooks::update_actions)() = nullptr;
+void (*WorldHooks::update_entity_anim)(Entity*) = nullptr;
+void (*WorldHooks::update_constraints)() = nullptr;
+void (*WorldHooks::update_rigid_bodies)() = nullptr;
+void (*WorldHooks::update_collisions)() = nullptr;
+void (*WorldHooks::update_shadows)(Camera*) = nullptr;
+void (*WorldHooks::render_post_effects)() = nullptr;
+bool (*WorldHooks::render_terrain)(Entity*, Camera*) = nullptr;
+bool (*WorldHooks::place_sprite)(Entity*, Camera*) = nullptr;
+void (*WorldHooks::shader_turn_on)(Shader*, const float*, Surface*, const void*, Brush*) = nullptr;
+void (*WorldHooks::shader_turn_off)(Shader*) = nullptr;
+void (*WorldHooks::add_texture_filter)(const char*, int) = nullptr;
+void (*WorldHooks::free_texture)(Texture*) = ReleaseTextureRecord;
+
+void WorldHooks::Restore() {
+    update_emitters = nullptr;
+    update_actions = nullptr;
+    update_entity_anim = nullptr;
+    update_constraints = nullptr;
+    update_rigid_bodies = nullptr;
+    update_collisions = nullptr;
+    update_shadows = nullptr;
+    render_post_effects = nullptr;
+    render_terrain = nullptr;
+    place_sprite = nullptr;
+    shader_turn_on = nullptr;
+    shader_turn_off = nullptr;
+    add_texture_filter = nullptr;
+    free_texture = ReleaseTextureRecord;
+}

@@ -1,0 +1,91 @@
+#include "platform/Window.h"
+#include "platform/DebugLog.h"
+#include "platform/GLContext.h"
+
+#include <SDL2/SDL.h>
+
+namespace platform {
+
+namespace {
+void AskForContext() {
+    // A compatibility context: the engine draws with the fixed-function pipeline.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+} // namespace
+
+std::unique_ptr<Window> Window::Open(const WindowSettings& settings) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        DebugLog(std::string("The video system could not start: ") + SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<Window> w(new Window());
+    AskForContext();
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
+    flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  settings.width, settings.height, flags);
+    if (!w->window_) {
+        DebugLog(std::string("The window could not open: ") + SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) {
+        DebugLog(std::string("The GL context could not be made: ") + SDL_GetError());
+        w->Close();
+        return nullptr;
+    }
+    if (!LoadGLEntryPoints()) {
+        w->Close();
+        return nullptr;
+    }
+    return w;
+}
+
+Window::~Window() {
+    Close();
+}
+
+void Window::MakeCurrent() {
+    if (window_) SDL_GL_MakeCurrent(window_, context_);
+}
+
+void Window::Swap() {
+    if (window_) SDL_GL_SwapWindow(window_);
+}
+
+bool Window::SetSwapInterval(int interval) {
+    return window_ && SDL_GL_SetSwapInterval(interval) == 0;
+}
+
+int Window::Width() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w;
+}
+
+int Window::Height() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    return h;
+}
+
+void Window::Close() {
+    if (!window_) return;
+    if (context_) SDL_GL_DeleteContext(context_);
+    context_ = nullptr;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+} // namespace platform

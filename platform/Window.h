@@ -1,0 +1,47 @@
+#pragma once
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace platform {
+
+/// How a window is opened.
+struct WindowSettings {
+    int width = 640;
+    int height = 480;
+    std::string title;
+    bool fullscreen = false;
+    /// Opened without being shown (tests and off-screen drawing).
+    bool hidden = false;
+};
+
+/// One window with its OpenGL compatibility context (24-bit depth, 8-bit stencil, double-buffered) and the GL
+/// entry points loaded. Closing it (or destroying it) releases the context and the window.
+class Window {
+public:
+    /// Opens the window and makes its context current; null, with a debug-log line, when that fails.
+    static std::unique_ptr<Window> Open(const WindowSettings& settings);
+
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    void MakeCurrent();
+    /// Shows the back buffer.
+    void Swap();
+    /// Asks for vertical sync (1) or none (0); false when the driver refuses. Never rely on it for pacing.
+    bool SetSwapInterval(int interval);
+    /// Size of the drawable area in pixels.
+    int Width() const;
+    int Height() const;
+    bool IsOpen() const { return window_ != nullptr; }
+    void Close();
+
+private:
+    Window() = default;
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+};
+
+} // namespace platform
