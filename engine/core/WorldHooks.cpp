@@ -1,13 +1,9 @@
 #include "engine/core/WorldHooks.h"
+#include "engine/geometry/Sprite.h"
 #include "engine/geometry/Texture.h"
 
 namespace {
-// Until textures have their own free operation, a texture record is taken off both lists and released.
-void ReleaseTextureRecord(Texture* texture) {
-    Texture::tex_list.remove(texture);
-    Texture::tex_list_all.remove(texture);
-    delete texture;
-}
+void AddTextureFilter(const char* text, int flags) { Texture::TextureFilter(text ? text : "", flags); }
 } // namespace
 
 void (*WorldHooks::update_emitters)() = nullptr;
@@ -19,11 +15,12 @@ void (*WorldHooks::update_collisions)() = nullptr;
 void (*WorldHooks::update_shadows)(Camera*) = nullptr;
 void (*WorldHooks::render_post_effects)() = nullptr;
 bool (*WorldHooks::render_terrain)(Entity*, Camera*) = nullptr;
-bool (*WorldHooks::place_sprite)(Entity*, Camera*) = nullptr;
+bool (*WorldHooks::place_sprite)(Entity*, Camera*) = Sprite::PlaceSprite;
+void (*WorldHooks::batch_sprite)(Entity*, Camera*) = nullptr;
 void (*WorldHooks::shader_turn_on)(Shader*, const float*, Surface*, const void*, Brush*) = nullptr;
 void (*WorldHooks::shader_turn_off)(Shader*) = nullptr;
-void (*WorldHooks::add_texture_filter)(const char*, int) = nullptr;
-void (*WorldHooks::free_texture)(Texture*) = ReleaseTextureRecord;
+void (*WorldHooks::add_texture_filter)(const char*, int) = AddTextureFilter;
+void (*WorldHooks::free_texture)(Texture*) = Texture::FreeListedTexture;
 
 void WorldHooks::Restore() {
     update_emitters = nullptr;
@@ -35,9 +32,10 @@ void WorldHooks::Restore() {
     update_shadows = nullptr;
     render_post_effects = nullptr;
     render_terrain = nullptr;
-    place_sprite = nullptr;
+    place_sprite = Sprite::PlaceSprite;
+    batch_sprite = nullptr;
     shader_turn_on = nullptr;
     shader_turn_off = nullptr;
-    add_texture_filter = nullptr;
-    free_texture = ReleaseTextureRecord;
+    add_texture_filter = AddTextureFilter;
+    free_texture = Texture::FreeListedTexture;
 }

@@ -1,7 +1,7 @@
 #include "engine/geometry/DDS.h"
 #include "engine/geometry/Texture.h"
 
-#include <GL/glew.h>
+#include "platform/GL.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "engine/geometry/Sprite.h"
+#include "engine/core/Camera.h"
 #include "engine/core/PrintMessage.h"
+#include "engine/core/WorldHooks.h"
 #include "engine/geometry/Surface.h"
 #include "engine/geometry/Texture.h"
 
@@ -29,6 +31,7 @@ bool HeldByAnotherMesh(const Surface* surface, const Entity* self) {
 Sprite* Sprite::CreateSprite(Entity* parent) {
     Sprite* s = new Sprite();
     s->class_name = "Sprite";
+    s->sprite_matrix = true;
     s->AddParent(parent);
     entity_list.push_back(s);
     s->UpdateMat(parent == nullptr);
@@ -53,6 +56,7 @@ Sprite* Sprite::LoadSprite(const std::string& tex_file, int tex_flag, Entity* pa
 
 Entity* Sprite::CopyEntity(Entity* parent) {
     Sprite* s = new Sprite();
+    s->sprite_matrix = true;
     s->CopyEntityPart(*this, parent);
     s->brush.CopyFrom(brush);
     s->no_surfs = no_surfs;
@@ -121,6 +125,31 @@ void Sprite::SpriteVertexColor(int v, float r, float g, float b) {
         return;
     }
     quad->VertexColor(v, r, g, b, 1);
+}
+
+bool Sprite::PlaceSprite(Entity* mesh, Camera* camera) {
+    Sprite* s = dynamic_cast<Sprite*>(mesh);
+    if (!s) return false;
+    switch (s->render_mode) {
+    case 1:
+    case 2:
+        Camera::UpdateSprite(camera, s);
+        return false;
+    case 3:
+        if (WorldHooks::batch_sprite) WorldHooks::batch_sprite(s, camera);
+        return true;
+    default:
+        return false; // drawn with mat_sp as it stands
+    }
+}
+
+// The camera's two sprite operations live here, beside what they work on.
+void Camera::UpdateSprite(Camera* camera, Sprite* sprite) {
+    if (camera && sprite) sprite->FaceCamera(*camera);
+}
+
+void Camera::AddTransformedSpriteToSurface(Sprite* sprite, Surface* surface) {
+    if (sprite) sprite->AppendTransformedQuad(surface);
 }
 
 void Sprite::FaceCamera(const Entity& camera) {

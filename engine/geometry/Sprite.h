@@ -3,6 +3,7 @@
 
 #include <string>
 
+class Camera;
 class Surface;
 
 /// A mesh of one flat square, normally turned towards the camera when drawn: billboards, bullet holes,
@@ -38,6 +39,10 @@ public:
     void SpriteTexCoords(int cell_x, int cell_y, int cell_w, int cell_h, int tex_w, int tex_h, int uv_set = 0);
     /// Colour of quad vertex v (0 to 255), alpha 1.
     void SpriteVertexColor(int v, float r, float g, float b);
+
+    /// The camera walk's step for a visible mesh: orients a sprite drawn as a quad, or hands a sprite drawn as
+    /// a point to its particle batch (true: not to be listed). Other meshes are left alone.
+    static bool PlaceSprite(Entity* mesh, Camera* camera);
 
     /// Turns the sprite towards camera by its view mode and builds mat_sp from it, the angle, scale and handle.
     void FaceCamera(const Entity& camera);

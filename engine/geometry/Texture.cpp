@@ -1,7 +1,7 @@
 #include "engine/geometry/Texture.h"
 #include "engine/geometry/Brush.h"
 
-#include <GL/glew.h>
+#include "platform/GL.h"
 
 #include <algorithm>
 
@@ -98,19 +98,21 @@ void Texture::FreeTexture() {
     Release();
 }
 
-void Texture::ClearTextures() {
-    while (!tex_list.empty()) {
-        Texture* first = tex_list.front();
-        first->FreeTexture();
-        // A second loaded texture of the same identity keeps the first one alive; clearing takes it anyway.
-        if (!tex_list.empty() && tex_list.front() == first) {
-            tex_list.remove(first);
-            tex_list_all.remove(first);
-            first->DeleteGLObjects();
-            first->Release();
-        }
+void Texture::FreeListedTexture(Texture* texture) {
+    if (!texture) return;
+    bool listed = Listed(tex_list, texture);
+    texture->FreeTexture();
+    if (listed && Listed(tex_list, texture)) {
+        tex_list.remove(texture);
+        tex_list_all.remove(texture);
+        texture->DeleteGLObjects();
+        texture->Release();
     }
-    tex_list.clear();
+}
+
+void Texture::ClearTextures() {
+    while (!tex_list.empty())
+        FreeListedTexture(tex_list.front());
     tex_list_all.clear();
 }
 

@@ -57,6 +57,9 @@ public:
     void FreeTexture();
     /// Frees every listed texture and empties both lists (the texture part of clearing the world).
     static void ClearTextures();
+    /// Frees a texture while the world's textures are cleared: a listed texture goes even when another
+    /// loaded texture of its identity would keep it, so clearing always ends.
+    static void FreeListedTexture(Texture* texture);
 
     void TextureBlend(int blend);
     void TextureCoords(int coords);

@@ -1,9 +1,12 @@
+#include "engine/core/Camera.h"
+#include "engine/core/Global.h"
 #include "engine/core/PrintMessage.h"
+#include "engine/core/WorldHooks.h"
 #include "engine/geometry/DDS.h"
 #include "engine/geometry/Texture.h"
 #include "engine/geometry/TextureImage.h"
 
-#include <GL/glew.h>
+#include "platform/GL.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -213,4 +216,66 @@ void Texture::TexToBuffer(unsigned char* buffer) {
     if (!buffer) return;
     glBindTexture(GL_TEXTURE_2D, texture);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, buffer);
+}
+
+void Texture::CameraToTex(Camera* camera) {
+    if (!camera) return;
+    Global::camera_in_use = camera;
+    const bool cube = (flags & FLAG_CUBE) != 0;
+    const GLenum bind_target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    glBindTexture(bind_target, texture);
+    if (framebuffer.empty()) {
+        framebuffer.assign(2, 0);
+        glGenFramebuffers(1, &framebuffer[0]);
+        glGenRenderbuffers(1, &framebuffer[1]);
+        if (cube)
+            for (int f = 0; f < 6; ++f)
+                glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA, width, height, 0, GL_RGBA,
+                             GL_UNSIGNED_BYTE, nullptr);
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    } else if (framebuffer.size() < 2) {
+        // Depth renders made a framebuffer alone; camera renders need their depth-stencil buffer too.
+        framebuffer.resize(2, 0);
+        glGenRenderbuffers(1, &framebuffer[1]);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer[0]);
+    GLenum face = cube ? CubeFaceTarget(cube_face) : GL_TEXTURE_2D;
+    if (face) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, face, texture, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, framebuffer[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_STENCIL, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, framebuffer[1]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, framebuffer[1]);
+
+    camera->Render();
+    if (Global::Shadows_enabled == 1 && WorldHooks::update_shadows) WorldHooks::update_shadows(camera);
+
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    // The render bound other textures on the way: the mipmaps must be built for this one.
+    glBindTexture(bind_target, texture);
+    GenerateMipmaps(bind_target);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+}
+
+void Texture::DepthBufferToTex(Camera* camera) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (!camera) {
+        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, 0, 0, width, height, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, 1);
+        return;
+    }
+    Global::camera_in_use = camera;
+    if (framebuffer.empty()) {
+        framebuffer.assign(1, 0);
+        glGenFramebuffers(1, &framebuffer[0]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE,
+                     nullptr);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer[0]);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+    camera->Render();
+    glBindTexture(GL_TEXTURE_2D, texture);
+    GenerateMipmaps(GL_TEXTURE_2D);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
