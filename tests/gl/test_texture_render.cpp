@@ -78,6 +78,7 @@ TEST_F(RenderToTextureGL, CameraRendersIntoATextureThatThenDraws) {
     EXPECT_FALSE(glIsTexture(name));
     EXPECT_FALSE(glIsFramebuffer(objects[0]));
     EXPECT_FALSE(glIsRenderbuffer(objects[1]));
+    white->FreeTexture();
 }
 
 TEST_F(RenderToTextureGL, CubeTextureTakesTheRenderOnItsCurrentFace) {
@@ -90,6 +91,7 @@ TEST_F(RenderToTextureGL, CubeTextureTakesTheRenderOnItsCurrentFace) {
         ReadTexture(t->texture, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, 16, 16);
     EXPECT_PIXEL(Texel(face, 16, 8, 8), 255, 0, 0);
     EXPECT_PIXEL(Texel(face, 16, 0, 0), 0, 80, 0);
+    t->FreeTexture();
 }
 
 TEST_F(RenderToTextureGL, BackBufferCopyTakesTheLowerLeftCorner) {
@@ -117,6 +119,7 @@ TEST_F(RenderToTextureGL, BackBufferCopyTakesTheLowerLeftCorner) {
     std::array<int, 3> centre = Pixel(kCX, kCY);
     EXPECT_GT(centre[0], 150);
     EXPECT_LT(centre[1], 30);
+    t->FreeTexture();
 }
 
 TEST_F(RenderToTextureGL, DepthRendersAndCopiesHoldTheSceneDepth) {
@@ -142,6 +145,8 @@ TEST_F(RenderToTextureGL, DepthRendersAndCopiesHoldTheSceneDepth) {
     glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, copied.data());
     EXPECT_NEAR(copied[24 * 64 + 32], window[8 * 16 + 8], 1e-5);
     EXPECT_FLOAT_EQ(copied[0], 1.0f);
+    t->FreeTexture();
+    copy->FreeTexture();
 }
 
 } // namespace
