@@ -1,5 +1,6 @@
 #pragma once
 #include <list>
+#include <set>
 
 class Entity;
 class Surface;
@@ -28,4 +29,11 @@ public:
     static std::list<CollisionPair*> cp_list;
     /// One entity list per collision type; an entity is on the list of its collision_type when it is not 0.
     static std::list<Entity*> ent_lists[COLLISION_TYPES];
+    /// Entities that have held impacts since they were last checked; impacts may name other entities.
+    static std::set<Entity*> impact_holders;
+
+    /// True for a collision type that has a list (0 to 99).
+    static bool ValidType(int type) { return type >= 0 && type < COLLISION_TYPES; }
+    /// Drops every impact that names entity, so nothing points at it once it is freed.
+    static void ForgetEntity(Entity* entity);
 };

@@ -89,6 +89,7 @@ void Entity::FreeEntity() {
     if (collision_type > 0 && collision_type < COLLISION_TYPES) CollisionPair::ent_lists[collision_type].remove(this);
     if (pick_mode != 0) Pick::ent_list.remove(this);
     Camera::render_list.remove(this);
+    CollisionPair::ForgetEntity(this);
     if (Pick::picked_ent == this) {
         Pick::picked_ent = nullptr;
         Pick::picked_surface = nullptr;

@@ -44,4 +44,14 @@ public:
     /// Marks the render-state caches unknown, so the next renderer sets the state it needs in full. Whoever
     /// changes blending, the blend function, the normal or colour arrays outside the renderers calls it.
     static void ResetRenderCaches();
+
+    // Collision pairs and the collision pass (engine/collision/CollisionPass.cpp).
+    /// Registers (or updates) the rule that src_type entities are stopped or slid by des_type entities.
+    static void Collisions(int src_type, int des_type, int method, int response);
+    static void ClearCollisions();
+    /// The collision pass of a frame: every pair's sources swept against its destinations, then the dynamic stage.
+    static void UpdateCollisions();
+    static void ClearImpacts();
+    /// Moves every source that recorded impacts back to its last resolved position; true when any moved.
+    static bool RepositionCollided(bool record_old, bool second_flag);
 };

@@ -1,4 +1,5 @@
 #include "engine/core/WorldHooks.h"
+#include "engine/core/Global.h"
 #include "engine/geometry/Sprite.h"
 #include "engine/geometry/Texture.h"
 
@@ -11,7 +12,7 @@ void (*WorldHooks::update_actions)() = nullptr;
 void (*WorldHooks::update_entity_anim)(Entity*) = nullptr;
 void (*WorldHooks::update_constraints)() = nullptr;
 void (*WorldHooks::update_rigid_bodies)() = nullptr;
-void (*WorldHooks::update_collisions)() = nullptr;
+void (*WorldHooks::update_collisions)() = Global::UpdateCollisions;
 void (*WorldHooks::update_shadows)(Camera*) = nullptr;
 void (*WorldHooks::render_post_effects)() = nullptr;
 bool (*WorldHooks::render_terrain)(Entity*, Camera*) = nullptr;
@@ -28,7 +29,7 @@ void WorldHooks::Restore() {
     update_entity_anim = nullptr;
     update_constraints = nullptr;
     update_rigid_bodies = nullptr;
-    update_collisions = nullptr;
+    update_collisions = Global::UpdateCollisions;
     update_shadows = nullptr;
     render_post_effects = nullptr;
     render_terrain = nullptr;

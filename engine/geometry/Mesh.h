@@ -132,6 +132,8 @@ public:
     static void CopyBonesList(Entity* ent, std::vector<Bone*>& bones);
     /// Makes sure c_col_tree exists and is current; a repeated mesh uses its source's tree.
     void TreeCheck();
+    /// Whether the two meshes, as they stand in the world, touch or cross (every triangle against every one).
+    static bool MeshesIntersect(Mesh* mesh_a, Mesh* mesh_b);
 
 private:
     /// Rebuilds c_col_tree when reset_col_tree is set or there is none.

@@ -1,11 +1,11 @@
 #include "engine/geometry/TextureImage.h"
+#include "engine/readers/File.h"
 
 #include <stb/stb_image.h>
 
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 
 namespace {
 constexpr unsigned int CUBE_POSITIVE_X = 0x8515;
@@ -17,27 +17,21 @@ constexpr unsigned int CUBE_NEGATIVE_Z = 0x851A;
 } // namespace
 
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
+    File* file = File::ReadFile(path);
+    if (!file) {
         error = "cannot open";
         return false;
     }
-    std::streamoff size = in.tellg();
-    if (size < 0) {
-        error = "cannot read";
-        return false;
+    int size = file->FileSize();
+    bool ok = size >= 0 && static_cast<std::size_t>(size) <= MAX_TEXTURE_FILE_BYTES;
+    if (!ok) error = "file too large";
+    if (ok) {
+        out.resize(static_cast<std::size_t>(size));
+        ok = size == 0 || file->ReadBytes(out.data(), 1, size) == size;
+        if (!ok) error = "cannot read";
     }
-    if (static_cast<unsigned long long>(size) > MAX_TEXTURE_FILE_BYTES) {
-        error = "file too large";
-        return false;
-    }
-    out.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
-        error = "cannot read";
-        return false;
-    }
-    return true;
+    file->CloseFile();
+    return ok;
 }
 
 bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, std::string& error) {

@@ -5,28 +5,17 @@
 #include "engine/geometry/DDS.h"
 #include "engine/geometry/Texture.h"
 #include "engine/geometry/TextureImage.h"
+#include "engine/readers/File.h"
 
 #include "platform/GL.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
 constexpr int FLAG_ALPHA = 2;
 constexpr int FLAG_MASKED = 4;
 constexpr int FLAG_CUBE = 128;
-
-/// Backslashes become slashes; the name is kept when a file of that name opens, else it becomes empty.
-std::string ResolveTexturePath(std::string& name) {
-    std::replace(name.begin(), name.end(), '\\', '/');
-    if (FILE* f = std::fopen(name.c_str(), "rb")) {
-        std::fclose(f);
-        return name;
-    }
-    PrintMessage("Texture file not found: '%s'", name.c_str());
-    return "";
-}
 
 bool EndsWithDds(const std::string& path) {
     return path.size() >= 4 && path.compare(path.size() - 4, 4, ".dds") == 0;
@@ -102,7 +91,7 @@ Texture* Texture::LoadTexture(const std::string& file, int flags, Texture* tex) 
 }
 
 Texture* Texture::LoadTexture(std::string& file, int flags, Texture* tex) {
-    std::string path = ResolveTexturePath(file);
+    std::string path = File::ResourceFilePath(file);
     file = path;
     if (path.empty()) return nullptr;
 
@@ -157,7 +146,7 @@ Texture* Texture::LoadAnimTexture(const std::string& file, int flags, int frame_
 
 Texture* Texture::LoadAnimTexture(std::string& file, int flags, int frame_w, int frame_h, int first_frame,
                                   int frame_count, Texture* tex) {
-    std::string path = ResolveTexturePath(file);
+    std::string path = File::ResourceFilePath(file);
     file = path;
     Texture* found = nullptr;
     Texture* t = BeginLoad(path, flags, tex, found);

@@ -2,16 +2,6 @@
 #include "engine/core/PrintMessage.h"
 #include "engine/readers/ModelReaders.h"
 
-Mesh* LoadB3DFile(const std::string& path, Entity*) {
-    PrintMessage("LoadB3DFile: no B3D reader yet, '%s' not loaded", path.c_str());
-    return nullptr;
-}
-
-Mesh* Load3DSFile(const std::string& path, Entity*) {
-    PrintMessage("Load3DSFile: no 3DS reader yet, '%s' not loaded", path.c_str());
-    return nullptr;
-}
-
 Mesh* LoadXFile(const std::string& path, Entity*) {
     PrintMessage("LoadXFile: no DirectX text reader yet, '%s' not loaded", path.c_str());
     return nullptr;

@@ -11,6 +11,7 @@
 #include "engine/core/WorldHooks.h"
 #include "engine/geometry/MeshLoad.h"
 #include "engine/geometry/Texture.h"
+#include "engine/readers/File.h"
 #include "platform/DebugLog.h"
 
 void ResetEngine() {
@@ -28,13 +29,19 @@ void ResetEngine() {
     for (CollisionPair* cp : CollisionPair::cp_list) delete cp;
     CollisionPair::cp_list.clear();
     for (auto& list : CollisionPair::ent_lists) list.clear();
+    CollisionPair::impact_holders.clear();
     Pick::ent_list.clear();
     Pick::picked_ent = nullptr;
     Pick::picked_surface = nullptr;
+    Pick::picked_x = Pick::picked_y = Pick::picked_z = 0;
+    Pick::picked_nx = Pick::picked_ny = Pick::picked_nz = 0;
+    Pick::picked_time = 0;
+    Pick::picked_triangle = 0;
     for (Texture* t : Texture::tex_list) delete t;
     Texture::tex_list.clear();
     Texture::tex_list_all.clear();
     Texture::filter_list.clear();
+    File::resource_folder.clear();
     ResetModelReaders();
 
     delete Global::root_ent;

@@ -274,6 +274,15 @@ TEST_F(TextureLoading, BackslashesBecomeSlashesInTheCallersName) {
     EXPECT_EQ(with_backslashes, path);
 }
 
+TEST_F(TextureLoading, NamesInAnotherLetterCaseFindTheFile) {
+    std::string path = Png(4, 4, "lower.png");
+    std::string shouted = path.substr(0, path.size() - 9) + "LOWER.PNG";
+    Texture* t = Texture::LoadTexture(shouted, 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->file, path);
+    EXPECT_EQ(shouted, path);
+}
+
 TEST_F(TextureLoading, FilesThatDoNotLoadLeaveNothingListed) {
     std::string missing = texfiles::TempPath("none.png");
     EXPECT_EQ(Texture::LoadTexture(missing, 0), nullptr);

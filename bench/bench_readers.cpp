@@ -1,0 +1,123 @@
+// Loading B3D and 3DS models of about 100,000 triangles, made by the test writers. Each run reports the model
+// bytes read per second (MB/s) and triangles per second, from a file (through the file layer) and from bytes
+// already in memory (the parse and build alone). The 3DS figure includes the smoothing of normals the format
+// needs (it carries none); BM_Smooth3DS shows that share alone.
+#include "engine/geometry/Mesh.h"
+#include "engine/geometry/Surface.h"
+#include "engine/readers/ModelReaders.h"
+#include "engine/readers/ReaderBytes.h"
+#include "tests/support/ModelWriters.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <malloc.h>
+
+namespace {
+
+constexpr int kTriangles = 100000;
+
+// On virtual machines a fresh page costs more than reading the bytes that fill it. The heap keeps its pages
+// between loads here, so the figures are the readers' own and comparable from run to run.
+const bool kWarmHeap = [] {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    return true;
+}();
+
+int CountTriangles(const Entity* e) {
+    int n = 0;
+    if (const Mesh* m = dynamic_cast<const Mesh*>(e))
+        for (const Surface* s : m->surf_list)
+            n += s->no_tris;
+    for (const Entity* c : e->child_list)
+        n += CountTriangles(c);
+    return n;
+}
+
+std::string WriteTemp(const std::string& name, const std::string& bytes) {
+    std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    return path;
+}
+
+void Report(benchmark::State& state, size_t bytes, int triangles) {
+    state.SetBytesProcessed(int64_t(bytes) * int64_t(state.iterations()));
+    state.counters["triangles"] = triangles;
+    state.counters["tris_per_s"] =
+        benchmark::Counter(double(triangles) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+template <Mesh* (*Reader)(const std::string&, Entity*)>
+void LoadFile(benchmark::State& state, const std::string& bytes, const char* name) {
+    const std::string path = WriteTemp(name, bytes);
+    int triangles = 0;
+    for (auto _ : state) {
+        Mesh* m = Reader(path, nullptr);
+        if (!m) {
+            state.SkipWithError("the model did not load");
+            break;
+        }
+        triangles = CountTriangles(m);
+        m->FreeEntity();
+    }
+    std::remove(path.c_str());
+    Report(state, bytes.size(), triangles);
+}
+
+template <Mesh* (*Reader)(const std::string&, const std::string&, Entity*)>
+void LoadBytes(benchmark::State& state, const std::string& bytes) {
+    int triangles = 0;
+    for (auto _ : state) {
+        Mesh* m = Reader(bytes, "bench", nullptr);
+        if (!m) {
+            state.SkipWithError("the model did not load");
+            break;
+        }
+        triangles = CountTriangles(m);
+        m->FreeEntity();
+    }
+    Report(state, bytes.size(), triangles);
+}
+
+const std::string& B3D() {
+    static const std::string bytes = MakeGridB3D(kTriangles);
+    return bytes;
+}
+
+const std::string& ThreeDS() {
+    static const std::string bytes = MakeGrid3DS(kTriangles);
+    return bytes;
+}
+
+void BM_LoadB3DFile(benchmark::State& state) {
+    LoadFile<LoadB3DFile>(state, B3D(), "bench_readers.b3d");
+}
+void BM_Load3DSFile(benchmark::State& state) {
+    LoadFile<Load3DSFile>(state, ThreeDS(), "bench_readers.3ds");
+}
+void BM_LoadB3DBytes(benchmark::State& state) {
+    LoadBytes<LoadB3DBytes>(state, B3D());
+}
+void BM_Load3DSBytes(benchmark::State& state) {
+    LoadBytes<Load3DSBytes>(state, ThreeDS());
+}
+
+// The normal smoothing of a loaded 3DS model on its own.
+void BM_Smooth3DS(benchmark::State& state) {
+    Mesh* m = Load3DSBytes(ThreeDS(), "bench", nullptr);
+    for (auto _ : state)
+        m->UpdateNormals();
+    Report(state, ThreeDS().size(), CountTriangles(m));
+    m->FreeEntity();
+}
+
+BENCHMARK(BM_LoadB3DFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load3DSFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadB3DBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load3DSBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Smooth3DS)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,116 @@
+#pragma once
+// The swept-sphere core shared by the collision pass and picking: a sphere moving along a segment against
+// spheres, triangles and boxes, and the per-move state that turns contacts into stop and slide responses.
+
+#include "engine/collision/Geom.h"
+
+class MeshCollider;
+
+/// Collision methods (a pair's method, or an entity's pick mode).
+inline constexpr int COLLISION_METHOD_SPHERE = 1;
+inline constexpr int COLLISION_METHOD_POLYGON = 2;
+inline constexpr int COLLISION_METHOD_BOX = 3;
+
+/// Responses of a collision pair. Other values slide with no length limit.
+inline constexpr int COLLISION_RESPONSE_STOP = 1;
+inline constexpr int COLLISION_RESPONSE_SLIDE = 2;
+inline constexpr int COLLISION_RESPONSE_SLIDE_XZ = 3;
+
+/// The earliest contact found so far along one tested line.
+class Collision {
+public:
+    float time = 1.0f;
+    float nx = 0, ny = 0, nz = 0;
+    int surface = 0;
+    int index = 0;
+
+    static Collision* Create() { return new Collision(); }
+    static void Free(Collision* c) { delete c; }
+
+    Vector Normal() const { return {nx, ny, nz}; }
+
+    /// Takes the contact (t, n) when it is no later than the current one, faces against the move and does not
+    /// lie behind the start. A new contact has no surface or triangle until a triangle test names them.
+    bool Update(const Line& line, float t, const Vector& n);
+    /// Moving sphere against a sphere at centre; the radii are summed.
+    bool SphereCollide(const Line& line, float radius, const Vector& centre, float dest_radius);
+    /// Moving sphere against the front face of triangle (a, b, c), then its edges and corners.
+    bool TriangleCollide(const Line& line, float radius, const Vector& a, const Vector& b, const Vector& c);
+    /// Moving sphere against the edge e0-e1 (a cylinder) and the corner e0 (a sphere).
+    bool EdgeTest(const Vector& e0, const Vector& e1, const Vector& face_normal, const Vector& side_normal,
+                  const Line& line, float radius);
+    /// Moving sphere against the outside of box, in the box's space.
+    bool BoxCollide(const Line& line, float radius, const Box& box);
+    /// The box test on any parallelepiped given by its 8 corners in box corner order; mirrored when the
+    /// corners came through a transform that turns the box inside out.
+    bool HexahedronCollide(const Line& line, float radius, const Vector corners[8], bool mirrored);
+};
+
+/// The state of one move of one entity: an ellipsoid turned into a sphere by scaling y, the current step,
+/// and the slide planes met so far.
+class CollisionInfo {
+public:
+    Vector dv;
+    Vector sv;
+    Vector radii;
+    Vector start;
+    Transform y_tform;
+    float radius = 0;
+    float y_scale_inv = 1;
+    float y_scale = 1;
+    int n_hit = 0;
+    /// Slide planes (normal, d): p is in front when normal . p + d >= 0.
+    Vector plane_n[2];
+    float plane_d[2] = {0, 0};
+    Line coll_line;
+    Vector dir;
+    float td = 0;
+    float td_xz = 0;
+    int hits = 0;
+    float dest_radius = 1;
+    Box dest_box{{1, 1, 1}, {1, 1, 1}};
+
+    CollisionInfo() = default;
+    /// A move of an ellipsoid with radii (radius x, radius y, radius x) from old_position to new_position.
+    CollisionInfo(const Vector& new_position, const Vector& old_position, const Vector& radii);
+
+    static CollisionInfo* Create(const Vector& new_position, const Vector& old_position, const Vector& radii) {
+        return new CollisionInfo(new_position, old_position, radii);
+    }
+    static void Free(CollisionInfo* info) { delete info; }
+
+    /// Sets the move without any y scaling.
+    void SetMove(const Vector& target, const Vector& start_position);
+    /// The destination's sphere radius (method 1) and box (method 3).
+    void SetDestShape(float radius, float min_x, float min_y, float min_z, float max_x, float max_y, float max_z);
+
+    /// One test of line against a destination placed by dest_transform, by method.
+    bool CollisionTest(const Line& line, float radius, const Transform& dest_transform, MeshCollider* collider,
+                       int method, Collision& collision) const;
+    /// Tests the current step against a destination, in the scaled space; a hit fills the last-hit record.
+    bool HitTest(Collision& collision, const Transform& dest_transform, MeshCollider* collider, int method);
+    /// Applies the response to the step's earliest contact; true when another step follows.
+    bool CollisionResponse(const Collision& collision, int response);
+    /// Writes the final position of the move into the last-hit record; false when nothing was hit.
+    bool CollisionFinal();
+    /// A pick test along line with no y scaling; a hit fills the last-hit record.
+    bool PickTest(const Line& line, float radius, Collision& collision, const Transform& dest_transform,
+                  MeshCollider* collider, int method);
+
+private:
+    bool InFront(int plane, const Vector& p) const { return Dot(plane_n[plane], p) + plane_d[plane] >= 0; }
+};
+
+// The last-hit record: overwritten by every accepted hit, read right after the test that wrote it.
+float CollisionFinalX();
+float CollisionFinalY();
+float CollisionFinalZ();
+float CollisionImpactX();
+float CollisionImpactY();
+float CollisionImpactZ();
+float CollisionNormalX();
+float CollisionNormalY();
+float CollisionNormalZ();
+float CollisionHitTime();
+int CollisionHitSurface();
+int CollisionHitTriangle();

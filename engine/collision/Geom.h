@@ -1,0 +1,144 @@
+#pragma once
+// Small value types of the collision and pick code. Everything here is in API space (z not negated).
+
+#include <cmath>
+
+/// A point or direction.
+struct Vector {
+    float x = 0, y = 0, z = 0;
+
+    Vector() = default;
+    Vector(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+
+    static Vector* Create(float x, float y, float z) { return new Vector(x, y, z); }
+    void Set(float x_, float y_, float z_) {
+        x = x_;
+        y = y_;
+        z = z_;
+    }
+    static void Free(Vector* v) { delete v; }
+    float GetX() const { return x; }
+    float GetY() const { return y; }
+    float GetZ() const { return z; }
+
+    float operator[](int axis) const { return axis == 0 ? x : (axis == 1 ? y : z); }
+};
+
+inline Vector operator+(const Vector& a, const Vector& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Vector operator-(const Vector& a, const Vector& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Vector operator-(const Vector& a) {
+    return {-a.x, -a.y, -a.z};
+}
+inline Vector operator*(const Vector& a, float s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+inline Vector operator*(float s, const Vector& a) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+inline float Dot(const Vector& a, const Vector& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline Vector Cross(const Vector& a, const Vector& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float Length(const Vector& a) {
+    return std::sqrt(Dot(a, a));
+}
+/// The unit vector along a; the zero vector stays zero.
+inline Vector Normalized(const Vector& a) {
+    const float len = Length(a);
+    return len > 0 ? a * (1.0f / len) : a;
+}
+
+/// A segment or ray: the point at parameter t is o + t * d.
+struct Line {
+    Vector o, d;
+
+    Line() = default;
+    Line(const Vector& o_, const Vector& d_) : o(o_), d(d_) {}
+
+    static Line* Create(const Vector& o, const Vector& d) { return new Line(o, d); }
+    void Set(const Vector& o_, const Vector& d_) {
+        o = o_;
+        d = d_;
+    }
+    static void Free(Line* l) { delete l; }
+
+    Vector At(float t) const { return o + d * t; }
+};
+
+/// An axis-aligned box. Corner c takes x from hi when bit 0 is set, y when bit 1 is, z when bit 2 is.
+struct Box {
+    Vector lo, hi;
+
+    Box() = default;
+    Box(const Vector& lo_, const Vector& hi_) : lo(lo_), hi(hi_) {}
+
+    static Box* Create(const Vector& lo, const Vector& hi) { return new Box(lo, hi); }
+    void Set(const Vector& lo_, const Vector& hi_) {
+        lo = lo_;
+        hi = hi_;
+    }
+    static void Free(Box* b) { delete b; }
+
+    Vector Corner(int c) const { return {c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z}; }
+    /// True when the two boxes share a point on every axis (touching counts).
+    bool Overlaps(const Box& o) const {
+        return std::fmin(hi.x, o.hi.x) >= std::fmax(lo.x, o.lo.x) &&
+               std::fmin(hi.y, o.hi.y) >= std::fmax(lo.y, o.lo.y) && std::fmin(hi.z, o.hi.z) >= std::fmax(lo.z, o.lo.z);
+    }
+};
+
+/// A 3x3 matrix by its three axes: M * p = i * p.x + j * p.y + k * p.z.
+struct MMatrix {
+    Vector i{1, 0, 0}, j{0, 1, 0}, k{0, 0, 1};
+
+    MMatrix() = default;
+    MMatrix(const Vector& i_, const Vector& j_, const Vector& k_) : i(i_), j(j_), k(k_) {}
+
+    static MMatrix* Create(const Vector& i, const Vector& j, const Vector& k) { return new MMatrix(i, j, k); }
+    void Set(const Vector& i_, const Vector& j_, const Vector& k_) {
+        i = i_;
+        j = j_;
+        k = k_;
+    }
+    static void Free(MMatrix* m) { delete m; }
+
+    Vector operator*(const Vector& p) const { return i * p.x + j * p.y + k * p.z; }
+    /// This matrix applied after n.
+    MMatrix operator*(const MMatrix& n) const { return {*this * n.i, *this * n.j, *this * n.k}; }
+    float Determinant() const { return Dot(i, Cross(j, k)); }
+    /// The full inverse by cofactors; false (and the identity) when the matrix is singular.
+    bool Inverse(MMatrix& out) const;
+    /// The same axes scaled to unit length.
+    MMatrix NormalizedAxes() const { return {Normalized(i), Normalized(j), Normalized(k)}; }
+};
+
+/// An affine map: p goes to m * p + v.
+struct Transform {
+    MMatrix m;
+    Vector v;
+
+    Transform() = default;
+    Transform(const MMatrix& m_, const Vector& v_) : m(m_), v(v_) {}
+
+    static Transform* Create(const MMatrix& m, const Vector& v) { return new Transform(m, v); }
+    void Set(const MMatrix& m_, const Vector& v_) {
+        m = m_;
+        v = v_;
+    }
+    static void Free(Transform* t) { delete t; }
+
+    Vector operator*(const Vector& p) const { return m * p + v; }
+    /// This transform applied after n.
+    Transform operator*(const Transform& n) const { return {m * n.m, m * n.v + v}; }
+    /// The full inverse; false when the 3x3 part is singular.
+    bool Inverse(Transform& out) const;
+
+    /// An entity world matrix (16 floats, GL order and z) seen in API space.
+    static Transform FromGLMatrix(const float mat[16]);
+};

@@ -1,0 +1,213 @@
+#include "engine/collision/MeshCollider.h"
+#include "engine/collision/Collision.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+Box EmptyBox() {
+    return Box({kInf, kInf, kInf}, {-kInf, -kInf, -kInf});
+}
+
+void Grow(Box& box, const Vector& p) {
+    box.lo = Vector(std::min(box.lo.x, p.x), std::min(box.lo.y, p.y), std::min(box.lo.z, p.z));
+    box.hi = Vector(std::max(box.hi.x, p.x), std::max(box.hi.y, p.y), std::max(box.hi.z, p.z));
+}
+
+// The bounding box of a box's eight corners moved by t.
+Box MoveBox(const Box& box, const Transform& t) {
+    Box out = EmptyBox();
+    for (int c = 0; c < 8; ++c)
+        Grow(out, t * box.Corner(c));
+    return out;
+}
+
+// Axis of a node's split: the longest extent, ties going to y, then z, then x.
+int SplitAxis(const Box& box) {
+    const float ex = box.hi.x - box.lo.x, ey = box.hi.y - box.lo.y, ez = box.hi.z - box.lo.z;
+    if (ey > ex) return ez > ey ? 2 : 1;
+    const float m = ex >= ez ? ex : ez;
+    if (m == ey) return 1;
+    if (m == ez) return 2;
+    return 0;
+}
+
+// Whether an edge of u passes through the inside of triangle t.
+bool EdgeThroughTriangle(const Vector t[3], const Vector u[3]) {
+    const Vector n = Cross(t[1] - t[0], t[2] - t[0]);
+    if (Dot(n, n) == 0) return false;
+    Vector side[3];
+    for (int k = 0; k < 3; ++k)
+        side[k] = Cross(t[(k + 1) % 3] - t[k], n);
+    for (int k = 0; k < 3; ++k) {
+        const Vector p = u[k], q = u[(k + 1) % 3];
+        const float denom = Dot(n, q - p);
+        if (denom == 0) continue;
+        const float s = Dot(n, t[0] - p) / denom;
+        if (s < 0 || s > 1) continue;
+        const Vector x = p + (q - p) * s;
+        bool inside = true;
+        for (int j = 0; j < 3 && inside; ++j)
+            inside = Dot(x - t[j], side[j]) <= 0;
+        if (inside) return true;
+    }
+    return false;
+}
+} // namespace
+
+void MeshInfo::AddSurface(int no_tris, int no_verts, const int* tris, const float* verts, int surface) {
+    triangles.reserve(triangles.size() + std::max(no_tris, 0));
+    for (int k = 0; k < no_tris; ++k)
+        triangles.push_back({surface, tris[3 * k], tris[3 * k + 1], tris[3 * k + 2], k});
+    vertices.reserve(vertices.size() + std::max(no_verts, 0));
+    for (int v = 0; v < no_verts; ++v)
+        vertices.emplace_back(verts[3 * v], verts[3 * v + 1], verts[3 * v + 2]);
+}
+
+// ---------------------------------------------------------------- building
+
+MeshCollider* MeshCollider::CreateColTree(const MeshInfo& info) {
+    auto* tree = new MeshCollider();
+    tree->vertices = info.vertices;
+    const int nv = static_cast<int>(info.vertices.size());
+    tree->triangles.reserve(info.triangles.size());
+    for (const ColTriangle& t : info.triangles)
+        if (t.a >= 0 && t.a < nv && t.b >= 0 && t.b < nv && t.c >= 0 && t.c < nv) tree->triangles.push_back(t);
+
+    const int nt = static_cast<int>(tree->triangles.size());
+    std::vector<float> centroids(3 * static_cast<size_t>(nt));
+    for (int k = 0; k < nt; ++k) {
+        const ColTriangle& t = tree->triangles[k];
+        const Vector &a = tree->vertices[t.a], &b = tree->vertices[t.b], &c = tree->vertices[t.c];
+        centroids[3 * k] = (a.x + b.x + c.x) * 0.33333334f;
+        centroids[3 * k + 1] = (a.y + b.y + c.y) * 0.33333334f;
+        centroids[3 * k + 2] = (a.z + b.z + c.z) * 0.33333334f;
+    }
+    tree->tri_order.resize(nt);
+    for (int k = 0; k < nt; ++k)
+        tree->tri_order[k] = k;
+    tree->nodes.reserve(nt > 0 ? 2 * (nt / 8 + 1) : 1);
+    tree->BuildNode(0, nt, centroids);
+    return tree;
+}
+
+Box MeshCollider::TriangleBox(int tri) const {
+    const ColTriangle& t = triangles[tri];
+    Box box(vertices[t.a], vertices[t.a]);
+    Grow(box, vertices[t.b]);
+    Grow(box, vertices[t.c]);
+    return box;
+}
+
+int MeshCollider::BuildNode(int first, int count, std::vector<float>& centroids) {
+    const int id = static_cast<int>(nodes.size());
+    nodes.emplace_back();
+    Box box = EmptyBox();
+    for (int k = first; k < first + count; ++k) {
+        const ColTriangle& t = triangles[tri_order[k]];
+        Grow(box, vertices[t.a]);
+        Grow(box, vertices[t.b]);
+        Grow(box, vertices[t.c]);
+    }
+    nodes[id].box = box;
+    if (count <= kMaxLeafTriangles) {
+        nodes[id].first_tri = first;
+        nodes[id].tri_count = count;
+        leaves.push_back(id);
+        return id;
+    }
+    const int axis = SplitAxis(box);
+    std::stable_sort(tri_order.begin() + first, tri_order.begin() + first + count,
+                     [&](int p, int q) { return centroids[3 * p + axis] < centroids[3 * q + axis]; });
+    const int half = count / 2;
+    const int left = BuildNode(first, half, centroids);
+    const int right = BuildNode(first + half, count - half, centroids);
+    nodes[id].left = left;
+    nodes[id].right = right;
+    return id;
+}
+
+// ---------------------------------------------------------------- queries
+
+bool MeshCollider::Collide(const Line& line, float radius, const Transform& transform, Collision& collision) const {
+    if (nodes.empty()) return false;
+    Transform inverse;
+    if (!transform.Inverse(inverse)) return false;
+
+    const Vector end = line.o + line.d;
+    const Box swept(
+        {std::min(line.o.x, end.x) - radius, std::min(line.o.y, end.y) - radius, std::min(line.o.z, end.z) - radius},
+        {std::max(line.o.x, end.x) + radius, std::max(line.o.y, end.y) + radius, std::max(line.o.z, end.z) + radius});
+    const Box query = MoveBox(swept, inverse);
+
+    bool hit = false;
+    int stack[64];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+        const Node& node = nodes[stack[--top]];
+        if (!node.box.Overlaps(query)) continue;
+        if (node.IsLeaf()) {
+            for (int k = node.first_tri; k < node.first_tri + node.tri_count; ++k) {
+                const int tri = tri_order[k];
+                if (!TriangleBox(tri).Overlaps(query)) continue;
+                const ColTriangle& t = triangles[tri];
+                if (collision.TriangleCollide(line, radius, transform * vertices[t.a], transform * vertices[t.b],
+                                              transform * vertices[t.c])) {
+                    collision.surface = t.surface;
+                    collision.index = t.index;
+                    hit = true;
+                }
+            }
+        } else if (node.left >= 0) {
+            // The left child goes on top so it is visited first.
+            stack[top++] = node.right;
+            stack[top++] = node.left;
+        }
+    }
+    return hit;
+}
+
+bool MeshCollider::TreeIntersect(const MeshCollider& other, const Transform& transform) const {
+    if (nodes.empty() || other.nodes.empty() || triangles.empty() || other.triangles.empty()) return false;
+    if (!MoveBox(RootBox(), transform).Overlaps(other.RootBox())) return false;
+
+    std::vector<int> stack;
+    Vector moved[kMaxLeafTriangles][3];
+    for (int leaf_id : leaves) {
+        const Node& leaf = nodes[leaf_id];
+        const Box box = MoveBox(leaf.box, transform);
+        bool moved_ready = false;
+        stack.assign(1, 0);
+        while (!stack.empty()) {
+            const Node& node = other.nodes[stack.back()];
+            stack.pop_back();
+            if (!node.box.Overlaps(box)) continue;
+            if (!node.IsLeaf()) {
+                if (node.left >= 0) {
+                    stack.push_back(node.right);
+                    stack.push_back(node.left);
+                }
+                continue;
+            }
+            if (!moved_ready) {
+                for (int k = 0; k < leaf.tri_count; ++k) {
+                    const ColTriangle& t = triangles[tri_order[leaf.first_tri + k]];
+                    moved[k][0] = transform * vertices[t.a];
+                    moved[k][1] = transform * vertices[t.b];
+                    moved[k][2] = transform * vertices[t.c];
+                }
+                moved_ready = true;
+            }
+            for (int m = node.first_tri; m < node.first_tri + node.tri_count; ++m) {
+                const ColTriangle& u = other.triangles[other.tri_order[m]];
+                const Vector ut[3] = {other.vertices[u.a], other.vertices[u.b], other.vertices[u.c]};
+                for (int k = 0; k < leaf.tri_count; ++k)
+                    if (EdgeThroughTriangle(moved[k], ut) || EdgeThroughTriangle(ut, moved[k])) return true;
+            }
+        }
+    }
+    return false;
+}

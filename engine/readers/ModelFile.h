@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+/// A model file read whole through File::OpenFile (so its folder becomes the resource folder). The bytes live
+/// in one buffer that loads share and keep, so repeated loads do not page in fresh memory each time; a buffer
+/// grown past 64 MB is given back when the load ends. One load at a time.
+class ModelFile {
+public:
+    ModelFile() = default;
+    ~ModelFile();
+    ModelFile(const ModelFile&) = delete;
+    ModelFile& operator=(const ModelFile&) = delete;
+
+    /// Opens and reads path (backslashes become slashes in the caller's string). False when it cannot be opened
+    /// (File::OpenFile has printed why) or read (a debug-log line says so).
+    bool Read(std::string& path);
+    const std::string& Bytes() const { return buffer_; }
+
+private:
+    static std::string buffer_;
+};

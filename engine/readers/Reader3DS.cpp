@@ -1,0 +1,498 @@
+// The 3DS reader: every triangle object of the file becomes part of one static mesh, split into surfaces by
+// material. The chunk tree is walked flatly, one header at a time.
+#include "engine/core/PrintMessage.h"
+#include "engine/geometry/Brush.h"
+#include "engine/geometry/Mesh.h"
+#include "engine/geometry/Surface.h"
+#include "engine/geometry/Texture.h"
+#include "engine/readers/ByteReader.h"
+#include "engine/readers/ModelFile.h"
+#include "engine/readers/ModelReaders.h"
+#include "engine/readers/ReadProblems.h"
+#include "engine/readers/ReaderBytes.h"
+#include "engine/readers/ReaderTextures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum Chunk3DS : uint16_t {
+    CHUNK_RGB3F = 0x0010,
+    CHUNK_RGB3B = 0x0011,
+    CHUNK_RGBGAMMA3B = 0x0012,
+    CHUNK_RGBGAMMA3F = 0x0013,
+    CHUNK_MAIN = 0x4D4D,
+    CHUNK_3DEDITOR = 0x3D3D,
+    CHUNK_OBJECTBLOCK = 0x4000,
+    CHUNK_TRIMESH = 0x4100,
+    CHUNK_VERTEXLIST = 0x4110,
+    CHUNK_FACELIST = 0x4120,
+    CHUNK_FACEMATLIST = 0x4130,
+    CHUNK_MAPLIST = 0x4140,
+    CHUNK_MATBLOCK = 0xAFFF,
+    CHUNK_MATNAME = 0xA000,
+    CHUNK_AMBIENT = 0xA010,
+    CHUNK_DIFFUSE = 0xA020,
+    CHUNK_SPECULAR = 0xA030,
+    CHUNK_SHININESS = 0xA040,
+    CHUNK_TEXTUREMAP1 = 0xA200,
+    CHUNK_TEXTUREMAP2 = 0xA33A,
+    CHUNK_MAPFILENAME = 0xA300,
+    CHUNK_MAPVSCALE = 0xA354,
+    CHUNK_MAPUSCALE = 0xA356,
+    CHUNK_MAPUOFFSET = 0xA358,
+    CHUNK_MAPVOFFSET = 0xA35A,
+    CHUNK_MAPROTATION = 0xA35C,
+};
+
+/// One chunk header: where the chunk starts, where its data starts and where it ends (clamped to the file; a
+/// length below the header's own 6 bytes ends the chunk right after its header, so every header advances).
+struct Header {
+    uint16_t id = 0;
+    int64_t length = 0; ///< as the file gives it
+    size_t start = 0, data = 0, end = 0;
+};
+
+class Loader3DS {
+public:
+    Loader3DS(const std::string& path, const std::string& bytes) : problems_(path), in_(bytes.data(), bytes.size()) {}
+
+    ~Loader3DS() {
+        for (Brush* b : materials_)
+            b->FreeBrush();
+    }
+
+    Mesh* Load(Entity* parent) {
+        Header main;
+        if (!ReadHeader(main) || main.id != CHUNK_MAIN || main.length != static_cast<int64_t>(in_.Size())) {
+            problems_.Report("not a 3DS file, or its main chunk's length is not the file's");
+            return nullptr;
+        }
+        // Top-level chunks before the editor are skipped.
+        bool editor = false;
+        Header h;
+        while (!editor && ReadHeader(h)) {
+            if (h.id == CHUNK_3DEDITOR)
+                editor = true;
+            else
+                in_.Seek(h.end);
+        }
+        mesh_ = Mesh::CreateMesh(parent);
+        if (editor) Walk();
+        CloseOpenSurface();
+        mesh_->UpdateNormals();
+        return mesh_;
+    }
+
+private:
+    /// False when no whole header is left.
+    bool ReadHeader(Header& h) {
+        if (in_.AtEnd()) return false;
+        if (!in_.Has(6)) {
+            Problem("the file ends inside a chunk header");
+            in_.Seek(in_.Size());
+            return false;
+        }
+        h.start = in_.Pos();
+        h.id = in_.U16();
+        const int64_t length = static_cast<int32_t>(in_.U32());
+        h.length = length;
+        h.data = in_.Pos();
+        if (length < 6) {
+            Problem("a chunk is shorter than its header");
+            h.end = h.data;
+        } else if (static_cast<uint64_t>(length) > in_.Size() - h.start) {
+            Problem("a chunk runs past the end of the file");
+            h.end = in_.Size();
+        } else {
+            h.end = h.start + static_cast<size_t>(length);
+        }
+        return true;
+    }
+
+    /// The chunk's data as a reader of its own, so nothing is read past the chunk.
+    ByteReader Body(const Header& h) const { return in_.Sub(h.data, h.end); }
+
+    /// Continues the walk after what was read of a chunk's data.
+    void After(const Header& h, const ByteReader& body) { in_.Seek(h.data + body.Pos()); }
+
+    /// A zero-terminated name inside a chunk; one that runs to the chunk's end ends there.
+    std::string Name(ByteReader& body) {
+        std::string s = body.CString();
+        if (body.unterminated) Problem("a name runs to the end of its chunk");
+        return s;
+    }
+
+    void Walk() {
+        Header h;
+        while (ReadHeader(h)) {
+            switch (h.id) {
+            case CHUNK_3DEDITOR:
+            case CHUNK_AMBIENT:
+            case CHUNK_SPECULAR:
+            case CHUNK_SHININESS:
+                break; // entered: the sub-chunks follow
+            case CHUNK_OBJECTBLOCK: {
+                ByteReader body = Body(h);
+                Name(body); // the object's name is not kept
+                After(h, body);
+                break;
+            }
+            case CHUNK_TRIMESH:
+                CloseOpenSurface();
+                open_ = mesh_->CreateSurface(nullptr);
+                break;
+            case CHUNK_VERTEXLIST:
+                VertexList(h);
+                break;
+            case CHUNK_FACELIST:
+                FaceList(h);
+                break;
+            case CHUNK_FACEMATLIST:
+                FaceMaterials(h);
+                break;
+            case CHUNK_MAPLIST:
+                MapList(h);
+                break;
+            case CHUNK_MATBLOCK:
+                material_ = Brush::CreateBrush(255, 255, 255);
+                materials_.push_back(material_);
+                break;
+            case CHUNK_MATNAME: {
+                ByteReader body = Body(h);
+                std::string name = Name(body);
+                if (material_)
+                    material_->name = name;
+                else
+                    Problem("a material value comes before any material");
+                After(h, body);
+                break;
+            }
+            case CHUNK_DIFFUSE:
+                Diffuse(h);
+                break;
+            case CHUNK_TEXTUREMAP1:
+            case CHUNK_TEXTUREMAP2:
+                map_kind_ = h.id;
+                map_template_ = std::make_unique<Texture>();
+                map_ = map_template_.get();
+                break;
+            case CHUNK_MAPFILENAME:
+                MapFile(h);
+                break;
+            case CHUNK_MAPVSCALE:
+            case CHUNK_MAPUSCALE:
+            case CHUNK_MAPUOFFSET:
+            case CHUNK_MAPVOFFSET:
+            case CHUNK_MAPROTATION:
+                MapValue(h);
+                break;
+            default:
+                in_.Seek(h.end);
+                break;
+            }
+        }
+    }
+
+    /// Room for n more vertices at the end of s, with the values Surface::AddVertex gives: normal 0, white,
+    /// both coordinate sets 0. Returns the number of the first; never grows s past what 16-bit triangles reach.
+    static size_t GrowVertices(Surface* s, size_t& n) {
+        const size_t first = static_cast<size_t>(s->no_verts);
+        n = std::min(n, static_cast<size_t>(SURFACE_MAX_VERTS) - first);
+        const size_t total = first + n;
+        s->vert_coords.resize(3 * total);
+        s->vert_norm.resize(3 * total, 0.0f);
+        s->vert_col.resize(4 * total, 1.0f);
+        s->vert_tex_coords0.resize(2 * total, 0.0f);
+        s->vert_tex_coords1.resize(2 * total, 0.0f);
+        s->no_verts = static_cast<int>(total);
+        return first;
+    }
+
+    void VertexList(const Header& h) {
+        ByteReader body = Body(h);
+        size_t count = Count(body, 12);
+        if (!open_) {
+            Problem("geometry comes before any object");
+            body.Skip(count * 12);
+        } else {
+            const size_t wanted = count;
+            const size_t first = GrowVertices(open_, count);
+            if (count < wanted) Problem("an object has more vertices than a surface holds");
+            float* xyz = open_->vert_coords.data() + 3 * first;
+            body.Floats(xyz, 3 * count);
+            body.Skip((wanted - count) * 12);
+            // Surfaces keep z negated.
+            for (size_t i = 0; i < count; ++i)
+                xyz[3 * i + 2] = -xyz[3 * i + 2];
+        }
+        After(h, body);
+    }
+
+    void FaceList(const Header& h) {
+        ByteReader body = Body(h);
+        size_t count = Count(body, 8);
+        if (!open_) {
+            Problem("geometry comes before any object");
+            body.Skip(count * 8);
+        } else {
+            // Corners past the vertex list are kept for now, so face numbers stay right; the surface drops
+            // such faces when it closes.
+            std::vector<unsigned short>& tris = open_->tris;
+            tris.reserve(tris.size() + 3 * count);
+            const unsigned char* p = body.Here();
+            for (size_t i = 0; i < count; ++i, p += 8) {
+                uint16_t abc[3];
+                std::memcpy(abc, p, 6);                            // the fourth value, edge flags, is not used
+                tris.insert(tris.end(), {abc[2], abc[1], abc[0]}); // stored corners reversed
+            }
+            body.Skip(count * 8);
+            open_->no_tris += static_cast<int>(count);
+            if (count) open_->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS;
+        }
+        After(h, body); // the face list's own sub-chunks follow
+    }
+
+    void FaceMaterials(const Header& h) {
+        ByteReader body = Body(h);
+        std::string name = Name(body);
+        Brush* material = nullptr;
+        for (Brush* b : materials_) {
+            if (b->name == name) {
+                material = b;
+                break;
+            }
+        }
+        if (!material || !open_) {
+            if (!open_) Problem("geometry comes before any object");
+            in_.Seek(h.end);
+            return;
+        }
+        const size_t count = Count(body, 2);
+        Surface* surf = mesh_->CreateSurface(nullptr);
+        size_t room = 3 * count;
+        GrowVertices(surf, room);
+        surf->tris.reserve(room);
+        size_t added = 0;
+        const Surface& from = *open_;
+        for (size_t i = 0; i < count; ++i) {
+            const int f = body.U16();
+            if (f >= from.no_tris) {
+                Problem("a material names a face that does not exist");
+                continue;
+            }
+            // Stored corners are reversed: corner k of the face is stored at 2 - k.
+            const unsigned short* stored = &from.tris[3 * static_cast<size_t>(f)];
+            if (stored[0] >= from.no_verts || stored[1] >= from.no_verts || stored[2] >= from.no_verts)
+                continue; // the face itself is dropped when the open surface closes
+            if (added + 3 > room) {
+                Problem("a material has more faces than a surface holds");
+                break;
+            }
+            // Each face gets three vertices of its own: position and set 0, as the open surface holds them.
+            for (int k = 0; k < 3; ++k) {
+                const size_t v = stored[2 - k], to = added + k;
+                std::memcpy(&surf->vert_coords[3 * to], &from.vert_coords[3 * v], 3 * sizeof(float));
+                std::memcpy(&surf->vert_tex_coords0[2 * to], &from.vert_tex_coords0[2 * v], 2 * sizeof(float));
+            }
+            surf->tris.insert(surf->tris.end(),
+                              {static_cast<unsigned short>(added + 2), static_cast<unsigned short>(added + 1),
+                               static_cast<unsigned short>(added)});
+            added += 3;
+            used_faces_.push_back(f);
+        }
+        // Give back the room the skipped faces did not use.
+        surf->no_verts = static_cast<int>(added);
+        surf->vert_coords.resize(3 * added);
+        surf->vert_norm.resize(3 * added);
+        surf->vert_col.resize(4 * added);
+        surf->vert_tex_coords0.resize(2 * added);
+        surf->vert_tex_coords1.resize(2 * added);
+        surf->no_tris = static_cast<int>(added / 3);
+        surf->PaintSurface(material);
+        After(h, body);
+    }
+
+    void MapList(const Header& h) {
+        ByteReader body = Body(h);
+        size_t count = Count(body, 8);
+        if (!open_) {
+            Problem("geometry comes before any object");
+            body.Skip(count * 8);
+        } else {
+            const size_t listed = count;
+            if (count > static_cast<size_t>(open_->no_verts)) {
+                Problem("there are more texture coordinates than vertices");
+                count = static_cast<size_t>(open_->no_verts);
+            }
+            float* set0 = open_->vert_tex_coords0.data();
+            float* set1 = open_->vert_tex_coords1.data();
+            body.Floats(set0, 2 * count);
+            body.Skip((listed - count) * 8);
+            for (size_t i = 0; i < count; ++i) {
+                // Files count v upwards; the engine's v runs down the image. Both sets get the pair.
+                set0[2 * i + 1] = -set0[2 * i + 1];
+                set1[2 * i] = set0[2 * i];
+                set1[2 * i + 1] = set0[2 * i + 1];
+            }
+            if (count) open_->reset_vbo |= SURF_CHANGED_TEX_COORDS;
+        }
+        After(h, body);
+    }
+
+    void Diffuse(const Header& h) {
+        ByteReader body = Body(h);
+        if (!body.Has(6)) {
+            Problem("a colour chunk is cut short");
+            in_.Seek(h.end);
+            return;
+        }
+        const size_t sub_start = body.Pos();
+        const uint16_t id = body.U16();
+        const int64_t length = static_cast<int32_t>(body.U32());
+        const size_t sub_end = length < 6 ? body.Pos() : std::min<size_t>(body.Size(), sub_start + length);
+        ByteReader colour = body.Sub(body.Pos(), sub_end);
+        if (id == CHUNK_RGB3B || id == CHUNK_RGBGAMMA3B) {
+            for (int& c : diffuse_)
+                c = colour.U8();
+            body.Skip(colour.Pos());
+        } else if (id == CHUNK_RGB3F || id == CHUNK_RGBGAMMA3F) {
+            // A component from 0 to 1 becomes 0 to 255, keeping values between the ends.
+            for (int& c : diffuse_) {
+                float f = colour.F32();
+                c = std::isnan(f) ? 0 : static_cast<int>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f));
+            }
+            body.Skip(colour.Pos());
+        } else {
+            body.Seek(sub_end);
+        }
+        After(h, body);
+    }
+
+    void MapFile(const Header& h) {
+        ByteReader body = Body(h);
+        std::string file = Name(body);
+        After(h, body);
+        if (!material_) {
+            Problem("a material value comes before any material");
+            return;
+        }
+        // Black texels are transparent (flag 4).
+        if (Texture* tex = ReaderLoadTexture(file, 4, nullptr)) {
+            map_ = tex;
+            material_->BrushTexture(tex, 0, map_kind_ == CHUNK_TEXTUREMAP1 ? 0 : 1);
+        }
+        if (material_->no_texs == 0) material_->BrushColor(diffuse_[0], diffuse_[1], diffuse_[2]);
+    }
+
+    void MapValue(const Header& h) {
+        ByteReader body = Body(h);
+        float value = body.F32();
+        After(h, body);
+        if (!map_) {
+            Problem("a texture map value comes before any texture map");
+            return;
+        }
+        // Stored raw, as the file gives them.
+        switch (h.id) {
+        case CHUNK_MAPVSCALE:
+            map_->v_scale = value;
+            break;
+        case CHUNK_MAPUSCALE:
+            map_->u_scale = value;
+            break;
+        case CHUNK_MAPUOFFSET:
+            map_->u_pos = value;
+            break;
+        case CHUNK_MAPVOFFSET:
+            map_->v_pos = value;
+            break;
+        default:
+            map_->angle = value;
+            break;
+        }
+    }
+
+    /// Reads a 16-bit count of items of item_size bytes and cuts it to what the chunk holds.
+    size_t Count(ByteReader& body, size_t item_size) {
+        size_t count = body.U16();
+        if (count > body.Remaining() / item_size) {
+            Problem("a count runs past its chunk");
+            count = body.Remaining() / item_size;
+        }
+        return count;
+    }
+
+    /// Takes out of the open surface the faces copied into material surfaces (each once) and any face whose
+    /// corners are not all vertices of the list; drops the surface when nothing is left of it.
+    void CloseOpenSurface() {
+        if (!open_) return;
+        Surface* surf = open_;
+        open_ = nullptr;
+        std::vector<char> remove(static_cast<size_t>(surf->no_tris), 0);
+        bool any = false;
+        for (int f : used_faces_) {
+            remove[static_cast<size_t>(f)] = 1;
+            any = true;
+        }
+        used_faces_.clear();
+        for (int t = 0; t < surf->no_tris; ++t) {
+            for (int k = 0; k < 3; ++k) {
+                if (surf->tris[3 * t + k] >= surf->no_verts) {
+                    if (!remove[t]) Problem("a face uses a vertex that does not exist");
+                    remove[t] = 1;
+                    any = true;
+                }
+            }
+        }
+        if (!any) return;
+        size_t kept = 0;
+        for (int t = 0; t < surf->no_tris; ++t) {
+            if (remove[t]) continue;
+            for (int k = 0; k < 3; ++k)
+                surf->tris[3 * kept + k] = surf->tris[3 * t + k];
+            ++kept;
+        }
+        surf->tris.resize(3 * kept);
+        surf->no_tris = static_cast<int>(kept);
+        surf->tri_array_size = 1;
+        surf->reset_vbo = SURF_CHANGED_ALL;
+        if (kept == 0) {
+            std::erase(mesh_->surf_list, surf);
+            --mesh_->no_surfs;
+            delete surf;
+        }
+    }
+
+    void Problem(const char* what) { problems_.Report(what); }
+
+    ReadProblems problems_;
+    ByteReader in_;
+    Mesh* mesh_ = nullptr;
+    Surface* open_ = nullptr;
+    std::vector<int> used_faces_;
+    std::vector<Brush*> materials_;
+    Brush* material_ = nullptr;
+    int map_kind_ = 0;
+    Texture* map_ = nullptr;
+    std::unique_ptr<Texture> map_template_;
+    int diffuse_[3] = {0, 0, 0};
+};
+
+} // namespace
+
+Mesh* Load3DSBytes(const std::string& bytes, const std::string& path, Entity* parent) {
+    return Loader3DS(path, bytes).Load(parent);
+}
+
+Mesh* Load3DSFile(const std::string& path, Entity* parent) {
+    std::string file_path = path;
+    ModelFile file;
+    if (!file.Read(file_path)) return nullptr;
+    return Load3DSBytes(file.Bytes(), file_path, parent);
+}

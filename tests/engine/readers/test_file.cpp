@@ -1,0 +1,199 @@
+#include "engine/readers/File.h"
+#include "support/EngineFixture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+class FileTest : public EngineTest {};
+
+/// Reads every line of a file written with bytes.
+std::vector<std::string> LinesOf(const std::string& bytes, int* end_pos = nullptr) {
+    TempDir dir;
+    File* f = File::ReadFile(dir.Write("t.txt", bytes));
+    std::vector<std::string> lines;
+    while (f && !f->Eof())
+        lines.push_back(f->ReadLine());
+    if (f && end_pos) *end_pos = f->FilePos();
+    if (f) f->CloseFile();
+    return lines;
+}
+
+TEST_F(FileTest, OpenFileTurnsBackslashesAndMovesTheFolderEvenWhenTheOpenFails) {
+    std::string path = "C:\\data\\maps\\level1.3ds";
+    CaptureStdout();
+    EXPECT_EQ(File::OpenFile(path), nullptr);
+    EXPECT_EQ(GetCapturedStdout(), "Error: Can't Find Resource File: C:/data/maps/level1.3ds\n");
+    EXPECT_EQ(path, "C:/data/maps/level1.3ds");
+    EXPECT_EQ(File::resource_folder, "C:/data/maps");
+
+    // A bare name leaves the folder where it was.
+    std::string bare = "cube.b3d";
+    CaptureStdout();
+    EXPECT_EQ(File::OpenFile(bare), nullptr);
+    GetCapturedStdout();
+    EXPECT_EQ(File::resource_folder, "C:/data/maps");
+
+    std::string empty;
+    CaptureStdout();
+    EXPECT_EQ(File::OpenFile(empty), nullptr);
+    EXPECT_EQ(GetCapturedStdout(), "Error: No Filename: \nError: Can't Find Resource File: \n");
+}
+
+TEST_F(FileTest, OpenFindsWindowsPathsInAnotherLetterCase) {
+    TempDir dir(true);
+    dir.Write("Data/Models/House.B3D", "xyz");
+    for (std::string path : {"data\\models\\house.b3d", "DATA/MODELS/HOUSE.b3d", "./data/Models/house.B3D"}) {
+        std::string copy = path;
+        File* f = File::OpenFile(copy);
+        ASSERT_NE(f, nullptr) << path;
+        EXPECT_EQ(f->FileSize(), 3);
+        f->CloseFile();
+        File* g = File::ReadFile(path);
+        ASSERT_NE(g, nullptr) << path;
+        g->CloseFile();
+    }
+    // A folder is not a file, whatever its name.
+    CaptureStdout();
+    std::string folder = "data/models";
+    EXPECT_EQ(File::OpenFile(folder), nullptr);
+    GetCapturedStdout();
+    EXPECT_EQ(File::ReadFile("data"), nullptr);
+}
+
+TEST_F(FileTest, ResourceFilePathLooksNextToTheLastModel) {
+    TempDir dir(true);
+    dir.Write("maps/wall.png", "a");
+    dir.Write("data/models/wall.png", "b");
+    dir.Write("data/models/Stone.PNG", "c");
+    std::string model = "data\\models\\house.b3d";
+    CaptureStdout();
+    EXPECT_EQ(File::OpenFile(model), nullptr); // only its folder matters here
+    GetCapturedStdout();
+
+    struct Case {
+        std::string name, expect;
+    } cases[] = {
+        {"maps\\wall.png", "maps/wall.png"},            // exists below the working folder as written
+        {"textures\\wall.png", "data/models/wall.png"}, // found next to the model
+        {"other/stone.png", "data/models/Stone.PNG"},   // next to the model, in another case
+        {"MAPS/WALL.PNG", "maps/wall.png"},             // as written, in another case
+    };
+    for (const Case& c : cases) {
+        std::string name = c.name;
+        EXPECT_EQ(File::ResourceFilePath(name), c.expect) << c.name;
+        EXPECT_EQ(name.find('\\'), std::string::npos);
+    }
+
+    std::string missing = "textures\\gone.png";
+    CaptureStdout();
+    EXPECT_EQ(File::ResourceFilePath(missing), "");
+    EXPECT_EQ(GetCapturedStdout(), "Error: Can't Find Resource File Path 'data/models/gone.png'\n");
+
+    // A name ending in a slash names the model's folder itself, which is no file.
+    std::string folder_only = "x/";
+    CaptureStdout();
+    EXPECT_EQ(File::ResourceFilePath(folder_only), "");
+    GetCapturedStdout();
+}
+
+TEST_F(FileTest, ResourceFilePathWithoutAFolderTriesTheBareName) {
+    TempDir dir(true);
+    std::string name = "textures/stone.png";
+    CaptureStdout();
+    EXPECT_EQ(File::ResourceFilePath(name), "");
+    EXPECT_EQ(GetCapturedStdout(), "Error: Can't Find Resource File Path 'stone.png'\n");
+    dir.Write("stone.png", "s");
+    EXPECT_EQ(File::ResourceFilePath(name), "stone.png");
+}
+
+TEST_F(FileTest, ValuesRoundTripLittleEndian) {
+    TempDir dir;
+    File* w = File::WriteFile(dir / "v.bin");
+    ASSERT_NE(w, nullptr);
+    w->WriteByte(0x1ff);
+    w->WriteShort(-1);
+    w->WriteInt(-123456789);
+    w->WriteLong(-5);
+    w->WriteFloat(1.5f);
+    w->WriteString("ab");
+    w->WriteLine("x");
+    w->CloseFile();
+
+    File* r = File::ReadFile(dir / "v.bin");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->FileSize(), 1 + 2 + 4 + 8 + 4 + 2 + 3);
+    EXPECT_EQ(r->ReadByte(), 0xff);
+    EXPECT_EQ(r->ReadShort(), 65535);
+    EXPECT_EQ(r->ReadInt(), -123456789);
+    EXPECT_EQ(r->ReadLong(), -5);
+    EXPECT_EQ(r->ReadFloat(), 1.5f);
+    EXPECT_EQ(r->ReadByte(), 'a');
+    r->SeekFile(7);
+    unsigned char raw[8];
+    EXPECT_EQ(r->ReadBytes(raw, 4, 2), 2);
+    EXPECT_EQ(std::memcmp(raw, "\xfb\xff\xff\xff\xff\xff\xff\xff", 8), 0);
+    r->SeekFile(21);
+    EXPECT_EQ(r->ReadByte(), 'x');
+    EXPECT_EQ(r->ReadByte(), 13);
+    EXPECT_EQ(r->FilePos(), 23);
+    EXPECT_FALSE(r->Eof());
+    EXPECT_EQ(r->FilePos(), 23);
+    EXPECT_EQ(r->ReadByte(), 10);
+    EXPECT_TRUE(r->Eof());
+    // Only whole items count.
+    r->SeekFile(20);
+    EXPECT_EQ(r->ReadBytes(raw, 4, 2), 1);
+    r->CloseFile();
+}
+
+TEST_F(FileTest, ReadLineTakesEveryKindOfLineEnd) {
+    int end = 0;
+    EXPECT_EQ(LinesOf("ab\r\ncd\n", &end), (std::vector<std::string>{"ab", "cd"}));
+    EXPECT_EQ(end, 7);
+    EXPECT_EQ(LinesOf("a\n\rb\r\rc\n\nd\re"), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(LinesOf(std::string("a\0b\r\n", 5)), (std::vector<std::string>{"ab"}));
+    // The last line keeps its last byte when no line end follows it.
+    EXPECT_EQ(LinesOf("first\nlast"), (std::vector<std::string>{"first", "last"}));
+    EXPECT_EQ(LinesOf("z"), (std::vector<std::string>{"z"}));
+}
+
+TEST_F(FileTest, ReadStringStopsAtLineFeedZeroOrEnd) {
+    TempDir dir;
+    auto str = [&](const std::string& bytes) {
+        File* f = File::ReadFile(dir.Write("s.bin", bytes));
+        std::string s = f->ReadString();
+        int pos = f->FilePos();
+        f->CloseFile();
+        return std::make_pair(s, pos);
+    };
+    EXPECT_EQ(str(std::string("\3\0\0\0abcd", 8)), std::make_pair(std::string("abc"), 7));
+    EXPECT_EQ(str(std::string("\5\0\0\0a\nbcd", 9)), std::make_pair(std::string("a\n"), 6));
+    EXPECT_EQ(str(std::string("\4\0\0\0a\0bc", 8)), std::make_pair(std::string("a"), 8));
+    // A length far past the end reads what is there.
+    EXPECT_EQ(str(std::string("\xff\xff\xff\x7fxy", 6)), std::make_pair(std::string("xy"), 6));
+    EXPECT_EQ(str(std::string("\xff\xff\xff\xffxy", 6)), std::make_pair(std::string(""), 4));
+}
+
+TEST_F(FileTest, WriteFileUsesTheFolderAsSpeltOnDisk) {
+    TempDir dir(true);
+    std::filesystem::create_directories("Data/Screenshots");
+    File* f = File::WriteFile("data\\screenshots\\shot.png");
+    ASSERT_NE(f, nullptr);
+    f->WriteLine("ok");
+    f->CloseFile();
+    EXPECT_TRUE(std::filesystem::exists("Data/Screenshots/shot.png"));
+
+    CaptureStdout();
+    EXPECT_EQ(File::WriteFile("no/such/folder/x.txt"), nullptr);
+    EXPECT_EQ(GetCapturedStdout(), "Error: Can't Write File 'no/such/folder/x.txt'\n");
+}
+
+} // namespace

@@ -1,0 +1,395 @@
+#include "engine/core/Entity.h"
+#include "engine/core/Global.h"
+#include "engine/core/Pivot.h"
+#include "engine/geometry/Brush.h"
+#include "engine/geometry/Mesh.h"
+#include "engine/geometry/Surface.h"
+#include "engine/geometry/Texture.h"
+#include "engine/readers/ModelReaders.h"
+#include "support/EngineFixture.h"
+#include "support/ModelChecks.h"
+#include "support/ModelWriters.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+class Reader3DSTest : public EngineTest {
+protected:
+    TempDir dir{true};
+
+    Mesh* Load(const std::string& bytes, Entity* parent = nullptr) {
+        dir.Write("model.3ds", bytes);
+        return Load3DSFile("model.3ds", parent);
+    }
+};
+
+/// A square of two faces at z, with uvs, in the open object.
+void Square(Writer3DS& w, float z) {
+    w.Vertices({0, 0, z, 1, 0, z, 1, 1, z, 0, 1, z});
+    w.MapList({0, 0, 1, 0, 1, 1, 0.25f, 0.75f});
+}
+
+/// Two objects: the first's faces all in material "red", the second without materials.
+std::string TwoObjects(const std::string& texture_file) {
+    Writer3DS w;
+    w.Start();
+    w.Material("red");
+    w.DiffuseBytes(255, 0, 0);
+    if (!texture_file.empty()) {
+        Writer3DS::Map map;
+        map.file = texture_file;
+        map.has_values = true;
+        map.u_scale = 2;
+        map.v_scale = 3;
+        map.u_offset = 0.5f;
+        map.v_offset = -0.5f;
+        map.rotation = 45;
+        w.TextureMap(map);
+    }
+    w.End();
+    w.Object("first");
+    Square(w, 3);
+    w.Faces({0, 1, 2, 0, 2, 3});
+    w.FaceMaterials("red", {0, 1});
+    w.End(); // face list
+    w.End(); // tri-mesh
+    w.End(); // object
+    w.Object("second");
+    w.Vertices({5, 0, 0, 6, 0, 0, 5, 1, 0});
+    w.Faces({0, 1, 2});
+    w.EndAll();
+    return w.bytes;
+}
+
+TEST_F(Reader3DSTest, ObjectsBecomeSurfacesOfOneMeshSplitByMaterial) {
+    Pivot* parent = new Pivot();
+    parent->AddParent(nullptr);
+    Entity::entity_list.push_back(parent);
+    Mesh* mesh = Load(TwoObjects(""), parent);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(ModelFault(mesh), "");
+    EXPECT_EQ(mesh->class_name, "Mesh");
+    EXPECT_EQ(mesh->parent, parent);
+    EXPECT_EQ(std::count(parent->child_list.begin(), parent->child_list.end(), mesh), 1);
+    EXPECT_EQ(std::count(Entity::entity_list.begin(), Entity::entity_list.end(), mesh), 1);
+
+    // The first object's open surface is gone: every face went to the material surface.
+    ASSERT_EQ(mesh->no_surfs, 2);
+    Surface* red = mesh->surf_list[0];
+    Surface* plain = mesh->surf_list[1];
+    EXPECT_EQ(red->no_verts, 6); // three vertices of its own per face
+    EXPECT_EQ(red->no_tris, 2);
+    EXPECT_EQ(red->brush->name, "red");
+    // No texture map: the material keeps the white it was made with.
+    EXPECT_FLOAT_EQ(red->brush->green, 1.0f);
+    EXPECT_EQ(plain->no_verts, 3);
+    EXPECT_EQ(plain->no_tris, 1);
+    EXPECT_EQ(plain->brush->name, "");
+
+    // Corners keep their order and values: face 1 is (0, 2, 3).
+    EXPECT_EQ(red->TriangleVertex(1, 0), 3);
+    EXPECT_FLOAT_EQ(red->VertexX(5), 0);
+    EXPECT_FLOAT_EQ(red->VertexY(5), 1);
+    EXPECT_FLOAT_EQ(red->VertexZ(5), 3);
+    EXPECT_FLOAT_EQ(red->vert_coords[3 * 5 + 2], -3);
+    EXPECT_FLOAT_EQ(red->VertexU(5, 0), 0.25f);
+    EXPECT_FLOAT_EQ(red->VertexV(5, 0), -0.75f);
+    // Material surfaces take set 0 only; the open surface had the uvs in both sets.
+    EXPECT_FLOAT_EQ(red->VertexU(5, 1), 0);
+    // Smoothed normals of a flat square facing the file's +z (API space).
+    EXPECT_NEAR(std::fabs(red->VertexNZ(0)), 1, 1e-6);
+}
+
+/// One object whose two faces take one material each; each material has a texture map naming a file.
+std::string TwoTexturedMaterials(const std::string& file_a, const std::string& file_b) {
+    Writer3DS w;
+    w.Start();
+    int n = 0;
+    for (const std::string& file : {file_a, file_b}) {
+        w.Material(n++ ? "b" : "a");
+        w.DiffuseBytes(255, 0, 0);
+        Writer3DS::Map map;
+        map.file = file;
+        map.kind = n == 1 ? 0xA200 : 0xA33A;
+        map.has_values = true;
+        map.u_scale = 2;
+        map.v_scale = 3;
+        map.u_offset = 0.5f;
+        map.v_offset = -0.5f;
+        map.rotation = 45;
+        w.TextureMap(map);
+        w.End();
+    }
+    w.Object("box");
+    Square(w, 0);
+    w.Faces({0, 1, 2, 0, 2, 3});
+    w.FaceMaterials("a", {0});
+    w.FaceMaterials("b", {1});
+    w.EndAll();
+    return w.bytes;
+}
+
+TEST_F(Reader3DSTest, TexturesAreFoundThroughBackslashesAndInAnyLetterCase) {
+    dir.Write("Textures/WALL.png", "a");
+    dir.Write("data/maps/stone.BMP", "b");
+    dir.Write("data/maps/level.3ds", TwoTexturedMaterials("textures\\wall.png", "c:\\art\\Stone.bmp"));
+    Mesh* mesh = Load3DSFile("Data\\Maps\\Level.3DS", nullptr);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->no_surfs, 2);
+    Brush* a = mesh->surf_list[0]->brush;
+    Brush* b = mesh->surf_list[1]->brush;
+    // Found as written (below the working folder), in another case.
+    ASSERT_NE(a->tex[0], nullptr);
+    EXPECT_EQ(a->tex[0]->file, "Textures/WALL.png");
+    // Not there as written: found next to the model. The second map kind goes to slot 1.
+    EXPECT_EQ(b->tex[0], nullptr);
+    ASSERT_NE(b->tex[1], nullptr);
+    EXPECT_EQ(b->tex[1]->file, "data/maps/stone.BMP");
+    // Textured materials stay white; black texels are masked; map values are stored as the file gives them.
+    EXPECT_FLOAT_EQ(a->green, 1.0f);
+    Texture* tex = a->tex[0];
+    EXPECT_EQ(tex->flags, 4);
+    EXPECT_FLOAT_EQ(tex->u_scale, 2);
+    EXPECT_FLOAT_EQ(tex->v_scale, 3);
+    EXPECT_FLOAT_EQ(tex->u_pos, 0.5f);
+    EXPECT_FLOAT_EQ(tex->v_pos, -0.5f);
+    EXPECT_FLOAT_EQ(tex->angle, 45);
+}
+
+TEST_F(Reader3DSTest, AMissingTextureLeavesTheDiffuseColour) {
+    CaptureStdout();
+    Mesh* mesh = Load(TwoTexturedMaterials("gone.png", "gone2.png"));
+    EXPECT_NE(GetCapturedStdout().find("Error: Can't Find Resource File Path 'gone.png'"), std::string::npos);
+    ASSERT_NE(mesh, nullptr);
+    Brush* a = mesh->surf_list[0]->brush;
+    EXPECT_EQ(a->no_texs, 0);
+    EXPECT_FLOAT_EQ(a->red, 1.0f);
+    EXPECT_FLOAT_EQ(a->green, 0.0f);
+}
+
+TEST_F(Reader3DSTest, OnlyTheDiffuseColourCountsAndFloatsKeepTheirValue) {
+    Writer3DS w;
+    w.Start();
+    w.Material("half");
+    // Ambient, specular and shininess are passed over: only the diffuse colour counts.
+    for (int id : {0xA010, 0xA030}) {
+        w.Begin(id);
+        w.Begin(0x0012);
+        w.Raw("\x11\x22\x33");
+        w.End();
+        w.End();
+    }
+    w.Begin(0xA040);
+    w.Begin(0x0030);
+    w.U16(50);
+    w.End();
+    w.End();
+    w.DiffuseFloats(0.5f, 1.0f, 0.0f, 0x0013);
+    Writer3DS::Map map;
+    map.file = "missing.png";
+    w.TextureMap(map);
+    w.End();
+    w.Object("o");
+    Square(w, 0);
+    w.Faces({0, 1, 2});
+    w.FaceMaterials("half", {0});
+    w.EndAll();
+    CaptureStdout();
+    Mesh* mesh = Load(w.bytes);
+    GetCapturedStdout();
+    ASSERT_NE(mesh, nullptr);
+    Brush* b = mesh->surf_list[0]->brush;
+    EXPECT_NEAR(b->red * 255, 128, 1e-3);
+    EXPECT_NEAR(b->green * 255, 255, 1e-3);
+    EXPECT_NEAR(b->blue, 0, 1e-6);
+}
+
+TEST_F(Reader3DSTest, AFaceUnderTwoMaterialsIsTakenOutOfTheObjectOnce) {
+    Writer3DS w;
+    w.Start();
+    w.Material("m");
+    w.End();
+    w.Material("n");
+    w.End();
+    w.Object("o");
+    w.Vertices({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 2, 0});
+    w.Faces({0, 1, 2, 0, 2, 3, 1, 4, 2, 3, 2, 4});
+    w.FaceMaterials("m", {1});
+    w.FaceMaterials("n", {1, 3});
+    w.FaceMaterials("nobody", {0}); // names no material: skipped
+    w.EndAll();
+    Mesh* mesh = Load(w.bytes);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(ModelFault(mesh), "");
+    ASSERT_EQ(mesh->no_surfs, 3);
+    Surface* open = mesh->surf_list[0];
+    // Faces 0 and 2 stay, in order; face 1 was listed twice but removed once.
+    ASSERT_EQ(open->no_tris, 2);
+    EXPECT_EQ(open->TriangleVertex(0, 0), 0);
+    EXPECT_EQ(open->TriangleVertex(1, 1), 4);
+    EXPECT_EQ(mesh->surf_list[1]->no_tris, 1);
+    EXPECT_EQ(mesh->surf_list[2]->no_tris, 2);
+}
+
+TEST_F(Reader3DSTest, LoadsAreIndependentAndGoThroughTheMeshLoaders) {
+    dir.Write("map.3ds", TwoObjects(""));
+    Mesh* a = Load3DSFile("map.3ds", nullptr);
+    Entity* b = Mesh::LoadMesh("map.3ds", nullptr);
+    Entity* c = Mesh::LoadAnimMesh("map.3ds", nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(a, b);
+    Mesh* mb = dynamic_cast<Mesh*>(b);
+    ASSERT_NE(mb, nullptr);
+    ASSERT_EQ(mb->no_surfs, a->no_surfs);
+    EXPECT_NE(mb->surf_list[0], a->surf_list[0]);
+    EXPECT_EQ(Brush::CompareBrushes(mb->surf_list[0]->brush, a->surf_list[0]->brush), 1);
+    a->surf_list[0]->VertexCoords(0, 9, 9, 9);
+    EXPECT_FLOAT_EQ(mb->surf_list[0]->VertexX(0), 0);
+}
+
+/// A good file with the main chunk's length set to the file's length plus delta.
+std::string MainLengthOff(int delta) {
+    std::string b = TwoObjects("");
+    ByteWriter w;
+    w.bytes = b;
+    w.PatchI32(2, static_cast<int32_t>(b.size()) + delta);
+    return w.bytes;
+}
+
+/// The editor chunk holding one object whose tri-mesh data is given raw (closed with correct lengths).
+std::string WithObjectData(const std::string& raw) {
+    Writer3DS w;
+    w.Start();
+    w.Object("o");
+    w.Raw(raw);
+    w.EndAll();
+    return w.bytes;
+}
+
+/// A raw chunk with a length of its own choosing.
+std::string RawChunk(int id, int32_t length, const std::string& data) {
+    ByteWriter w;
+    w.U16(id);
+    w.I32(length);
+    w.Raw(data);
+    return w.bytes;
+}
+
+std::string U16s(std::initializer_list<int> values) {
+    ByteWriter w;
+    for (int v : values)
+        w.U16(v);
+    return w.bytes;
+}
+
+std::string F32s(std::initializer_list<float> values) {
+    ByteWriter w;
+    for (float v : values)
+        w.F32(v);
+    return w.bytes;
+}
+
+TEST_F(Reader3DSTest, DamagedFilesGiveNoMeshOrASoundOne) {
+    const std::string good = TwoObjects("");
+    const std::string three_verts = RawChunk(0x4110, 6 + 2 + 36, U16s({3}) + F32s({0, 0, 0, 1, 0, 0, 0, 1, 0}));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool mesh; // a mesh comes back (else none)
+    } cases[] = {
+        {"empty file", "", false},
+        {"cut inside the first header", good.substr(0, 3), false},
+        {"main length one short", MainLengthOff(-1), false},
+        {"main length one long", MainLengthOff(1), false},
+        {"cut in the middle", good.substr(0, good.size() / 2), false},
+        {"cut one byte short", good.substr(0, good.size() - 1), false},
+        {"not a 3DS file", std::string("BB3D\0\0\0\0\1\0\0\0", 12), false},
+        {"zero-length chunk", WithObjectData(RawChunk(0x1234, 0, "") + RawChunk(0x4100, 6, "") + three_verts), true},
+        {"negative chunk length", WithObjectData(RawChunk(0x4100, -1, "") + three_verts), true},
+        {"vertex count past its chunk",
+         WithObjectData(RawChunk(0x4100, 6, "") + RawChunk(0x4110, 6 + 2 + 12, U16s({65535}) + F32s({1, 2, 3}))), true},
+        {"chunk longer than the file",
+         WithObjectData(RawChunk(0x4100, 6, "") + RawChunk(0x4110, 1 << 30, U16s({2}) + F32s({1, 2, 3, 4, 5, 6}))),
+         true},
+        {"faces name vertices past the list",
+         WithObjectData(RawChunk(0x4100, 6, "") + three_verts +
+                        RawChunk(0x4120, 6 + 2 + 16, U16s({2, 0, 1, 2, 0, 0, 1, 900, 0})) +
+                        RawChunk(0x4130, 6 + 2 + 2 + 4, std::string("m\0", 2) + U16s({1, 1}))),
+         true},
+        {"face materials name faces past the list",
+         WithObjectData(RawChunk(0x4100, 6, "") + three_verts + RawChunk(0x4120, 6 + 2 + 8, U16s({1, 0, 1, 2, 0})) +
+                        RawChunk(0x4130, 6 + 2 + 2 + 6, std::string("m\0", 2) + U16s({2, 0, 7000}))),
+         true},
+        {"more uvs than vertices",
+         WithObjectData(RawChunk(0x4100, 6, "") + three_verts +
+                        RawChunk(0x4140, 6 + 2 + 40, U16s({5}) + F32s({0, 0, 1, 1, 2, 2, 3, 3, 4, 4}))),
+         true},
+        {"geometry before any object",
+         WithObjectData(three_verts + RawChunk(0x4120, 6 + 2 + 8, U16s({1, 0, 1, 2, 0})) +
+                        RawChunk(0x4140, 6 + 2 + 8, U16s({1}) + F32s({0, 0})) +
+                        RawChunk(0x4130, 6 + 2 + 2 + 2, std::string("m\0", 2) + U16s({0}))),
+         true},
+        {"material values before any material",
+         WithObjectData(RawChunk(0xA000, 6 + 2, std::string("m\0", 2)) + RawChunk(0xA354, 6 + 4, F32s({2})) +
+                        RawChunk(0xA300, 6 + 2, std::string("x\0", 2))),
+         true},
+        {"colour chunk cut short", WithObjectData(RawChunk(0xA020, 6 + 4, U16s({0x11, 9}))), true},
+        {"string without its zero", WithObjectData(RawChunk(0xA000, 6 + 3, "abc")), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log_lines.clear();
+        // A material "m" for the cases that look one up.
+        CaptureStdout();
+        Mesh* mesh = Load(c.bytes);
+        GetCapturedStdout();
+        if (!c.mesh) {
+            EXPECT_EQ(mesh, nullptr);
+        } else {
+            ASSERT_NE(mesh, nullptr);
+            EXPECT_EQ(ModelFault(mesh), "");
+        }
+        EXPECT_FALSE(log_lines.empty()) << "no debug-log line";
+    }
+}
+
+TEST_F(Reader3DSTest, FacesOutsideTheVertexListAreDropped) {
+    Writer3DS w;
+    w.Start();
+    w.Object("o");
+    w.Vertices({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    w.Faces({0, 1, 2, 0, 1, 700, 2, 1, 0});
+    w.EndAll();
+    Mesh* mesh = Load(w.bytes);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->no_surfs, 1);
+    EXPECT_EQ(mesh->surf_list[0]->no_tris, 2);
+    EXPECT_EQ(mesh->surf_list[0]->TriangleVertex(1, 0), 2);
+    EXPECT_TRUE(Logged("a face uses a vertex that does not exist"));
+}
+
+TEST_F(Reader3DSTest, AMissingFileOrEditorGivesNothingOrAnEmptyMesh) {
+    CaptureStdout();
+    EXPECT_EQ(Load3DSFile("maps\\none.3ds", nullptr), nullptr);
+    EXPECT_EQ(GetCapturedStdout(), "Error: Can't Find Resource File: maps/none.3ds\n");
+    Writer3DS w;
+    w.Begin(0x4D4D);
+    w.Chunk(0x0002, "\3\0\0\0");
+    w.Chunk(0xB000, std::string(20, 'k'));
+    w.EndAll();
+    Mesh* mesh = Load(w.bytes);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->no_surfs, 0);
+}
+
+} // namespace

@@ -1,0 +1,9 @@
+// libFuzzer target for the 3DS reader. Run from the build folder, for example:
+//   mkdir -p corpus/3ds && tests/fuzz/fuzz_seeds corpus
+//   tests/fuzz/fuzz_reader_3ds -close_fd_mask=1 -max_total_time=300 corpus/3ds
+#include "FuzzModel.h"
+#include "engine/readers/ReaderBytes.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return FuzzModel(data, size, [](const std::string& bytes) { return Load3DSBytes(bytes, "fuzz.3ds", nullptr); });
+}

@@ -1,0 +1,129 @@
+// Writes seed inputs for the reader fuzz targets: small good files of each kind made by the test writers,
+// into <folder>/b3d, <folder>/3ds, <folder>/dds and <folder>/image.
+#include "support/ModelWriters.h"
+
+#include <stb/stb_image_write.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+void Save(const std::filesystem::path& file, const std::string& bytes) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string SkinnedB3D() {
+    B3DWriter w;
+    w.Header();
+    B3DWriter::Tex tex;
+    tex.file = "skin.png";
+    w.Texs({tex});
+    B3DWriter::Brus brush;
+    brush.name = "skin";
+    brush.texs = {0};
+    w.Brushes({brush});
+    w.Node("body", 0, 1, 2);
+    w.Mesh(0);
+    std::vector<B3DWriter::Vertex> verts(4);
+    for (int i = 0; i < 4; ++i) {
+        verts[i].x = float(i & 1);
+        verts[i].y = float(i >> 1);
+        verts[i].uv = {0.5f, 0.5f};
+    }
+    w.Vrts(3, 1, 2, verts);
+    w.Tris(0, {0, 1, 2, 1, 3, 2});
+    w.End();
+    w.Anim(4);
+    w.Node("bone", 1, 0, 0);
+    w.Bone({{0, 0.5f}, {1, 1}});
+    B3DWriter::Key k;
+    k.frame = 2;
+    w.Keys(7, {k});
+    w.EndAll();
+    return w.bytes;
+}
+
+std::string Materials3DS() {
+    Writer3DS w;
+    w.Start();
+    w.Material("m");
+    w.DiffuseBytes(10, 20, 30);
+    Writer3DS::Map map;
+    map.file = "wall.png";
+    map.has_values = true;
+    w.TextureMap(map);
+    w.End();
+    w.Object("o");
+    w.Vertices({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+    w.MapList({0, 0, 1, 0, 1, 1, 0, 1});
+    w.Faces({0, 1, 2, 0, 2, 3});
+    w.FaceMaterials("m", {1});
+    w.EndAll();
+    return w.bytes;
+}
+
+/// A DDS file: the 128-byte header, then data bytes of a repeating pattern.
+std::string Dds(std::uint32_t w, std::uint32_t h, std::uint32_t mips, std::uint32_t pf_flags, const char* fourcc,
+                std::uint32_t bits, std::uint32_t caps2, std::size_t data_bytes) {
+    std::string b(128, '\0');
+    auto put = [&b](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    b.replace(0, 4, "DDS ");
+    put(4, 124);
+    put(12, h);
+    put(16, w);
+    put(28, mips);
+    put(76, 32);
+    put(80, pf_flags);
+    b.replace(84, 4, fourcc, 4);
+    put(88, bits);
+    put(92, 0xff0000);
+    put(96, 0xff00);
+    put(100, 0xff);
+    put(104, bits == 32 ? 0xff000000u : 0);
+    put(112, caps2);
+    for (std::size_t i = 0; i < data_bytes; ++i)
+        b.push_back(static_cast<char>(i * 37));
+    return b;
+}
+
+/// A frame grid choice (width, height, first frame + 8, count) followed by a PNG of w x h pixels.
+std::string FramedPng(const std::filesystem::path& scratch, int w, int h) {
+    std::vector<unsigned char> px(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < px.size(); ++i)
+        px[i] = static_cast<unsigned char>(i * 13);
+    stbi_write_png(scratch.string().c_str(), w, h, 4, px.data(), w * 4);
+    std::ifstream in(scratch, std::ios::binary);
+    std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(scratch);
+    return std::string{4, 4, 9, 3} + png;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path root = argv[1];
+    Save(root / "b3d" / "skinned.b3d", SkinnedB3D());
+    Save(root / "b3d" / "grid.b3d", MakeGridB3D(64));
+    Save(root / "3ds" / "materials.3ds", Materials3DS());
+    // DXT1 16 x 16 with its whole chain (128 + 32 + 8 + 8 + 8 bytes), a plain 32-bit cube with two levels a face,
+    // and a 24-bit picture of odd width.
+    Save(root / "dds" / "dxt1.dds", Dds(16, 16, 5, 0x4, "DXT1", 0, 0, 184));
+    Save(root / "dds" / "cube.dds", Dds(2, 2, 2, 0x41, "\0\0\0\0", 32, 0xfe00, 6 * 20));
+    Save(root / "dds" / "rgb.dds", Dds(5, 3, 0, 0x40, "\0\0\0\0", 24, 0, 45));
+    std::filesystem::create_directories(root / "image");
+    Save(root / "image" / "strip.bin", FramedPng(root / "image" / "scratch.png", 16, 4));
+    return 0;
+}
