@@ -1,10 +1,13 @@
 #include "engine/core/Entity.h"
 #include "engine/collision/CollisionPair.h"
 #include "engine/collision/Pick.h"
+#include "engine/core/Action.h"
 #include "engine/core/Camera.h"
+#include "engine/core/Constraint.h"
 #include "engine/core/Global.h"
 #include "engine/core/Pivot.h"
 #include "engine/core/PrintMessage.h"
+#include "engine/core/RigidBody.h"
 #include "engine/geometry/Mesh.h"
 #include "engine/geometry/Surface.h"
 #include "engine/geometry/Texture.h"
@@ -94,6 +97,10 @@ void Entity::FreeEntity() {
         Pick::picked_ent = nullptr;
         Pick::picked_surface = nullptr;
     }
+    // Actions, constraints and rigid bodies naming the entity end here, so none of them reaches it later.
+    Action::EntityFreed(this);
+    Constraint::EntityFreed(this);
+    RigidBody::EntityFreed(this);
     DetachFromParent();
     while (!child_list.empty()) child_list.front()->FreeEntity();
     // The impacts belong to this entity; nothing else holds them.

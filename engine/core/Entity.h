@@ -152,6 +152,23 @@ public:
     std::string EntityName() const { return name; }
     std::string EntityClass() const { return class_name; }
 
+    // --- animation sequences ---
+    /// Starts an animation: mode 0 stop, 1 loop, 2 ping-pong, 3 once, 4 manual bones; trans steps of blending.
+    void Animate(int mode, float speed, int seq, int trans);
+    /// Poses the entity at a time of a sequence (wrapped into it) and stops the automatic advance.
+    void SetAnimTime(float time, int seq);
+    int AnimLength() const;
+    /// The time into the current sequence; 0 while a transition runs or when stopped.
+    float AnimTime() const;
+    /// A new sequence [first, last], relative to sequence seq's first frame when seq is not 0.
+    int ExtractAnimSeq(int first, int last, int seq);
+    /// Extends the timeline by a new sequence of length frames (a static mesh becomes vertex-animated).
+    int AddAnimSeq(int length);
+    /// Appends the keys of a model file as a new sequence; 0 when the file gives no animation.
+    int LoadAnimSeq(const std::string& path);
+    /// Writes the current transform as a key at frame; position, rotation and scale are flags.
+    void SetAnimKey(float frame, int position, int rotation, int scale);
+
     // --- collision and pick settings ---
     void EntityType(int type, int recursive = 0);
     int GetEntityType() const { return collision_type; }

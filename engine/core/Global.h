@@ -2,6 +2,8 @@
 
 class Pivot;
 class Camera;
+class Entity;
+class Mesh;
 class Shader;
 
 /// The engine's static state. Members are in their binding order.
@@ -54,4 +56,10 @@ public:
     static void ClearImpacts();
     /// Moves every source that recorded impacts back to its last resolved position; true when any moved.
     static bool RepositionCollided(bool record_old, bool second_flag);
+
+    /// One animation step of mesh: poses it at its current time (or blends a running transition), then
+    /// advances the time by its mode.
+    static void UpdateEntityAnim(Mesh* mesh);
+    /// Steps entity as the world update does: only a mesh whose anim is set and whose anim_update is 1.
+    static void UpdateAnimatedEntity(Entity* entity);
 };

@@ -1,5 +1,8 @@
 #include "engine/core/WorldHooks.h"
+#include "engine/core/Action.h"
+#include "engine/core/Constraint.h"
 #include "engine/core/Global.h"
+#include "engine/core/RigidBody.h"
 #include "engine/geometry/Sprite.h"
 #include "engine/geometry/Texture.h"
 
@@ -8,10 +11,10 @@ void AddTextureFilter(const char* text, int flags) { Texture::TextureFilter(text
 } // namespace
 
 void (*WorldHooks::update_emitters)() = nullptr;
-void (*WorldHooks::update_actions)() = nullptr;
-void (*WorldHooks::update_entity_anim)(Entity*) = nullptr;
-void (*WorldHooks::update_constraints)() = nullptr;
-void (*WorldHooks::update_rigid_bodies)() = nullptr;
+void (*WorldHooks::update_actions)() = Action::UpdateActions;
+void (*WorldHooks::update_entity_anim)(Entity*) = Global::UpdateAnimatedEntity;
+void (*WorldHooks::update_constraints)() = Constraint::UpdateConstraints;
+void (*WorldHooks::update_rigid_bodies)() = RigidBody::UpdateRigidBodies;
 void (*WorldHooks::update_collisions)() = Global::UpdateCollisions;
 void (*WorldHooks::update_shadows)(Camera*) = nullptr;
 void (*WorldHooks::render_post_effects)() = nullptr;
@@ -25,10 +28,10 @@ void (*WorldHooks::free_texture)(Texture*) = Texture::FreeListedTexture;
 
 void WorldHooks::Restore() {
     update_emitters = nullptr;
-    update_actions = nullptr;
-    update_entity_anim = nullptr;
-    update_constraints = nullptr;
-    update_rigid_bodies = nullptr;
+    update_actions = Action::UpdateActions;
+    update_entity_anim = Global::UpdateAnimatedEntity;
+    update_constraints = Constraint::UpdateConstraints;
+    update_rigid_bodies = RigidBody::UpdateRigidBodies;
     update_collisions = Global::UpdateCollisions;
     update_shadows = nullptr;
     render_post_effects = nullptr;

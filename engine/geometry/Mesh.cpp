@@ -47,6 +47,7 @@ void Mesh::CopyMeshValues(const Mesh& source) {
     anim_seqs_last = source.anim_seqs_last;
     no_seqs = source.no_seqs;
     anim_update = source.anim_update;
+    baked_frame = source.baked_frame;
     min_x = source.min_x;
     min_y = source.min_y;
     min_z = source.min_z;
@@ -155,7 +156,7 @@ void Mesh::FreeEntity() {
     }
     surf_list.clear();
     anim_surf_list.clear();
-    bones.clear();
+    // The bones go with the children, and each takes itself off bones as it goes.
     Entity::FreeEntity();
     delete this;
 }

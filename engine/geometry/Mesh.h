@@ -36,6 +36,9 @@ public:
     std::list<Mesh*> repeats;
     /// Set by sprites: drawing multiplies mat_sp, the matrix that turns the sprite to the camera, not mat.
     bool sprite_matrix = false;
+    /// With baked frames, the frame whose surfaces sit in front of anim_surf_list (they trade places with
+    /// frame 0's, so every frame stays owned exactly once).
+    int baked_frame = 0;
 
     Mesh() = default;
 
@@ -128,6 +131,8 @@ public:
     static Mesh* CollapseChildren(Entity* ent, Mesh* dest);
 
     // --- provided with bones and collision trees ---
+    /// A new bone of this mesh under parent (the root pivot when null); the first one makes the mesh skinned.
+    Bone* CreateBone(Entity* parent);
     /// Appends every bone below ent, depth first, to bones.
     static void CopyBonesList(Entity* ent, std::vector<Bone*>& bones);
     /// Makes sure c_col_tree exists and is current; a repeated mesh uses its source's tree.

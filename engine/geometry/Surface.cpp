@@ -7,7 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstdint>
+#include <unordered_map>
 
 Surface::Surface() : brush(new Brush()), ShaderMat(Global::ambient_shader), vbo_enabled(Global::vbo_enabled) {}
 
@@ -346,38 +347,91 @@ Surface* Surface::Copy() const {
 // ---------------------------------------------------------------- normals and planar coordinates
 
 namespace {
-struct Position3 {
-    float x, y, z;
-};
-
-// Positions closer than 1e-6 on every axis count as one key, compared axis after axis.
-struct NearlyLess {
-    bool operator()(const Position3& a, const Position3& b) const {
-        constexpr float eps = 1e-6f;
-        if (std::fabs(a.x - b.x) > eps) return a.x < b.x;
-        if (std::fabs(a.y - b.y) > eps) return a.y < b.y;
-        if (std::fabs(a.z - b.z) > eps) return a.z < b.z;
-        return false;
-    }
-};
-
 struct Sum3 {
     float x = 0, y = 0, z = 0;
 };
+
+// Positions closer than this on every axis are one position when normals are smoothed.
+constexpr float kWeldTolerance = 1e-6f;
+// Side of the hash cells; ten times the tolerance, so a position only looks next door when it is near an edge.
+constexpr double kWeldCell = 1e-5;
+
+// Gives every vertex the number of its welded position: the first earlier vertex (in vertex order) that lies
+// within the tolerance on every axis names the group. Cells of a hash map find the candidates, so the work grows
+// with the vertex count, not with its logarithm times a tree walk.
+int WeldPositions(const std::vector<float>& coords, int verts, std::vector<int>& group) {
+    group.assign(static_cast<size_t>(verts), -1);
+    std::unordered_map<std::uint64_t, int> first_in_cell; // cell hash -> first representative in its chain
+    first_in_cell.reserve(static_cast<size_t>(verts));
+    std::vector<int> next_rep;  // chain of representatives sharing a cell hash
+    std::vector<int> rep_vertex; // the vertex each representative stands for
+    auto cell_of = [](float v, double& frac) {
+        const double q = double(v) / kWeldCell;
+        double c = std::floor(q);
+        frac = q - c;
+        // Far-off or non-finite coordinates share the outermost cells; the distance test still decides.
+        if (!(c > -1e15)) c = -1e15;
+        if (!(c < 1e15)) c = 1e15;
+        return static_cast<std::int64_t>(c);
+    };
+    auto hash_of = [](std::int64_t x, std::int64_t y, std::int64_t z) {
+        std::uint64_t h = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+        h ^= static_cast<std::uint64_t>(z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+        return h;
+    };
+    const double edge = kWeldTolerance / kWeldCell;
+    int groups = 0;
+    for (int v = 0; v < verts; ++v) {
+        const float* p = &coords[3 * static_cast<size_t>(v)];
+        std::int64_t cell[3];
+        int lo[3], hi[3];
+        for (int k = 0; k < 3; ++k) {
+            double frac;
+            cell[k] = cell_of(p[k], frac);
+            lo[k] = frac < edge ? -1 : 0;
+            hi[k] = frac > 1 - edge ? 1 : 0;
+        }
+        int found = -1;
+        for (int dx = lo[0]; dx <= hi[0] && found < 0; ++dx)
+            for (int dy = lo[1]; dy <= hi[1] && found < 0; ++dy)
+                for (int dz = lo[2]; dz <= hi[2] && found < 0; ++dz) {
+                    auto it = first_in_cell.find(hash_of(cell[0] + dx, cell[1] + dy, cell[2] + dz));
+                    if (it == first_in_cell.end()) continue;
+                    for (int r = it->second; r >= 0; r = next_rep[r]) {
+                        const float* q = &coords[3 * static_cast<size_t>(rep_vertex[r])];
+                        if (!(std::fabs(p[0] - q[0]) > kWeldTolerance) && !(std::fabs(p[1] - q[1]) > kWeldTolerance) &&
+                            !(std::fabs(p[2] - q[2]) > kWeldTolerance)) {
+                            found = r;
+                            break;
+                        }
+                    }
+                }
+        if (found < 0) {
+            found = groups++;
+            rep_vertex.push_back(v);
+            auto [it, inserted] = first_in_cell.try_emplace(hash_of(cell[0], cell[1], cell[2]), found);
+            next_rep.push_back(inserted ? -1 : it->second);
+            if (!inserted) it->second = found;
+        }
+        group[static_cast<size_t>(v)] = found;
+    }
+    return groups;
+}
 } // namespace
 
 void Surface::UpdateNormals() {
-    std::map<Position3, Sum3, NearlyLess> sums;
-    auto stored = [this](int vid) {
-        return Position3{vert_coords[3 * vid], vert_coords[3 * vid + 1], vert_coords[3 * vid + 2]};
-    };
     const int verts = VertsIn(vert_coords, 3);
+    std::vector<int> group;
+    std::vector<Sum3> sums(static_cast<size_t>(WeldPositions(vert_coords, verts, group)));
     for (int t = 0, n = TrisHeld(); t < n; ++t) {
         const int s0 = tris[3 * t], s1 = tris[3 * t + 1], s2 = tris[3 * t + 2];
         if (s0 >= verts || s1 >= verts || s2 >= verts) continue;
-        const Position3 p0 = stored(s0), p1 = stored(s1), p2 = stored(s2);
-        const float ax = p1.x - p0.x, ay = p1.y - p0.y, az = p1.z - p0.z;
-        const float bx = p2.x - p1.x, by = p2.y - p1.y, bz = p2.z - p1.z;
+        const float* p0 = &vert_coords[3 * static_cast<size_t>(s0)];
+        const float* p1 = &vert_coords[3 * static_cast<size_t>(s1)];
+        const float* p2 = &vert_coords[3 * static_cast<size_t>(s2)];
+        const float ax = p1[0] - p0[0], ay = p1[1] - p0[1], az = p1[2] - p0[2];
+        const float bx = p2[0] - p1[0], by = p2[1] - p1[1], bz = p2[2] - p1[2];
         float nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
         const float len = std::sqrt(nx * nx + ny * ny + nz * nz);
         // A triangle without area has no direction to give; it must not spoil its neighbours with NaN.
@@ -385,15 +439,15 @@ void Surface::UpdateNormals() {
         nx /= len;
         ny /= len;
         nz /= len;
-        for (const Position3& p : {p2, p1, p0}) {
-            Sum3& sum = sums[p];
+        for (int s : {s2, s1, s0}) {
+            Sum3& sum = sums[static_cast<size_t>(group[static_cast<size_t>(s)])];
             sum.x += nx;
             sum.y += ny;
             sum.z += nz;
         }
     }
     for (int v = 0, n = std::min(verts, VertsIn(vert_norm, 3)); v < n; ++v) {
-        const Sum3& sum = sums[stored(v)];
+        const Sum3& sum = sums[static_cast<size_t>(group[static_cast<size_t>(v)])];
         const float len = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
         // A vertex no triangle uses (or whose faces cancel out) keeps the normal it had.
         if (!(len > 0) || !std::isfinite(len)) continue;

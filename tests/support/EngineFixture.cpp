@@ -2,12 +2,15 @@
 
 #include "engine/collision/CollisionPair.h"
 #include "engine/collision/Pick.h"
+#include "engine/core/Action.h"
 #include "engine/core/Camera.h"
+#include "engine/core/Constraint.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Global.h"
 #include "engine/core/Light.h"
 #include "engine/core/Pivot.h"
 #include "engine/core/Random.h"
+#include "engine/core/RigidBody.h"
 #include "engine/core/WorldHooks.h"
 #include "engine/geometry/MeshLoad.h"
 #include "engine/geometry/Texture.h"
@@ -15,6 +18,11 @@
 #include "platform/DebugLog.h"
 
 void ResetEngine() {
+    // Records on these lists are released here; freeing their entities below would only take them off.
+    for (Constraint* c : Constraint::constraint_list) delete c;
+    Constraint::constraint_list.clear();
+    for (RigidBody* r : RigidBody::rigidbody_list) delete r;
+    RigidBody::rigidbody_list.clear();
     while (!Global::root_ent->child_list.empty()) Global::root_ent->child_list.front()->FreeEntity();
     Entity::entity_list.clear();
     Entity::animate_list.clear();
@@ -43,6 +51,10 @@ void ResetEngine() {
     Texture::filter_list.clear();
     File::resource_folder.clear();
     ResetModelReaders();
+    for (Action* a : Action::live_actions) delete a;
+    Action::live_actions.clear();
+    Action::action_list.clear();
+    Action::delete_list.clear();
 
     delete Global::root_ent;
     Global::root_ent = new Pivot();

@@ -2,6 +2,8 @@
 #include "engine/core/Global.h"
 #include "engine/core/Pivot.h"
 #include "engine/geometry/Brush.h"
+#include "engine/core/AnimationKeys.h"
+#include "engine/core/Bone.h"
 #include "engine/geometry/Mesh.h"
 #include "engine/geometry/Surface.h"
 #include "engine/geometry/Texture.h"
@@ -338,7 +340,20 @@ TEST_F(ReaderB3DTest, SkinWeightsKeepTheFourHeaviestWhereverTheAnimComes) {
         }
         // A zero weight is dropped.
         EXPECT_EQ(a->vert_bone1_no[6], 0);
-        EXPECT_TRUE(Logged("bones are not kept"));
+        // The three bones are kept in file order with their keys: frame 5 has a position and a rotation.
+        ASSERT_EQ(mesh->bones.size(), 3u);
+        for (int n = 0; n < 3; ++n) {
+            Bone* bone = mesh->bones[size_t(n)];
+            ASSERT_NE(bone, nullptr);
+            EXPECT_EQ(bone->class_name, "Bone");
+            EXPECT_EQ(bone->name, "bone" + std::to_string(n + 1));
+            ASSERT_NE(bone->keys, nullptr);
+            EXPECT_EQ(bone->keys->frames, 10);
+            EXPECT_EQ(bone->keys->flags[0], 1);
+            EXPECT_EQ(bone->keys->flags[5], 1 + 4);
+            EXPECT_FLOAT_EQ(bone->keys->pz[5], -4); // z negated
+        }
+        EXPECT_EQ(mesh->FindChild("bone2"), mesh->bones[1]);
         mesh->FreeEntity();
     }
 }
@@ -590,3 +605,48 @@ TEST_F(ReaderB3DTest, AMissingFileGivesNoMesh) {
 }
 
 } // namespace
+
+namespace {
+/// A triangle skinned wholly to one bone whose position keys run from z 0 at frame 0 to z 5 at frame 10.
+std::string SlidingBone() {
+    B3DWriter w;
+    w.Header();
+    w.Node("body");
+    w.Mesh(-1);
+    std::vector<B3DWriter::Vertex> verts(3);
+    verts[1].x = 1;
+    verts[2].y = 1;
+    w.Vrts(0, 0, 0, verts);
+    w.Tris(-1, {0, 1, 2});
+    w.End();
+    w.Anim(10);
+    w.Node("slider");
+    w.Bone({{0, 1}, {1, 1}, {2, 1}});
+    B3DWriter::Key k0, k10;
+    k10.frame = 10;
+    k10.p[2] = 5;
+    w.Keys(1, {k0, k10});
+    w.End();
+    w.EndAll();
+    return w.bytes;
+}
+} // namespace
+
+TEST_F(ReaderB3DTest, SkinnedModelAnimatesThroughTheWorldUpdate) {
+    Mesh* mesh = Load(SlidingBone());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->bones.size(), 1u);
+    mesh->Animate(3, 1, 0, 0); // play once
+    for (int update = 1; update <= 12; ++update) {
+        const float frame = mesh->anim_time;
+        Global::UpdateWorld(1);
+        // The pose is taken before the time advances; the once mode stops on the last frame.
+        const float api_z = 5 * std::min(frame, 10.0f) / 10;
+        const Surface* posed = mesh->anim_surf_list[0];
+        for (int v = 0; v < 3; ++v)
+            EXPECT_NEAR(-posed->vert_coords[3 * v + 2], api_z, 1e-4) << "update " << update << " vertex " << v;
+        EXPECT_NEAR(posed->vert_coords[3], 1, 1e-5); // x of vertex 1 unchanged
+    }
+    EXPECT_EQ(mesh->anim_render, 1);
+    mesh->FreeEntity();
+}
