@@ -39,6 +39,16 @@ void WritePng(const std::string& path, int w, int h, const std::vector<unsigned 
     ASSERT_NE(stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4), 0) << path;
 }
 
+std::string PngBytes(int w, int h, const std::vector<unsigned char>& rgba) {
+    std::string out;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+        },
+        &out, w, h, 4, rgba.data(), w * 4);
+    return out;
+}
+
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

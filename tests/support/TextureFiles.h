@@ -11,6 +11,8 @@ std::string TempPath(const std::string& name);
 
 /// Writes w x h RGBA pixels (top row first) as a PNG file.
 void WritePng(const std::string& path, int w, int h, const std::vector<unsigned char>& rgba);
+/// The bytes of a PNG file of w x h RGBA pixels (top row first).
+std::string PngBytes(int w, int h, const std::vector<unsigned char>& rgba);
 /// Writes raw bytes.
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);
 
