@@ -6,11 +6,14 @@
 namespace {
 
 void UploadLevel(GLenum target, int level, const DDSSurface& image, const DDSSurface& data) {
-    if (image.Compressed())
+    if (image.Compressed()) {
+        // The entry point is loaded with a GL context; without one there is nothing to upload to.
+        if (!glCompressedTexImage2D) return;
         glCompressedTexImage2D(target, level, image.format, data.width, data.height, 0, data.size, data.pixels);
-    else
+    } else {
         glTexImage2D(target, level, image.components, data.width, data.height, 0, image.format, GL_UNSIGNED_BYTE,
                      data.pixels);
+    }
 }
 
 /// The base level of chain, then its mip levels 1, 2, ...

@@ -306,6 +306,21 @@ TEST_F(TextureLoading, FilesThatDoNotLoadLeaveNothingListed) {
     EXPECT_TRUE(Texture::tex_list_all.empty());
 }
 
+TEST_F(TextureLoading, DdsFilesLoadOnceAndSetTheSize) {
+    texfiles::DdsHeader cube = texfiles::DdsHeader::Dxt("DXT5", 8, 4, 2);
+    cube.caps2 = 0x200;
+    std::string path = texfiles::TempPath("sky.dds");
+    texfiles::WriteBytes(path, texfiles::SolidDds(cube, {{1, 2, 3}}));
+    Texture* t = Texture::LoadTexture(path, 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width, 8);
+    EXPECT_EQ(t->height, 4);
+    EXPECT_EQ(t->flags, 128); // the reader marks cube files
+    // Its identity now holds flag 128, so a load asking for 128 finds it.
+    EXPECT_EQ(Texture::LoadTexture(path, 128), t);
+    EXPECT_EQ(Texture::tex_list.size(), 1u);
+}
+
 TEST_F(TextureLoading, UpperCaseDdsExtensionGoesToTheImageDecoder) {
     std::string path = Png(6, 2, "pic.DDS");
     Texture* t = Texture::LoadTexture(path, 0);
