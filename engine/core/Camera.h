@@ -85,6 +85,10 @@ public:
     static void UpdateEntityRender(Entity* entity, Camera* camera);
     /// Inserts an entity into render_list by its order and, for blended entries, by its distance.
     static void RenderListAdd(Entity* entity);
+    /// Turns a sprite towards camera and builds its sprite matrix (defined with the sprites).
+    static void UpdateSprite(Camera* camera, class Sprite* sprite);
+    /// Appends a sprite's oriented quad to surface (defined with the sprites).
+    static void AddTransformedSpriteToSurface(class Sprite* sprite, class Surface* surface);
 
 private:
     /// right and top of the near plane's rectangle, from viewport, range and zoom.

@@ -5,16 +5,11 @@
 #include "engine/core/RigidBody.h"
 #include "engine/geometry/PostFX.h"
 #include "engine/geometry/ShaderMaterial.h"
+#include "engine/geometry/Sprite.h"
 #include "engine/geometry/Texture.h"
 
 namespace {
-// Until textures have their own free operation, a texture record is taken off both lists and released.
-void ReleaseTextureRecord(Texture* texture) {
-    if (WorldHooks::forget_texture) WorldHooks::forget_texture(texture);
-    Texture::tex_list.remove(texture);
-    Texture::tex_list_all.remove(texture);
-    delete texture;
-}
+void AddTextureFilter(const char* text, int flags) { Texture::TextureFilter(text ? text : "", flags); }
 
 void ForgetEntityInEffects(Entity* entity) {
     Shader::ForgetEntity(entity);
@@ -49,15 +44,16 @@ void (*WorldHooks::update_collisions)() = Global::UpdateCollisions;
 void (*WorldHooks::update_shadows)(Camera*) = nullptr;
 void (*WorldHooks::render_post_effects)() = kRenderPostEffects;
 bool (*WorldHooks::render_terrain)(Entity*, Camera*) = nullptr;
-bool (*WorldHooks::place_sprite)(Entity*, Camera*) = nullptr;
+bool (*WorldHooks::place_sprite)(Entity*, Camera*) = Sprite::PlaceSprite;
+void (*WorldHooks::batch_sprite)(Entity*, Camera*) = nullptr;
 void (*WorldHooks::shader_turn_on)(Shader*, const float*, Surface*, const void*, Brush*) = ShaderHooks::TurnOn;
 void (*WorldHooks::shader_turn_off)(Shader*) = ShaderHooks::TurnOff;
 void (*WorldHooks::forget_entity)(Entity*) = ForgetEntityInEffects;
 void (*WorldHooks::forget_surfaces)(const std::vector<Surface*>&) = Shader::ForgetSurfaces;
 void (*WorldHooks::forget_texture)(Texture*) = Shader::ForgetTexture;
 void (*WorldHooks::forget_shader)(Shader*) = ForgetShaderInEffects;
-void (*WorldHooks::add_texture_filter)(const char*, int) = nullptr;
-void (*WorldHooks::free_texture)(Texture*) = ReleaseTextureRecord;
+void (*WorldHooks::add_texture_filter)(const char*, int) = AddTextureFilter;
+void (*WorldHooks::free_texture)(Texture*) = Texture::FreeListedTexture;
 
 void WorldHooks::Restore() {
     update_emitters = nullptr;
@@ -69,13 +65,14 @@ void WorldHooks::Restore() {
     update_shadows = nullptr;
     render_post_effects = kRenderPostEffects;
     render_terrain = nullptr;
-    place_sprite = nullptr;
+    place_sprite = Sprite::PlaceSprite;
+    batch_sprite = nullptr;
     shader_turn_on = ShaderHooks::TurnOn;
     shader_turn_off = ShaderHooks::TurnOff;
     forget_entity = ForgetEntityInEffects;
     forget_surfaces = Shader::ForgetSurfaces;
     forget_texture = Shader::ForgetTexture;
     forget_shader = ForgetShaderInEffects;
-    add_texture_filter = nullptr;
-    free_texture = ReleaseTextureRecord;
+    add_texture_filter = AddTextureFilter;
+    free_texture = Texture::FreeListedTexture;
 }

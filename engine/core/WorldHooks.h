@@ -32,6 +32,9 @@ struct WorldHooks {
     /// Called for each visible mesh in the frustum. True when it was a sprite that went into a particle batch
     /// and must not be listed; a sprite that is drawn as a mesh has been turned towards camera by then.
     static bool (*place_sprite)(Entity* mesh, Camera* camera);
+    /// A sprite drawn as a point: adds its world position and colour to the particle batch of its texture,
+    /// blend and order.
+    static void (*batch_sprite)(Entity* sprite, Camera* camera);
 
     // Shader materials, around each surface drawn with one.
     /// Makes the material's program current and sets its parameters and textures for one draw. model is the

@@ -2,6 +2,40 @@
 #include "engine/core/PrintMessage.h"
 #include "engine/geometry/Texture.h"
 
+namespace {
+// Never destroyed: brushes embedded in static objects may outlive any ordinary static.
+std::unordered_set<Brush*>& Registry() {
+    static auto* registry = new std::unordered_set<Brush*>();
+    return *registry;
+}
+} // namespace
+
+Brush::Brush() { Registry().insert(this); }
+
+Brush::Brush(const Brush& other) {
+    Registry().insert(this);
+    CopyFrom(other);
+}
+
+Brush& Brush::operator=(const Brush& other) {
+    if (this != &other) CopyFrom(other);
+    return *this;
+}
+
+Brush::~Brush() { Registry().erase(this); }
+
+const std::unordered_set<Brush*>& Brush::LiveBrushes() { return Registry(); }
+
+void Brush::ForgetTexture(const Texture* texture) {
+    if (!texture) return;
+    for (Brush* b : Registry())
+        for (int i = 0; i < 8; ++i)
+            if (b->tex[i] == texture) {
+                b->tex[i] = nullptr;
+                b->cache_frame[i] = 0;
+            }
+}
+
 bool CheckTextureSlot(int index, const char* operation) {
     if (index >= 0 && index < 8) return true;
     PrintMessage("%s: texture index %d is outside 0 to 7, ignored", operation, index);
@@ -11,6 +45,22 @@ bool CheckTextureSlot(int index, const char* operation) {
 Brush* Brush::CreateBrush(float red, float green, float blue) {
     Brush* b = new Brush();
     b->BrushColor(red, green, blue);
+    return b;
+}
+
+Brush* Brush::LoadBrush(const std::string& file, int flags, float u_scale, float v_scale) {
+    Brush* b = new Brush();
+    Texture* t = Texture::LoadTexture(file, flags, nullptr);
+    if (!t) {
+        PrintMessage("LoadBrush: no texture from '%s'", file.c_str());
+        return b;
+    }
+    b->tex[0] = t;
+    b->cache_frame[0] = t->texture;
+    b->no_texs = 1;
+    // Stored as given, not as reciprocals, and into the texture every other holder shares.
+    t->u_scale = u_scale;
+    t->v_scale = v_scale;
     return b;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <unordered_set>
 
 class Texture;
 
@@ -19,8 +20,21 @@ public:
     int sfactor = 0;
     int dfactor = 0;
 
+    // Every live brush is registered, so that freeing a texture can clear the slots that still name it.
+    Brush();
+    Brush(const Brush& other);
+    Brush& operator=(const Brush& other);
+    ~Brush();
+    /// Every brush that exists now: embedded in entities and surfaces, or free-standing.
+    static const std::unordered_set<Brush*>& LiveBrushes();
+    /// Empties every slot of every live brush that holds texture.
+    static void ForgetTexture(const Texture* texture);
+
     /// A new brush of the given colour (0 to 255); the caller owns it.
     static Brush* CreateBrush(float red, float green, float blue);
+    /// A new white brush whose slot 0 holds the texture loaded from file; the scales go into that texture
+    /// as given. When the texture does not load the brush has no texture.
+    static Brush* LoadBrush(const std::string& file, int flags, float u_scale, float v_scale);
     /// A new brush with every member of this one; textures are shared.
     Brush* Copy() const;
     void FreeBrush();

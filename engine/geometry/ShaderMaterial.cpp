@@ -9,6 +9,8 @@
 #include "engine/geometry/Shader.h"
 #include "engine/geometry/Surface.h"
 #include "engine/geometry/Texture.h"
+#include "engine/geometry/TextureImage.h"
+#include "engine/readers/File.h"
 #include "platform/GL.h"
 
 #include <algorithm>
@@ -912,6 +914,28 @@ Texture* MaterialFromPixels(const unsigned char* rgba, int width, int height, in
     tex->height = frame_h;
     tex->no_frames = frame_count;
     return tex;
+}
+
+Texture* Texture::LoadMaterial(std::string& file, int flags, int frame_w, int frame_h, int, int frame_count) {
+    const std::string path = File::ResourceFilePath(file);
+    file = path;
+    std::vector<unsigned char> bytes;
+    RgbaImage image;
+    std::string reason = "file not found";
+    if (path.empty() || !ReadWholeFile(path, bytes, reason) ||
+        !DecodeImage(bytes.data(), bytes.size(), image, reason)) {
+        PrintMessage("LoadMaterial: '%s' not loaded: %s", path.c_str(), reason.c_str());
+        return nullptr;
+    }
+    // The first frame is always frame 0.
+    Texture* t = MaterialFromPixels(image.pixels.data(), image.width, image.height, frame_w, frame_h, frame_count);
+    if (!t) return nullptr;
+    t->file = path;
+    t->flags = flags;
+    t->FilterFlags();
+    // Listed nowhere, it alone holds its GL name: freeing it must delete the name.
+    t->created = true;
+    return t;
 }
 
 void ShaderHooks::TurnOn(Shader* material, const float* model, Surface* surface, const void* vertices, Brush* brush) {

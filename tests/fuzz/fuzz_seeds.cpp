@@ -1,10 +1,15 @@
-// Writes seed inputs for the model reader fuzz targets: small good files of each kind made by the test writers,
-// into <folder>/b3d and <folder>/3ds.
+// Writes seed inputs for the reader fuzz targets: small good files of each kind made by the test writers,
+// into <folder>/b3d, <folder>/3ds, <folder>/dds and <folder>/image.
 #include "support/ModelWriters.h"
 
+#include <stb/stb_image_write.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -63,6 +68,45 @@ std::string Materials3DS() {
     return w.bytes;
 }
 
+/// A DDS file: the 128-byte header, then data bytes of a repeating pattern.
+std::string Dds(std::uint32_t w, std::uint32_t h, std::uint32_t mips, std::uint32_t pf_flags, const char* fourcc,
+                std::uint32_t bits, std::uint32_t caps2, std::size_t data_bytes) {
+    std::string b(128, '\0');
+    auto put = [&b](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    b.replace(0, 4, "DDS ");
+    put(4, 124);
+    put(12, h);
+    put(16, w);
+    put(28, mips);
+    put(76, 32);
+    put(80, pf_flags);
+    b.replace(84, 4, fourcc, 4);
+    put(88, bits);
+    put(92, 0xff0000);
+    put(96, 0xff00);
+    put(100, 0xff);
+    put(104, bits == 32 ? 0xff000000u : 0);
+    put(112, caps2);
+    for (std::size_t i = 0; i < data_bytes; ++i)
+        b.push_back(static_cast<char>(i * 37));
+    return b;
+}
+
+/// A frame grid choice (width, height, first frame + 8, count) followed by a PNG of w x h pixels.
+std::string FramedPng(const std::filesystem::path& scratch, int w, int h) {
+    std::vector<unsigned char> px(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < px.size(); ++i)
+        px[i] = static_cast<unsigned char>(i * 13);
+    stbi_write_png(scratch.string().c_str(), w, h, 4, px.data(), w * 4);
+    std::ifstream in(scratch, std::ios::binary);
+    std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(scratch);
+    return std::string{4, 4, 9, 3} + png;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -74,5 +118,12 @@ int main(int argc, char** argv) {
     Save(root / "b3d" / "skinned.b3d", SkinnedB3D());
     Save(root / "b3d" / "grid.b3d", MakeGridB3D(64));
     Save(root / "3ds" / "materials.3ds", Materials3DS());
+    // DXT1 16 x 16 with its whole chain (128 + 32 + 8 + 8 + 8 bytes), a plain 32-bit cube with two levels a face,
+    // and a 24-bit picture of odd width.
+    Save(root / "dds" / "dxt1.dds", Dds(16, 16, 5, 0x4, "DXT1", 0, 0, 184));
+    Save(root / "dds" / "cube.dds", Dds(2, 2, 2, 0x41, "\0\0\0\0", 32, 0xfe00, 6 * 20));
+    Save(root / "dds" / "rgb.dds", Dds(5, 3, 0, 0x40, "\0\0\0\0", 24, 0, 45));
+    std::filesystem::create_directories(root / "image");
+    Save(root / "image" / "strip.bin", FramedPng(root / "image" / "scratch.png", 16, 4));
     return 0;
 }

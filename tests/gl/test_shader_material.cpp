@@ -12,7 +12,9 @@
 #include "engine/geometry/Surface.h"
 #include "engine/geometry/Texture.h"
 #include "platform/GL.h"
+#include "support/TextureFiles.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -449,10 +451,13 @@ TEST_F(ShaderMaterialTest, MaterialsStackStripFramesInOrderAndSamplersReadThemAs
             std::copy(colours[x / 64], colours[x / 64] + 3, p);
             p[3] = 255;
         }
-    Texture* volume = MaterialFromPixels(strip.data(), 256, 64, 64, 64, 4);
+    std::string file = WriteFile("strip.png", texfiles::PngBytes(256, 64, strip));
+    const std::string written = file;
+    Texture* volume = Texture::LoadMaterial(file, 1, 64, 64, 0, 4);
     ASSERT_NE(volume, nullptr);
-    AdoptTexture(volume->texture);
-    Texture::tex_list.push_back(volume);
+    EXPECT_EQ(file, written);
+    EXPECT_EQ(volume->file, written);
+    EXPECT_EQ(std::count(Texture::tex_list.begin(), Texture::tex_list.end(), volume), 0);
     EXPECT_EQ(volume->width, 64);
     EXPECT_EQ(volume->height, 64);
     EXPECT_EQ(volume->no_frames, 4);
@@ -480,6 +485,18 @@ TEST_F(ShaderMaterialTest, MaterialsStackStripFramesInOrderAndSamplersReadThemAs
     Global::RenderWorld();
     EXPECT_PIXEL(Pixel(kCX, kCY), 0, 0, 255);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // Freed, it takes its GL name and its place in the sampler with it.
+    const GLuint name = volume->texture;
+    volume->FreeTexture();
+    EXPECT_FALSE(glIsTexture(name));
+    EXPECT_EQ(m->samplers[0], nullptr);
+
+    std::string missing = ::testing::TempDir() + "no_such_strip.png";
+    EXPECT_EQ(Texture::LoadMaterial(missing, 1, 64, 64, 0, 4), nullptr);
+    ASSERT_EQ(log_lines.size(), 1u);
+    EXPECT_NE(log_lines[0].find("LoadMaterial: '' not loaded: file not found"), std::string::npos) << log_lines[0];
+    log_lines.clear();
 
     // Frames that would be read from outside the picture are refused.
     struct Bad {

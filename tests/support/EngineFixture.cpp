@@ -55,6 +55,7 @@ void ResetEngine() {
     for (Texture* t : Texture::tex_list) delete t;
     Texture::tex_list.clear();
     Texture::tex_list_all.clear();
+    Texture::filter_list.clear();
     File::resource_folder.clear();
     ResetModelReaders();
     for (Action* a : Action::live_actions) delete a;

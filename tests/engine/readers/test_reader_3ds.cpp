@@ -8,6 +8,7 @@
 #include "engine/readers/ModelReaders.h"
 #include "support/EngineFixture.h"
 #include "support/ModelChecks.h"
+#include "support/TextureFiles.h"
 #include "support/ModelWriters.h"
 #include "support/TempDir.h"
 
@@ -138,8 +139,8 @@ std::string TwoTexturedMaterials(const std::string& file_a, const std::string& f
 }
 
 TEST_F(Reader3DSTest, TexturesAreFoundThroughBackslashesAndInAnyLetterCase) {
-    dir.Write("Textures/WALL.png", "a");
-    dir.Write("data/maps/stone.BMP", "b");
+    dir.Write("Textures/WALL.png", texfiles::PngBytes(2, 2, texfiles::Solid(2, 2, 1, 2, 3)));
+    dir.Write("data/maps/stone.BMP", texfiles::PngBytes(2, 2, texfiles::Solid(2, 2, 4, 5, 6)));
     dir.Write("data/maps/level.3ds", TwoTexturedMaterials("textures\\wall.png", "c:\\art\\Stone.bmp"));
     Mesh* mesh = Load3DSFile("Data\\Maps\\Level.3DS", nullptr);
     ASSERT_NE(mesh, nullptr);

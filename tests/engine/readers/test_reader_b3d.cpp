@@ -14,6 +14,7 @@
 #include "support/ModelChecks.h"
 #include "support/ModelWriters.h"
 #include "support/TempDir.h"
+#include "support/TextureFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -214,8 +215,8 @@ TEST_F(ReaderB3DTest, NodeRotationGivesAnglesAndMatrix) {
 }
 
 TEST_F(ReaderB3DTest, TexturesAndBrushes) {
-    dir.Write("Models/Skin.PNG", "a");
-    dir.Write("Models/glass.png", "b");
+    dir.Write("Models/Skin.PNG", texfiles::PngBytes(2, 2, texfiles::Solid(2, 2, 1, 2, 3)));
+    dir.Write("Models/glass.png", texfiles::PngBytes(2, 2, texfiles::Solid(2, 2, 4, 5, 6)));
     B3DWriter w;
     w.Header();
     B3DWriter::Tex skin;

@@ -1,0 +1,158 @@
+#include "engine/geometry/TextureImage.h"
+#include "engine/readers/File.h"
+
+#include <stb/stb_image.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+constexpr unsigned int CUBE_POSITIVE_X = 0x8515;
+constexpr unsigned int CUBE_NEGATIVE_X = 0x8516;
+constexpr unsigned int CUBE_POSITIVE_Y = 0x8517;
+constexpr unsigned int CUBE_NEGATIVE_Y = 0x8518;
+constexpr unsigned int CUBE_POSITIVE_Z = 0x8519;
+constexpr unsigned int CUBE_NEGATIVE_Z = 0x851A;
+} // namespace
+
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out, std::string& error) {
+    File* file = File::ReadFile(path);
+    if (!file) {
+        error = "cannot open";
+        return false;
+    }
+    int size = file->FileSize();
+    bool ok = size >= 0 && static_cast<std::size_t>(size) <= MAX_TEXTURE_FILE_BYTES;
+    if (!ok) error = "file too large";
+    if (ok) {
+        out.resize(static_cast<std::size_t>(size));
+        ok = size == 0 || file->ReadBytes(out.data(), 1, size) == size;
+        if (!ok) error = "cannot read";
+    }
+    file->CloseFile();
+    return ok;
+}
+
+bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, std::string& error) {
+    if (!data || size == 0 || size > static_cast<std::size_t>(INT_MAX)) {
+        error = "no image data";
+        return false;
+    }
+    int len = static_cast<int>(size);
+    int w = 0, h = 0, comp = 0;
+    // The header's size is checked before the decoder allocates anything for the picture.
+    if (!stbi_info_from_memory(data, len, &w, &h, &comp)) {
+        error = stbi_failure_reason() ? stbi_failure_reason() : "not an image";
+        return false;
+    }
+    if (w <= 0 || h <= 0 || w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE ||
+        static_cast<long long>(w) * h > MAX_IMAGE_PIXELS) {
+        error = "picture size " + std::to_string(w) + " x " + std::to_string(h) + " refused";
+        return false;
+    }
+    unsigned char* pixels = stbi_load_from_memory(data, len, &w, &h, &comp, 4);
+    if (!pixels) {
+        error = stbi_failure_reason() ? stbi_failure_reason() : "cannot decode";
+        return false;
+    }
+    out.width = w;
+    out.height = h;
+    out.pixels.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
+    stbi_image_free(pixels);
+    return true;
+}
+
+int SampleAlpha(const RgbaImage& image) {
+    if (image.width <= 0 || image.height <= 0) return 4;
+    int sx = static_cast<int>(image.width / std::sqrt(static_cast<double>(image.width)));
+    int sy = static_cast<int>(image.height / std::sqrt(static_cast<double>(image.height)));
+    long long samples = 0, clear = 0, opaque = 0;
+    for (int i = 0; i < sy; ++i)
+        for (int j = 0; j < sx; ++j) {
+            int x = j * sx, y = i * sy;
+            if (x >= image.width || y >= image.height) continue;
+            unsigned char a = image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4 + 3];
+            ++samples;
+            if (a == 0) ++clear;
+            if (a == 255) ++opaque;
+        }
+    if (samples == 0 || opaque == samples || clear == samples) return 4;
+    return 2;
+}
+
+void AlphaFromBrightness(RgbaImage& image) {
+    for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+        int sum = image.pixels[i] + image.pixels[i + 1] + image.pixels[i + 2];
+        image.pixels[i + 3] = static_cast<unsigned char>(sum * 0.3333333333333333);
+    }
+}
+
+void MaskBlack(RgbaImage& image) {
+    for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4)
+        if (image.pixels[i] == 0 && image.pixels[i + 1] == 0 && image.pixels[i + 2] == 0) image.pixels[i + 3] = 0;
+}
+
+bool FrameOrigins(int width, int height, int frame_w, int frame_h, int first_frame, int frame_count,
+                  std::vector<std::pair<int, int>>& origins, std::string& error) {
+    origins.clear();
+    if (frame_w <= 0 || frame_h <= 0) {
+        error = "frame size must be positive";
+        return false;
+    }
+    if (frame_w > width || frame_h > height || width % frame_w != 0 || height % frame_h != 0) {
+        error = "frame size " + std::to_string(frame_w) + " x " + std::to_string(frame_h) +
+                " does not divide the picture of " + std::to_string(width) + " x " + std::to_string(height);
+        return false;
+    }
+    if (first_frame < 0 || frame_count < 1) {
+        error = "frame range refused";
+        return false;
+    }
+    int per_row = width / frame_w;
+    int rows = height / frame_h;
+    int x = first_frame % per_row;
+    int y = (first_frame / per_row) % rows;
+    // Only the first frame's row wraps; later frames must still lie inside the picture.
+    long long last_row = y + (static_cast<long long>(x) + frame_count - 1) / per_row;
+    if (last_row >= rows) {
+        error =
+            std::to_string(frame_count) + " frames from frame " + std::to_string(first_frame) + " run past the picture";
+        return false;
+    }
+    origins.reserve(frame_count);
+    for (int i = 0; i < frame_count; ++i) {
+        origins.emplace_back(x * frame_w, y * frame_h);
+        if (++x == per_row) {
+            x = 0;
+            ++y;
+        }
+    }
+    return true;
+}
+
+void CopyRect(const RgbaImage& image, int x, int y, int w, int h, std::vector<unsigned char>& out) {
+    out.resize(static_cast<std::size_t>(w) * h * 4);
+    std::size_t row_bytes = static_cast<std::size_t>(w) * 4;
+    for (int row = 0; row < h; ++row) {
+        const unsigned char* src = image.pixels.data() + (static_cast<std::size_t>(y + row) * image.width + x) * 4;
+        std::memcpy(out.data() + row * row_bytes, src, row_bytes);
+    }
+}
+
+int CubeStripFaceWidth(int strip_width) {
+    return strip_width > 0 ? strip_width / 6 : 0;
+}
+
+unsigned int CubeStripTarget(int position) {
+    static const unsigned int order[6] = {CUBE_NEGATIVE_X, CUBE_POSITIVE_Z, CUBE_POSITIVE_X,
+                                          CUBE_NEGATIVE_Z, CUBE_POSITIVE_Y, CUBE_NEGATIVE_Y};
+    return position >= 0 && position < 6 ? order[position] : 0;
+}
+
+unsigned int CubeFaceTarget(int cube_face) {
+    // The last two differ from the strip order on purpose: face 4 is -Y and face 5 is +Y here.
+    static const unsigned int order[6] = {CUBE_NEGATIVE_X, CUBE_POSITIVE_Z, CUBE_POSITIVE_X,
+                                          CUBE_NEGATIVE_Z, CUBE_NEGATIVE_Y, CUBE_POSITIVE_Y};
+    return cube_face >= 0 && cube_face < 6 ? order[cube_face] : 0;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Pixel work of texture loading that needs no GL: reading and decoding image files, the alpha rating, the
+// alpha and mask passes, cutting frames and cube faces out of strips, and the cube-face target tables.
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+/// Decoded pixels: 8-bit RGBA, rows in the order the decoder delivers them (top row first).
+struct RgbaImage {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> pixels;
+};
+
+/// Largest file the texture readers read whole, and the largest picture they decode.
+inline constexpr std::size_t MAX_TEXTURE_FILE_BYTES = std::size_t(512) << 20;
+inline constexpr int MAX_IMAGE_SIDE = 32768;
+inline constexpr long long MAX_IMAGE_PIXELS = 1LL << 26;
+
+/// Reads the whole file into out. False, with the reason in error, when it cannot be read or is too large.
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out, std::string& error);
+
+/// Decodes an image file held in memory into four-channel RGBA. False, with the reason in error, when the
+/// data are not an image the decoder knows, are damaged, or describe a picture too large to hold.
+bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, std::string& error);
+
+/// Rates the image's own alpha from about sqrt(width) x sqrt(height) samples: 4 when it has none worth
+/// keeping (every sample opaque, every sample clear, or no samples), 2 when it has.
+int SampleAlpha(const RgbaImage& image);
+
+/// Alpha from brightness: every pixel's alpha becomes (red + green + blue) / 3, rounded down.
+void AlphaFromBrightness(RgbaImage& image);
+
+/// Black pixels (red, green and blue all 0) become fully transparent.
+void MaskBlack(RgbaImage& image);
+
+/// The top-left pixel of each frame of a strip of frame_w x frame_h frames, read row by row from
+/// first_frame. False, with the reason in error, when the frames do not fit the picture exactly.
+bool FrameOrigins(int width, int height, int frame_w, int frame_h, int first_frame, int frame_count,
+                  std::vector<std::pair<int, int>>& origins, std::string& error);
+
+/// Copies the w x h block at (x, y) of image into out (w * h * 4 bytes); the block must lie inside.
+void CopyRect(const RgbaImage& image, int x, int y, int w, int h, std::vector<unsigned char>& out);
+
+/// Face width of a cube strip of six faces side by side; 0 when the strip is too narrow to hold them.
+int CubeStripFaceWidth(int strip_width);
+
+/// GL face target (a GL_TEXTURE_CUBE_MAP_* value) for each position of a loaded cube strip, left to right.
+unsigned int CubeStripTarget(int position);
+/// GL face target that uploads, copies and camera renders write for cube_face; 0 outside 0 to 5.
+unsigned int CubeFaceTarget(int cube_face);

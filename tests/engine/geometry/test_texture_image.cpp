@@ -1,0 +1,174 @@
+#include "engine/geometry/TextureImage.h"
+#include "support/TextureFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+RgbaImage Image(int w, int h, unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
+    RgbaImage img;
+    img.width = w;
+    img.height = h;
+    img.pixels = texfiles::Solid(w, h, r, g, b, a);
+    return img;
+}
+
+unsigned char* Pixel(RgbaImage& img, int x, int y) {
+    return &img.pixels[(y * img.width + x) * 4];
+}
+
+TEST(TextureImage, AlphaRatingReadsOnlyTheSampleGrid) {
+    RgbaImage img = Image(16, 16, 9, 9, 9, 255);
+    EXPECT_EQ(SampleAlpha(img), 4);
+    Pixel(img, 1, 1)[3] = 0; // between the samples at 0, 4, 8, 12
+    EXPECT_EQ(SampleAlpha(img), 4);
+    Pixel(img, 4, 8)[3] = 0;
+    EXPECT_EQ(SampleAlpha(img), 2);
+    Pixel(img, 4, 8)[3] = 128;
+    EXPECT_EQ(SampleAlpha(img), 2);
+
+    EXPECT_EQ(SampleAlpha(Image(16, 16, 9, 9, 9, 0)), 4);
+    EXPECT_EQ(SampleAlpha(RgbaImage{}), 4);
+}
+
+TEST(TextureImage, AlphaFromBrightnessAndMask) {
+    RgbaImage img = Image(4, 1, 0, 0, 0, 255);
+    unsigned char* p1 = Pixel(img, 1, 0);
+    p1[0] = 10, p1[1] = 20, p1[2] = 40;
+    unsigned char* p2 = Pixel(img, 2, 0);
+    p2[0] = 1;
+    unsigned char* p3 = Pixel(img, 3, 0);
+    p3[0] = p3[1] = p3[2] = 255;
+
+    RgbaImage masked = img;
+    MaskBlack(masked);
+    EXPECT_EQ(Pixel(masked, 0, 0)[3], 0);
+    EXPECT_EQ(Pixel(masked, 1, 0)[3], 255);
+    EXPECT_EQ(Pixel(masked, 2, 0)[3], 255); // (1, 0, 0) is not black
+
+    AlphaFromBrightness(img);
+    EXPECT_EQ(Pixel(img, 1, 0)[3], 23);
+    EXPECT_EQ(Pixel(img, 2, 0)[3], 0);
+    EXPECT_EQ(Pixel(img, 3, 0)[3], 255);
+    EXPECT_EQ(Pixel(img, 1, 0)[0], 10);
+}
+
+TEST(TextureImage, FrameOriginsReadTheGridRowByRow) {
+    struct Case {
+        int w, h, fw, fh, first, count;
+        std::vector<std::pair<int, int>> want;
+    };
+    const Case cases[] = {
+        {256, 64, 64, 64, 0, 4, {{0, 0}, {64, 0}, {128, 0}, {192, 0}}},
+        {256, 128, 64, 64, 5, 2, {{64, 64}, {128, 64}}},
+        {256, 128, 64, 64, 3, 2, {{192, 0}, {0, 64}}},
+        {256, 128, 64, 64, 9, 2, {{64, 0}, {128, 0}}}, // the first frame's row wraps round
+        {64, 64, 64, 64, 0, 2, {}},                    // second frame past the picture
+        {250, 64, 64, 64, 0, 2, {}},                   // frame size does not divide the width
+        {256, 60, 64, 64, 0, 2, {}},                   // frame taller than the picture
+        {256, 64, 0, 64, 0, 2, {}},
+        {256, 64, 64, -64, 0, 2, {}},
+        {256, 64, 64, 64, -1, 2, {}},
+        {256, 64, 64, 64, 2, 2147483647, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<int, int>> got;
+        std::string error;
+        bool ok = FrameOrigins(c.w, c.h, c.fw, c.fh, c.first, c.count, got, error);
+        EXPECT_EQ(ok, !c.want.empty()) << c.w << "x" << c.h << " first " << c.first;
+        if (ok) {
+            EXPECT_EQ(got, c.want) << c.w << "x" << c.h << " first " << c.first;
+        } else {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+}
+
+TEST(TextureImage, CopyRectTakesTheBlockRows) {
+    RgbaImage img = Image(4, 3, 0, 0, 0, 255);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            Pixel(img, x, y)[0] = static_cast<unsigned char>(10 * y + x);
+    std::vector<unsigned char> out;
+    CopyRect(img, 1, 1, 2, 2, out);
+    ASSERT_EQ(out.size(), 16u);
+    EXPECT_EQ(out[0], 11);
+    EXPECT_EQ(out[4], 12);
+    EXPECT_EQ(out[8], 21);
+    EXPECT_EQ(out[12], 22);
+}
+
+TEST(TextureImage, CubeFaceTablesDifferInTheirLastTwoEntries) {
+    const unsigned int px = 0x8515, nx = 0x8516, py = 0x8517, ny = 0x8518, pz = 0x8519, nz = 0x851A;
+    const unsigned int strip[6] = {nx, pz, px, nz, py, ny};
+    const unsigned int faces[6] = {nx, pz, px, nz, ny, py};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(CubeStripTarget(i), strip[i]) << i;
+        EXPECT_EQ(CubeFaceTarget(i), faces[i]) << i;
+    }
+    EXPECT_EQ(CubeFaceTarget(6), 0u);
+    EXPECT_EQ(CubeFaceTarget(-1), 0u);
+    EXPECT_EQ(CubeStripFaceWidth(600), 100);
+    EXPECT_EQ(CubeStripFaceWidth(605), 100);
+    EXPECT_EQ(CubeStripFaceWidth(5), 0);
+}
+
+std::vector<unsigned char> PngBytes(int w, int h) {
+    std::string path = texfiles::TempPath("p.png");
+    texfiles::WritePng(path, w, h, texfiles::Solid(w, h, 1, 2, 3, 4));
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void PutBigEndian(std::vector<unsigned char>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+}
+
+TEST(TextureImage, DecodeGivesRgbaOrARefusal) {
+    std::vector<unsigned char> png = PngBytes(3, 2);
+    RgbaImage img;
+    std::string error;
+    ASSERT_TRUE(DecodeImage(png.data(), png.size(), img, error)) << error;
+    EXPECT_EQ(img.width, 3);
+    EXPECT_EQ(img.height, 2);
+    ASSERT_EQ(img.pixels.size(), 24u);
+    EXPECT_EQ(img.pixels[3], 4);
+
+    // Hostile inputs: each refused with a reason, nothing decoded.
+    std::vector<std::vector<unsigned char>> bad;
+    bad.push_back({});
+    bad.push_back(std::vector<unsigned char>(png.begin(), png.begin() + png.size() / 2));
+    bad.push_back(std::vector<unsigned char>(png.begin(), png.begin() + 20));
+    bad.push_back({'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
+    std::vector<unsigned char> huge = png; // the width and height of the header chunk
+    PutBigEndian(huge, 16, 60000);
+    PutBigEndian(huge, 20, 60000);
+    bad.push_back(huge);
+    std::vector<unsigned char> zero = png;
+    PutBigEndian(zero, 16, 0);
+    bad.push_back(zero);
+    for (size_t i = 0; i < bad.size(); ++i) {
+        RgbaImage out;
+        std::string why;
+        EXPECT_FALSE(DecodeImage(bad[i].data(), bad[i].size(), out, why)) << i;
+        EXPECT_FALSE(why.empty()) << i;
+        EXPECT_TRUE(out.pixels.empty()) << i;
+    }
+}
+
+TEST(TextureImage, ReadWholeFileReportsMissingFiles) {
+    std::vector<unsigned char> bytes;
+    std::string error;
+    EXPECT_FALSE(ReadWholeFile(texfiles::TempPath("absent"), bytes, error));
+    EXPECT_FALSE(error.empty());
+    std::string path = texfiles::TempPath("three");
+    texfiles::WriteBytes(path, {1, 2, 3});
+    EXPECT_TRUE(ReadWholeFile(path, bytes, error));
+    EXPECT_EQ(bytes, (std::vector<unsigned char>{1, 2, 3}));
+}
+
+} // namespace
