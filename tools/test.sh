@@ -9,7 +9,7 @@ tools/setup.sh
 jobs=$(nproc)
 build_variant() {
     local variant=$1
-    cmake -S . -B "build/$variant" -G Ninja -DQUORVEL_VARIANT="$variant" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S . -B "build/$variant" -G Ninja -DQUORVEL_VARIANT="$variant" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
     cmake --build "build/$variant" -j "$jobs"
 }
 
