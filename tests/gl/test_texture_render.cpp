@@ -150,3 +150,14 @@ TEST_F(RenderToTextureGL, DepthRendersAndCopiesHoldTheSceneDepth) {
 }
 
 } // namespace
+
+TEST_F(RenderToTextureGL, CubeMappedMeshDrawsWithoutAGLError) {
+    Texture* t = Texture::CreateTexture(16, 16, 128);
+    Show(t);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    Global::RenderWorld();
+    // A cube texture is never bound as a flat one, which GL refuses.
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    t->FreeTexture();
+}
