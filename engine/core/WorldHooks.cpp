@@ -3,6 +3,7 @@
 #include "engine/core/Constraint.h"
 #include "engine/core/Global.h"
 #include "engine/core/RigidBody.h"
+#include "engine/geometry/Particle.h"
 #include "engine/geometry/PostFX.h"
 #include "engine/geometry/ShaderMaterial.h"
 #include "engine/geometry/Sprite.h"
@@ -13,6 +14,8 @@ void AddTextureFilter(const char* text, int flags) { Texture::TextureFilter(text
 
 void ForgetEntityInEffects(Entity* entity) {
     Shader::ForgetEntity(entity);
+    ParticleEmitter::ForgetEntity(entity);
+    ParticleBatch::ForgetBatch(entity);
 #if !GRELMOTH_EARLIER_REVISION
     // The earlier revision had no post effects.
     PostFX::ForgetCamera(entity);
@@ -35,7 +38,7 @@ constexpr void (*kRenderPostEffects)() = nullptr;
 #endif
 } // namespace
 
-void (*WorldHooks::update_emitters)() = nullptr;
+void (*WorldHooks::update_emitters)() = ParticleEmitter::UpdateEmitters;
 void (*WorldHooks::update_actions)() = Action::UpdateActions;
 void (*WorldHooks::update_entity_anim)(Entity*) = Global::UpdateAnimatedEntity;
 void (*WorldHooks::update_constraints)() = Constraint::UpdateConstraints;
@@ -45,7 +48,7 @@ void (*WorldHooks::update_shadows)(Camera*) = nullptr;
 void (*WorldHooks::render_post_effects)() = kRenderPostEffects;
 bool (*WorldHooks::render_terrain)(Entity*, Camera*) = nullptr;
 bool (*WorldHooks::place_sprite)(Entity*, Camera*) = Sprite::PlaceSprite;
-void (*WorldHooks::batch_sprite)(Entity*, Camera*) = nullptr;
+void (*WorldHooks::batch_sprite)(Entity*, Camera*) = ParticleBatch::BatchSprite;
 void (*WorldHooks::shader_turn_on)(Shader*, const float*, Surface*, const void*, Brush*) = ShaderHooks::TurnOn;
 void (*WorldHooks::shader_turn_off)(Shader*) = ShaderHooks::TurnOff;
 void (*WorldHooks::forget_entity)(Entity*) = ForgetEntityInEffects;
@@ -56,7 +59,7 @@ void (*WorldHooks::add_texture_filter)(const char*, int) = AddTextureFilter;
 void (*WorldHooks::free_texture)(Texture*) = Texture::FreeListedTexture;
 
 void WorldHooks::Restore() {
-    update_emitters = nullptr;
+    update_emitters = ParticleEmitter::UpdateEmitters;
     update_actions = Action::UpdateActions;
     update_entity_anim = Global::UpdateAnimatedEntity;
     update_constraints = Constraint::UpdateConstraints;
@@ -66,7 +69,7 @@ void WorldHooks::Restore() {
     render_post_effects = kRenderPostEffects;
     render_terrain = nullptr;
     place_sprite = Sprite::PlaceSprite;
-    batch_sprite = nullptr;
+    batch_sprite = ParticleBatch::BatchSprite;
     shader_turn_on = ShaderHooks::TurnOn;
     shader_turn_off = ShaderHooks::TurnOff;
     forget_entity = ForgetEntityInEffects;

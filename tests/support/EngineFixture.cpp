@@ -13,6 +13,7 @@
 #include "engine/core/RigidBody.h"
 #include "engine/core/WorldHooks.h"
 #include "engine/geometry/MeshLoad.h"
+#include "engine/geometry/Particle.h"
 #include "engine/geometry/PostFX.h"
 #include "engine/geometry/ShaderMaterial.h"
 #include "engine/geometry/Texture.h"
@@ -28,6 +29,8 @@ void ResetEngine() {
     while (!Global::root_ent->child_list.empty()) Global::root_ent->child_list.front()->FreeEntity();
     Entity::entity_list.clear();
     Entity::animate_list.clear();
+    ParticleEmitter::emitter_list.clear();
+    ParticleBatch::batch_list.clear();
     Entity::tformed_x = Entity::tformed_y = Entity::tformed_z = 0;
     Camera::cam_list.clear();
     Camera::render_list.clear();
