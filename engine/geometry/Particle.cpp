@@ -183,6 +183,8 @@ void ParticleBatch::AddPoint(float x, float y, float z, float r, float g, float 
 
 void ParticleBatch::BatchSprite(Entity* sprite, Camera*) {
     ParticleBatch* b = BatchOf(sprite);
+    // The walk skips such a batch, so it would never draw nor age: points kept for it would only pile up.
+    if (b->Hidden() || b->brush.alpha == 0) return;
     b->AddPoint(sprite->mat.grid[3][0], sprite->mat.grid[3][1], sprite->mat.grid[3][2], sprite->brush.red,
                 sprite->brush.green, sprite->brush.blue, sprite->brush.alpha);
 }

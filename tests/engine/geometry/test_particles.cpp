@@ -330,3 +330,17 @@ TEST_F(ParticleTest, FreedBatchIsNotHandedOutAgain) {
     Global::ClearWorld(1, 1, 0);
     EXPECT_TRUE(ParticleBatch::batch_list.empty());
 }
+
+TEST_F(ParticleTest, BatchThatIsNeverDrawnTakesNoPoints) {
+    Camera* cam = Camera::CreateCamera(nullptr);
+    Sprite* s = Sprite::CreateSprite();
+    s->SpriteRenderMode(3);
+    s->PositionEntity(0, 0, 5);
+    ParticleBatch::ParticleColor(s, 0, 0, 0, -2); // stored alpha 0: the walk skips the batch
+    ParticleBatch* b = ParticleBatch::BatchOf(s);
+    for (int frame = 0; frame < 3; ++frame)
+        for (Entity* e : Entity::entity_list)
+            Camera::UpdateEntityRender(e, cam);
+    EXPECT_EQ(b->surf_list.front()->no_verts, 0);
+    EXPECT_EQ(std::count(Camera::render_list.begin(), Camera::render_list.end(), b), 0);
+}
