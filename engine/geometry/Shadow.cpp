@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 std::list<ShadowObject*> ShadowObject::shadow_list;
 float ShadowObject::VolumeLength = 1000;
@@ -239,7 +240,8 @@ void ShadowObject::Update(Camera* camera) {
 
         camera->CameraClsMode(0, 0);
         camera->Update();
-        const float light_range = light->range != 0 ? 1.0f / light->range : 0.0f;
+        // A stored reciprocal of 0 is a light without limit.
+        const float light_range = light->range != 0 ? 1.0f / light->range : std::numeric_limits<float>::infinity();
         for (ShadowObject* s : shadow_list) {
             s->Render = 0;
             if (!s->Parent || !s->ShadowMesh || s->Parent->hide != 0) continue;
