@@ -5,8 +5,10 @@
 #include "engine/core/RigidBody.h"
 #include "engine/geometry/Particle.h"
 #include "engine/geometry/PostFX.h"
+#include "engine/geometry/Shadow.h"
 #include "engine/geometry/ShaderMaterial.h"
 #include "engine/geometry/Sprite.h"
+#include "engine/geometry/Stencil.h"
 #include "engine/geometry/Texture.h"
 
 namespace {
@@ -16,6 +18,8 @@ void ForgetEntityInEffects(Entity* entity) {
     Shader::ForgetEntity(entity);
     ParticleEmitter::ForgetEntity(entity);
     ParticleBatch::ForgetBatch(entity);
+    ShadowObject::ForgetEntity(entity);
+    Stencil::ForgetEntity(entity);
 #if !GRELMOTH_EARLIER_REVISION
     // The earlier revision had no post effects.
     PostFX::ForgetCamera(entity);
@@ -44,7 +48,7 @@ void (*WorldHooks::update_entity_anim)(Entity*) = Global::UpdateAnimatedEntity;
 void (*WorldHooks::update_constraints)() = Constraint::UpdateConstraints;
 void (*WorldHooks::update_rigid_bodies)() = RigidBody::UpdateRigidBodies;
 void (*WorldHooks::update_collisions)() = Global::UpdateCollisions;
-void (*WorldHooks::update_shadows)(Camera*) = nullptr;
+void (*WorldHooks::update_shadows)(Camera*) = ShadowObject::Update;
 void (*WorldHooks::render_post_effects)() = kRenderPostEffects;
 bool (*WorldHooks::render_terrain)(Entity*, Camera*) = nullptr;
 bool (*WorldHooks::place_sprite)(Entity*, Camera*) = Sprite::PlaceSprite;
@@ -65,7 +69,7 @@ void WorldHooks::Restore() {
     update_constraints = Constraint::UpdateConstraints;
     update_rigid_bodies = RigidBody::UpdateRigidBodies;
     update_collisions = Global::UpdateCollisions;
-    update_shadows = nullptr;
+    update_shadows = ShadowObject::Update;
     render_post_effects = kRenderPostEffects;
     render_terrain = nullptr;
     place_sprite = Sprite::PlaceSprite;

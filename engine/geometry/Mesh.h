@@ -93,6 +93,9 @@ public:
     void RecalcBounds();
     /// Recomputes the bounds when they are stale.
     void GetBounds();
+    /// Draws every surface as plain geometry under the world matrix, for the shadow and stencil passes; the
+    /// caller chooses the client arrays and all other state.
+    void UpdateShadow();
     float MeshWidth();
     float MeshHeight();
     float MeshDepth();

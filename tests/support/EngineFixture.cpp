@@ -15,6 +15,8 @@
 #include "engine/geometry/MeshLoad.h"
 #include "engine/geometry/Particle.h"
 #include "engine/geometry/PostFX.h"
+#include "engine/geometry/Shadow.h"
+#include "engine/geometry/Stencil.h"
 #include "engine/geometry/ShaderMaterial.h"
 #include "engine/geometry/Texture.h"
 #include "engine/readers/File.h"
@@ -26,6 +28,15 @@ void ResetEngine() {
     Constraint::constraint_list.clear();
     for (RigidBody* r : RigidBody::rigidbody_list) delete r;
     RigidBody::rigidbody_list.clear();
+    ShadowObject::ClearShadows();
+    ShadowObject::VolumeLength = 1000;
+    ShadowObject::top_caps = 1;
+    ShadowObject::parallel = 0;
+    ShadowObject::light_x = ShadowObject::light_y = ShadowObject::light_z = 0;
+    ShadowObject::midStencilVal = 0;
+    ShadowObject::ShadowRed = ShadowObject::ShadowGreen = ShadowObject::ShadowBlue = 0;
+    ShadowObject::ShadowAlpha = 0.5f;
+    Stencil::ClearStencils();
     while (!Global::root_ent->child_list.empty()) Global::root_ent->child_list.front()->FreeEntity();
     Entity::entity_list.clear();
     Entity::animate_list.clear();
