@@ -6,8 +6,3 @@ Mesh* LoadXFile(const std::string& path, Entity*) {
     PrintMessage("LoadXFile: no DirectX text reader yet, '%s' not loaded", path.c_str());
     return nullptr;
 }
-
-Mesh* LoadMD2File(const std::string& path, Entity*) {
-    PrintMessage("LoadMD2File: no MD2 reader yet, '%s' not loaded", path.c_str());
-    return nullptr;
-}
