@@ -13,3 +13,5 @@ Mesh* Load3DSBytes(const std::string& bytes, const std::string& path, Entity* pa
 Mesh* LoadB3DBytes(const std::string& bytes, const std::string& path, Entity* parent);
 /// As LoadMD2File, from the file's bytes.
 Mesh* LoadMD2Bytes(const std::string& bytes, const std::string& path, Entity* parent);
+/// As LoadXFile, from the file's bytes.
+Mesh* LoadXBytes(const std::string& bytes, const std::string& path, Entity* parent);
