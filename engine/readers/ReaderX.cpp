@@ -9,12 +9,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 // Nested bodies deeper than this are kept as plain data, so a hostile file cannot exhaust the stack.
 constexpr int kMaxNesting = 64;
+
+size_t work_left = SIZE_MAX;
+bool work_reported = false;
 
 bool Blank(unsigned char c) {
     return static_cast<signed char>(c) <= 32;
@@ -68,6 +72,8 @@ XBlock* Parse(XTree& tree, std::string_view text, XBlock* parent, int depth) {
                 break;
             }
         }
+        // The scan and the copy of the body below both cost its length.
+        if (!XSpendWork((close == std::string_view::npos ? text.size() : close) - m)) break;
         const std::string_view body =
             close == std::string_view::npos ? text.substr(m + 1) : text.substr(m + 1, close - m - 1);
         cur->content = std::string(body);
@@ -105,6 +111,24 @@ XBlock* Parse(XTree& tree, std::string_view text, XBlock* parent, int depth) {
 
 } // namespace
 
+void XSetWorkBudget(size_t units) {
+    work_left = units;
+    work_reported = false;
+}
+
+bool XSpendWork(size_t units) {
+    if (units <= work_left) {
+        work_left -= units;
+        return true;
+    }
+    work_left = 0;
+    if (!work_reported) {
+        work_reported = true;
+        PrintMessage("LoadXFile: the model takes too much work to read; the rest is left out");
+    }
+    return false;
+}
+
 XBlock* XTree::NewBlock() {
     blocks_.push_back(std::make_unique<XBlock>());
     blocks_.back()->order = blocks_.size() - 1;
@@ -123,6 +147,7 @@ std::vector<XBlock*> FindXBlocks(XBlock* start, const std::string& keyword) {
     while (!stack.empty()) {
         XBlock* b = stack.back();
         stack.pop_back();
+        if (!XSpendWork(1)) break;
         if (b->type == keyword) found.push_back(b);
         if (b != start && b->type == "mesh" && !meshes) continue;
         for (XBlock* c : b->children)
@@ -185,8 +210,12 @@ Mesh* LoadXBytes(const std::string& bytes, const std::string&, Entity* parent) {
             }
         } else {
             XTree tree;
+            // Room for every byte to be looked at many times over, but not for quadratic growth.
+            constexpr size_t kWorkPerByte = 32;
+            XSetWorkBudget(kWorkPerByte * bytes.size() + (size_t{1} << 24));
             const std::string text = PreprocessXText(std::string_view(bytes).substr(pos));
             BuildXMesh(ParseXBlocks(tree, text, nullptr), mesh);
+            XSetWorkBudget(SIZE_MAX);
             break;
         }
     }

@@ -38,5 +38,10 @@ std::vector<XBlock*> FindXBlocks(XBlock* start, const std::string& keyword);
 std::vector<Brush*> ReadXMaterials(const std::vector<XBlock*>& materials, std::vector<std::string>& names);
 /// Fills mesh with a surface for every mesh block of every built frame of the tree under root.
 void BuildXMesh(XBlock* root, Mesh* mesh);
+/// Work allowed for one load, counted in bytes scanned and blocks visited. Broken braces and chained frames can
+/// make the parse and build quadratic in the file's size; once the allowance is spent the rest is left out.
+void XSetWorkBudget(size_t units);
+/// Spends units; false (and one debug-log line) once the allowance is gone.
+bool XSpendWork(size_t units);
 /// The body text as the parser wants it: control codes deleted and the spaces around braces removed.
 std::string PreprocessXText(std::string_view body);

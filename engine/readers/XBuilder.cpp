@@ -54,6 +54,13 @@ int Bounded(int count, size_t available) {
 
 void BuildMeshBlock(XBlock* k, const float* m, Mesh* mesh, const std::vector<Brush*>& global,
                     const std::vector<std::string>& global_names) {
+    // A surface costs far more than a byte of text.
+    constexpr size_t kSurfaceWork = 4096;
+    size_t cost = k->content.size() + kSurfaceWork;
+    for (const char* type : {"meshnormals", "meshtexturecoords", "meshmateriallist"})
+        for (XBlock* b : FindXBlocks(k, type))
+            cost += b->content.size();
+    if (!XSpendWork(cost)) return;
     Surface* s = mesh->CreateSurface();
     std::string d = Without(StringTrim(k->content), ' ');
     const int nv = ToInt(Before(d, ";"));
@@ -93,7 +100,11 @@ void BuildMeshBlock(XBlock* k, const float* m, Mesh* mesh, const std::vector<Bru
 
     const std::vector<XBlock*> normals = FindXBlocks(k, "meshnormals");
     if (normals.empty()) {
-        mesh->UpdateNormals();
+        // Every surface so far is smoothed again, so many meshes without normals cost the square of their number.
+        size_t smoothing = 0;
+        for (const Surface* done : mesh->surf_list)
+            smoothing += static_cast<size_t>(done->no_verts) + 1;
+        if (XSpendWork(smoothing)) mesh->UpdateNormals();
     } else {
         const std::string& c = normals[0]->content;
         const std::vector<std::string> nfields = SplitString(Without(Before(After(c, ";"), ";;"), ','), ';');
@@ -134,7 +145,7 @@ void BuildMeshBlock(XBlock* k, const float* m, Mesh* mesh, const std::vector<Bru
     if (nm > kMaxMaterials) PrintMessage("LoadXFile: a material list of %d materials is cut to %d", nm, kMaxMaterials);
     const int materials = std::min(nm, kMaxMaterials);
     std::vector<int> moved;
-    for (int mat = 0; mat < materials; ++mat) {
+    for (int mat = 0; mat < materials && XSpendWork(kSurfaceWork); ++mat) {
         Surface* t = mesh->CreateSurface();
         for (int tri = 0; tri < entries; ++tri) {
             if (face_material[tri] != mat) continue;
@@ -168,6 +179,7 @@ void BuildMeshBlock(XBlock* k, const float* m, Mesh* mesh, const std::vector<Bru
 std::vector<Brush*> ReadXMaterials(const std::vector<XBlock*>& materials, std::vector<std::string>& names) {
     std::vector<Brush*> brushes;
     for (XBlock* b : materials) {
+        if (!XSpendWork(b->content.size() + 1)) break;
         names.push_back(b->name);
         const std::vector<std::string> fields = SplitString(Before(b->content, ";;"), ';');
         float colour[4] = {};
@@ -199,11 +211,12 @@ void BuildXMesh(XBlock* root, Mesh* mesh) {
         for (char& c : frame->name)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         if (frame->name == "world") continue;
+        if (!XSpendWork(1)) break;
         const std::vector<XBlock*> matrices = FindXBlocks(frame, "frametransformmatrix");
         const std::vector<XBlock*> meshes = FindXBlocks(frame, "mesh");
         float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         for (size_t k = 0; k < meshes.size(); ++k) {
-            if (k < matrices.size()) {
+            if (k < matrices.size() && XSpendWork(matrices[k]->content.size())) {
                 const std::vector<std::string> fields = SplitString(matrices[k]->content, ',');
                 for (size_t i = 0; i < 16; ++i)
                     m[i] = i < fields.size() ? ToFloat(fields[i]) : (i % 5 == 0 ? 1.0f : 0.0f);

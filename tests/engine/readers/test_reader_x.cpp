@@ -190,4 +190,21 @@ TEST_F(ReaderXTest, DeepNestingIsCut) {
     EXPECT_TRUE(Logged("nested more than"));
 }
 
+TEST_F(ReaderXTest, QuadraticInputsEndWithinTheirAllowance) {
+    const std::string inputs[] = {XText(std::string(100000, 'a') + std::string(100000, '{')), XText([] {
+                                      std::string s;
+                                      for (int i = 0; i < 50000; ++i)
+                                          s += "Material{";
+                                      return s;
+                                  }())};
+    for (const std::string& text : inputs) {
+        SCOPED_TRACE(text.substr(0, 40));
+        log_lines.clear();
+        Mesh* m = LoadXBytes(text, "big.x", nullptr);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(ModelFault(m), "");
+        EXPECT_TRUE(Logged("too much work"));
+    }
+}
+
 } // namespace
