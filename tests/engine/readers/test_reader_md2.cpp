@@ -1,3 +1,4 @@
+#include "engine/collision/Pick.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Global.h"
 #include "engine/core/Pivot.h"
@@ -174,6 +175,15 @@ TEST_F(ReaderMD2Test, OutOfRangeNumbersAreCaughtInsideTheArrays) {
     EXPECT_EQ(s->vert_tex_coords0[2], 0);
     EXPECT_FLOAT_EQ(s->vert_tex_coords0[5], 0.5f);
     EXPECT_TRUE(Logged("a normal number past the table"));
+}
+
+TEST_F(ReaderMD2Test, FreeingTheMeshFreesItsSurfaces) {
+    Mesh* m = Load(MD2Triangle().Bytes());
+    ASSERT_NE(m, nullptr);
+    // The pick record lets go of a surface only when it is destroyed.
+    Pick::picked_surface = m->surf_list[0];
+    m->FreeEntity();
+    EXPECT_EQ(Pick::picked_surface, nullptr);
 }
 
 TEST_F(ReaderMD2Test, EmptyModelLoads) {
