@@ -126,10 +126,10 @@ void Mesh::DestroyGeometry() {
         for (Surface* s : anim_surf_list)
             if (!Contains(repeat_of->anim_surf_list, s)) gone.push_back(s);
     } else {
-        if (no_surfs >= 0) {
-            gone.insert(gone.end(), surf_list.begin(), surf_list.end());
-            gone.insert(gone.end(), anim_surf_list.begin(), anim_surf_list.end());
-        }
+        // Without a source every listed surface is this mesh's own, whatever no_surfs says (an MD2 mesh
+        // counts -1 for its culling).
+        gone.insert(gone.end(), surf_list.begin(), surf_list.end());
+        gone.insert(gone.end(), anim_surf_list.begin(), anim_surf_list.end());
         FreeColTree();
     }
     ForgetSurfaces(gone);

@@ -11,3 +11,7 @@ class Mesh;
 Mesh* Load3DSBytes(const std::string& bytes, const std::string& path, Entity* parent);
 /// As LoadB3DFile, from the file's bytes.
 Mesh* LoadB3DBytes(const std::string& bytes, const std::string& path, Entity* parent);
+/// As LoadMD2File, from the file's bytes.
+Mesh* LoadMD2Bytes(const std::string& bytes, const std::string& path, Entity* parent);
+/// As LoadXFile, from the file's bytes.
+Mesh* LoadXBytes(const std::string& bytes, const std::string& path, Entity* parent);

@@ -1,6 +1,8 @@
 // Writes seed inputs for the reader fuzz targets: small good files of each kind made by the test writers,
-// into <folder>/b3d, <folder>/3ds, <folder>/dds and <folder>/image.
+// into <folder>/b3d, <folder>/3ds, <folder>/md2, <folder>/x, <folder>/dds and <folder>/image.
+#include "support/MD2Writer.h"
 #include "support/ModelWriters.h"
+#include "support/XWriter.h"
 
 #include <stb/stb_image_write.h>
 
@@ -118,6 +120,9 @@ int main(int argc, char** argv) {
     Save(root / "b3d" / "skinned.b3d", SkinnedB3D());
     Save(root / "b3d" / "grid.b3d", MakeGridB3D(64));
     Save(root / "3ds" / "materials.3ds", Materials3DS());
+    Save(root / "md2" / "triangle.md2", MD2Triangle().Bytes());
+    Save(root / "x" / "frames.x", XText("Material Red { 1; 0; 0; 1;; 1; 0;0;0;; 0;0;0;; }\n" +
+                                        XFrame("a", 1, 2, 3, XTriangle("MeshMaterialList { 1; 1; 0;; {Red} }\n"))));
     // DXT1 16 x 16 with its whole chain (128 + 32 + 8 + 8 + 8 bytes), a plain 32-bit cube with two levels a face,
     // and a 24-bit picture of odd width.
     Save(root / "dds" / "dxt1.dds", Dds(16, 16, 5, 0x4, "DXT1", 0, 0, 184));

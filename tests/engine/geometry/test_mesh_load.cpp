@@ -126,11 +126,12 @@ TEST_F(MeshLoadTest, LoadMeshPassesAMissingModelThrough) {
     EXPECT_TRUE(Entity::entity_list.empty());
 }
 
-TEST_F(MeshLoadTest, TheEngineReadersStandInUntilWritten) {
+TEST_F(MeshLoadTest, TheEngineReadersGiveNothingForMissingFiles) {
     ResetModelReaders();
     EXPECT_EQ(Mesh::LoadAnimMesh("a.b3d"), nullptr);
     EXPECT_EQ(Mesh::LoadMesh("a.x"), nullptr);
-    EXPECT_TRUE(Logged("a.x"));
+    EXPECT_EQ(Mesh::LoadAnimMesh("a.md2"), nullptr);
+    EXPECT_TRUE(Entity::entity_list.empty());
 }
 
 TEST_F(MeshLoadTest, CollapseWithoutDestinationMakesAnUnattachedMesh) {

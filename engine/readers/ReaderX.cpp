@@ -1,0 +1,230 @@
+// The DirectX text reader: header check, body text, and the block tree the builder reads.
+#include "engine/readers/ReaderX.h"
+
+#include "engine/core/PrintMessage.h"
+#include "engine/geometry/Mesh.h"
+#include "engine/readers/ModelFile.h"
+#include "engine/readers/ModelReaders.h"
+#include "engine/readers/ReaderBytes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Nested bodies deeper than this are kept as plain data, so a hostile file cannot exhaust the stack.
+constexpr int kMaxNesting = 64;
+
+size_t work_left = SIZE_MAX;
+bool work_reported = false;
+
+bool Blank(unsigned char c) {
+    return static_cast<signed char>(c) <= 32;
+}
+bool Letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+size_t FirstLetter(std::string_view s) {
+    for (size_t i = 0; i < s.size(); ++i)
+        if (Letter(s[i])) return i;
+    return std::string_view::npos;
+}
+
+XBlock* Parse(XTree& tree, std::string_view text, XBlock* parent, int depth) {
+    struct Level {
+        XBlock* parent;
+        XBlock* cur;
+    };
+    std::vector<Level> chain{{parent, tree.NewBlock()}};
+    bool deep_reported = false;
+    for (;;) {
+        text = Trim(text);
+        const size_t m = text.find('{');
+        if (m == std::string_view::npos) break;
+        Level& level = chain.back();
+        XBlock* cur = level.cur;
+        // Header words at single spaces, empty words included.
+        std::string_view header = text.substr(0, m);
+        const size_t space = header.find(' ');
+        cur->type = std::string(header.substr(0, space));
+        if (space != std::string_view::npos) {
+            std::string_view rest = header.substr(space + 1);
+            cur->name = std::string(rest.substr(0, rest.find(' ')));
+        }
+        int d = 1;
+        size_t close = std::string_view::npos;
+        for (size_t i = m + 1; i < text.size(); ++i) {
+            if (text[i] == '{')
+                ++d;
+            else if (text[i] == '}' && --d == 0) {
+                close = i;
+                break;
+            }
+        }
+        // The scan and the copy of the body below both cost its length.
+        if (!XSpendWork((close == std::string_view::npos ? text.size() : close) - m)) break;
+        const std::string_view body =
+            close == std::string_view::npos ? text.substr(m + 1) : text.substr(m + 1, close - m - 1);
+        cur->content = std::string(body);
+        text = close == std::string_view::npos ? text.substr(m + 1) : text.substr(close + 1);
+        for (char& c : cur->type)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+
+        const bool frame_or_mesh = cur->type == "frame" || cur->type == "mesh";
+        const bool material_list = cur->type == "meshmateriallist";
+        if (frame_or_mesh || material_list) {
+            const size_t f = FirstLetter(body);
+            if (frame_or_mesh && f != std::string_view::npos) cur->content = std::string(body.substr(0, f));
+            if (f != std::string_view::npos) {
+                if (depth < kMaxNesting) {
+                    cur->children.push_back(Parse(tree, body.substr(f), cur, depth + 1));
+                } else if (!deep_reported) {
+                    deep_reported = true;
+                    PrintMessage("LoadXFile: blocks nested more than %d deep are not read", kMaxNesting);
+                }
+            }
+            if (material_list) {
+                // A list at the outermost level has no block to join and is left out.
+                if (level.parent) level.parent->children.push_back(cur);
+                level.cur = tree.NewBlock();
+            }
+        } else {
+            // The blocks that follow at this level are parsed as this block's subtree.
+            chain.push_back({cur, tree.NewBlock()});
+        }
+    }
+    for (size_t i = chain.size() - 1; i >= 1; --i)
+        chain[i].parent->children.push_back(chain[i].cur);
+    return chain[0].cur;
+}
+
+} // namespace
+
+void XSetWorkBudget(size_t units) {
+    work_left = units;
+    work_reported = false;
+}
+
+bool XSpendWork(size_t units) {
+    if (units <= work_left) {
+        work_left -= units;
+        return true;
+    }
+    work_left = 0;
+    if (!work_reported) {
+        work_reported = true;
+        PrintMessage("LoadXFile: the model takes too much work to read; the rest is left out");
+    }
+    return false;
+}
+
+XBlock* XTree::NewBlock() {
+    blocks_.push_back(std::make_unique<XBlock>());
+    blocks_.back()->order = blocks_.size() - 1;
+    return blocks_.back().get();
+}
+
+XBlock* ParseXBlocks(XTree& tree, std::string_view text, XBlock* parent) {
+    return Parse(tree, text, parent, 0);
+}
+
+std::vector<XBlock*> FindXBlocks(XBlock* start, const std::string& keyword) {
+    std::vector<XBlock*> found;
+    if (!start) return found;
+    std::vector<XBlock*> stack{start};
+    const bool meshes = keyword == "mesh";
+    while (!stack.empty()) {
+        XBlock* b = stack.back();
+        stack.pop_back();
+        if (!XSpendWork(1)) break;
+        if (b->type == keyword) found.push_back(b);
+        if (b != start && b->type == "mesh" && !meshes) continue;
+        for (XBlock* c : b->children)
+            stack.push_back(c);
+    }
+    std::sort(found.begin(), found.end(), [](const XBlock* a, const XBlock* b) { return a->order < b->order; });
+    return found;
+}
+
+std::string PreprocessXText(std::string_view body) {
+    std::string s;
+    s.reserve(body.size());
+    for (char c : body)
+        if (static_cast<unsigned char>(c) >= 32) s += c;
+    // Spaces before and after braces go, however many there are.
+    auto strip = [](const std::string& in, char brace, bool before) {
+        std::string out;
+        out.reserve(in.size());
+        if (before) {
+            for (char c : in) {
+                if (c == brace)
+                    while (!out.empty() && out.back() == ' ')
+                        out.pop_back();
+                out += c;
+            }
+        } else {
+            bool after = false;
+            for (char c : in) {
+                if (after && c == ' ') continue;
+                after = c == brace;
+                out += c;
+            }
+        }
+        return out;
+    };
+    s = strip(s, '{', true);
+    s = strip(s, '{', false);
+    s = strip(s, '}', true);
+    s = strip(s, '}', false);
+    return s;
+}
+
+Mesh* LoadXBytes(const std::string& bytes, const std::string&, Entity* parent) {
+    if (bytes.size() < 16 || bytes.compare(0, 4, "xof ") != 0 || bytes.compare(4, 4, "0302") != 0 ||
+        bytes.compare(8, 4, "txt ") != 0)
+        return Mesh::CreateCube(nullptr);
+    Mesh* mesh = Mesh::CreateMesh(parent);
+    size_t pos = 16;
+    while (pos < bytes.size()) {
+        const unsigned char c = static_cast<unsigned char>(bytes[pos]);
+        if (Blank(c)) {
+            ++pos;
+        } else if (c == '/' || c == '#') {
+            // A comment line, through its line end (CR LF, LF CR, CR CR and LF LF count as one).
+            while (pos < bytes.size() && bytes[pos] != '\r' && bytes[pos] != '\n')
+                ++pos;
+            if (pos < bytes.size()) {
+                ++pos;
+                if (pos < bytes.size() && (bytes[pos] == '\r' || bytes[pos] == '\n')) ++pos;
+            }
+        } else {
+            XTree tree;
+            // Room for every byte to be looked at many times over, but not for quadratic growth.
+            constexpr size_t kWorkPerByte = 32;
+            XSetWorkBudget(kWorkPerByte * bytes.size() + (size_t{1} << 24));
+            const std::string text = PreprocessXText(std::string_view(bytes).substr(pos));
+            BuildXMesh(ParseXBlocks(tree, text, nullptr), mesh);
+            XSetWorkBudget(SIZE_MAX);
+            break;
+        }
+    }
+    return mesh;
+}
+
+Mesh* LoadXFile(const std::string& path, Entity* parent) {
+    std::string file_path = path;
+    ModelFile file;
+    if (!file.Read(file_path)) return nullptr;
+    return LoadXBytes(file.Bytes(), file_path, parent);
+}

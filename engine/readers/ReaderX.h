@@ -1,0 +1,47 @@
+#pragma once
+// The DirectX text model reader's block tree: the parser and the search the builder works from.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Brush;
+class Mesh;
+
+/// One block of the text: its lower-cased keyword, its name, its data and the blocks found inside it. Blocks are
+/// owned by their XTree; children are plain pointers into it.
+struct XBlock {
+    std::vector<XBlock*> children;
+    std::string content;
+    std::string type;
+    std::string name;
+    /// Creation order within the tree; searches list blocks in this order.
+    size_t order = 0;
+};
+
+/// Owns every block of one parse. Destroyed flatly, so a deep tree cannot exhaust the stack.
+class XTree {
+public:
+    XBlock* NewBlock();
+    size_t Size() const { return blocks_.size(); }
+
+private:
+    std::vector<std::unique_ptr<XBlock>> blocks_;
+};
+
+/// Parses blocks out of text (already preprocessed) into tree; parent is the block the result will join, or null.
+XBlock* ParseXBlocks(XTree& tree, std::string_view text, XBlock* parent);
+/// Every block of the given type in start's subtree (start included), in creation order; mesh blocks below start
+/// are entered only when looking for meshes.
+std::vector<XBlock*> FindXBlocks(XBlock* start, const std::string& keyword);
+/// One brush per material block, in order (the caller frees them), and each block's name appended to names.
+std::vector<Brush*> ReadXMaterials(const std::vector<XBlock*>& materials, std::vector<std::string>& names);
+/// Fills mesh with a surface for every mesh block of every built frame of the tree under root.
+void BuildXMesh(XBlock* root, Mesh* mesh);
+/// Work allowed for one load, counted in bytes scanned and blocks visited. Broken braces and chained frames can
+/// make the parse and build quadratic in the file's size; once the allowance is spent the rest is left out.
+void XSetWorkBudget(size_t units);
+/// Spends units; false (and one debug-log line) once the allowance is gone.
+bool XSpendWork(size_t units);
+/// The body text as the parser wants it: control codes deleted and the spaces around braces removed.
+std::string PreprocessXText(std::string_view body);

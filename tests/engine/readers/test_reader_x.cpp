@@ -1,0 +1,210 @@
+#include "engine/core/Entity.h"
+#include "engine/core/Global.h"
+#include "engine/core/Pivot.h"
+#include "engine/geometry/Brush.h"
+#include "engine/geometry/Mesh.h"
+#include "engine/geometry/Surface.h"
+#include "engine/readers/ModelReaders.h"
+#include "engine/readers/ReaderBytes.h"
+#include "engine/readers/ReaderX.h"
+#include "support/EngineFixture.h"
+#include "support/ModelChecks.h"
+#include "support/TempDir.h"
+#include "support/XWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ReaderXTest : public EngineTest {
+protected:
+    TempDir dir{true};
+
+    Mesh* Load(const std::string& text, Entity* parent = nullptr) {
+        dir.Write("model.x", text);
+        return LoadXFile("model.x", parent);
+    }
+    XTree tree;
+    XBlock* Parse(const std::string& body) { return ParseXBlocks(tree, PreprocessXText(body), nullptr); }
+};
+
+TEST_F(ReaderXTest, WrongHeaderGivesACubeUnderTheRoot) {
+    Pivot* parent = Pivot::CreatePivot();
+    for (const char* header : {"xof 0303txt 0032", "xof 0302bin 0032", "XOF 0302txt 0032", "xof 03"}) {
+        SCOPED_TRACE(header);
+        Mesh* m = Load(XText(XTriangle(), header), parent);
+        ASSERT_NE(m, nullptr);
+        EXPECT_NE(m->parent, parent);
+        ASSERT_EQ(m->no_surfs, 1);
+        EXPECT_EQ(m->surf_list[0]->no_verts, 24);
+        EXPECT_EQ(m->surf_list[0]->no_tris, 12);
+    }
+    EXPECT_EQ(LoadXFile("absent.x", nullptr), nullptr);
+}
+
+TEST_F(ReaderXTest, ReadsATriangleSkippingLeadingComments) {
+    Pivot* parent = Pivot::CreatePivot();
+    Mesh* m = Load(XText("\r\n// a comment {\r\n\r\n# another\n\t" + XTriangle(), "xof 0302txt 0064"), parent);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->parent, parent);
+    ASSERT_EQ(m->no_surfs, 1);
+    const Surface* s = m->surf_list[0];
+    EXPECT_EQ(s->no_verts, 3);
+    EXPECT_EQ(s->no_tris, 1);
+    EXPECT_EQ(s->TriangleVertex(0, 0), 0);
+    EXPECT_EQ(s->TriangleVertex(0, 2), 2);
+    EXPECT_FLOAT_EQ(s->VertexX(1), 1);
+    EXPECT_FLOAT_EQ(s->VertexY(2), 1);
+    EXPECT_EQ(ModelFault(m), "");
+}
+
+TEST_F(ReaderXTest, BlockTreeShapes) {
+    // Sibling frames merge: the second's header and content, both sets of children.
+    XBlock* root = Parse("Frame a { Mesh {1;} } Frame b { Mesh {2;} }");
+    EXPECT_EQ(root->type, "frame");
+    EXPECT_EQ(root->name, "b");
+    EXPECT_EQ(root->children.size(), 2u);
+    // A tab between keyword and name runs them together; several spaces before the brace do not matter.
+    EXPECT_EQ(Parse("Frame\tbody {1;}")->type, "framebody");
+    XBlock* spaced = Parse("FRAME body    {1;}");
+    EXPECT_EQ(spaced->type, "frame");
+    EXPECT_EQ(spaced->name, "body");
+    // A block after a plain block lands in its subtree.
+    XBlock* f = Parse("Frame a { FrameTransformMatrix {1,0;;} Frame b {} }");
+    ASSERT_EQ(f->children.size(), 1u);
+    XBlock* inner = f->children[0];
+    ASSERT_EQ(inner->type, "frametransformmatrix");
+    ASSERT_EQ(inner->children.size(), 1u);
+    EXPECT_EQ(inner->children[0]->type, "frame");
+    EXPECT_EQ(FindXBlocks(f, "frame").size(), 2u);
+    // Mesh content stops at the first letter, so an exponent starts nested blocks.
+    EXPECT_EQ(Parse("Mesh {1;2;}")->content, "1;2;");
+    EXPECT_EQ(Parse("Mesh {1;2e3;}")->content, "1;2");
+    // A mesh is entered only when looking for meshes, unless the search starts at it.
+    XBlock* mesh = Parse("Mesh {1; Material m {1;1;1;1;;} }");
+    EXPECT_EQ(FindXBlocks(mesh, "material").size(), 1u);
+    XBlock* top = Parse("Header {} Mesh {1; Material m {1;1;1;1;;} }");
+    EXPECT_TRUE(FindXBlocks(top, "material").empty());
+    EXPECT_EQ(FindXBlocks(top, "mesh").size(), 1u);
+}
+
+TEST_F(ReaderXTest, FramesBakeTheirMatrix) {
+    // A world frame is not built; each inner frame builds its own mesh once with its own matrix.
+    Mesh* m =
+        Load(XText("Frame WoRlD {\n" + XFrame("a", 10, 0, 0, XTriangle()) + XFrame("b", 0, 5, 0, XTriangle()) + "}\n"));
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->no_surfs, 2);
+    EXPECT_FLOAT_EQ(m->surf_list[0]->VertexX(1), 11);
+    EXPECT_FLOAT_EQ(m->surf_list[1]->VertexY(2), 6);
+    // Any other top frame holding a nested frame gives two copies.
+    Mesh* twice = Load(XText(XFrame("top", 1, 0, 0, XFrame("in", 2, 0, 0, XTriangle()))));
+    ASSERT_NE(twice, nullptr);
+    ASSERT_EQ(twice->no_surfs, 2);
+    EXPECT_FLOAT_EQ(twice->surf_list[0]->VertexX(0), 1);
+    EXPECT_FLOAT_EQ(twice->surf_list[1]->VertexX(0), 2);
+}
+
+TEST_F(ReaderXTest, FacesNormalsAndTexCoords) {
+    const std::string quad = "Mesh q {4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;; 2; 4; 0,1,2,3;, 5; 0,1,2,3,0;;\n"
+                             "MeshNormals { 2; 0;0;1;, 0;1;0;; 0;; }\n"
+                             "MeshTextureCoords { 4; 0;0;, 1;0;, 1;1;, 0.5;0.25;; }\n}";
+    Mesh* m = Load(XText(quad));
+    ASSERT_NE(m, nullptr);
+    const Surface* s = m->surf_list[0];
+    ASSERT_EQ(s->no_tris, 2);
+    EXPECT_EQ(s->TriangleVertex(1, 0), 2);
+    EXPECT_EQ(s->TriangleVertex(1, 1), 3);
+    EXPECT_EQ(s->TriangleVertex(1, 2), 0);
+    EXPECT_FLOAT_EQ(s->VertexNZ(0), 1);
+    EXPECT_FLOAT_EQ(s->VertexNY(1), 1);
+    EXPECT_FLOAT_EQ(s->VertexU(3), 0.5f);
+    EXPECT_FLOAT_EQ(s->VertexV(3), 0.25f);
+}
+
+TEST_F(ReaderXTest, MaterialListSplitsTheSurface) {
+    const std::string mesh = "Mesh m {5; 0;0;0;, 1;0;0;, 0;1;0;, 1;1;0;, 2;2;0;; 3; 3;0,1,2;, 3;1,3,2;, 3;2,3,4;;\n"
+                             "MeshMaterialList { 2; 3; 0, 1, 0;;\n"
+                             " Material { 1.0; 0.5; 0.0; 0.25;; 1.0; 0;0;0;; 0;0;0;; }\n"
+                             " Material { 0; 0; 1; 1;; 1.0; 0;0;0;; 0;0;0;; }\n}\n}";
+    Mesh* m = Load(XText(mesh));
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->no_surfs, 2);
+    EXPECT_EQ(m->surf_list[0]->no_tris, 2);
+    EXPECT_EQ(m->surf_list[1]->no_tris, 1);
+    const Brush& first = *m->surf_list[0]->brush;
+    EXPECT_FLOAT_EQ(first.red, 1);
+    EXPECT_FLOAT_EQ(first.green, 0.5f);
+    EXPECT_FLOAT_EQ(first.blue, 0);
+    EXPECT_FLOAT_EQ(first.alpha, 0.25f);
+    EXPECT_FLOAT_EQ(m->surf_list[1]->brush->blue, 1);
+    EXPECT_EQ(ModelFault(m), "");
+}
+
+TEST_F(ReaderXTest, ReferencesMatchTopMaterialsByExactName) {
+    auto file = [](const std::string& ref) {
+        return XText("Material Red { 1; 0; 0; 1;; 1; 0;0;0;; 0;0;0;; }\n" +
+                     XTriangle("MeshMaterialList { 1; 1; 0;; {" + ref + "} }\n"));
+    };
+    Mesh* m = Load(file("Red"));
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->no_surfs, 1);
+    EXPECT_FLOAT_EQ(m->surf_list[0]->brush->green, 0);
+    Mesh* other = Load(file("red"));
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(other->no_surfs, 1);
+    EXPECT_FLOAT_EQ(other->surf_list[0]->brush->green, 1);
+}
+
+TEST_F(ReaderXTest, MalformedTextStaysInsideItsArrays) {
+    const std::string cases[] = {
+        "",
+        "no braces at all",
+        "Mesh {",
+        "Mesh {}",
+        "Mesh {;;;;}",
+        "Mesh {99999999999; 1;2;3;; 5; 3;0,1,2;;}",
+        "Mesh {3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,7;;}",
+        "Mesh {3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshNormals {900; 1;;} MeshTextureCoords {-5; 1;;}}",
+        "Mesh {3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialList {2000000000; 99; 7, -1, 0;; {a}{b}}}",
+        "MeshMaterialList { 1; 1; 0;; }",
+        "Material { 1e999; nan; ;;",
+        "Frame a { FrameTransformMatrix { 1e999, x } " + XTriangle() + "}",
+        std::string(5000, '{') + XTriangle(),
+        "Frame " + std::string(300, ' ') + "{" + std::string(5000, '}'),
+    };
+    for (const std::string& body : cases) {
+        SCOPED_TRACE(body.substr(0, 60));
+        Mesh* m = Load(XText(body));
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(ModelFault(m), "");
+    }
+}
+
+TEST_F(ReaderXTest, DeepNestingIsCut) {
+    std::string body = XTriangle();
+    for (int i = 0; i < 500; ++i)
+        body = "Frame f" + std::to_string(i) + " {" + body + "}";
+    Mesh* m = LoadXBytes(XText(body), "deep.x", nullptr);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(ModelFault(m), "");
+    EXPECT_TRUE(Logged("nested more than"));
+}
+
+TEST_F(ReaderXTest, QuadraticInputsEndWithinTheirAllowance) {
+    const std::string inputs[] = {XText(std::string(100000, 'a') + std::string(100000, '{')), XText([] {
+                                      std::string s;
+                                      for (int i = 0; i < 50000; ++i)
+                                          s += "Material{";
+                                      return s;
+                                  }())};
+    for (const std::string& text : inputs) {
+        SCOPED_TRACE(text.substr(0, 40));
+        log_lines.clear();
+        Mesh* m = LoadXBytes(text, "big.x", nullptr);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(ModelFault(m), "");
+        EXPECT_TRUE(Logged("too much work"));
+    }
+}
+
+} // namespace
