@@ -6,6 +6,7 @@
 #include "engine/geometry/Mesh.h"
 #include "engine/geometry/Surface.h"
 #include "engine/geometry/Texture.h"
+#include "engine/geometry/TextureLayers.h"
 #include "platform/GL.h"
 
 #include <algorithm>
@@ -133,70 +134,6 @@ void SetTextureEnvironment(const Texture& tex) {
     default:
         mode(GL_MODULATE);
         break;
-    }
-}
-
-/// Generates coordinates for sphere and cube maps; returns true when this layer switched generation on.
-bool SetCoordinateGeneration(const Texture& tex, GLuint name, bool generation_used) {
-    const bool sphere = (tex.flags & 64) != 0;
-    const bool cube = (tex.flags & 128) != 0;
-    if (sphere) {
-        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-        glEnable(GL_TEXTURE_GEN_S);
-        glEnable(GL_TEXTURE_GEN_T);
-        if (!cube) {
-            glDisable(GL_TEXTURE_CUBE_MAP);
-            glDisable(GL_TEXTURE_GEN_R);
-        }
-    }
-    if (cube) {
-        glEnable(GL_TEXTURE_CUBE_MAP);
-        glBindTexture(GL_TEXTURE_CUBE_MAP, name);
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glEnable(GL_TEXTURE_GEN_S);
-        glEnable(GL_TEXTURE_GEN_T);
-        glEnable(GL_TEXTURE_GEN_R);
-        const GLint gen = tex.cube_mode == 1 ? GL_REFLECTION_MAP : tex.cube_mode == 2 ? GL_NORMAL_MAP : 0;
-        if (gen != 0) {
-            glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, gen);
-            glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, gen);
-            glTexGeni(GL_R, GL_TEXTURE_GEN_MODE, gen);
-        }
-    }
-    if (sphere || cube) return true;
-    if (generation_used) {
-        glDisable(GL_TEXTURE_CUBE_MAP);
-        glDisable(GL_TEXTURE_GEN_S);
-        glDisable(GL_TEXTURE_GEN_T);
-        glDisable(GL_TEXTURE_GEN_R);
-    }
-    return false;
-}
-
-void SetTextureMatrix(const Texture& tex) {
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    if (tex.u_pos != 0 || tex.v_pos != 0) glTranslatef(tex.u_pos, tex.v_pos, 0);
-    if (tex.angle != 0) glRotatef(tex.angle, 0, 0, 1);
-    if (tex.u_scale != 1 || tex.v_scale != 1) glScalef(tex.u_scale, tex.v_scale, 1);
-    if (tex.flags & 64) glScalef(1, -1, -1);
-    if (tex.flags & 128) {
-        glScalef(1, -1, -1);
-        // Reflection and normal vectors come out in eye space: the view's rotation, transposed, turns them back
-        // into world space.
-        float view[16];
-        glGetFloatv(GL_MODELVIEW_MATRIX, view);
-        float back[16] = {};
-        for (int c = 0; c < 3; ++c)
-            for (int r = 0; r < 3; ++r)
-                back[c * 4 + r] = view[r * 4 + c];
-        back[15] = 1;
-        glMultMatrixf(back);
     }
 }
 

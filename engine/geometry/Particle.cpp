@@ -6,6 +6,7 @@
 #include "engine/core/WorldHooks.h"
 #include "engine/geometry/Surface.h"
 #include "engine/geometry/Texture.h"
+#include "engine/geometry/TextureLayers.h"
 #include "platform/GL.h"
 
 #include <algorithm>
@@ -243,33 +244,6 @@ void ParticleBatch::AgePoints() {
     }
 }
 
-namespace {
-void TextureEnvMode(int blend) {
-    switch (blend) {
-    case 0:
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        break;
-    case 1:
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
-        break;
-    case 3:
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD);
-        break;
-    case 4:
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_DOT3_RGB);
-        break;
-    case 5:
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
-        glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 2);
-        break;
-    default:
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        break;
-    }
-}
-} // namespace
 
 void ParticleBatch::Render() {
     Surface* s = surf_list.front();
@@ -328,7 +302,7 @@ void ParticleBatch::Render() {
         if (tex) {
             glEnable(GL_TEXTURE_2D);
             if (tex->flags & 4) glEnable(GL_ALPHA_TEST);
-            TextureEnvMode(tex->blend);
+            SetTextureEnvMode(tex->blend);
             glTexEnvf(GL_POINT_SPRITE, GL_COORD_REPLACE, 1);
             glBindTexture(GL_TEXTURE_2D, tex->texture);
         } else {

@@ -3,6 +3,7 @@
 #include "engine/core/Global.h"
 #include "engine/geometry/Surface.h"
 #include "engine/geometry/Texture.h"
+#include "engine/geometry/TextureLayers.h"
 #include "platform/GL.h"
 
 #include <algorithm>
@@ -51,31 +52,6 @@ void BuildStack(Surface* s, int axis, int n, int* offsets) {
     }
 }
 
-void TextureEnvMode(int blend) {
-    switch (blend) {
-    case 0:
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        break;
-    case 1:
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
-        break;
-    case 3:
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD);
-        break;
-    case 4:
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_DOT3_RGB);
-        break;
-    case 5:
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
-        glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 2);
-        break;
-    default:
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        break;
-    }
-}
 } // namespace
 
 VoxelSprite* VoxelSprite::CreateVoxelSprite(int slices, Entity* parent) {
@@ -185,7 +161,7 @@ void VoxelSprite::Render() {
             glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         }
-        TextureEnvMode(t ? t->blend : 2);
+        SetTextureEnvMode(t ? t->blend : 2);
         if (vbo) {
             glBindBuffer(GL_ARRAY_BUFFER, s->vbo_id[2]);
             glTexCoordPointer(3, GL_FLOAT, 0, nullptr);
