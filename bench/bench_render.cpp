@@ -6,7 +6,7 @@
 #include "engine/geometry/Mesh.h"
 #include "engine/geometry/Surface.h"
 #include "platform/GL.h"
-#include "platform/Window.h"
+#include "BenchWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,26 +14,6 @@
 #include <memory>
 
 namespace {
-
-platform::Window* SharedWindow() {
-    static std::unique_ptr<platform::Window> window = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("LP_NUM_THREADS", "2", 0);
-        platform::WindowSettings settings;
-        settings.width = 320;
-        settings.height = 240;
-        settings.title = "bench_render";
-        settings.hidden = true;
-        auto w = platform::Window::Open(settings);
-        if (w) {
-            Global::width = w->Width();
-            Global::height = w->Height();
-            Global::Graphics3D();
-        }
-        return w;
-    }();
-    return window.get();
-}
 
 /// 1,000 cubes in a 10 x 10 x 10 block in front of the camera, every one in view, each of its own colour.
 void BuildScene() {
@@ -57,7 +37,7 @@ int DrawCallsOfLastFrame() {
 }
 
 void BM_RenderWorld1000Meshes(benchmark::State& state) {
-    if (!SharedWindow()) {
+    if (!SharedWindow("bench_render")) {
         state.SkipWithError("no GL context");
         return;
     }

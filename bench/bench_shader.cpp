@@ -8,7 +8,7 @@
 #include "engine/geometry/Shader.h"
 #include "engine/geometry/ShaderMaterial.h"
 #include "platform/GL.h"
-#include "platform/Window.h"
+#include "BenchWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,26 +16,6 @@
 #include <memory>
 
 namespace {
-
-platform::Window* SharedWindow() {
-    static std::unique_ptr<platform::Window> window = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("LP_NUM_THREADS", "2", 0);
-        platform::WindowSettings settings;
-        settings.width = 320;
-        settings.height = 240;
-        settings.title = "bench_shader";
-        settings.hidden = true;
-        auto w = platform::Window::Open(settings);
-        if (w) {
-            Global::width = w->Width();
-            Global::height = w->Height();
-            Global::Graphics3D();
-        }
-        return w;
-    }();
-    return window.get();
-}
 
 const char* const kVertex = R"(
 uniform mat4 model;
@@ -99,7 +79,7 @@ void Clear() {
 
 /// Arg 0: every cube's own material turned on and off; arg 1: the ambient shader, whose program stays current.
 void BM_RenderWorld1000ShadedMeshes(benchmark::State& state) {
-    if (!SharedWindow()) {
+    if (!SharedWindow("bench_shader")) {
         state.SkipWithError("no GL context");
         return;
     }
@@ -119,7 +99,7 @@ BENCHMARK(BM_RenderWorld1000ShadedMeshes)->Arg(0)->Arg(1)->Unit(benchmark::kMill
 // The earlier revision had no post effects.
 /// The shaded frame through two full-screen passes at the window's size.
 void BM_RenderWorldThroughTwoPostPasses(benchmark::State& state) {
-    if (!SharedWindow()) {
+    if (!SharedWindow("bench_shader")) {
         state.SkipWithError("no GL context");
         return;
     }
