@@ -26,6 +26,53 @@ Matrix RotationOnly(const Matrix& m) {
     r.SetTranslate(0, 0, 0);
     return r;
 }
+
+// Splits m's 3x3 part into a pure rotation times an axis scale when it has no shear. Gram-Schmidt keeps the x
+// axis; a mirrored transform keeps its mirror in the z scale. False, with nothing changed, when the split would
+// not give m back.
+bool SplitRotationAndScale(const Matrix& m, Matrix& rotmat, float& sx, float& sy, float& sz) {
+    double col[3][3];
+    double len[3];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) col[i][j] = m.grid[i][j];
+        len[i] = std::sqrt(col[i][0] * col[i][0] + col[i][1] * col[i][1] + col[i][2] * col[i][2]);
+    }
+    if (len[0] <= 1e-12 || len[1] <= 1e-12 || len[2] <= 1e-12) return false;
+    auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    double u[3][3];
+    for (int j = 0; j < 3; ++j) u[0][j] = col[0][j] / len[0];
+    const double d01 = dot(u[0], col[1]);
+    for (int j = 0; j < 3; ++j) u[1][j] = col[1][j] - d01 * u[0][j];
+    const double l1 = std::sqrt(dot(u[1], u[1]));
+    if (l1 <= 1e-12) return false;
+    for (int j = 0; j < 3; ++j) u[1][j] /= l1;
+    u[2][0] = u[0][1] * u[1][2] - u[0][2] * u[1][1];
+    u[2][1] = u[0][2] * u[1][0] - u[0][0] * u[1][2];
+    u[2][2] = u[0][0] * u[1][1] - u[0][1] * u[1][0];
+    constexpr double kShear = 1e-5;
+    if (std::fabs(d01) > kShear * len[1] || std::fabs(dot(u[0], col[2])) > kShear * len[2] ||
+        std::fabs(dot(u[1], col[2])) > kShear * len[2])
+        return false;
+    const double handed = dot(u[2], col[2]);
+    rotmat.LoadIdentity();
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) rotmat.grid[i][j] = static_cast<float>(u[i][j]);
+    sx = static_cast<float>(len[0]);
+    sy = static_cast<float>(len[1]);
+    sz = static_cast<float>(handed < 0 ? -len[2] : len[2]);
+    return true;
+}
+
+// Whether the 3x3 part of m has orthonormal rows, so that its transpose is its inverse.
+bool IsPureRotation(const Matrix& m) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = i; j < 3; ++j) {
+            const double d = double(m.grid[i][0]) * m.grid[j][0] + double(m.grid[i][1]) * m.grid[j][1] +
+                             double(m.grid[i][2]) * m.grid[j][2];
+            if (std::fabs(d - (i == j ? 1 : 0)) > 1e-4) return false;
+        }
+    return true;
+}
 } // namespace
 
 // ---------------------------------------------------------------- matrix plumbing
@@ -59,7 +106,14 @@ void Entity::MQ_GetInvMatrix(Matrix& out) const {
     else
         linv.Scale(1 / sx, 1 / sy, 1 / sz);
     Matrix rt = rotmat;
-    rt.Transpose();
+    if (IsPureRotation(rotmat)) {
+        rt.Transpose();
+    } else {
+        // Re-parenting across non-uniform scales can leave a shear in rotmat, whose transpose is no inverse.
+        rt.GetInverse2(rt);
+        for (int i = 0; i < 3; ++i) rt.grid[i][3] = rt.grid[3][i] = 0;
+        rt.grid[3][3] = 1;
+    }
     linv.Multiply(rt);
     linv.Translate(-px, -py, pz);
     linv.Multiply(parent_inv);
@@ -220,12 +274,14 @@ void Entity::EntityParent(Entity* new_parent, bool global) {
     }
     Matrix world;
     float wx = 0, wy = 0, wz = 0;
+    float ox = 1, oy = 1, oz = 1;
     if (global) {
         TFormPoint(0, 0, 0, this, nullptr);
         wx = tformed_x;
         wy = tformed_y;
         wz = tformed_z;
         MQ_GetMatrix(world);
+        MQ_GetScaleXYZ(ox, oy, oz);
     }
 
     DetachFromParent();
@@ -251,39 +307,17 @@ void Entity::EntityParent(Entity* new_parent, bool global) {
             py = wy;
             pz = wz;
         }
-        // The orientation relative to the new parent is kept as a pure rotation in rotmat and the scale in
-        // sx, sy, sz, so later turns and inverses see the parts they expect.
-        double col[3][3];
-        double len[3];
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j) col[i][j] = local.grid[i][j];
-            len[i] = std::sqrt(col[i][0] * col[i][0] + col[i][1] * col[i][1] + col[i][2] * col[i][2]);
-        }
-        if (len[0] > 1e-12 && len[1] > 1e-12 && len[2] > 1e-12) {
-            // Gram-Schmidt keeps the x axis and removes any shear a non-uniform parent scale brought in.
-            double u[3][3];
-            for (int j = 0; j < 3; ++j) u[0][j] = col[0][j] / len[0];
-            double d = u[0][0] * col[1][0] + u[0][1] * col[1][1] + u[0][2] * col[1][2];
-            double l1 = 0;
-            for (int j = 0; j < 3; ++j) {
-                u[1][j] = col[1][j] - d * u[0][j];
-                l1 += u[1][j] * u[1][j];
-            }
-            l1 = std::sqrt(l1);
-            if (l1 > 1e-12) {
-                for (int j = 0; j < 3; ++j) u[1][j] /= l1;
-                u[2][0] = u[0][1] * u[1][2] - u[0][2] * u[1][1];
-                u[2][1] = u[0][2] * u[1][0] - u[0][0] * u[1][2];
-                u[2][2] = u[0][0] * u[1][1] - u[0][1] * u[1][0];
-                // A mirrored transform keeps its mirror in the z scale.
-                const double handed = u[2][0] * col[2][0] + u[2][1] * col[2][1] + u[2][2] * col[2][2];
-                rotmat.LoadIdentity();
-                for (int i = 0; i < 3; ++i)
-                    for (int j = 0; j < 3; ++j) rotmat.grid[i][j] = static_cast<float>(u[i][j]);
-                sx = static_cast<float>(len[0]);
-                sy = static_cast<float>(len[1]);
-                sz = static_cast<float>(handed < 0 ? -len[2] : len[2]);
-            }
+        // Where the relative transform is a rotation times an axis scale, rotmat keeps the pure rotation and
+        // sx, sy, sz the scale, so later turns and inverses see the parts they expect. A non-uniform scale on
+        // either side can leave a shear that no such split holds: then rotmat takes the whole relative
+        // transform and the scale members are brought back by the ratio of old to new world scale.
+        if (!SplitRotationAndScale(local, rotmat, sx, sy, sz)) {
+            rotmat = local;
+            float nx, ny, nz;
+            MQ_GetScaleXYZ(nx, ny, nz);
+            if (nx != 0) sx = sx * ox / nx;
+            if (ny != 0) sy = sy * oy / ny;
+            if (nz != 0) sz = sz * oz / nz;
         }
     }
     UpdateMat();

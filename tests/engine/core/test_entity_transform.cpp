@@ -219,6 +219,63 @@ TEST_F(Transforms, ReparentKeepingTheWorldTransform) {
     ExpectSameMatrix(e->mat, before_root, 1e-3f);
 }
 
+TEST_F(Transforms, ReparentKeepsTheWorldMatrixUnderNonUniformScales) {
+    const struct {
+        float pitch, yaw;            // the entity's own turn
+        float from_x, from_y, from_z; // scale of the parent it starts under (none when all 0)
+        float to_x, to_y, to_z;       // scale of the parent it moves to (the root when all 0)
+    } cases[] = {
+        {0, 45, 0, 0, 0, 2, 1, 1},     // a yawed entity moved under a parent stretched along x
+        {30, 0, 1, 3, 1, 0, 0, 0},     // a pitched child of a parent stretched along y, taken to the root
+        {20, 35, 2, 1, 0.5f, 1, 3, 1}, // sheared on both sides
+        {0, 45, 2, 2, 2, 3, 3, 3},     // uniform scales still split into rotation and scale
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " yaw " << c.yaw << " to " << c.to_x);
+        Pivot* from = nullptr;
+        if (c.from_x != 0) {
+            from = Pivot::CreatePivot();
+            from->PositionEntity(1, 2, 3);
+            from->ScaleEntity(c.from_x, c.from_y, c.from_z);
+        }
+        Pivot* e = Pivot::CreatePivot(from);
+        e->PositionEntity(-2, 1, 4);
+        e->RotateEntity(c.pitch, c.yaw, 0);
+        Pivot* to = nullptr;
+        if (c.to_x != 0) {
+            to = Pivot::CreatePivot();
+            to->PositionEntity(5, 0, -1);
+            to->RotateEntity(0, 10, 0);
+            to->ScaleEntity(c.to_x, c.to_y, c.to_z);
+        }
+        const Matrix world = e->mat;
+        e->EntityParent(to, true);
+        ExpectSameMatrix(e->mat, world, 1e-4f);
+
+        // A child parented under the re-parented entity keeps its world matrix too.
+        Pivot* child = Pivot::CreatePivot();
+        child->PositionEntity(3, -1, 2);
+        child->RotateEntity(15, -40, 5);
+        const Matrix child_world = child->mat;
+        child->EntityParent(e, true);
+        ExpectSameMatrix(child->mat, child_world, 1e-4f);
+        child->EntityParent(nullptr, true);
+        ExpectSameMatrix(child->mat, child_world, 1e-4f);
+        child->FreeEntity();
+        e->FreeEntity();
+        if (from) from->FreeEntity();
+        if (to) to->FreeEntity();
+    }
+
+    // The numbers: the world z axis of a yaw-45 entity stays where it was.
+    Pivot* p = Pivot::CreatePivot();
+    p->ScaleEntity(2, 1, 1);
+    Pivot* e = Pivot::CreatePivot();
+    e->RotateEntity(0, 45, 0);
+    e->EntityParent(p, true);
+    ExpectVec(Axis(e, 0, 0, 1), -std::sqrt(0.5f), 0, std::sqrt(0.5f));
+}
+
 TEST_F(Transforms, PointDeltaAndDistance) {
     Pivot* a = Pivot::CreatePivot();
     Pivot* b = Pivot::CreatePivot();
