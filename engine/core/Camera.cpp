@@ -256,6 +256,8 @@ float Camera::EntityInFrustum(Entity* entity) {
 }
 
 float Camera::EntityInView(Entity* entity) {
+    // The bounds may be stale (never measured, or the mesh changed since).
+    if (Mesh* mesh = dynamic_cast<Mesh*>(entity)) mesh->GetBounds();
     return EntityInFrustum(entity);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/core/Camera.h"
 #include "engine/core/Global.h"
 #include "engine/core/Pivot.h"
+#include "engine/geometry/Mesh.h"
 #include "support/EngineFixture.h"
 
 #include <cmath>
@@ -85,6 +86,16 @@ TEST_F(CameraTest, FrustumTestKeepsSpheresThatReachIntoIt) {
         p->PositionEntity(c.x, c.y, c.z);
         EXPECT_NEAR(cam->EntityInFrustum(p), c.expected, 1e-4) << c.x << "," << c.y << "," << c.z;
     }
+}
+
+TEST_F(CameraTest, InViewMeasuresTheMeshBeforeTheFrustumTest) {
+    Camera* cam = Camera::CreateCamera();
+    cam->ExtractFrustum();
+    Mesh* cube = Mesh::CreateCube();
+    cube->PositionEntity(-6.5f, 0, 5); // straddling the left plane
+    EXPECT_NEAR(cam->EntityInView(cube), 5.732f, 1e-3);
+    cube->ScaleMesh(3, 3, 3); // the radius grows from root 3 to 3 root 3
+    EXPECT_NEAR(cam->EntityInView(cube), 9.196f, 1e-3);
 }
 
 TEST_F(CameraTest, CopyTakesTheSettingsAndFreeingLeavesNoTrace) {
