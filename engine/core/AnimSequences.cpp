@@ -61,6 +61,10 @@ void AppendKeys(AnimationKeys& dest, const AnimationKeys& src) {
 
 void Entity::Animate(int mode, float speed, int seq, int trans) {
     if (!SeqExists(this, seq, "Animate")) return;
+    // A transition blends from the bones' keys. One that interrupts another starts from the blended pose on
+    // screen, which is taken into the keys first so that nothing jumps.
+    if (trans > 0 && anim_trans > 0)
+        if (Mesh* m = dynamic_cast<Mesh*>(this)) Animation::AnimateMesh3(m);
     anim_mode = mode;
     anim_speed = speed;
     anim_seq = seq;

@@ -49,17 +49,18 @@ void SlerpWXYZ(const float a[4], const float b[4], float t, float out[4]) {
     Quaternion::Slerp(a[1], a[2], a[3], a[0], b[1], b[2], b[3], b[0], out[1], out[2], out[3], out[0], t);
 }
 
-/// Rebuilds rotmat, the entity position, mat2 and tform_mat of a bone from its current key.
-void ApplyKey(Bone* b) {
-    Quaternion::QuatToMat(b->kqw, b->kqx, b->kqy, b->kqz, b->rotmat);
-    b->px = b->kx;
-    b->py = b->ky;
+/// Rebuilds rotmat, the entity position, mat2 and tform_mat of a bone from a key pose (position with z in the
+/// drawing orientation, rotation as w, x, y, z).
+void ApplyPose(Bone* b, const float pos[3], const float rot[4]) {
+    Quaternion::QuatToMat(rot[0], rot[1], rot[2], rot[3], b->rotmat);
+    b->px = pos[0];
+    b->py = pos[1];
     // Keys hold z in the drawing orientation; the entity keeps the API's.
-    b->pz = -b->kz;
+    b->pz = -pos[2];
     b->mat2 = b->rotmat;
-    b->mat2.grid[3][0] = b->kx;
-    b->mat2.grid[3][1] = b->ky;
-    b->mat2.grid[3][2] = b->kz;
+    b->mat2.grid[3][0] = pos[0];
+    b->mat2.grid[3][1] = pos[1];
+    b->mat2.grid[3][2] = pos[2];
     // The bone list holds parents before their children, so the parent's mat2 is already this pose's.
     if (const Bone* pb = dynamic_cast<const Bone*>(b->parent)) {
         Matrix m = pb->mat2;
@@ -68,6 +69,13 @@ void ApplyKey(Bone* b) {
     }
     b->tform_mat = b->mat2;
     b->tform_mat.Multiply(b->inv_mat);
+}
+
+/// Rebuilds a bone's matrices from its current key.
+void ApplyKey(Bone* b) {
+    const float pos[3] = {b->kx, b->ky, b->kz};
+    const float rot[4] = {b->kqw, b->kqx, b->kqy, b->kqz};
+    ApplyPose(b, pos, rot);
 }
 
 void PoseBone(Bone* b, float t, int f, int first, int last) {
@@ -208,14 +216,13 @@ void Animation::AnimateMesh2(Mesh* mesh, float factor, int first, int) {
             if (!b) continue;
             AnimationKeys* k = b->keys;
             if (k) k->Cover();
+            // The blend runs from the key the transition started at, which stays as it is: each step's factor
+            // is the share of the whole way, not of what is left.
+            float pos[3] = {b->n_px, b->n_py, b->n_pz};
             if (HasKey(k, first, KEY_POSITION)) {
-                b->kx += (k->px[first] - b->kx) * factor;
-                b->ky += (k->py[first] - b->ky) * factor;
-                b->kz += (k->pz[first] - b->kz) * factor;
-            } else {
-                b->kx = b->n_px;
-                b->ky = b->n_py;
-                b->kz = b->n_pz;
+                pos[0] = b->kx + (k->px[first] - b->kx) * factor;
+                pos[1] = b->ky + (k->py[first] - b->ky) * factor;
+                pos[2] = b->kz + (k->pz[first] - b->kz) * factor;
             }
             float rot[4] = {b->n_qw, b->n_qx, b->n_qy, b->n_qz};
             if (HasKey(k, first, KEY_ROTATION)) {
@@ -223,11 +230,7 @@ void Animation::AnimateMesh2(Mesh* mesh, float factor, int first, int) {
                 const float to[4] = {k->qw[first], k->qx[first], k->qy[first], k->qz[first]};
                 SlerpWXYZ(from, to, factor, rot);
             }
-            b->kqw = rot[0];
-            b->kqx = rot[1];
-            b->kqy = rot[2];
-            b->kqz = rot[3];
-            ApplyKey(b);
+            ApplyPose(b, pos, rot);
         }
         mesh->MQ_Update();
         VertexDeform(mesh);

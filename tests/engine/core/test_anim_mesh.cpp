@@ -121,15 +121,16 @@ TEST_F(MeshAnimTest, FourStepTransitionBlendsThirdsThenRunsTheSequence) {
     m->Animate(1, 1, 1, 4);
     EXPECT_FLOAT_EQ(m->anim_time, 0);
 
-    // Each step blends toward frame 0 by k/3 of what is left: bone 1 from 10 to 20/3, then 20/9, then 0; the
-    // roll from 90 to 60, then 20, then 0.
+    // Each step blends from the pose the transition started at by 1/3, 2/3, then all of the way: bone 1 from 10
+    // to 20/3, 10/3, then 0; the roll from 90 to 60, 30, then 0. The keys stay at the start pose meanwhile.
     Step(m);
     EXPECT_NEAR(m->anim_time, 1.0f / 3, 1e-6);
     rig.ExpectPose(20.0f / 3, 60, "step 1");
     EXPECT_FLOAT_EQ(m->AnimTime(), 0);
     Step(m);
     EXPECT_NEAR(m->anim_time, 2.0f / 3, 1e-6);
-    rig.ExpectPose(20.0f / 9, 20, "step 2");
+    rig.ExpectPose(10.0f / 3, 30, "step 2");
+    EXPECT_FLOAT_EQ(rig.b1->kx, 10);
     Step(m);
     EXPECT_FLOAT_EQ(m->anim_time, 0);
     EXPECT_EQ(m->anim_trans, 1);
@@ -138,6 +139,25 @@ TEST_F(MeshAnimTest, FourStepTransitionBlendsThirdsThenRunsTheSequence) {
     EXPECT_EQ(m->anim_trans, 0);
     rig.ExpectFrame(0, "first ordinary step");
     EXPECT_FLOAT_EQ(m->anim_time, 1);
+}
+
+TEST_F(MeshAnimTest, ATransitionInterruptingAnotherStartsFromThePoseOnScreen) {
+    AnimRig rig;
+    Mesh* m = rig.mesh;
+    AnimRig::PosKey(*rig.b1->keys, 4, 4, 0, 0);
+    AnimRig::RollKey(*rig.b2->keys, 4, 36);
+    m->ExtractAnimSeq(4, 10, 0); // sequence 2 starts at frame 4
+    m->SetAnimTime(10, 1);
+    m->Animate(1, 1, 1, 4);
+    Step(m);
+    rig.ExpectPose(20.0f / 3, 60, "a third of the way to frame 0");
+
+    // Three steps to frame 4: halfway from the pose shown, then there.
+    m->Animate(1, 1, 2, 3);
+    Step(m);
+    rig.ExpectPose((20.0f / 3 + 4) / 2, 48, "halfway from the pose shown");
+    Step(m);
+    rig.ExpectPose(4, 36, "arrived");
 }
 
 TEST_F(MeshAnimTest, OneStepTransitionStartsTheSequenceAtItsFirstFrame) {
