@@ -1,6 +1,7 @@
 #include "engine/collision/Collision.h"
 #include "engine/collision/MeshCollider.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -29,6 +30,18 @@ bool SolveQuadratic(float a, float b, float c, float current_time, float& t) {
 // Outward normal of the side plane through edge p0-p1, perpendicular to a face with normal n.
 Vector SideNormal(const Vector& p0, const Vector& p1, const Vector& n) {
     return Normalized(Cross(p1 - p0, n));
+}
+
+// How far past a side plane a contact point may lie and still count as on it. The point and the planes carry
+// rounding of the size of the coordinates, so a point on an edge shared by two faces could otherwise fall
+// outside both of them and a ray slip through the seam.
+float SideTolerance(const Vector* corner, int count, const Vector& p) {
+    float size = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    for (int k = 0; k < count; ++k) {
+        const Vector& q = corner[k];
+        size = std::max({size, std::fabs(q.x), std::fabs(q.y), std::fabs(q.z)});
+    }
+    return size * 1e-5f;
 }
 
 // Corners of each face of a box, each face wound so that its normal points out.
@@ -60,24 +73,45 @@ bool Collision::SphereCollide(const Line& line, float radius, const Vector& cent
     return Update(line, t, Normalized(w + line.d * t));
 }
 
+bool Collision::ScaledSphereCollide(const Line& line, float radius, const Vector& centre, float dest_radius,
+                                    float y_scale) {
+    const float r = radius + dest_radius;
+    const float ry = radius + dest_radius * y_scale;
+    if (!(ry > 0) || !(r > 0)) return SphereCollide(line, radius, centre, dest_radius);
+    // Stretching y by k makes the combined ellipsoid a sphere of radius r; times along the line do not change.
+    const float k = r / ry;
+    auto stretch = [k](const Vector& v) { return Vector(v.x, v.y * k, v.z); };
+    const Vector d = stretch(line.d);
+    const Vector w = stretch(line.o) - stretch(centre);
+    float t;
+    if (!SolveQuadratic(Dot(d, d), 2 * Dot(d, w), Dot(w, w) - r * r, time, t)) return false;
+    // The normal goes back through the transpose of the stretch.
+    const Vector n = stretch(w + d * t);
+    return Update(line, t, Normalized(n));
+}
+
 bool Collision::TriangleCollide(const Line& line, float radius, const Vector& a, const Vector& b, const Vector& c) {
     const Vector face = Cross(b - a, c - a);
     if (Dot(face, face) == 0) return false; // degenerate triangle
     const Vector n = Normalized(face);
     const float nd = Dot(n, line.d);
-    if (nd >= 0) return false;
-    const float t = (Dot(n, a) + radius - Dot(n, line.o)) / nd;
-    if (t > time) return false;
-
+    if (nd > 0) return false;
     const Vector corner[3] = {a, b, c};
     Vector side[3];
-    bool inside = true;
-    const Vector p = line.At(t);
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < 3; ++k)
         side[k] = SideNormal(corner[k], corner[(k + 1) % 3], n);
-        if (Dot(p - corner[k], side[k]) > 0) inside = false;
+
+    // A move parallel to the face never meets the face itself, but its edges and corners are still in the way.
+    if (nd < 0) {
+        const float t = (Dot(n, a) + radius - Dot(n, line.o)) / nd;
+        if (t > time) return false;
+        const Vector p = line.At(t);
+        const float tolerance = SideTolerance(corner, 3, p);
+        bool inside = true;
+        for (int k = 0; k < 3; ++k)
+            if (Dot(p - corner[k], side[k]) > tolerance) inside = false;
+        if (inside) return Update(line, t, n);
     }
-    if (inside) return Update(line, t, n);
     if (radius <= 0) return false;
 
     bool hit = false;
@@ -138,9 +172,10 @@ bool Collision::HexahedronCollide(const Line& line, float radius, const Vector c
         Vector side[4];
         bool inside = true;
         const Vector p = line.At(t);
+        const float tolerance = SideTolerance(q, 4, p);
         for (int k = 0; k < 4; ++k) {
             side[k] = SideNormal(q[k], q[(k + 1) % 4], n);
-            if (Dot(p - q[k], side[k]) > 0) inside = false;
+            if (Dot(p - q[k], side[k]) > tolerance) inside = false;
         }
         if (inside) {
             hit |= Update(line, t, n);
@@ -195,6 +230,8 @@ bool CollisionInfo::CollisionTest(const Line& line, float radius_, const Transfo
     case COLLISION_METHOD_POLYGON:
         return collider && collider->Collide(line, radius_, dest, collision);
     case COLLISION_METHOD_SPHERE:
+        // The destination sphere is squashed with the rest of the scaled space, as its centre is.
+        if (y_scale != 1) return collision.ScaledSphereCollide(line, radius_, dest.v, dest_radius, y_scale);
         return collision.SphereCollide(line, radius_, dest.v, dest_radius);
     case COLLISION_METHOD_BOX: {
         // The box turns with its entity but never takes its scale. The y scaling of an ellipsoid move is

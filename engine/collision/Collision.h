@@ -34,6 +34,9 @@ public:
     bool Update(const Line& line, float t, const Vector& n);
     /// Moving sphere against a sphere at centre; the radii are summed.
     bool SphereCollide(const Line& line, float radius, const Vector& centre, float dest_radius);
+    /// Moving sphere against a sphere whose y is scaled by y_scale (a destination sphere in the scaled space of
+    /// an ellipsoid move). The two shapes together are taken as one ellipsoid with the radii added per axis.
+    bool ScaledSphereCollide(const Line& line, float radius, const Vector& centre, float dest_radius, float y_scale);
     /// Moving sphere against the front face of triangle (a, b, c), then its edges and corners.
     bool TriangleCollide(const Line& line, float radius, const Vector& a, const Vector& b, const Vector& c);
     /// Moving sphere against the edge e0-e1 (a cylinder) and the corner e0 (a sphere).

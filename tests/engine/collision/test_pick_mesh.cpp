@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 using PickMeshTest = CollisionPassTest;
 
@@ -68,6 +70,61 @@ TEST_F(PickMeshTest, CardsUnderATurnedSquashedParent) {
 
     parent->HideEntity();
     EXPECT_EQ(Pick::LinePick(20, 0.4f, 10.5f, -40, 0, 0), nullptr);
+}
+
+TEST_F(PickMeshTest, RaysAtSharedVerticesAndEdgesOfAGridHitIt) {
+    // A grid of shared vertices, cells 0.7 wide, split on one diagonal: straight-down rays aimed exactly at every
+    // vertex and at the middle of every edge must meet the grid, at its height there.
+    constexpr int kCells = 12;
+    constexpr float kCell = 0.7f, kOrigin = -4.3f;
+    const struct {
+        const char* name;
+        float (*height)(float x, float z);
+    } grounds[] = {
+        {"flat", [](float, float) { return 0.3f; }},
+        {"hilly", [](float x, float z) { return 0.8f * std::sin(x * 0.9f) * std::cos(z * 0.7f) + 0.1f * x; }},
+    };
+    for (const auto& g : grounds) {
+        SCOPED_TRACE(g.name);
+        Mesh* m = Mesh::CreateMesh();
+        Surface* s = m->CreateSurface();
+        auto at = [&](int i, int j) { return Vector(kOrigin + i * kCell, 0, kOrigin + j * kCell); };
+        for (int j = 0; j <= kCells; ++j)
+            for (int i = 0; i <= kCells; ++i) {
+                const Vector p = at(i, j);
+                s->AddVertex(p.x, g.height(p.x, p.z), p.z);
+            }
+        for (int j = 0; j < kCells; ++j)
+            for (int i = 0; i < kCells; ++i) {
+                const int a = j * (kCells + 1) + i, b = a + kCells + 1;
+                s->AddTriangle(a, b, b + 1);
+                s->AddTriangle(a, b + 1, a + 1);
+            }
+        m->EntityPickMode(2);
+
+        int misses = 0, rays = 0;
+        auto aim = [&](const Vector& p, const Vector& q) {
+            // The middle of the edge p-q (or p itself when they are the same); the ground is flat along an edge.
+            const float x = (p.x + q.x) / 2, z = (p.z + q.z) / 2;
+            const float y = (g.height(p.x, p.z) + g.height(q.x, q.z)) / 2;
+            ++rays;
+            if (Pick::LinePick(x, 10, z, 0, -20, 0) != m) {
+                ++misses;
+                ADD_FAILURE() << "missed at " << x << ", " << z;
+                return;
+            }
+            EXPECT_NEAR(Pick::picked_y, y, 1e-4) << "at " << x << ", " << z;
+        };
+        for (int j = 0; j <= kCells; ++j)
+            for (int i = 0; i <= kCells; ++i) {
+                aim(at(i, j), at(i, j));
+                if (i < kCells) aim(at(i, j), at(i + 1, j));
+                if (j < kCells) aim(at(i, j), at(i, j + 1));
+                if (i < kCells && j < kCells) aim(at(i, j), at(i + 1, j + 1));
+            }
+        EXPECT_EQ(misses, 0) << "of " << rays;
+        m->FreeEntity();
+    }
 }
 
 TEST_F(PickMeshTest, TreePicksAgreeWithTestingEveryTriangle) {

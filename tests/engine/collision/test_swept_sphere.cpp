@@ -36,19 +36,64 @@ TEST(SweptSphere, FallOntoFloorStopsJustAboveIt) {
     }
 }
 
-TEST(SweptSphere, MovesParallelToOrAwayFromAFaceMissItsEdgesToo) {
+TEST(SweptSphere, MovesAwayFromAFaceMissItsEdgesToo) {
     Collision collision;
     const Vector a{0, 0, 0}, b{0, 0, 1}, c{1, 0, 0};
     struct Case {
         Vector from, to;
     } cases[] = {
-        {{-2, 0.5f, 0.3f}, {3, 0.5f, 0.3f}},    // level, with the sphere overlapping the triangle's edges
         {{0.3f, -0.5f, 0.3f}, {0.3f, 4, 0.3f}}, // from behind, out through the front
         {{0.3f, 2, 0.3f}, {0.3f, 5, 0.3f}},     // up and away from the front
     };
     for (const Case& k : cases)
         EXPECT_FALSE(collision.TriangleCollide(Line(k.from, k.to - k.from), 1, a, b, c));
     EXPECT_EQ(collision.time, 1.0f);
+}
+
+TEST(SweptSphere, LevelMovesSkipTheFaceButMeetEdgesAndCorners) {
+    // A ledge at y = 0.5 over x >= 0, met level by a sphere of radius 1 at y = 0: its rim stops the sphere where
+    // the rim is one radius away, whichever way the ledge faces.
+    for (bool up : {true, false}) {
+        SCOPED_TRACE(up ? "facing up" : "facing down");
+        std::vector<Tri> ledge;
+        if (up)
+            AddQuad(ledge, {0, 0.5f, -5}, {0, 0.5f, 5}, {10, 0.5f, 5}, {10, 0.5f, -5});
+        else
+            AddQuad(ledge, {0, 0.5f, -5}, {10, 0.5f, -5}, {10, 0.5f, 5}, {0, 0.5f, 5});
+        const Vector end = MoveAgainst(*TreeOf(ledge), {-3, 0, 0}, {3, 0, 0}, {1, 1, 1}, 1);
+        // Stopped along the move where the centre is 0.001 off the contact plane through it.
+        EXPECT_NEAR(end.x, -std::sqrt(0.75f) - 0.001f / std::sqrt(0.75f), 1e-5f);
+        EXPECT_EQ(end.y, 0);
+    }
+    // A level line meeting a corner first.
+    Collision corner;
+    const Line line({-3, 0.6f, -0.3f}, {6, 0, 0});
+    ASSERT_TRUE(corner.TriangleCollide(line, 1, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}));
+    const float x = -std::sqrt(0.55f);
+    EXPECT_NEAR(line.At(corner.time).x, x, 1e-5f);
+    ExpectNear(corner.Normal(), {x, 0.6f, -0.3f});
+}
+
+TEST(SweptSphere, EllipsoidRestsOnASphereAtTheSumOfItsRadii) {
+    struct Case {
+        Vector radii, from, to;
+        float want_x, want_y;
+    } cases[] = {
+        {{0.5f, 1, 0.5f}, {0, 5, 0}, {0, -5, 0}, 0, 2.002f},  // falling on top: radius y + 1
+        {{0.5f, 1, 0.5f}, {-5, 0, 0}, {5, 0, 0}, -1.501f, 0},  // from the side: radius x + 1
+        {{1, 1, 1}, {0, 5, 0}, {0, -5, 0}, 0, 2.001f},        // a sphere is unchanged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "radii " << c.radii.x << "x" << c.radii.y << " from " << c.from.x);
+        CollisionInfo info(c.to, c.from, c.radii);
+        info.SetDestShape(1, 0, 0, 0, 0, 0, 0);
+        Collision collision;
+        ASSERT_TRUE(info.HitTest(collision, Transform(), nullptr, COLLISION_METHOD_SPHERE));
+        info.CollisionResponse(collision, 1);
+        ASSERT_TRUE(info.CollisionFinal());
+        EXPECT_NEAR(CollisionFinalX(), c.want_x, 1e-4f);
+        EXPECT_NEAR(CollisionFinalY(), c.want_y, 1e-4f);
+    }
 }
 
 TEST(SweptSphere, CornerGrazeReportsNormalFromCornerToCentre) {
