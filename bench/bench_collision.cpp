@@ -1,6 +1,7 @@
 // Collision and pick cost against ground meshes of 5,000, 50,000 and 500,000 triangles. The triangles keep
 // one size, so a bigger mesh is more world around the same patch: with a good tree a query costs nearly the
-// same whatever the mesh's size.
+// same whatever the mesh's size. Picks across the whole ground grow with its width at most, and the tree's
+// first build in a fresh process (run BM_TreeBuild alone to see that) costs about what a warm rebuild does.
 #include "engine/collision/Pick.h"
 #include "engine/core/Global.h"
 #include "engine/core/Pivot.h"
@@ -9,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -26,7 +28,7 @@ float GroundHeight(float x, float z) {
 }
 
 // A square grid of unit cells, two triangles each, centred on the origin, split into surfaces by bands of rows.
-Mesh* Ground(int triangles) {
+Mesh* Ground(int triangles, bool build_tree = true) {
     const int cells = static_cast<int>(std::lround(std::sqrt(triangles / 2.0)));
     const float half = cells * 0.5f;
     const int band = SURFACE_MAX_VERTS / (cells + 1) - 1;
@@ -48,7 +50,7 @@ Mesh* Ground(int triangles) {
     }
     m->EntityType(kGroundType);
     m->EntityPickMode(2);
-    m->TreeCheck();
+    if (build_tree) m->TreeCheck();
     return m;
 }
 
@@ -129,7 +131,47 @@ void BM_LinePick(benchmark::State& state) {
     state.counters["per_pick"] = benchmark::Counter(kPicks, kPerEach);
     FreeAll();
 }
+// Four picks along the ground's diagonals, each from one corner to the opposite one, sinking through it midway.
+void BM_DiagonalPicks(benchmark::State& state) {
+    Ground(static_cast<int>(state.range(0)));
+    const float half = std::lround(std::sqrt(state.range(0) / 2.0)) * 0.5f - 0.25f;
+    int hits = 0;
+    for (auto _ : state) {
+        for (const float sx : {-1.0f, 1.0f})
+            for (const float sz : {-1.0f, 1.0f})
+                hits += Pick::LinePick(sx * half, 2, sz * half, -2 * sx * half, -4, -2 * sz * half) != nullptr;
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["per_4_picks"] = benchmark::Counter(1, kPerEach);
+    FreeAll();
+}
+
+double TimeTreeCheck(Mesh* m) {
+    const auto start = std::chrono::steady_clock::now();
+    m->TreeCheck();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The tree's first build: meant to be the first thing a process does (--benchmark_filter=BM_TreeBuild).
+void BM_TreeBuildFirst(benchmark::State& state) {
+    Mesh* m = Ground(static_cast<int>(state.range(0)), false);
+    for (auto _ : state)
+        state.SetIterationTime(TimeTreeCheck(m));
+    FreeAll();
+}
+
+void BM_TreeBuildWarm(benchmark::State& state) {
+    Mesh* m = Ground(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        m->reset_col_tree = 1;
+        state.SetIterationTime(TimeTreeCheck(m));
+    }
+    FreeAll();
+}
 } // namespace
 
+BENCHMARK(BM_TreeBuildFirst)->Arg(500000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeBuildWarm)->Arg(500000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiagonalPicks)->Arg(5000)->Arg(50000)->Arg(500000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SlideUpdate)->Arg(5000)->Arg(50000)->Arg(500000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LinePick)->Arg(5000)->Arg(50000)->Arg(500000)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 #include "engine/collision/Collision.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -34,6 +35,35 @@ int SplitAxis(const Box& box) {
     return 0;
 }
 
+// The query segment in tree space, widened on each axis by how far the moving sphere reaches along it there.
+struct Segment {
+    Vector o, d, reach;
+};
+
+// Whether the widened segment can touch the box: a slab test, so a long segment crossing a big tree skips the
+// nodes that only its bounding box reaches. Padded a little for rounding; it only ever lets more through.
+bool SegmentMeetsBox(const Segment& s, const Box& box) {
+    float t0 = 0, t1 = 1;
+    const float o[3] = {s.o.x, s.o.y, s.o.z}, d[3] = {s.d.x, s.d.y, s.d.z};
+    const float r[3] = {s.reach.x, s.reach.y, s.reach.z};
+    const float lo[3] = {box.lo.x, box.lo.y, box.lo.z}, hi[3] = {box.hi.x, box.hi.y, box.hi.z};
+    for (int a = 0; a < 3; ++a) {
+        const float size = std::max({std::fabs(lo[a]), std::fabs(hi[a]), std::fabs(o[a]), std::fabs(o[a] + d[a])});
+        const float pad = r[a] + size * 1e-5f + 1e-30f;
+        const float l = lo[a] - pad, h = hi[a] + pad;
+        if (d[a] == 0) {
+            if (o[a] < l || o[a] > h) return false;
+            continue;
+        }
+        float ta = (l - o[a]) / d[a], tb = (h - o[a]) / d[a];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
 // Whether an edge of u passes through the inside of triangle t.
 bool EdgeThroughTriangle(const Vector t[3], const Vector u[3]) {
     const Vector n = Cross(t[1] - t[0], t[2] - t[0]);
@@ -55,13 +85,18 @@ bool EdgeThroughTriangle(const Vector t[3], const Vector u[3]) {
     }
     return false;
 }
+template <class T> void Reserve(std::vector<T>& v, std::size_t size) {
+    if (size > v.capacity()) v.reserve(std::max(size, 2 * v.capacity()));
+}
 } // namespace
 
 void MeshInfo::AddSurface(int no_tris, int no_verts, const int* tris, const float* verts, int surface) {
-    triangles.reserve(triangles.size() + std::max(no_tris, 0));
+    // Room is made by doubling, not to the exact size: a soup gathered surface by surface would otherwise be
+    // copied whole for every surface.
+    Reserve(triangles, triangles.size() + std::max(no_tris, 0));
     for (int k = 0; k < no_tris; ++k)
         triangles.push_back({surface, tris[3 * k], tris[3 * k + 1], tris[3 * k + 2], k});
-    vertices.reserve(vertices.size() + std::max(no_verts, 0));
+    Reserve(vertices, vertices.size() + std::max(no_verts, 0));
     for (int v = 0; v < no_verts; ++v)
         vertices.emplace_back(verts[3 * v], verts[3 * v + 1], verts[3 * v + 2]);
 }
@@ -141,6 +176,15 @@ bool MeshCollider::Collide(const Line& line, float radius, const Transform& tran
         {std::min(line.o.x, end.x) - radius, std::min(line.o.y, end.y) - radius, std::min(line.o.z, end.z) - radius},
         {std::max(line.o.x, end.x) + radius, std::max(line.o.y, end.y) + radius, std::max(line.o.z, end.z) + radius});
     const Box query = MoveBox(swept, inverse);
+    // The sphere of the caller's space is an ellipsoid in tree space; on each tree axis it reaches radius times
+    // the length of that row of the inverse.
+    const MMatrix& im = inverse.m;
+    Segment segment;
+    segment.o = inverse * line.o;
+    segment.d = inverse * end - segment.o;
+    segment.reach = Vector(radius * std::sqrt(im.i.x * im.i.x + im.j.x * im.j.x + im.k.x * im.k.x),
+                           radius * std::sqrt(im.i.y * im.i.y + im.j.y * im.j.y + im.k.y * im.k.y),
+                           radius * std::sqrt(im.i.z * im.i.z + im.j.z * im.j.z + im.k.z * im.k.z));
 
     bool hit = false;
     int stack[64];
@@ -148,11 +192,12 @@ bool MeshCollider::Collide(const Line& line, float radius, const Transform& tran
     stack[top++] = 0;
     while (top > 0) {
         const Node& node = nodes[stack[--top]];
-        if (!node.box.Overlaps(query)) continue;
+        if (!node.box.Overlaps(query) || !SegmentMeetsBox(segment, node.box)) continue;
         if (node.IsLeaf()) {
             for (int k = node.first_tri; k < node.first_tri + node.tri_count; ++k) {
                 const int tri = tri_order[k];
-                if (!TriangleBox(tri).Overlaps(query)) continue;
+                const Box tri_box = TriangleBox(tri);
+                if (!tri_box.Overlaps(query) || !SegmentMeetsBox(segment, tri_box)) continue;
                 const ColTriangle& t = triangles[tri];
                 if (collision.TriangleCollide(line, radius, transform * vertices[t.a], transform * vertices[t.b],
                                               transform * vertices[t.c])) {

@@ -15,7 +15,18 @@ void Mesh::RebuildColTree() {
         return;
     }
 
+    // The whole soup's size is reserved once, so gathering a mesh of many surfaces copies nothing.
+    std::size_t all_tris = 0, all_verts = 0;
+    for (const Surface* s : surf_list) {
+        const int verts = std::min(s->no_verts, static_cast<int>(s->vert_coords.size() / 3));
+        const int count = std::min(s->no_tris, static_cast<int>(s->tris.size() / 3));
+        if (verts <= 0 || count <= 0) continue;
+        all_tris += count;
+        all_verts += verts;
+    }
     MeshInfo info;
+    info.triangles.reserve(all_tris);
+    info.vertices.reserve(all_verts);
     std::vector<int> tris;
     int surface_no = 0;
     for (const Surface* s : surf_list) {
@@ -32,10 +43,8 @@ void Mesh::RebuildColTree() {
             tris[3 * k + 1] = s->tris[3 * k + 1] + base;
             tris[3 * k + 2] = s->tris[3 * k] + base;
         }
-        info.triangles.reserve(info.triangles.size() + count);
         for (int k = 0; k < count; ++k)
             info.AddTriangle(k, tris[3 * k], tris[3 * k + 1], tris[3 * k + 2], surface_no);
-        info.vertices.reserve(info.vertices.size() + verts);
         for (int v = 0; v < verts; ++v)
             info.AddVertex(s->vert_coords[3 * v], s->vert_coords[3 * v + 1], -s->vert_coords[3 * v + 2]);
     }
