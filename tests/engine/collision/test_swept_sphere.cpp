@@ -80,7 +80,7 @@ TEST(SweptSphere, EllipsoidRestsOnASphereAtTheSumOfItsRadii) {
         float want_x, want_y;
     } cases[] = {
         {{0.5f, 1, 0.5f}, {0, 5, 0}, {0, -5, 0}, 0, 2.002f},  // falling on top: radius y + 1
-        {{0.5f, 1, 0.5f}, {-5, 0, 0}, {5, 0, 0}, -1.501f, 0},  // from the side: radius x + 1
+        {{0.5f, 1, 0.5f}, {-5, 0, 0}, {5, 0, 0}, -1.501f, 0}, // from the side: radius x + 1
         {{1, 1, 1}, {0, 5, 0}, {0, -5, 0}, 0, 2.001f},        // a sphere is unchanged
     };
     for (const Case& c : cases) {

@@ -221,7 +221,7 @@ TEST_F(Transforms, ReparentKeepingTheWorldTransform) {
 
 TEST_F(Transforms, ReparentKeepsTheWorldMatrixUnderNonUniformScales) {
     const struct {
-        float pitch, yaw;            // the entity's own turn
+        float pitch, yaw;             // the entity's own turn
         float from_x, from_y, from_z; // scale of the parent it starts under (none when all 0)
         float to_x, to_y, to_z;       // scale of the parent it moves to (the root when all 0)
     } cases[] = {
