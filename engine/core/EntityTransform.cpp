@@ -73,6 +73,18 @@ bool IsPureRotation(const Matrix& m) {
         }
     return true;
 }
+
+// Whether the 3x3 part of m has no inverse (an axis flattened by a zero scale).
+bool IsSingular(const Matrix& m) {
+    const auto& g = m.grid;
+    const double det = double(g[0][0]) * (double(g[1][1]) * g[2][2] - double(g[1][2]) * g[2][1]) -
+                       double(g[0][1]) * (double(g[1][0]) * g[2][2] - double(g[1][2]) * g[2][0]) +
+                       double(g[0][2]) * (double(g[1][0]) * g[2][1] - double(g[1][1]) * g[2][0]);
+    double size = 1;
+    for (int i = 0; i < 3; ++i)
+        size *= std::sqrt(double(g[i][0]) * g[i][0] + double(g[i][1]) * g[i][1] + double(g[i][2]) * g[i][2]);
+    return !(std::fabs(det) > 1e-9 * size);
+}
 } // namespace
 
 // ---------------------------------------------------------------- matrix plumbing
@@ -106,7 +118,7 @@ void Entity::MQ_GetInvMatrix(Matrix& out) const {
     else
         linv.Scale(1 / sx, 1 / sy, 1 / sz);
     Matrix rt = rotmat;
-    if (IsPureRotation(rotmat)) {
+    if (IsPureRotation(rotmat) || IsSingular(rotmat)) {
         rt.Transpose();
     } else {
         // Re-parenting across non-uniform scales can leave a shear in rotmat, whose transpose is no inverse.

@@ -274,6 +274,17 @@ TEST_F(Transforms, ReparentKeepsTheWorldMatrixUnderNonUniformScales) {
     e->RotateEntity(0, 45, 0);
     e->EntityParent(p, true);
     ExpectVec(Axis(e, 0, 0, 1), -std::sqrt(0.5f), 0, std::sqrt(0.5f));
+
+    // An axis flattened by a zero scale stays flat, and the inverse stays finite.
+    Pivot* flat = Pivot::CreatePivot();
+    flat->RotateEntity(0, 30, 0);
+    flat->ScaleEntity(0, 1, 1);
+    const Matrix flat_world = flat->mat;
+    flat->EntityParent(p, true);
+    ExpectSameMatrix(flat->mat, flat_world, 1e-5f);
+    Matrix inv;
+    flat->MQ_GetInvMatrix(inv);
+    for (int i = 0; i < 16; ++i) EXPECT_TRUE(std::isfinite(inv.data()[i])) << "entry " << i;
 }
 
 TEST_F(Transforms, PointDeltaAndDistance) {
