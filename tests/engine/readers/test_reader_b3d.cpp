@@ -405,6 +405,7 @@ TEST_F(ReaderB3DTest, VertexRangesStartAboveEveryVertexNumber) {
     // A list longer than any small starting value, used only at its end.
     constexpr int kCount = 1070003;
     B3DWriter w;
+    w.bytes.reserve(size_t(kCount) * 12 + 256);
     w.Header();
     w.Node("long");
     w.Mesh(-1);
