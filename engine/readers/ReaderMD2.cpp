@@ -9,6 +9,7 @@
 #include "engine/readers/ReadProblems.h"
 #include "engine/readers/ReaderBytes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -104,6 +105,10 @@ struct Corners {
 
 Corners SplitSeams(ByteReader& in, const HeaderMD2& h, const std::vector<float>& uv, ReadProblems& problems) {
     const size_t n = static_cast<size_t>(h.verts);
+    // Each copy is stored in every frame, so copies are bounded by the frame data the file really holds: real
+    // seams add well under the vertex count again.
+    const size_t frames = static_cast<size_t>(std::max(h.frames, 1));
+    const size_t most = std::min(static_cast<size_t>(SURFACE_MAX_VERTS), 8 * n + 65536 / frames);
     Corners out;
     out.source.resize(n);
     for (size_t i = 0; i < n; ++i)
@@ -150,7 +155,7 @@ Corners SplitSeams(ByteReader& in, const HeaderMD2& h, const std::vector<float>&
                 stored[k] = found->second;
                 continue;
             }
-            if (out.source.size() >= static_cast<size_t>(SURFACE_MAX_VERTS)) {
+            if (out.source.size() >= most) {
                 room = false;
                 continue;
             }
@@ -167,7 +172,7 @@ Corners SplitSeams(ByteReader& in, const HeaderMD2& h, const std::vector<float>&
         out.tris.insert(out.tris.end(), {static_cast<unsigned short>(stored[0]), static_cast<unsigned short>(stored[1]),
                                          static_cast<unsigned short>(stored[2])});
     }
-    if (full) problems.Report("the seams need more vertices than a surface holds; triangles past them are left out");
+    if (full) problems.Report("the seams need more vertex copies than allowed; triangles past them are left out");
     return out;
 }
 

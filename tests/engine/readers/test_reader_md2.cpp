@@ -119,6 +119,25 @@ TEST_F(ReaderMD2Test, EachVertexAndCoordinatePairIsAVertexOfItsOwn) {
     EXPECT_FLOAT_EQ(s->vert_coords[3 * 8 + 1], 2); // frame 1, copy of vertex 2
 }
 
+TEST_F(ReaderMD2Test, SeamCopiesAreBoundedByTheFramesTheFileHolds) {
+    // One vertex named with a thousand coordinates, over 2,000 frames: each copy would be stored 2,000 times.
+    MD2Writer w;
+    w.verts = 1;
+    for (int t = 0; t < 1000; ++t) {
+        w.tex_coords.push_back({int16_t(t), 0});
+        w.tris.push_back({0, 0, 0, int16_t(t), int16_t(t), int16_t(t)});
+    }
+    MD2Writer::Frame f;
+    f.verts = {{1, 2, 3, 0}};
+    w.frames.assign(2000, f);
+    Mesh* m = Load(w.Bytes());
+    ASSERT_NE(m, nullptr);
+    const Surface* s = m->surf_list[0];
+    EXPECT_EQ(s->no_verts, 8 + 65536 / 2000);
+    ExpectSound(m, size_t(s->no_verts), 2000);
+    EXPECT_TRUE(Logged("the seams need more vertex copies than allowed; triangles past them are left out"));
+}
+
 TEST_F(ReaderMD2Test, NormalsAgreeWithTheFaces) {
     // An octahedron about (128, 128, 128), each corner's normal the table entry pointing out of it, wound as the
     // surfaces expect. The stored normals must match the ones the engine computes from the stored faces.
