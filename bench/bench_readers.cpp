@@ -171,7 +171,31 @@ void BM_LoadMD2File(benchmark::State& state) {
     LoadFile<LoadMD2File>(state, bytes, "bench_readers.md2");
 }
 
+// B3D with n vertices followed by n empty TRIS chunks of alternating brushes (n = 2,000, 4,000, 8,000): each
+// empty surface holds nothing, so the time grows with n, not with n squared.
+std::string MakeEmptySurfacesB3D(int n) {
+    B3DWriter w;
+    w.Header();
+    B3DWriter::Brus a, b;
+    a.name = "a";
+    b.name = "b";
+    w.Brushes({a, b});
+    w.Node("empty");
+    w.Mesh(-1);
+    w.Vrts(1, 0, 0, std::vector<B3DWriter::Vertex>(size_t(n)));
+    for (int i = 0; i < n; ++i)
+        w.Tris(i % 2, {});
+    w.EndAll();
+    return w.bytes;
+}
+
+void BM_LoadB3DEmptySurfaces(benchmark::State& state) {
+    const std::string bytes = MakeEmptySurfacesB3D(int(state.range(0)));
+    LoadBytes<LoadB3DBytes>(state, bytes);
+}
+
 BENCHMARK(BM_LoadMD2Bytes)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadB3DEmptySurfaces)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadMD2File)->Unit(benchmark::kMicrosecond);
 
 } // namespace
