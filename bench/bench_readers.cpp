@@ -121,3 +121,81 @@ BENCHMARK(BM_Load3DSBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Smooth3DS)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// MD2: 400 frames of 256, 512 and 1,024 vertices (1x, 2x, 4x), a strip of triangles whose middle column of
+// vertices is drawn with two texture coordinates, so the seam copies are part of the work. The goal is 500 MB/s
+// of file bytes for the 400-frame file, growing linearly with the vertex count.
+#include "tests/support/MD2Writer.h"
+
+namespace {
+
+std::string MakeMD2(int verts, int frames) {
+    MD2Writer w;
+    w.verts = verts;
+    const int rows = verts / 2;
+    for (int i = 0; i < verts; ++i)
+        w.tex_coords.push_back({int16_t(i % 2 * 128), int16_t(i / 2 % 256)});
+    w.tex_coords.push_back({64, 0}); // the seam's second coordinate
+    const int16_t seam = int16_t(verts);
+    for (int r = 0; r + 1 < rows; ++r) {
+        const int16_t a = int16_t(2 * r), b = int16_t(a + 1), c = int16_t(a + 2), d = int16_t(a + 3);
+        w.tris.push_back({a, b, c, a, b, c});
+        // Every other row names its left vertices with the seam coordinate.
+        if (r % 2)
+            w.tris.push_back({b, d, c, seam, d, seam});
+        else
+            w.tris.push_back({b, d, c, b, d, c});
+    }
+    MD2Writer::Frame f;
+    f.verts.resize(size_t(verts));
+    for (int k = 0; k < frames; ++k) {
+        f.scale = {0.1f, 0.1f, 0.1f};
+        f.move = {float(k), 0, 0};
+        for (int i = 0; i < verts; ++i)
+            f.verts[size_t(i)] = {uint8_t(i * 7 + k), uint8_t(i / 2), uint8_t(k), uint8_t((i + k) % 162)};
+        w.frames.push_back(f);
+    }
+    return w.Bytes();
+}
+
+void BM_LoadMD2Bytes(benchmark::State& state) {
+    static std::string files[3];
+    const int scale = int(state.range(0));
+    std::string& bytes = files[scale == 1 ? 0 : scale == 2 ? 1 : 2];
+    if (bytes.empty()) bytes = MakeMD2(256 * scale, 400);
+    LoadBytes<LoadMD2Bytes>(state, bytes);
+}
+
+void BM_LoadMD2File(benchmark::State& state) {
+    static const std::string bytes = MakeMD2(512, 400);
+    LoadFile<LoadMD2File>(state, bytes, "bench_readers.md2");
+}
+
+// B3D with n vertices followed by n empty TRIS chunks of alternating brushes (n = 2,000, 4,000, 8,000): each
+// empty surface holds nothing, so the time grows with n, not with n squared.
+std::string MakeEmptySurfacesB3D(int n) {
+    B3DWriter w;
+    w.Header();
+    B3DWriter::Brus a, b;
+    a.name = "a";
+    b.name = "b";
+    w.Brushes({a, b});
+    w.Node("empty");
+    w.Mesh(-1);
+    w.Vrts(1, 0, 0, std::vector<B3DWriter::Vertex>(size_t(n)));
+    for (int i = 0; i < n; ++i)
+        w.Tris(i % 2, {});
+    w.EndAll();
+    return w.bytes;
+}
+
+void BM_LoadB3DEmptySurfaces(benchmark::State& state) {
+    const std::string bytes = MakeEmptySurfacesB3D(int(state.range(0)));
+    LoadBytes<LoadB3DBytes>(state, bytes);
+}
+
+BENCHMARK(BM_LoadMD2Bytes)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadB3DEmptySurfaces)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadMD2File)->Unit(benchmark::kMicrosecond);
+
+} // namespace

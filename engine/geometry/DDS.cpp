@@ -33,6 +33,7 @@ bool Fail(std::string* error, const std::string& reason) {
 struct Layout {
     int format = 0;
     int components = 0;
+    int pixel_bytes = 0; // bytes a plain pixel takes in the file
     int block_bytes = 0; // 0 for plain data
     int target = DDS_TEXTURE_2D;
 };
@@ -47,8 +48,8 @@ bool TakeLevel(DDSSurface& level, const Layout& layout, std::vector<unsigned cha
         pitch = bw * layout.block_bytes;
         size = bw * bh * layout.block_bytes * d;
     } else {
-        pitch = w * layout.components;
-        size = w * h * layout.components * d;
+        pitch = w * layout.pixel_bytes;
+        size = w * h * layout.pixel_bytes * d;
     }
     if (size > INT_MAX || offset > bytes.size() || static_cast<unsigned long long>(size) > bytes.size() - offset)
         return Fail(error, "level data run past the end of the file");
@@ -130,13 +131,17 @@ std::unique_ptr<DDSSurface> ParseDDS(std::vector<unsigned char> bytes, bool flip
             return nullptr;
         }
     } else if ((pf_flags & (PF_RGB | PF_ALPHAPIXELS)) && bit_count == 32) {
-        bool bgra = red == 0xff0000 && green == 0xff00 && blue == 0xff && alpha == 0xff000000u;
+        // The colour masks give the byte order; a file without an alpha mask has a spare byte, not alpha, so the
+        // picture stays opaque.
+        bool bgra = red == 0xff0000 && green == 0xff00 && blue == 0xff;
         layout.format = bgra ? DDS_BGRA : DDS_RGBA;
-        layout.components = 4;
+        layout.components = alpha == 0 ? 3 : 4;
+        layout.pixel_bytes = 4;
     } else if ((pf_flags & PF_RGB) && bit_count == 24) {
         bool bgr = red == 0xff0000 && green == 0xff00 && blue == 0xff;
         layout.format = bgr ? DDS_BGR : DDS_RGB;
         layout.components = 3;
+        layout.pixel_bytes = 3;
     } else {
         Fail(error, "unsupported pixel layout");
         return nullptr;
@@ -218,15 +223,18 @@ void DDSSurface::Flip() {
         return;
     }
     int block_bytes = format == DDS_DXT1 ? 8 : 16;
-    int x_blocks = width / 4, y_blocks = height / 4;
+    // A part block at the right or bottom edge is a whole block in the file.
+    int x_blocks = (width + 3) / 4, y_blocks = (height + 3) / 4;
     std::size_t line = static_cast<std::size_t>(x_blocks) * block_bytes;
+    if (height < 4) {
+        // One block row holding fewer than four pixel rows: only those rows turn over, inside their blocks.
+        for (int i = 0; i < x_blocks; ++i)
+            FlipBlockRows(pixels + static_cast<std::size_t>(i) * block_bytes, format, height);
+        return;
+    }
     auto flip_line = [&](unsigned char* p) {
-        if (format == DDS_DXT1)
-            FlipBlocksDXT1(p, x_blocks);
-        else if (format == DDS_DXT3)
-            FlipBlocksDXT3(p, x_blocks);
-        else
-            FlipBlocksDXT5(p, x_blocks);
+        for (int i = 0; i < x_blocks; ++i)
+            FlipBlockRows(p + static_cast<std::size_t>(i) * block_bytes, format, 4);
     };
     for (int j = 0; j < y_blocks / 2; ++j) {
         unsigned char* top = pixels + j * line;
@@ -235,38 +243,47 @@ void DDSSurface::Flip() {
         flip_line(bottom);
         SwapBytes(top, bottom, line);
     }
+    // An odd count leaves a middle block row, which still turns over inside itself.
+    if (y_blocks % 2) flip_line(pixels + (y_blocks / 2) * line);
 }
 
-void FlipBlocksDXT1(unsigned char* blocks, int count) {
-    for (int i = 0; i < count; ++i, blocks += 8) {
-        std::swap(blocks[4], blocks[7]);
-        std::swap(blocks[5], blocks[6]);
-    }
-}
-
-void FlipBlocksDXT3(unsigned char* blocks, int count) {
-    for (int i = 0; i < count; ++i, blocks += 16) {
-        // Four 16-bit alpha rows, then the colour rows in bytes 12 to 15.
-        SwapBytes(blocks + 0, blocks + 6, 2);
-        SwapBytes(blocks + 2, blocks + 4, 2);
-        std::swap(blocks[12], blocks[15]);
-        std::swap(blocks[13], blocks[14]);
-    }
-}
-
-void FlipBlocksDXT5(unsigned char* blocks, int count) {
-    for (int i = 0; i < count; ++i, blocks += 16) {
+void FlipBlockRows(unsigned char* block, int format, int rows) {
+    rows = std::clamp(rows, 0, 4);
+    // Colour index rows: one byte each, at 4 to 7 in a DXT1 block and 12 to 15 in the others.
+    unsigned char* colour = block + (format == DDS_DXT1 ? 4 : 12);
+    for (int r = 0; r < rows / 2; ++r)
+        std::swap(colour[r], colour[rows - 1 - r]);
+    if (format == DDS_DXT3) {
+        // Four 16-bit alpha rows.
+        for (int r = 0; r < rows / 2; ++r)
+            SwapBytes(block + 2 * r, block + 2 * (rows - 1 - r), 2);
+    } else if (format == DDS_DXT5) {
         // Bytes 2 to 7 hold four 12-bit rows of 3-bit alpha indices, little-endian.
         std::uint64_t bits = 0;
         for (int b = 0; b < 6; ++b)
-            bits |= static_cast<std::uint64_t>(blocks[2 + b]) << (8 * b);
-        std::uint64_t rows[4];
+            bits |= static_cast<std::uint64_t>(block[2 + b]) << (8 * b);
+        std::uint64_t row[4];
         for (int r = 0; r < 4; ++r)
-            rows[r] = (bits >> (12 * r)) & 0xfff;
-        std::uint64_t flipped = rows[3] | rows[2] << 12 | rows[1] << 24 | rows[0] << 36;
+            row[r] = (bits >> (12 * r)) & 0xfff;
+        for (int r = 0; r < rows / 2; ++r)
+            std::swap(row[r], row[rows - 1 - r]);
+        const std::uint64_t flipped = row[0] | row[1] << 12 | row[2] << 24 | row[3] << 36;
         for (int b = 0; b < 6; ++b)
-            blocks[2 + b] = static_cast<unsigned char>(flipped >> (8 * b));
-        std::swap(blocks[12], blocks[15]);
-        std::swap(blocks[13], blocks[14]);
+            block[2 + b] = static_cast<unsigned char>(flipped >> (8 * b));
     }
+}
+
+void FlipBlocksDXT1(unsigned char* blocks, int count) {
+    for (int i = 0; i < count; ++i, blocks += 8)
+        FlipBlockRows(blocks, DDS_DXT1, 4);
+}
+
+void FlipBlocksDXT3(unsigned char* blocks, int count) {
+    for (int i = 0; i < count; ++i, blocks += 16)
+        FlipBlockRows(blocks, DDS_DXT3, 4);
+}
+
+void FlipBlocksDXT5(unsigned char* blocks, int count) {
+    for (int i = 0; i < count; ++i, blocks += 16)
+        FlipBlockRows(blocks, DDS_DXT5, 4);
 }

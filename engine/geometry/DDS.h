@@ -7,7 +7,9 @@
 class Texture;
 
 // GL values the reader chooses; spelled out so the parser needs no GL header.
-inline constexpr int DDS_DXT1 = 0x83F0; ///< GL_COMPRESSED_RGB_S3TC_DXT1_EXT
+/// GL_COMPRESSED_RGBA_S3TC_DXT1_EXT: opaque blocks decode as with the RGB variant, and punch-through texels stay
+/// clear instead of turning opaque black.
+inline constexpr int DDS_DXT1 = 0x83F1;
 inline constexpr int DDS_DXT3 = 0x83F2; ///< GL_COMPRESSED_RGBA_S3TC_DXT3_EXT
 inline constexpr int DDS_DXT5 = 0x83F3; ///< GL_COMPRESSED_RGBA_S3TC_DXT5_EXT
 inline constexpr int DDS_BGRA = 0x80E1;
@@ -34,7 +36,7 @@ public:
     int size = 0;
     unsigned char* pixels = nullptr;
     int format = 0;
-    int components = 0;
+    int components = 0; ///< internal format of plain uploads: 3 keeps a picture without alpha opaque
     int target = DDS_TEXTURE_2D;
 
     DDSSurface() = default;
@@ -63,5 +65,7 @@ std::unique_ptr<DDSSurface> LoadDDS(const std::string& path, bool flip, std::str
 
 /// Turns DXT blocks upside down inside themselves (the four pixel rows of each block).
 void FlipBlocksDXT1(unsigned char* blocks, int count);
+/// Turns the first rows pixel rows of one DXT block (format DDS_DXT1, DDS_DXT3 or DDS_DXT5) upside down.
+void FlipBlockRows(unsigned char* block, int format, int rows);
 void FlipBlocksDXT3(unsigned char* blocks, int count);
 void FlipBlocksDXT5(unsigned char* blocks, int count);

@@ -19,6 +19,24 @@ ModelReaderTable& Table() {
     return table;
 }
 
+/// A vertex-animated mesh keeps every frame in its surfaces, one block after another, and counts no surfaces.
+/// Its static copy is the first block (the pose at load), so the surfaces are cut to it and counted again.
+void KeepFirstFrame(Mesh* m) {
+    if (m->no_surfs >= 0) return;
+    for (Surface* s : m->surf_list) {
+        const size_t n = static_cast<size_t>(std::max(s->no_verts, 0));
+        auto cut = [n](std::vector<float>& a, size_t stride) {
+            if (a.size() > n * stride) a.resize(n * stride);
+        };
+        cut(s->vert_coords, 3);
+        cut(s->vert_norm, 3);
+        cut(s->vert_col, 4);
+        cut(s->vert_tex_coords0, 2);
+        cut(s->vert_tex_coords1, 2);
+    }
+    m->no_surfs = static_cast<int>(m->surf_list.size());
+}
+
 // The extension test is byte for byte and case-sensitive, as the loaders have always done it.
 bool EndsWith(const std::string& text, const char* tail) {
     const std::string t(tail);
@@ -55,6 +73,7 @@ Entity* Mesh::LoadMesh(const std::string& file, Entity* parent) {
     top->hide = 1;
     Mesh* mesh;
     if (Mesh* top_mesh = dynamic_cast<Mesh*>(top)) {
+        KeepFirstFrame(top_mesh);
         mesh = top_mesh->CollapseAnimMesh(nullptr);
     } else {
         // A top entity that is no mesh still has its meshes below it flattened.

@@ -47,7 +47,8 @@ bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, st
         return false;
     }
     if (w <= 0 || h <= 0 || w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE ||
-        static_cast<long long>(w) * h > MAX_IMAGE_PIXELS) {
+        static_cast<long long>(w) * h > MAX_IMAGE_PIXELS ||
+        static_cast<long long>(w) * h > MAX_IMAGE_PIXELS_PER_BYTE * static_cast<long long>(size)) {
         error = "picture size " + std::to_string(w) + " x " + std::to_string(h) + " refused";
         return false;
     }

@@ -17,6 +17,9 @@ struct RgbaImage {
 inline constexpr std::size_t MAX_TEXTURE_FILE_BYTES = std::size_t(512) << 20;
 inline constexpr int MAX_IMAGE_SIDE = 32768;
 inline constexpr long long MAX_IMAGE_PIXELS = 1LL << 26;
+/// Beside the absolute cap, a picture may hold at most this many pixels per byte of its file: real pictures
+/// compress far less, and a few hundred bytes must not make the decoder fill hundreds of megabytes.
+inline constexpr long long MAX_IMAGE_PIXELS_PER_BYTE = 4096;
 
 /// Reads the whole file into out. False, with the reason in error, when it cannot be read or is too large.
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out, std::string& error);

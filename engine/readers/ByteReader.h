@@ -48,6 +48,8 @@ public:
             Fail();
             return false;
         }
+        // An empty read may come with no buffer at all (an empty vector's data), which memcpy must not see.
+        if (n == 0) return true;
         std::memcpy(out, data_ + pos_, n * 4);
         pos_ += n * 4;
         return true;

@@ -19,6 +19,7 @@
 #include "engine/readers/ReaderTextures.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <list>
 #include <map>
@@ -68,6 +69,10 @@ int B3DTagId(uint32_t tag) {
 constexpr int kMaxNodeLevels = 100;
 /// Key storage a file may ask for, counted in frames over all bones, before the file counts as hostile.
 constexpr int64_t kMaxKeyFrames = 1 << 23;
+/// Below the cap, key storage is also bounded by what the file holds: this many frames, plus as many per byte
+/// of KEYS data. Sparse keys are normal (frames between keys are interpolated), so the allowance is generous.
+constexpr int64_t kFreeKeyFrames = 1 << 16;
+constexpr int64_t kKeyFramesPerByte = 256;
 /// Highest frame count an animation may claim.
 constexpr int kMaxAnimFrames = 1 << 20;
 
@@ -352,7 +357,9 @@ private:
         m->name = node_.name;
         m->px = node_.px;
         m->py = node_.py;
-        m->pz = node_.pz;
+        // node_.pz is the file z negated, as bones keep it; a mesh keeps the file z, like every other entity's pz,
+        // and its matrix below takes the negation, so recomputing the matrix leaves the node where it is.
+        m->pz = -node_.pz;
         m->sx = node_.sx;
         m->sy = node_.sy;
         m->sz = node_.sz;
@@ -464,6 +471,9 @@ private:
         if (mesh_ && new_surface) {
             FinishSurface();
             surf_ = mesh_->CreateSurface(nullptr);
+            // The range shrinks from the largest int: any valid vertex number lies below it.
+            surf_->vmin = INT_MAX;
+            surf_->vmax = 0;
             surf_open_ = true;
             pending_tris_.clear();
         }
@@ -508,11 +518,9 @@ private:
         if (!surf_open_) return;
         surf_open_ = false;
         Surface* s = surf_;
-        if (pending_tris_.empty()) {
-            // No triangles: the surface keeps the whole list, as an untrimmed surface does.
-            CopyVertices(s, 0, holder_.count);
-            return;
-        }
+        // No triangles: an empty surface holds no vertices either (a copy of the whole list for each of many
+        // empty chunks would grow with their product).
+        if (pending_tris_.empty()) return;
         int lo = s->vmin, hi = s->vmax;
         if (hi - lo + 1 > SURFACE_MAX_VERTS) {
             problems_.Report("a surface spans more vertices than 16-bit triangles can reach");
@@ -636,6 +644,7 @@ private:
         const int flags = in_.I32();
         const size_t entry = 4 + ((flags & 1) ? 12 : 0) + ((flags & 2) ? 12 : 0) + ((flags & 4) ? 16 : 0);
         if (!node_bone_) problems_.Report("keys of a node that is not a bone are dropped");
+        const size_t start = in_.Pos();
         while (MoreEntries()) {
             NeedEntry(entry);
             ReaderBoneKey k;
@@ -659,6 +668,7 @@ private:
             }
             if (node_bone_) node_bone_->keys.push_back(k);
         }
+        keys_bytes_ += in_.Pos() - start;
     }
 
     // ------------------------------------------------------------------ finishing
@@ -694,6 +704,8 @@ private:
             total += b.frames + 1;
         }
         if (total > kMaxKeyFrames) throw BadFile{"the animation asks for more keys than a model can hold"};
+        if (total > kFreeKeyFrames + kKeyFramesPerByte * static_cast<int64_t>(keys_bytes_))
+            throw BadFile{"the animation asks for far more keys than the file holds"};
         for (BoneRecord& b : bones_) {
             std::erase_if(b.keys, [&](const ReaderBoneKey& k) {
                 if (k.frame >= 0 && k.frame <= b.frames) return false;
@@ -774,6 +786,7 @@ private:
     float last_uvw_[3] = {0, 0, 0};
 
     int anim_frames_ = 0;
+    size_t keys_bytes_ = 0;
     int bones_read_ = 0;
     std::vector<Mesh*> animated_;
     std::map<Mesh*, int> mesh_frames_;

@@ -41,8 +41,9 @@ void ReaderSetBoneKeys(Entity* bone, int frames, const ReaderBoneKey* keys, size
         const ReaderBoneKey& key = keys[i];
         if (key.frame < 0 || key.frame > frames) continue;
         const size_t f = static_cast<size_t>(key.frame);
-        // Separate position, scale and rotation chunks for one frame add up to their union.
-        k.flags[f] += key.flags;
+        // Separate position, scale and rotation chunks for one frame give their union; two chunks of one kind
+        // still mean that kind alone.
+        k.flags[f] |= key.flags & (KEY_POSITION | KEY_SCALE | KEY_ROTATION);
         if (key.flags & KEY_POSITION) {
             k.px[f] = key.px;
             k.py[f] = key.py;

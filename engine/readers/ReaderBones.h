@@ -31,7 +31,7 @@ struct ReaderBoneKey {
 Entity* ReaderNewBone(const ReaderBoneSetup& setup);
 /// True when e is a bone.
 bool ReaderIsBone(const Entity* e);
-/// Gives the bone new keys for frames 0 to frames, all zero, then adds each key in order (flags are summed).
+/// Gives the bone new keys for frames 0 to frames, all zero, then adds each key in order (flags are combined).
 void ReaderSetBoneKeys(Entity* bone, int frames, const ReaderBoneKey* keys, size_t count);
 /// Stores the bone at index of the mesh's bone table, growing the table with empty places.
 void ReaderSetMeshBone(Mesh* mesh, int index, Entity* bone);

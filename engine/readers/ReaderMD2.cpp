@@ -9,7 +9,10 @@
 #include "engine/readers/ReadProblems.h"
 #include "engine/readers/ReaderBytes.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -91,6 +94,100 @@ bool Fits(const ByteReader& in, int32_t at, int32_t count, size_t size) {
     return static_cast<size_t>(count) <= (in.Size() - from) / size;
 }
 
+/// Where each stored vertex comes from. A file vertex is drawn with several texture coordinates across seams;
+/// each distinct (vertex, coordinate) pair gets a vertex of its own. Vertex i of the file stays vertex i (with
+/// the first pair that names it); further pairs are appended as copies, repeating their vertex in every frame.
+struct Corners {
+    std::vector<int> source;         // file vertex of each stored vertex
+    std::vector<float> uv;           // texture coordinates of each stored vertex
+    std::vector<unsigned short> tris; // the surface's triangles, corners already reversed
+};
+
+Corners SplitSeams(ByteReader& in, const HeaderMD2& h, const std::vector<float>& uv, ReadProblems& problems) {
+    const size_t n = static_cast<size_t>(h.verts);
+    // Each copy is stored in every frame, so copies are bounded by the frame data the file really holds: real
+    // seams add well under the vertex count again.
+    const size_t frames = static_cast<size_t>(std::max(h.frames, 1));
+    const size_t most = std::min(static_cast<size_t>(SURFACE_MAX_VERTS), 8 * n + 65536 / frames);
+    Corners out;
+    out.source.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        out.source[i] = static_cast<int>(i);
+    out.uv.assign(2 * n, 0.0f);
+    out.tris.reserve(3 * static_cast<size_t>(h.tris));
+    std::vector<int> first_tex(n, -1); // the pair vertex i itself carries; -1 while none
+    std::unordered_map<uint32_t, int> copies;
+    bool full = false;
+    in.Seek(static_cast<size_t>(h.tris_at));
+    for (int32_t t = 0; t < h.tris; ++t) {
+        int corner[3], tex[3];
+        for (int& c : corner)
+            c = static_cast<int16_t>(in.U16());
+        for (int& c : tex)
+            c = static_cast<int16_t>(in.U16());
+        bool vertices_ok = true;
+        for (int c : corner)
+            vertices_ok = vertices_ok && c >= 0 && c < h.verts;
+        if (!vertices_ok) {
+            problems.Report("a triangle names a vertex that does not exist; it is left out");
+            continue;
+        }
+        int stored[3];
+        bool room = true;
+        for (int k = 0; k < 3; ++k) {
+            const int v = corner[k], tc = tex[k];
+            stored[k] = v;
+            if (tc < 0 || tc >= h.tex_coords) {
+                // No coordinate to tell copies apart: the corner takes the vertex as it is.
+                problems.Report("a triangle names a texture coordinate that does not exist; it is passed over");
+                continue;
+            }
+            if (first_tex[v] < 0) {
+                first_tex[v] = tc;
+                out.uv[2 * v] = uv[2 * tc];
+                out.uv[2 * v + 1] = uv[2 * tc + 1];
+                continue;
+            }
+            if (first_tex[v] == tc) continue;
+            const uint32_t key = static_cast<uint32_t>(v) << 16 | static_cast<uint32_t>(tc);
+            auto found = copies.find(key);
+            if (found != copies.end()) {
+                stored[k] = found->second;
+                continue;
+            }
+            if (out.source.size() >= most) {
+                room = false;
+                continue;
+            }
+            stored[k] = static_cast<int>(out.source.size());
+            copies.emplace(key, stored[k]);
+            out.source.push_back(v);
+            out.uv.insert(out.uv.end(), {uv[2 * tc], uv[2 * tc + 1]});
+        }
+        if (!room) {
+            full = true;
+            continue;
+        }
+        // Added as (c, b, a); the surface keeps its corners reversed, so (a, b, c) is what it stores.
+        out.tris.insert(out.tris.end(), {static_cast<unsigned short>(stored[0]), static_cast<unsigned short>(stored[1]),
+                                         static_cast<unsigned short>(stored[2])});
+    }
+    if (full) problems.Report("the seams need more vertex copies than allowed; triangles past them are left out");
+    return out;
+}
+
+/// The normal table in the surfaces' axes (z negated, as positions are), with zeros past its end.
+struct NormalTable {
+    float v[256][3] = {};
+    NormalTable() {
+        for (int i = 0; i < kNormalCount; ++i) {
+            v[i][0] = kNormals[i][0];
+            v[i][1] = kNormals[i][1];
+            v[i][2] = -kNormals[i][2];
+        }
+    }
+};
+
 } // namespace
 
 Mesh* LoadMD2Bytes(const std::string& bytes, const std::string& path, Entity* parent) {
@@ -113,8 +210,9 @@ Mesh* LoadMD2Bytes(const std::string& bytes, const std::string& path, Entity* pa
         return nullptr;
     }
     const size_t n = static_cast<size_t>(h.verts);
+    const size_t frame_bytes = kFrameHeaderBytes + 4 * n;
     if (!Fits(in, h.tex_coords_at, h.tex_coords, 4) || !Fits(in, h.tris_at, h.tris, 12) ||
-        !Fits(in, h.frames_at, h.frames, kFrameHeaderBytes + 4 * n)) {
+        !Fits(in, h.frames_at, h.frames, frame_bytes)) {
         problems.Report("a count or offset reaches past the end of the file");
         return nullptr;
     }
@@ -134,71 +232,60 @@ Mesh* LoadMD2Bytes(const std::string& bytes, const std::string& path, Entity* pa
         uv[i] = static_cast<float>(static_cast<int16_t>(in.U16())) * su;
         uv[i + 1] = static_cast<float>(static_cast<int16_t>(in.U16())) * sv;
     }
+    Corners corners = SplitSeams(in, h, uv, problems);
+    const size_t m = corners.source.size();
 
     Mesh* mesh = Mesh::CreateMesh(parent);
     Surface* store = mesh->CreateSurface();
     Surface* pose = Surface::NewSurface();
     mesh->anim_surf_list.push_back(pose);
-    pose->no_verts = h.verts;
-    pose->vert_coords.assign(3 * n, 0.0f);
+    pose->no_verts = static_cast<int>(m);
+    pose->vert_coords.assign(3 * m, 0.0f);
 
-    store->no_verts = h.verts;
-    store->vert_tex_coords0.assign(2 * n, 0.0f);
+    store->no_verts = static_cast<int>(m);
+    store->vert_tex_coords0 = std::move(corners.uv);
+    store->tris = std::move(corners.tris);
+    store->no_tris = static_cast<int>(store->tris.size() / 3);
+    store->reset_vbo = SURF_CHANGED_ALL;
+    // Colours and the second coordinate set are the same in every frame: one block holds them.
+    store->vert_col.assign(4 * m, 1.0f);
+    store->vert_tex_coords1.assign(2 * m, 0.0f);
 
-    in.Seek(static_cast<size_t>(h.tris_at));
-    for (int32_t t = 0; t < h.tris; ++t) {
-        int corner[3], tex[3];
-        for (int& c : corner)
-            c = static_cast<int16_t>(in.U16());
-        for (int& c : tex)
-            c = static_cast<int16_t>(in.U16());
-        bool vertices_ok = true;
-        for (int c : corner)
-            vertices_ok = vertices_ok && c >= 0 && c < h.verts;
-        if (!vertices_ok) {
-            problems.Report("a triangle names a vertex that does not exist; it is left out");
-            continue;
+    // Positions and normals, one block of m vertices per frame, written straight into place.
+    static const NormalTable normals;
+    const size_t frames = static_cast<size_t>(h.frames);
+    store->vert_coords.resize(3 * m * frames);
+    store->vert_norm.resize(3 * m * frames);
+    pose->vert_weight4.resize(frames);
+    const unsigned char* frame = reinterpret_cast<const unsigned char*>(bytes.data()) + h.frames_at;
+    unsigned bad_normal = 0;
+    for (size_t k = 0; k < frames; ++k, frame += frame_bytes) {
+        float head[6];
+        std::memcpy(head, frame, sizeof head);
+        const float sx = head[0], sy = head[1], sz = head[2], tx = head[3], ty = head[4], tz = head[5];
+        float* co = store->vert_coords.data() + 3 * m * k;
+        float* no = store->vert_norm.data() + 3 * m * k;
+        const unsigned char* p = frame + kFrameHeaderBytes;
+        for (size_t i = 0; i < n; ++i, p += 4, co += 3, no += 3) {
+            co[0] = static_cast<float>(p[0]) * sx + tx;
+            co[1] = static_cast<float>(p[1]) * sy + ty;
+            co[2] = -(static_cast<float>(p[2]) * sz + tz);
+            const float* v = normals.v[p[3]];
+            no[0] = v[0];
+            no[1] = v[1];
+            no[2] = v[2];
+            bad_normal |= p[3] >= kNormalCount;
         }
-        store->AddTriangle(corner[2], corner[1], corner[0]);
-        for (int k = 0; k < 3; ++k) {
-            if (tex[k] < 0 || tex[k] >= h.tex_coords) {
-                problems.Report("a triangle names a texture coordinate that does not exist; it is passed over");
-                continue;
-            }
-            store->VertexTexCoords(corner[k], uv[2 * tex[k]], uv[2 * tex[k] + 1], 0, 0);
+        float* block_co = store->vert_coords.data() + 3 * m * k;
+        float* block_no = store->vert_norm.data() + 3 * m * k;
+        for (size_t j = n; j < m; ++j) {
+            const size_t from = static_cast<size_t>(corners.source[j]);
+            std::memcpy(block_co + 3 * j, block_co + 3 * from, 3 * sizeof(float));
+            std::memcpy(block_no + 3 * j, block_no + 3 * from, 3 * sizeof(float));
         }
+        pose->vert_weight4[k] = static_cast<float>(k);
     }
-
-    const size_t total = n * static_cast<size_t>(h.frames);
-    store->vert_coords.reserve(3 * total);
-    store->vert_norm.reserve(3 * total);
-    store->vert_col.reserve(4 * total);
-    store->vert_tex_coords1.reserve(2 * total);
-    pose->vert_weight4.reserve(static_cast<size_t>(h.frames));
-    in.Seek(static_cast<size_t>(h.frames_at));
-    for (int32_t k = 0; k < h.frames; ++k) {
-        float scale[3] = {}, move[3] = {};
-        in.Floats(scale, 3);
-        in.Floats(move, 3);
-        in.Skip(16);
-        for (size_t i = 0; i < n; ++i) {
-            const float x = static_cast<float>(in.U8()) * scale[0] + move[0];
-            const float y = static_cast<float>(in.U8()) * scale[1] + move[1];
-            const float z = static_cast<float>(in.U8()) * scale[2] + move[2];
-            store->vert_coords.insert(store->vert_coords.end(), {x, y, -z});
-            const int normal = in.U8();
-            if (normal < kNormalCount) {
-                const float* v = kNormals[normal];
-                store->vert_norm.insert(store->vert_norm.end(), {v[2], v[1], -v[0]});
-            } else {
-                problems.Report("a normal number past the table; the normal is left zero");
-                store->vert_norm.insert(store->vert_norm.end(), {0.0f, 0.0f, 0.0f});
-            }
-            store->vert_col.insert(store->vert_col.end(), {1.0f, 1.0f, 1.0f, 1.0f});
-            store->vert_tex_coords1.insert(store->vert_tex_coords1.end(), {0.0f, 0.0f});
-        }
-        pose->vert_weight4.push_back(static_cast<float>(k));
-    }
+    if (bad_normal) problems.Report("a normal number past the table; the normal is left zero");
 
     if (h.frames > 1) mesh->anim = 2;
     mesh->anim_seqs_first[0] = 0;

@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the DDS parser, with and without the vertical flip, and walks every level it
 // accepts so that any pixel pointer outside the file's bytes is read and caught.
-// Run from the build folder, for example:
-//   mkdir -p corpus && tests/fuzz/fuzz_seeds corpus
-//   tests/fuzz/fuzz_dds -max_total_time=300 corpus/dds
+// Run from an empty folder, so texture names inside the inputs find nothing on disk; from the build
+// folder, for example:
+//   tests/fuzz/fuzz_seeds corpus && mkdir -p empty && cd empty
+//   ../tests/fuzz/fuzz_dds -max_total_time=300 ../corpus/dds
 #include "engine/geometry/DDS.h"
 
 #include <cstddef>

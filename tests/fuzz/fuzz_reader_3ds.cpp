@@ -1,6 +1,7 @@
-// libFuzzer target for the 3DS reader. Run from the build folder, for example:
-//   mkdir -p corpus/3ds && tests/fuzz/fuzz_seeds corpus
-//   tests/fuzz/fuzz_reader_3ds -close_fd_mask=1 -max_total_time=300 corpus/3ds
+// libFuzzer target for the 3DS reader. Run from an empty folder, so texture names inside
+// the inputs find nothing on disk; from the build folder, for example:
+//   tests/fuzz/fuzz_seeds corpus && mkdir -p empty && cd empty
+//   ../tests/fuzz/fuzz_reader_3ds -close_fd_mask=1 -max_total_time=300 ../corpus/3ds
 #include "FuzzModel.h"
 #include "engine/readers/ReaderBytes.h"
 

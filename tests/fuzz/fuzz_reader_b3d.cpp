@@ -1,6 +1,7 @@
-// libFuzzer target for the B3D reader. Run from the build folder, for example:
-//   mkdir -p corpus/b3d && tests/fuzz/fuzz_seeds corpus
-//   tests/fuzz/fuzz_reader_b3d -close_fd_mask=1 -max_total_time=300 corpus/b3d
+// libFuzzer target for the B3D reader. Run from an empty folder, so texture names inside
+// the inputs find nothing on disk; from the build folder, for example:
+//   tests/fuzz/fuzz_seeds corpus && mkdir -p empty && cd empty
+//   ../tests/fuzz/fuzz_reader_b3d -close_fd_mask=1 -max_total_time=300 ../corpus/b3d
 #include "FuzzModel.h"
 #include "engine/readers/ReaderBytes.h"
 

@@ -1,6 +1,7 @@
-// libFuzzer target for the MD2 reader. Run from the build folder, for example:
-//   mkdir -p corpus/md2 && tests/fuzz/fuzz_seeds corpus
-//   tests/fuzz/fuzz_reader_md2 -close_fd_mask=1 -max_total_time=300 corpus/md2
+// libFuzzer target for the MD2 reader. Run from an empty folder, so texture names inside
+// the inputs find nothing on disk; from the build folder, for example:
+//   tests/fuzz/fuzz_seeds corpus && mkdir -p empty && cd empty
+//   ../tests/fuzz/fuzz_reader_md2 -close_fd_mask=1 -max_total_time=300 ../corpus/md2
 #include "engine/geometry/Mesh.h"
 #include "engine/geometry/Surface.h"
 #include "engine/readers/ReaderBytes.h"
@@ -13,8 +14,9 @@
 
 namespace {
 
-// The frame store holds every frame's vertices one block after another, so the shared model check (one block
-// per surface) does not fit; this checks the same things for the MD2 layout.
+// The frame store holds every frame's positions and normals one block after another (colours and coordinates
+// once), so the shared model check (one block per surface) does not fit; this checks the same things for the
+// MD2 layout.
 const char* FrameStoreFault(const Mesh* m) {
     if (m->surf_list.size() != 1 || m->anim_surf_list.size() != 1) return "not one frame store and one pose";
     const Surface* s = m->surf_list[0];
@@ -23,8 +25,8 @@ const char* FrameStoreFault(const Mesh* m) {
     const size_t frames = a->vert_weight4.size();
     if (s->no_verts < 0 || a->no_verts != s->no_verts) return "vertex counts disagree";
     if (s->vert_coords.size() != 3 * n * frames || s->vert_norm.size() != 3 * n * frames ||
-        s->vert_col.size() != 4 * n * frames || s->vert_tex_coords1.size() != 2 * n * frames ||
-        s->vert_tex_coords0.size() != 2 * n || a->vert_coords.size() != 3 * n)
+        s->vert_col.size() != 4 * n || s->vert_tex_coords1.size() != 2 * n || s->vert_tex_coords0.size() != 2 * n ||
+        a->vert_coords.size() != 3 * n)
         return "arrays do not match the counts";
     if (s->tris.size() != 3 * static_cast<size_t>(s->no_tris)) return "triangle array does not match the count";
     for (unsigned short i : s->tris)

@@ -1,6 +1,7 @@
-// libFuzzer target for the DirectX text reader. Run from the build folder, for example:
-//   mkdir -p corpus/x && tests/fuzz/fuzz_seeds corpus
-//   tests/fuzz/fuzz_reader_x -close_fd_mask=1 -max_total_time=300 corpus/x
+// libFuzzer target for the DirectX text reader. Run from an empty folder, so texture names inside
+// the inputs find nothing on disk; from the build folder, for example:
+//   tests/fuzz/fuzz_seeds corpus && mkdir -p empty && cd empty
+//   ../tests/fuzz/fuzz_reader_x -close_fd_mask=1 -max_total_time=300 ../corpus/x
 #include "FuzzModel.h"
 #include "engine/readers/ReaderBytes.h"
 

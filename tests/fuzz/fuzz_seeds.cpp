@@ -4,7 +4,15 @@
 #include "support/ModelWriters.h"
 #include "support/XWriter.h"
 
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
 #include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
 
 #include <cstdint>
 #include <cstdio>

@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the image decoder, then runs the load passes on whatever decodes. The first
 // bytes also pick a frame grid, so the strip cutting sees hostile sizes too.
-// Run from the build folder, for example:
-//   mkdir -p corpus && tests/fuzz/fuzz_seeds corpus
-//   tests/fuzz/fuzz_texture_image -max_total_time=300 corpus/image
+// Run from an empty folder, so texture names inside the inputs find nothing on disk; from the build
+// folder, for example:
+//   tests/fuzz/fuzz_seeds corpus && mkdir -p empty && cd empty
+//   ../tests/fuzz/fuzz_texture_image -max_total_time=300 ../corpus/image
 #include "engine/geometry/TextureImage.h"
 
 #include <cstddef>

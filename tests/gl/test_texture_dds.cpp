@@ -30,7 +30,7 @@ const Kind kinds[] = {
     {"DXT5", [](std::uint32_t w, std::uint32_t h, std::uint32_t m) { return DdsHeader::Dxt("DXT5", w, h, m); }},
     {"BGRA",
      [](std::uint32_t w, std::uint32_t h, std::uint32_t m) { return WithMips(DdsHeader::Plain(32, w, h, true), m); }},
-    {"RGBA", [](std::uint32_t w, std::uint32_t h,
+    {"BGRX", [](std::uint32_t w, std::uint32_t h,
                 std::uint32_t m) { return WithMips(DdsHeader::Plain(32, w, h, true, 0), m); }},
     {"BGR",
      [](std::uint32_t w, std::uint32_t h, std::uint32_t m) { return WithMips(DdsHeader::Plain(24, w, h, true), m); }},
@@ -89,6 +89,34 @@ TEST_F(DdsGL, PlainRowsOfOddWidthStayAligned) {
             EXPECT_EQ(texels[(y * 5 + x) * 4], 40 * x) << x << "," << y;
             EXPECT_EQ(texels[(y * 5 + x) * 4 + 1], 80 * y) << x << "," << y;
         }
+}
+
+TEST_F(DdsGL, SpareBytesStayOpaqueAndPunchThroughTexelsStayClear) {
+    // 32 bits with the colour masks of B, G, R order and no alpha mask: the fourth byte is no alpha.
+    DdsHeader h = DdsHeader::Plain(32, 2, 1, true, 0);
+    std::vector<unsigned char> bytes = h.Bytes();
+    bytes.insert(bytes.end(), {10, 20, 200, 0, 30, 40, 100, 7});
+    std::string path = texfiles::TempPath("bgrx.dds");
+    texfiles::WriteBytes(path, bytes);
+    Texture* t = Texture::LoadTexture(path, 0);
+    ASSERT_NE(t, nullptr);
+    std::vector<unsigned char> texels = ReadTexture(t->texture, GL_TEXTURE_2D, GL_TEXTURE_2D, 2, 1);
+    EXPECT_EQ(texels, (std::vector<unsigned char>{200, 20, 10, 255, 100, 40, 30, 255}));
+
+    // DXT1: a block whose first end point is not above the second has three colours and clear texels (index 3);
+    // a block the other way round is opaque throughout.
+    DdsHeader d = DdsHeader::Dxt("DXT1", 8, 4);
+    std::vector<unsigned char> dxt = d.Bytes();
+    dxt.insert(dxt.end(), {0x00, 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff});
+    dxt.insert(dxt.end(), {0xff, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
+    path = texfiles::TempPath("punch.dds");
+    texfiles::WriteBytes(path, dxt);
+    Texture* p = Texture::LoadTexture(path, 0);
+    ASSERT_NE(p, nullptr);
+    texels = ReadTexture(p->texture, GL_TEXTURE_2D, GL_TEXTURE_2D, 8, 4);
+    EXPECT_EQ(texels[3], 0) << "punch-through texel";
+    EXPECT_EQ(texels[4 * 4 + 3], 255) << "opaque block";
+    EXPECT_EQ(texels[4 * 4 + 0], 255);
 }
 
 TEST_F(DdsGL, CubeFileFillsTheFacesInFileOrder) {

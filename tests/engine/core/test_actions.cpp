@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,11 @@ struct KindCase {
     std::vector<Reading> after; // the reading after each pass
     int ended_at;               // the pass after which act is 0 (0: never)
 };
+
+// Without a printer gtest dumps the case's bytes, padding included.
+void PrintTo(const KindCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ActionKinds : public EngineTest, public ::testing::WithParamInterface<KindCase> {};
 

@@ -1,7 +1,10 @@
 #include "MeshTestHelpers.h"
 #include "engine/collision/MeshCollider.h"
 #include "engine/geometry/MeshLoad.h"
+#include "engine/readers/ModelReaders.h"
 #include "support/EngineFixture.h"
+#include "support/MD2Writer.h"
+#include "support/TempDir.h"
 
 #include <memory>
 #include <string>
@@ -114,6 +117,23 @@ TEST_F(MeshLoadTest, LoadMeshFlattensTheHierarchyInWorldSpace) {
     EXPECT_FLOAT_EQ(red->VertexX(2), 11);
     EXPECT_NEAR(red->brush->red, 1, 1e-6);
     EXPECT_FLOAT_EQ(m->MeshWidth(), 1);
+}
+
+TEST_F(MeshLoadTest, LoadMeshOfAVertexAnimatedModelKeepsItsFirstFrame) {
+    TempDir dir{true};
+    dir.Write("model.md2", MD2Triangle().Bytes());
+    ModelReaders().md2 = LoadMD2File;
+    Mesh* m = dynamic_cast<Mesh*>(Mesh::LoadMesh("model.md2"));
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->CountSurfaces(), 1);
+    const Surface* s = m->GetSurface(1);
+    EXPECT_EQ(s->CountTriangles(), 1);
+    ASSERT_EQ(s->CountVertices(), 3);
+    // Frame 0, not frame 1 one higher.
+    EXPECT_FLOAT_EQ(s->VertexX(1), 1);
+    EXPECT_FLOAT_EQ(s->VertexY(2), 1);
+    EXPECT_FLOAT_EQ(s->VertexU(1), 0.25f);
+    EXPECT_EQ(s->vert_coords.size(), 9u);
 }
 
 TEST_F(MeshLoadTest, LoadMeshPassesAMissingModelThrough) {

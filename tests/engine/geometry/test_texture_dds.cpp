@@ -25,7 +25,10 @@ TEST(DDSReader, FormatTable) {
         DdsHeader header;
         int format, components;
     };
-    DdsHeader rgba_no_alpha = DdsHeader::Plain(32, 4, 4, true, 0);
+    // Without an alpha mask the fourth byte is spare: the colour masks give the order, internal format 3 keeps
+    // the picture opaque.
+    DdsHeader bgrx = DdsHeader::Plain(32, 4, 4, true, 0);
+    DdsHeader rgbx = DdsHeader::Plain(32, 4, 4, false, 0);
     DdsHeader only_alpha_flag = DdsHeader::Plain(32, 4, 4, false);
     only_alpha_flag.pf_flags = 0x1;
     const Case cases[] = {
@@ -34,7 +37,8 @@ TEST(DDSReader, FormatTable) {
         {"DXT5", DdsHeader::Dxt("DXT5", 4, 4), DDS_DXT5, 4},
         {"32 bgra masks", DdsHeader::Plain(32, 4, 4, true), DDS_BGRA, 4},
         {"32 rgba masks", DdsHeader::Plain(32, 4, 4, false), DDS_RGBA, 4},
-        {"32 without alpha mask", rgba_no_alpha, DDS_RGBA, 4},
+        {"32 bgr masks without alpha mask", bgrx, DDS_BGRA, 3},
+        {"32 rgb masks without alpha mask", rgbx, DDS_RGBA, 3},
         {"32 with the alpha flag alone", only_alpha_flag, DDS_RGBA, 4},
         {"24 bgr masks", DdsHeader::Plain(24, 4, 4, true), DDS_BGR, 3},
         {"24 rgb masks", DdsHeader::Plain(24, 4, 4, false), DDS_RGB, 3},
@@ -197,6 +201,79 @@ TEST(DDSReader, FlipTurnsPlainRowsAndBlockRows) {
     ASSERT_NE(flipped, nullptr);
     EXPECT_EQ(std::vector<unsigned char>(flipped->pixels, flipped->pixels + 16),
               (std::vector<unsigned char>{0xB, 0xB, 0xB, 0xB, 8, 7, 6, 5, 0xA, 0xA, 0xA, 0xA, 4, 3, 2, 1}));
+}
+
+TEST(DDSReader, FlipCountsPartBlocksAndTurnsShortLevelsInsideTheirBlocks) {
+    // Each block: end points 0xE<n> and its index rows 1, 2, 3, 4 (plus 10 times the block's number).
+    auto blocks = [](int count) {
+        std::vector<unsigned char> b;
+        for (int n = 0; n < count; ++n)
+            b.insert(b.end(), {static_cast<unsigned char>(0xE0 + n), 0, 0, 0, static_cast<unsigned char>(10 * n + 1),
+                               static_cast<unsigned char>(10 * n + 2), static_cast<unsigned char>(10 * n + 3),
+                               static_cast<unsigned char>(10 * n + 4)});
+        return b;
+    };
+    // 6 x 8 DXT1: blocks 0 1 / 2 3; after the flip 2 3 / 0 1, each with its rows reversed.
+    {
+        DdsHeader d = DdsHeader::Dxt("DXT1", 6, 8);
+        std::vector<unsigned char> bytes = d.Bytes(), data = blocks(4);
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        auto img = Parse(bytes, true);
+        ASSERT_NE(img, nullptr);
+        const int order[4] = {2, 3, 0, 1};
+        for (int i = 0; i < 4; ++i) {
+            const unsigned char* b = img->pixels + 8 * i;
+            const int n = order[i];
+            EXPECT_EQ(b[0], 0xE0 + n) << "block " << i;
+            EXPECT_EQ(b[4], 10 * n + 4) << "block " << i;
+            EXPECT_EQ(b[7], 10 * n + 1) << "block " << i;
+        }
+    }
+    // 12 high: the middle block row stays in place and still turns over.
+    {
+        DdsHeader d = DdsHeader::Dxt("DXT1", 4, 12);
+        std::vector<unsigned char> bytes = d.Bytes(), data = blocks(3);
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        auto img = Parse(bytes, true);
+        ASSERT_NE(img, nullptr);
+        EXPECT_EQ(img->pixels[8], 0xE1);
+        EXPECT_EQ(img->pixels[8 + 4], 14);
+    }
+    // Levels of 1, 2 and 3 rows: only those rows trade places, inside each block, in every format.
+    struct Short {
+        int h;
+        unsigned char rows[4];
+    };
+    const Short shorts[] = {{1, {1, 2, 3, 4}}, {2, {2, 1, 3, 4}}, {3, {3, 2, 1, 4}}};
+    for (const Short& c : shorts) {
+        SCOPED_TRACE(c.h);
+        DdsHeader d = DdsHeader::Dxt("DXT1", 8, static_cast<std::uint32_t>(c.h));
+        std::vector<unsigned char> bytes = d.Bytes(), data = blocks(2);
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        auto img = Parse(bytes, true);
+        ASSERT_NE(img, nullptr);
+        for (int n = 0; n < 2; ++n)
+            for (int r = 0; r < 4; ++r)
+                EXPECT_EQ(img->pixels[8 * n + 4 + r], 10 * n + c.rows[r]) << "block " << n << " row " << r;
+
+        // DXT3: 16-bit alpha rows 0x10.., colour rows 1 to 4.
+        unsigned char dxt3[16] = {0x10, 0x11, 0x20, 0x21, 0x30, 0x31, 0x40, 0x41, 8, 9, 10, 11, 1, 2, 3, 4};
+        FlipBlockRows(dxt3, DDS_DXT3, c.h);
+        for (int r = 0; r < 4; ++r) {
+            EXPECT_EQ(dxt3[12 + r], c.rows[r]);
+            EXPECT_EQ(dxt3[2 * r], 0x10 * c.rows[r]);
+        }
+        // DXT5: alpha rows 0x123, 0x456, 0x789, 0xabc.
+        unsigned char dxt5[16] = {200, 100, 0x23, 0x61, 0x45, 0x89, 0xC7, 0xAB, 8, 9, 10, 11, 1, 2, 3, 4};
+        FlipBlockRows(dxt5, DDS_DXT5, c.h);
+        const unsigned rows5[4] = {0x123, 0x456, 0x789, 0xabc};
+        std::uint64_t bits = 0;
+        for (int b = 0; b < 6; ++b)
+            bits |= static_cast<std::uint64_t>(dxt5[2 + b]) << (8 * b);
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ((bits >> (12 * r)) & 0xfff, rows5[c.rows[r] - 1]) << "row " << r;
+        EXPECT_EQ(dxt5[0], 200);
+    }
 }
 
 TEST(DDSReader, FlipOfBlocksKeepsTheEndPoints) {

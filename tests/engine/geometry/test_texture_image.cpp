@@ -148,6 +148,10 @@ TEST(TextureImage, DecodeGivesRgbaOrARefusal) {
     PutBigEndian(huge, 16, 60000);
     PutBigEndian(huge, 20, 60000);
     bad.push_back(huge);
+    std::vector<unsigned char> big = png; // 4000 x 4000: below the absolute cap, far above what the bytes hold
+    PutBigEndian(big, 16, 4000);
+    PutBigEndian(big, 20, 4000);
+    bad.push_back(big);
     std::vector<unsigned char> zero = png;
     PutBigEndian(zero, 16, 0);
     bad.push_back(zero);
@@ -157,6 +161,29 @@ TEST(TextureImage, DecodeGivesRgbaOrARefusal) {
         EXPECT_FALSE(DecodeImage(bad[i].data(), bad[i].size(), out, why)) << i;
         EXPECT_FALSE(why.empty()) << i;
         EXPECT_TRUE(out.pixels.empty()) << i;
+    }
+}
+
+TEST(TextureImage, PicturesOutOfProportionToTheirBytesAreRefusedBeforeDecoding) {
+    std::vector<unsigned char> png = PngBytes(3, 2);
+    PutBigEndian(png, 16, 4000);
+    PutBigEndian(png, 20, 4000);
+    RgbaImage out;
+    std::string why;
+    EXPECT_FALSE(DecodeImage(png.data(), png.size(), out, why));
+    EXPECT_EQ(why, "picture size 4000 x 4000 refused");
+}
+
+TEST(TextureImage, AScanBeforeAnyHuffmanTableIsRefusedTheSameWayEveryTime) {
+    // Progressive JPEG: a first scan with no tables defined, then a scan header out of range.
+    const std::vector<unsigned char> jpeg = {0xFF, 0xD8, 0xFF, 0xC2, 0, 11, 8, 0, 1, 0, 1, 1, 1, 0x11, 0,
+                                             0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0, 0x12, 0x34,
+                                             0xFF, 0xDA, 0, 8, 1, 1, 0x00, 70, 0, 0, 0xFF, 0xD9};
+    for (int i = 0; i < 3; ++i) {
+        RgbaImage out;
+        std::string why;
+        EXPECT_FALSE(DecodeImage(jpeg.data(), jpeg.size(), out, why));
+        EXPECT_EQ(why, "bad SOS");
     }
 }
 

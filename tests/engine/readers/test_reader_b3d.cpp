@@ -10,6 +10,7 @@
 #include "engine/readers/File.h"
 #include "engine/readers/ModelReaders.h"
 #include "engine/readers/ReaderB3D.h"
+#include "engine/readers/ReaderBytes.h"
 #include "support/EngineFixture.h"
 #include "support/ModelChecks.h"
 #include "support/ModelWriters.h"
@@ -74,7 +75,7 @@ TEST_F(ReaderB3DTest, EachTrisChunkBecomesATrimmedSurface) {
     EXPECT_EQ(mesh->name, "box");
     EXPECT_EQ(mesh->class_name, "Mesh");
     EXPECT_FLOAT_EQ(mesh->px, 1);
-    EXPECT_FLOAT_EQ(mesh->pz, -3); // stored negated
+    EXPECT_FLOAT_EQ(mesh->pz, 3); // the file's z, as vertices keep it
     EXPECT_FLOAT_EQ(mesh->mat.grid[3][2], -3);
     EXPECT_EQ(mesh->parent, nullptr);
     EXPECT_EQ(std::count(Global::root_ent->child_list.begin(), Global::root_ent->child_list.end(), mesh), 1);
@@ -357,6 +358,157 @@ TEST_F(ReaderB3DTest, SkinWeightsKeepTheFourHeaviestWhereverTheAnimComes) {
         EXPECT_EQ(mesh->FindChild("bone2"), mesh->bones[1]);
         mesh->FreeEntity();
     }
+}
+
+TEST_F(ReaderB3DTest, NodesKeepTheirPlaceWhenTheirMatricesAreBuiltAgain) {
+    // An arm 3 in front of a body at z 4, turned a quarter about y, with a triangle of its own.
+    const float h = std::sqrt(0.5f);
+    B3DWriter w;
+    w.Header();
+    w.Node("body", 1, 2, 4);
+    w.Mesh(-1);
+    EightVertices(w);
+    w.Tris(-1, {0, 1, 2});
+    w.Node("arm", 0, 0, 3, 1, 2, 1, h, 0, h, 0);
+    w.Mesh(-1);
+    EightVertices(w);
+    w.Tris(-1, {0, 1, 2});
+    w.EndAll();
+    Mesh* body = Load(w.bytes);
+    ASSERT_NE(body, nullptr);
+    Entity* arm = body->FindChild("arm");
+    ASSERT_NE(arm, nullptr);
+    EXPECT_FLOAT_EQ(body->EntityZ(), 4);
+    EXPECT_FLOAT_EQ(body->EntityZ(true), 4);
+    EXPECT_FLOAT_EQ(arm->EntityZ(), 3);
+    EXPECT_FLOAT_EQ(arm->EntityZ(true), 7);
+    const Matrix body_mat = body->mat, arm_mat = arm->mat;
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"move by nothing", [&] { body->MoveEntity(0, 0, 0); }},
+        {"turn by nothing", [&] { body->TurnEntity(0, 0, 0); }},
+        {"scale to the same", [&] { body->ScaleEntity(1, 1, 1); }},
+        {"arm moved by nothing", [&] { arm->MoveEntity(0, 0, 0); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                EXPECT_NEAR(body->mat.grid[i][j], body_mat.grid[i][j], 1e-5) << i << "," << j;
+                EXPECT_NEAR(arm->mat.grid[i][j], arm_mat.grid[i][j], 1e-5) << i << "," << j;
+            }
+        EXPECT_NEAR(arm->EntityZ(true), 7, 1e-5);
+    }
+}
+
+TEST_F(ReaderB3DTest, VertexRangesStartAboveEveryVertexNumber) {
+    // A list longer than any small starting value, used only at its end.
+    constexpr int kCount = 1070003;
+    B3DWriter w;
+    w.bytes.reserve(size_t(kCount) * 12 + 256);
+    w.Header();
+    w.Node("long");
+    w.Mesh(-1);
+    w.Begin("VRTS");
+    w.Ints({0, 0, 0});
+    w.bytes.append(size_t(kCount - 3) * 12, '\0');
+    w.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    w.End();
+    w.Tris(-1, {kCount - 3, kCount - 2, kCount - 1});
+    w.EndAll();
+    Mesh* mesh = LoadB3DBytes(w.bytes, "long.b3d", nullptr);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->no_surfs, 1);
+    const Surface* s = mesh->surf_list[0];
+    EXPECT_EQ(s->no_verts, 3);
+    EXPECT_EQ(s->no_tris, 1);
+    EXPECT_EQ(s->vmin, kCount - 3);
+    EXPECT_FLOAT_EQ(s->VertexY(2), 1);
+}
+
+TEST_F(ReaderB3DTest, EmptyTrisChunksGiveEmptySurfaces) {
+    // Many empty chunks of alternating brushes after a long list: each is a surface holding nothing.
+    constexpr int kVerts = 4000, kChunks = 2000;
+    B3DWriter w;
+    w.Header();
+    w.Brushes({NamedBrush("a"), NamedBrush("b")});
+    w.Node("empty");
+    w.Mesh(-1);
+    std::vector<B3DWriter::Vertex> verts(kVerts);
+    w.Vrts(1, 0, 0, verts);
+    for (int i = 0; i < kChunks; ++i)
+        w.Tris(i % 2, {});
+    w.Tris(0, {0, 1, 2});
+    w.EndAll();
+    Mesh* mesh = Load(w.bytes);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->no_surfs, kChunks + 1);
+    size_t held = 0;
+    for (const Surface* s : mesh->surf_list)
+        held += s->vert_coords.size();
+    EXPECT_EQ(held, 9u); // the last surface's three vertices
+    EXPECT_EQ(mesh->surf_list.back()->no_verts, 3);
+    EXPECT_EQ(mesh->surf_list[0]->no_verts, 0);
+}
+
+TEST_F(ReaderB3DTest, KeyChunksOfOneFrameCombineTheirKinds) {
+    B3DWriter w;
+    w.Header();
+    w.Node("body");
+    w.Mesh(-1);
+    EightVertices(w);
+    w.Tris(-1, {0, 1, 2});
+    w.Node("bone");
+    w.Bone({{0, 1}});
+    B3DWriter::Key k1, k2;
+    k1.frame = 1;
+    k2.frame = 2;
+    w.Keys(1, {k1});
+    w.Keys(1, {k1});    // a second position chunk: still a position
+    w.Keys(4, {k1});    // plus a rotation
+    w.Keys(-1, {k2});   // every bit set, twice: no overflow, the three kinds
+    w.Keys(-1, {k2});
+    w.End();
+    w.Anim(3);
+    w.EndAll();
+    Mesh* mesh = Load(w.bytes);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->bones.size(), 1u);
+    const AnimationKeys* keys = mesh->bones[0]->keys;
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->flags[0], 0);
+    EXPECT_EQ(keys->flags[1], 1 + 4);
+    EXPECT_EQ(keys->flags[2], 1 + 2 + 4);
+}
+
+TEST_F(ReaderB3DTest, KeyStorageIsBoundedByTheKeysTheFileHolds) {
+    // Bones of a long animation with hardly any keys: what they ask for is out of all proportion to the file.
+    auto file = [](int bones, int frames) {
+        B3DWriter w;
+        w.Header();
+        w.Node("body");
+        w.Mesh(-1);
+        EightVertices(w);
+        w.Tris(-1, {0, 1, 2});
+        w.Anim(frames);
+        for (int b = 0; b < bones; ++b) {
+            w.Node("bone" + std::to_string(b));
+            w.Bone({{0, 1}});
+            B3DWriter::Key k;
+            k.frame = frames;
+            w.Keys(1, {k});
+            w.End();
+        }
+        w.EndAll();
+        return w.bytes;
+    };
+    EXPECT_EQ(Load(file(2, 1000000)), nullptr);
+    // Sparse keys over a fair animation are kept.
+    Mesh* fair = Load(file(20, 2000));
+    ASSERT_NE(fair, nullptr);
+    ASSERT_EQ(fair->bones.size(), 20u);
+    EXPECT_EQ(fair->bones[19]->keys->frames, 2000);
+    EXPECT_EQ(fair->bones[19]->keys->flags[2000], 1);
 }
 
 TEST_F(ReaderB3DTest, UnknownChunksArePassedOverByteByByte) {

@@ -27,7 +27,8 @@ protected:
     }
 };
 
-/// The frame store's arrays hold frames × vertices entries; every triangle names a vertex of one frame.
+/// The frame store's positions and normals hold frames × vertices entries, its colours and coordinates one
+/// block; every triangle names a vertex of one frame.
 void ExpectSound(const Mesh* m, size_t verts, size_t frames) {
     ASSERT_EQ(m->surf_list.size(), 1u);
     ASSERT_EQ(m->anim_surf_list.size(), 1u);
@@ -36,8 +37,8 @@ void ExpectSound(const Mesh* m, size_t verts, size_t frames) {
     EXPECT_EQ(s->no_verts, static_cast<int>(verts));
     EXPECT_EQ(s->vert_coords.size(), 3 * verts * frames);
     EXPECT_EQ(s->vert_norm.size(), 3 * verts * frames);
-    EXPECT_EQ(s->vert_col.size(), 4 * verts * frames);
-    EXPECT_EQ(s->vert_tex_coords1.size(), 2 * verts * frames);
+    EXPECT_EQ(s->vert_col.size(), 4 * verts);
+    EXPECT_EQ(s->vert_tex_coords1.size(), 2 * verts);
     EXPECT_EQ(s->vert_tex_coords0.size(), 2 * verts);
     EXPECT_EQ(s->tris.size(), 3u * static_cast<size_t>(s->no_tris));
     for (unsigned short i : s->tris)
@@ -67,13 +68,13 @@ TEST_F(ReaderMD2Test, BuildsTheFrameStoreAndPoseBuffer) {
     // Frame 1's vertex 2 is entry 3 + 2, one higher than frame 0's.
     EXPECT_FLOAT_EQ(s->vert_coords[3 * 2 + 1], 1);
     EXPECT_FLOAT_EQ(s->vert_coords[3 * 5 + 1], 2);
-    // Normal 0 and 161 of the table, x and z swapped and the new z negated.
-    EXPECT_FLOAT_EQ(s->vert_norm[0], 0.850651f);
+    // Normal 0 and 161 of the table, z negated as positions are.
+    EXPECT_FLOAT_EQ(s->vert_norm[0], -0.525731f);
     EXPECT_FLOAT_EQ(s->vert_norm[1], 0);
-    EXPECT_FLOAT_EQ(s->vert_norm[2], 0.525731f);
-    EXPECT_FLOAT_EQ(s->vert_norm[6], -0.425325f);
+    EXPECT_FLOAT_EQ(s->vert_norm[2], -0.850651f);
+    EXPECT_FLOAT_EQ(s->vert_norm[6], -0.688191f);
     EXPECT_FLOAT_EQ(s->vert_norm[7], -0.587785f);
-    EXPECT_FLOAT_EQ(s->vert_norm[8], 0.688191f);
+    EXPECT_FLOAT_EQ(s->vert_norm[8], 0.425325f);
     EXPECT_EQ(s->vert_col[0], 1);
     EXPECT_EQ(s->vert_col[3], 1);
 }
@@ -96,12 +97,79 @@ TEST_F(ReaderMD2Test, ScalesAndMovesFrameBytes) {
     EXPECT_EQ(m->anim_seqs_last[0], 0);
 }
 
-TEST_F(ReaderMD2Test, SharedVertexKeepsTheLastTexCoordPair) {
+TEST_F(ReaderMD2Test, EachVertexAndCoordinatePairIsAVertexOfItsOwn) {
+    // The second triangle names vertices 2 and 1 with coordinate 0: two copies; vertex 0 with coordinate 0 is
+    // the vertex itself. A third triangle repeats the pairs and adds nothing.
     MD2Writer w = MD2Triangle();
+    w.tris.push_back({2, 1, 0, 0, 0, 0});
     w.tris.push_back({2, 1, 0, 0, 0, 0});
     Mesh* m = Load(w.Bytes());
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->surf_list[0]->vert_tex_coords0, std::vector<float>(6, 0.0f));
+    ExpectSound(m, 5, 2);
+    const Surface* s = m->surf_list[0];
+    EXPECT_EQ(s->vert_tex_coords0, (std::vector<float>{0, 0, 0.25f, 0, 0, 0.5f, 0, 0, 0, 0}));
+    EXPECT_EQ(s->tris, (std::vector<unsigned short>{0, 1, 2, 3, 4, 0, 3, 4, 0}));
+    // The copies repeat their vertex's position and normal in every frame.
+    for (int frame = 0; frame < 2; ++frame)
+        for (auto [copy, of] : {std::pair{3, 2}, std::pair{4, 1}})
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(s->vert_coords[3 * (5 * frame + copy) + i], s->vert_coords[3 * (5 * frame + of) + i]);
+                EXPECT_EQ(s->vert_norm[3 * (5 * frame + copy) + i], s->vert_norm[3 * (5 * frame + of) + i]);
+            }
+    EXPECT_FLOAT_EQ(s->vert_coords[3 * 8 + 1], 2); // frame 1, copy of vertex 2
+}
+
+TEST_F(ReaderMD2Test, SeamCopiesAreBoundedByTheFramesTheFileHolds) {
+    // One vertex named with a thousand coordinates, over 2,000 frames: each copy would be stored 2,000 times.
+    MD2Writer w;
+    w.verts = 1;
+    for (int t = 0; t < 1000; ++t) {
+        w.tex_coords.push_back({int16_t(t), 0});
+        w.tris.push_back({0, 0, 0, int16_t(t), int16_t(t), int16_t(t)});
+    }
+    MD2Writer::Frame f;
+    f.verts = {{1, 2, 3, 0}};
+    w.frames.assign(2000, f);
+    Mesh* m = Load(w.Bytes());
+    ASSERT_NE(m, nullptr);
+    const Surface* s = m->surf_list[0];
+    EXPECT_EQ(s->no_verts, 8 + 65536 / 2000);
+    ExpectSound(m, size_t(s->no_verts), 2000);
+    EXPECT_TRUE(Logged("the seams need more vertex copies than allowed; triangles past them are left out"));
+}
+
+TEST_F(ReaderMD2Test, NormalsAgreeWithTheFaces) {
+    // An octahedron about (128, 128, 128), each corner's normal the table entry pointing out of it, wound as the
+    // surfaces expect. The stored normals must match the ones the engine computes from the stored faces.
+    const int kOut[6] = {52, 143, 32, 104, 5, 84}; // +x, -x, +y, -y, +z, -z
+    MD2Writer w;
+    w.verts = 6;
+    w.tex_coords = {{0, 0}};
+    MD2Writer::Frame f;
+    for (int i = 0; i < 6; ++i) {
+        std::array<uint8_t, 4> v{128, 128, 128, static_cast<uint8_t>(kOut[i])};
+        v[static_cast<size_t>(i / 2)] = i % 2 ? 28 : 228;
+        f.verts.push_back(v);
+    }
+    w.frames = {f};
+    for (int x : {0, 1})
+        for (int y : {2, 3})
+            for (int z : {4, 5}) {
+                // Odd octants turn the other way round to keep every face facing out.
+                const bool flip = (x + y + z) % 2 == 0;
+                w.tris.push_back({int16_t(x), int16_t(flip ? z : y), int16_t(flip ? y : z), 0, 0, 0});
+            }
+    Mesh* m = Load(w.Bytes());
+    ASSERT_NE(m, nullptr);
+    Surface* s = m->surf_list[0];
+    const std::vector<float> stored = s->vert_norm;
+    s->UpdateNormals();
+    for (int v = 0; v < 6; ++v) {
+        float dot = 0;
+        for (int i = 0; i < 3; ++i)
+            dot += stored[size_t(3 * v + i)] * s->vert_norm[size_t(3 * v + i)];
+        EXPECT_NEAR(dot, 1, 1e-4) << "vertex " << v;
+    }
 }
 
 TEST_F(ReaderMD2Test, WrongMagicOrVersionGivesNothingSilently) {

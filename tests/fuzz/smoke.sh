@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# A short fuzz run of every target from the seeds: smoke.sh <seconds per target> <fuzz_seeds> <target>...
+# Runs from an empty folder, so texture names inside the inputs find nothing on disk. A crash, a sanitizer
+# report or an unsound model fails the run; the input that did it is kept in fuzz-artifacts/ for replaying.
+set -euo pipefail
+seconds=$1
+seeds=$2
+shift 2
+
+here=$(pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/empty" "$here/fuzz-artifacts"
+"$seeds" "$work/corpus"
+
+status=0
+for target in "$@"; do
+    name=$(basename "$target")
+    case "$name" in
+    fuzz_reader_*) kind=${name#fuzz_reader_} ;;
+    fuzz_dds) kind=dds ;;
+    fuzz_texture_image) kind=image ;;
+    *) echo "smoke: no seeds for $name"; status=1; continue ;;
+    esac
+    echo "== $name: ${seconds} s from the $kind seeds"
+    if ! (cd "$work/empty" && ASAN_OPTIONS=detect_leaks=0 "$target" -max_total_time="$seconds" -timeout=10 \
+        -rss_limit_mb=2048 -close_fd_mask=1 -print_final_stats=0 -artifact_prefix="$here/fuzz-artifacts/$name-" \
+        "$work/corpus/$kind" 2>"$work/$name.log"); then
+        tail -n 40 "$work/$name.log"
+        echo "smoke: $name failed; the input is in $here/fuzz-artifacts/"
+        status=1
+    fi
+done
+exit $status
