@@ -370,6 +370,12 @@ const PrintedId kPrintedMemberIds[] = {
     {"SURFACE_vbo_enabled", SURFACE_vbo_enabled, 24, false},
     {"SURFACE_reset_vbo", SURFACE_reset_vbo, 25, false},
     {"SURFACE_alpha_enable", SURFACE_alpha_enable, 26, false},
+    // The earlier revision's surfaces also carry tangents.
+#if GRELMOTH_EARLIER_REVISION
+    {"SURFACE_vert_tan", SURFACE_vert_tan, 27, false},
+    {"SURFACE_vert_bitan", SURFACE_vert_bitan, 28, false},
+    {"SURFACE_has_tangents", SURFACE_has_tangents, 29, false},
+#endif
     {"TERRAIN_terrain_list", TERRAIN_terrain_list, 1, true},
     {"TERRAIN_triangleindex", TERRAIN_triangleindex, 2, true},
     {"TERRAIN_mesh_info", TERRAIN_mesh_info, 3, false},
@@ -400,11 +406,6 @@ const PrintedId kPrintedMemberIds[] = {
     {"TEXTURE_cube_face", TEXTURE_cube_face, 18, false},
     {"TEXTURE_cube_mode", TEXTURE_cube_mode, 19, false},
     {"TEXTURE_tex_list_all", TEXTURE_tex_list_all, 20, true},
-#if GRELMOTH_EARLIER_REVISION
-    {"SURFACE_vert_tan", SURFACE_vert_tan, 27, false},
-    {"SURFACE_vert_bitan", SURFACE_vert_bitan, 28, false},
-    {"SURFACE_has_tangents", SURFACE_has_tangents, 29, false},
-#endif
 };
 
 constexpr std::size_t kTableRows = sizeof(kMemberIds) / sizeof(kMemberIds[0]);
