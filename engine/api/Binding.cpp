@@ -34,9 +34,9 @@ template <class> inline constexpr bool kNever = false;
 // answers nullopt when the member is not one it hands out; so does the visitor for any other id.
 
 #define GRELMOTH_IV(WORD, TYPE, MEM, NUM, KIND, WHERE, SERVE) GRELMOTH_IV_##WHERE##_##SERVE(MEM, NUM, KIND)
-#define GRELMOTH_IV_Instance_Served(MEM, NUM, KIND)                                                                  \
-    case NUM:                                                                                                        \
-        if constexpr (K == MemberKind::KIND) return f(obj->MEM);                                                     \
+#define GRELMOTH_IV_Instance_Served(MEM, NUM, KIND)                                                                    \
+    case NUM:                                                                                                          \
+        if constexpr (K == MemberKind::KIND) return f(obj->MEM);                                                       \
         return std::nullopt;
 #define GRELMOTH_IV_Instance_Unserved(MEM, NUM, KIND)
 #define GRELMOTH_IV_Instance_Pending(MEM, NUM, KIND)
@@ -44,13 +44,13 @@ template <class> inline constexpr bool kNever = false;
 #define GRELMOTH_IV_Static_Unserved(MEM, NUM, KIND)
 #define GRELMOTH_IV_Static_Pending(MEM, NUM, KIND)
 
-#define GRELMOTH_INSTANCE_VISITOR(WORD, TYPE)                                                                        \
-    [[maybe_unused]] constexpr int ClassIdOf(const TYPE*) { return WORD##_class; }                                   \
-    template <MemberKind K, class R, class F> std::optional<R> VisitMembers(TYPE* obj, int id, F&& f) {              \
-        switch (id) {                                                                                                \
-            GRELMOTH_##WORD##_MEMBERS(GRELMOTH_IV) default : break;                                                  \
-        }                                                                                                            \
-        return std::nullopt;                                                                                         \
+#define GRELMOTH_INSTANCE_VISITOR(WORD, TYPE)                                                                          \
+    [[maybe_unused]] constexpr int ClassIdOf(const TYPE*) {                                                            \
+        return WORD##_class;                                                                                           \
+    }                                                                                                                  \
+    template <MemberKind K, class R, class F> std::optional<R> VisitMembers(TYPE* obj, int id, F&& f) {                \
+        switch (id) { GRELMOTH_##WORD##_MEMBERS(GRELMOTH_IV) default : break; }                                        \
+        return std::nullopt;                                                                                           \
     }
 
 GRELMOTH_INSTANCE_VISITOR(ACTION, Action)
@@ -69,9 +69,9 @@ GRELMOTH_INSTANCE_VISITOR(SURFACE, Surface)
 GRELMOTH_INSTANCE_VISITOR(TEXTURE, Texture)
 
 #define GRELMOTH_SV(WORD, TYPE, MEM, NUM, KIND, WHERE, SERVE) GRELMOTH_SV_##WHERE##_##SERVE(TYPE, MEM, NUM, KIND)
-#define GRELMOTH_SV_Static_Served(TYPE, MEM, NUM, KIND)                                                              \
-    case NUM:                                                                                                        \
-        if constexpr (K == MemberKind::KIND) return f(TYPE::MEM);                                                    \
+#define GRELMOTH_SV_Static_Served(TYPE, MEM, NUM, KIND)                                                                \
+    case NUM:                                                                                                          \
+        if constexpr (K == MemberKind::KIND) return f(TYPE::MEM);                                                      \
         return std::nullopt;
 #define GRELMOTH_SV_Static_Unserved(TYPE, MEM, NUM, KIND)
 #define GRELMOTH_SV_Static_Pending(TYPE, MEM, NUM, KIND)
@@ -79,19 +79,17 @@ GRELMOTH_INSTANCE_VISITOR(TEXTURE, Texture)
 #define GRELMOTH_SV_Instance_Unserved(TYPE, MEM, NUM, KIND)
 #define GRELMOTH_SV_Instance_Pending(TYPE, MEM, NUM, KIND)
 
-#define GRELMOTH_STATIC_VISITOR(WORD)                                                                                \
-    template <MemberKind K, class R, class F> std::optional<R> VisitStatics_##WORD(int id, [[maybe_unused]] F& f) {  \
-        switch (id) {                                                                                                \
-            GRELMOTH_##WORD##_MEMBERS(GRELMOTH_SV) default : break;                                                  \
-        }                                                                                                            \
-        return std::nullopt;                                                                                         \
+#define GRELMOTH_STATIC_VISITOR(WORD)                                                                                  \
+    template <MemberKind K, class R, class F> std::optional<R> VisitStatics_##WORD(int id, [[maybe_unused]] F& f) {    \
+        switch (id) { GRELMOTH_##WORD##_MEMBERS(GRELMOTH_SV) default : break; }                                        \
+        return std::nullopt;                                                                                           \
     }
 GRELMOTH_MEMBER_TABLES(GRELMOTH_STATIC_VISITOR)
 
 template <MemberKind K, class R, class F> std::optional<R> VisitStatics(int class_id, int id, F f) {
     switch (class_id) {
-#define GRELMOTH_STATIC_CLASS(WORD)                                                                                  \
-    case WORD##_class:                                                                                               \
+#define GRELMOTH_STATIC_CLASS(WORD)                                                                                    \
+    case WORD##_class:                                                                                                 \
         return VisitStatics_##WORD<K, R>(id, f);
         GRELMOTH_MEMBER_TABLES(GRELMOTH_STATIC_CLASS)
 #undef GRELMOTH_STATIC_CLASS
@@ -107,8 +105,7 @@ template <class T> struct AddressOf {
     template <class M> std::optional<T*> operator()(M& m) const {
         if constexpr (std::is_same_v<M, T>) {
             return &m;
-        } else if constexpr (std::is_array_v<M> && std::rank_v<M> == 1 &&
-                             std::is_same_v<std::remove_extent_t<M>, T>) {
+        } else if constexpr (std::is_array_v<M> && std::rank_v<M> == 1 && std::is_same_v<std::remove_extent_t<M>, T>) {
             return &m[0];
         } else if constexpr (std::is_array_v<M> && std::rank_v<M> == 2 &&
                              std::is_same_v<std::remove_all_extents_t<M>, T>) {
@@ -252,7 +249,9 @@ template <MemberKind K, class R, class F> R Static(const char* accessor, int cla
     return R{};
 }
 
-template <class T> T* Need(T* object, const char* accessor) { return RequireObject(object, accessor); }
+template <class T> T* Need(T* object, const char* accessor) {
+    return RequireObject(object, accessor);
+}
 
 } // namespace
 
@@ -299,12 +298,10 @@ ShadowObject* StaticIterListShadowObject_(int class_id, int member_id, int& inde
                                                    ListIter<ShadowObject>{index});
 }
 Terrain* StaticIterListTerrain_(int class_id, int member_id, int& index) {
-    return Static<MemberKind::List, Terrain*>("StaticIterListTerrain_", class_id, member_id,
-                                              ListIter<Terrain>{index});
+    return Static<MemberKind::List, Terrain*>("StaticIterListTerrain_", class_id, member_id, ListIter<Terrain>{index});
 }
 Texture* StaticIterListTexture_(int class_id, int member_id, int& index) {
-    return Static<MemberKind::List, Texture*>("StaticIterListTexture_", class_id, member_id,
-                                              ListIter<Texture>{index});
+    return Static<MemberKind::List, Texture*>("StaticIterListTexture_", class_id, member_id, ListIter<Texture>{index});
 }
 Light* StaticIterListLight_(int class_id, int member_id, int& index) {
     return Static<MemberKind::List, Light*>("StaticIterListLight_", class_id, member_id, ListIter<Light>{index});
@@ -363,13 +360,13 @@ float* BoneFloat_(Entity* bone, int member_id) {
                                              AddressOf<float>{});
 }
 AnimationKeys* BoneAnimationKeys_(Entity* bone, int member_id) {
-    return Member<MemberKind::Object, AnimationKeys*>(
-        "BoneAnimationKeys_", GRELMOTH_ENTITY_AS(Bone, bone, "BoneAnimationKeys_"), member_id,
-        ValueOf<AnimationKeys>{});
+    return Member<MemberKind::Object, AnimationKeys*>("BoneAnimationKeys_",
+                                                      GRELMOTH_ENTITY_AS(Bone, bone, "BoneAnimationKeys_"), member_id,
+                                                      ValueOf<AnimationKeys>{});
 }
 Matrix* BoneMatrix_(Entity* bone, int member_id) {
-    return Member<MemberKind::Matrix, Matrix*>("BoneMatrix_", GRELMOTH_ENTITY_AS(Bone, bone, "BoneMatrix_"),
-                                               member_id, EmbeddedOf<Matrix>{});
+    return Member<MemberKind::Matrix, Matrix*>("BoneMatrix_", GRELMOTH_ENTITY_AS(Bone, bone, "BoneMatrix_"), member_id,
+                                               EmbeddedOf<Matrix>{});
 }
 int* BrushInt_(Brush* brush, int member_id) {
     return Member<MemberKind::Int, int*>("BrushInt_", Need(brush, "BrushInt_"), member_id, AddressOf<int>{});
@@ -379,12 +376,10 @@ unsigned* BrushUInt_(Brush* brush, int member_id) {
                                                AddressOf<unsigned>{});
 }
 float* BrushFloat_(Brush* brush, int member_id) {
-    return Member<MemberKind::Float, float*>("BrushFloat_", Need(brush, "BrushFloat_"), member_id,
-                                             AddressOf<float>{});
+    return Member<MemberKind::Float, float*>("BrushFloat_", Need(brush, "BrushFloat_"), member_id, AddressOf<float>{});
 }
 const char* BrushString_(Brush* brush, int member_id) {
-    return Member<MemberKind::String, const char*>("BrushString_", Need(brush, "BrushString_"), member_id,
-                                                   StringOf{});
+    return Member<MemberKind::String, const char*>("BrushString_", Need(brush, "BrushString_"), member_id, StringOf{});
 }
 Texture* BrushTextureField_(Brush* brush, int member_id, int index) {
     struct Slot {
@@ -433,12 +428,12 @@ Matrix* EntityMatrixField_(Entity* entity, int member_id) {
                                                EmbeddedOf<Matrix>{});
 }
 uint8_t* LightByte_(Entity* light, int member_id) {
-    return Member<MemberKind::Byte, uint8_t*>("LightByte_", GRELMOTH_ENTITY_AS(Light, light, "LightByte_"),
-                                              member_id, AddressOf<uint8_t>{});
+    return Member<MemberKind::Byte, uint8_t*>("LightByte_", GRELMOTH_ENTITY_AS(Light, light, "LightByte_"), member_id,
+                                              AddressOf<uint8_t>{});
 }
 float* LightFloat_(Entity* light, int member_id) {
-    return Member<MemberKind::Float, float*>("LightFloat_", GRELMOTH_ENTITY_AS(Light, light, "LightFloat_"),
-                                             member_id, AddressOf<float>{});
+    return Member<MemberKind::Float, float*>("LightFloat_", GRELMOTH_ENTITY_AS(Light, light, "LightFloat_"), member_id,
+                                             AddressOf<float>{});
 }
 float* MatrixFloat_(Matrix* matrix, int member_id) {
     return Member<MemberKind::Float, float*>("MatrixFloat_", Need(matrix, "MatrixFloat_"), member_id,
@@ -453,8 +448,8 @@ float* MeshFloat_(Entity* mesh, int member_id) {
                                              AddressOf<float>{});
 }
 Matrix* MeshMatrix_(Entity* mesh, int member_id) {
-    return Member<MemberKind::Matrix, Matrix*>("MeshMatrix_", GRELMOTH_ENTITY_AS(Mesh, mesh, "MeshMatrix_"),
-                                               member_id, EmbeddedOf<Matrix>{});
+    return Member<MemberKind::Matrix, Matrix*>("MeshMatrix_", GRELMOTH_ENTITY_AS(Mesh, mesh, "MeshMatrix_"), member_id,
+                                               EmbeddedOf<Matrix>{});
 }
 float* QuaternionFloat_(Quaternion* quaternion, int member_id) {
     return Member<MemberKind::Float, float*>("QuaternionFloat_", Need(quaternion, "QuaternionFloat_"), member_id,
@@ -473,8 +468,8 @@ Mesh* ShadowObjectMesh_(ShadowObject* shadow, int member_id) {
                                              ValueOf<Mesh>{});
 }
 Surface* ShadowObjectSurface_(ShadowObject* shadow, int member_id) {
-    return Member<MemberKind::Object, Surface*>("ShadowObjectSurface_", Need(shadow, "ShadowObjectSurface_"),
-                                                member_id, ValueOf<Surface>{});
+    return Member<MemberKind::Object, Surface*>("ShadowObjectSurface_", Need(shadow, "ShadowObjectSurface_"), member_id,
+                                                ValueOf<Surface>{});
 }
 int* SpriteInt_(Entity* sprite, int member_id) {
     return Member<MemberKind::Int, int*>("SpriteInt_", GRELMOTH_ENTITY_AS(Sprite, sprite, "SpriteInt_"), member_id,
@@ -667,8 +662,8 @@ float* SurfaceFloatArrayResize_(Surface* surface, int member_id, unsigned length
                                              member_id, Resize<float>{length});
 }
 int* SurfaceIntArrayResize_(Surface* surface, int member_id, unsigned length) {
-    return Member<MemberKind::Int, int*>("SurfaceIntArrayResize_", Need(surface, "SurfaceIntArrayResize_"),
-                                         member_id, Resize<int>{length});
+    return Member<MemberKind::Int, int*>("SurfaceIntArrayResize_", Need(surface, "SurfaceIntArrayResize_"), member_id,
+                                         Resize<int>{length});
 }
 void SurfaceFloatArrayAdd_(Surface* surface, int member_id, float value) {
     Member<MemberKind::Float, bool>("SurfaceFloatArrayAdd_", Need(surface, "SurfaceFloatArrayAdd_"), member_id,
@@ -682,10 +677,10 @@ float* SurfaceArrayCopy_(Surface* surface, int member_id, Surface* other) {
         Refuse("SurfaceArrayCopy_", SURFACE_class, member_id);
         return nullptr;
     }
-    std::vector<float>* from = Member<MemberKind::Float, std::vector<float>*>("SurfaceArrayCopy_", other, member_id,
-                                                                              VectorOf<float>{});
-    std::vector<float>* to = Member<MemberKind::Float, std::vector<float>*>("SurfaceArrayCopy_", surface, member_id,
-                                                                            VectorOf<float>{});
+    std::vector<float>* from =
+        Member<MemberKind::Float, std::vector<float>*>("SurfaceArrayCopy_", other, member_id, VectorOf<float>{});
+    std::vector<float>* to =
+        Member<MemberKind::Float, std::vector<float>*>("SurfaceArrayCopy_", surface, member_id, VectorOf<float>{});
     if (!from || !to) return nullptr;
     if (from != to) *to = *from;
     return to->data();
@@ -712,8 +707,7 @@ void BrushSetString_(Brush* brush, int member_id, const char* text) {
 }
 void EntitySetString_(Entity* entity, int member_id, const char* text) {
     Require(text != nullptr, "EntitySetString_", "null text");
-    Member<MemberKind::String, bool>("EntitySetString_", Need(entity, "EntitySetString_"), member_id,
-                                     SetString{text});
+    Member<MemberKind::String, bool>("EntitySetString_", Need(entity, "EntitySetString_"), member_id, SetString{text});
 }
 void TextureSetString_(Texture* texture, int member_id, const char* text) {
     Require(text != nullptr, "TextureSetString_", "null text");
@@ -736,6 +730,10 @@ AnimationKeys* NewAnimationKeys_(Entity* bone) {
     return owner->keys;
 }
 
-Matrix* NewMatrix_() { return new Matrix(); }
+Matrix* NewMatrix_() {
+    return new Matrix();
+}
 
-Quaternion* NewQuaternion_() { return new Quaternion{0, 0, 0, 0}; }
+Quaternion* NewQuaternion_() {
+    return new Quaternion{0, 0, 0, 0};
+}

@@ -82,9 +82,9 @@ void TextureListRemove_(int member_id, Texture* texture);
 int* ActionInt_(Action* action, int member_id);
 float* ActionFloat_(Action* action, int member_id);
 Entity* ActionEntity_(Action* action, int member_id);
-/// Address of ANIMATIONKEYS_frames; data of ANIMATIONKEYS_flags.
+/// Address of ANIMATIONKEYS_frames; data of ANIMATIONKEYS_flags (stale once the keys are resized).
 int* AnimationKeysInt_(AnimationKeys* keys, int member_id);
-/// Data of one of the ten key arrays.
+/// Data of one of the ten key arrays (stale once the keys are resized).
 float* AnimationKeysFloat_(AnimationKeys* keys, int member_id);
 float* BoneFloat_(Entity* bone, int member_id);
 AnimationKeys* BoneAnimationKeys_(Entity* bone, int member_id);
@@ -101,7 +101,7 @@ uint8_t* CameraByte_(Entity* camera, int member_id);
 int* CameraInt_(Entity* camera, int member_id);
 /// Float address; 16 Floats for the two matrices, 24 (6 planes of 4) for CAMERA_frustum.
 float* CameraFloat_(Entity* camera, int member_id);
-/// Int address; data for ENTITY_anim_seqs_first and ENTITY_anim_seqs_last (they grow with sequences).
+/// Int address; data for ENTITY_anim_seqs_first and ENTITY_anim_seqs_last, stale once a sequence is added.
 int* EntityInt_(Entity* entity, int member_id);
 float* EntityFloat_(Entity* entity, int member_id);
 const char* EntityString_(Entity* entity, int member_id);
@@ -123,13 +123,13 @@ Mesh* ShadowObjectMesh_(ShadowObject* shadow, int member_id);
 Surface* ShadowObjectSurface_(ShadowObject* shadow, int member_id);
 int* SpriteInt_(Entity* sprite, int member_id);
 float* SpriteFloat_(Entity* sprite, int member_id);
-/// Data of the triangle corners.
+/// Data of the triangle corners, stale once triangles are added or removed.
 uint16_t* SurfaceShort_(Surface* surface, int member_id);
-/// Int address; data for the four bone-number arrays.
+/// Int address; data for the four bone-number arrays, stale once vertices are added or the array resized.
 int* SurfaceInt_(Surface* surface, int member_id);
 /// The 7 buffer-object names.
 unsigned* SurfaceUInt_(Surface* surface, int member_id);
-/// Data of one of the nine vertex float arrays.
+/// Data of one of the nine vertex float arrays, stale once vertices are added or the array resized.
 float* SurfaceFloat_(Surface* surface, int member_id);
 Brush* SurfaceBrush_(Surface* surface, int member_id);
 Shader* SurfaceMaterial_(Surface* surface, int member_id);
@@ -137,7 +137,8 @@ float* TerrainFloat_(Entity* terrain, int member_id);
 Camera* TerrainEntity_(Entity* terrain, int member_id);
 Shader* TerrainMaterial_(Entity* terrain, int member_id);
 int* TextureInt_(Texture* texture, int member_id);
-/// Address of the GL name for TEXTURE_texture; data of TEXTURE_frames and TEXTURE_framebuffer.
+/// Address of the GL name for TEXTURE_texture; data of TEXTURE_frames and TEXTURE_framebuffer, stale once
+/// TextureArrayNew_ or a load replaces them.
 unsigned* TextureUInt_(Texture* texture, int member_id);
 float* TextureFloat_(Texture* texture, int member_id);
 const char* TextureString_(Texture* texture, int member_id);

@@ -19,9 +19,13 @@ void ClassMemberIdsInit() {
     started = true;
     if constexpr (build::kDebugSupport) {
         std::vector<DebugConstant>& scope = Scope();
-        for (const ClassIdInfo& row : kClassIds) scope.push_back({row.name, "Int", std::to_string(row.class_id)});
-        for (const MemberIdInfo& row : kMemberIds) scope.push_back({row.name, "Int", std::to_string(row.member_id)});
+        for (const ClassIdInfo& row : kClassIds)
+            scope.push_back({row.name, "Int", std::to_string(row.class_id)});
+        for (const MemberIdInfo& row : kMemberIds)
+            scope.push_back({row.name, "Int", std::to_string(row.member_id)});
     }
 }
 
-const std::vector<DebugConstant>& ClassMemberIdsScope() { return Scope(); }
+const std::vector<DebugConstant>& ClassMemberIdsScope() {
+    return Scope();
+}

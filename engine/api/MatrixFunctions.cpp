@@ -6,9 +6,13 @@
 
 #include <cmath>
 
-void LoadIdentity_(Matrix* m) { RequireObject(m, "LoadIdentity_")->LoadIdentity(); }
+void LoadIdentity_(Matrix* m) {
+    RequireObject(m, "LoadIdentity_")->LoadIdentity();
+}
 
-Matrix* MatrixCopy_(Matrix* m) { return RequireObject(m, "MatrixCopy_")->Copy(); }
+Matrix* MatrixCopy_(Matrix* m) {
+    return RequireObject(m, "MatrixCopy_")->Copy();
+}
 
 void Overwrite_(Matrix* m, Matrix* source) {
     RequireObject(m, "Overwrite_")->Overwrite(*RequireObject(source, "Overwrite_"));
@@ -27,21 +31,33 @@ void Multiply2_(Matrix* m, Matrix* other) {
     RequireObject(m, "Multiply2_")->Multiply2(*RequireObject(other, "Multiply2_"));
 }
 
-void Translate_(Matrix* m, float x, float y, float z) { RequireObject(m, "Translate_")->Translate(x, y, z); }
+void Translate_(Matrix* m, float x, float y, float z) {
+    RequireObject(m, "Translate_")->Translate(x, y, z);
+}
 
-void Scale_(Matrix* m, float x, float y, float z) { RequireObject(m, "Scale_")->Scale(x, y, z); }
+void Scale_(Matrix* m, float x, float y, float z) {
+    RequireObject(m, "Scale_")->Scale(x, y, z);
+}
 
 void SetTranslate_(Matrix* m, float x, float y, float z) {
     RequireObject(m, "SetTranslate_")->SetTranslate(x, y, z);
 }
 
-void Rotate_(Matrix* m, float rx, float ry, float rz) { RequireObject(m, "Rotate_")->Rotate(rx, ry, rz); }
+void Rotate_(Matrix* m, float rx, float ry, float rz) {
+    RequireObject(m, "Rotate_")->Rotate(rx, ry, rz);
+}
 
-void RotatePitch_(Matrix* m, float angle) { RequireObject(m, "RotatePitch_")->RotatePitch(angle); }
+void RotatePitch_(Matrix* m, float angle) {
+    RequireObject(m, "RotatePitch_")->RotatePitch(angle);
+}
 
-void RotateYaw_(Matrix* m, float angle) { RequireObject(m, "RotateYaw_")->RotateYaw(angle); }
+void RotateYaw_(Matrix* m, float angle) {
+    RequireObject(m, "RotateYaw_")->RotateYaw(angle);
+}
 
-void RotateRoll_(Matrix* m, float angle) { RequireObject(m, "RotateRoll_")->RotateRoll(angle); }
+void RotateRoll_(Matrix* m, float angle) {
+    RequireObject(m, "RotateRoll_")->RotateRoll(angle);
+}
 
 void FromQuaternion_(Matrix* m, float x, float y, float z, float w) {
     RequireObject(m, "FromQuaternion_")->FromQuaternion(x, y, z, w);
@@ -51,7 +67,9 @@ void TransformVec_(Matrix* m, float& x, float& y, float& z, int flags) {
     RequireObject(m, "TransformVec_")->TransformVec(x, y, z, flags);
 }
 
-void Transpose_(Matrix* m) { RequireObject(m, "Transpose_")->Transpose(); }
+void Transpose_(Matrix* m) {
+    RequireObject(m, "Transpose_")->Transpose();
+}
 
 void GetInverse2_(Matrix* m, Matrix* out) {
     RequireObject(m, "GetInverse2_");
@@ -63,31 +81,40 @@ void GetInverse2_(Matrix* m, Matrix* out) {
     if (det == 0 || !std::isfinite(1.0 / det)) {
         // Dividing by this determinant would fill out with infinities; the identity keeps callers usable.
         for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) out->grid[i][j] = i == j ? 1.0f : 0.0f;
+            for (int j = 0; j < 3; ++j)
+                out->grid[i][j] = i == j ? 1.0f : 0.0f;
         platform::DebugLog("GetInverse2_: singular matrix, identity used");
         return;
     }
     m->GetInverse2(*out);
 }
 
-float GetPitch_(Matrix* m) { return RequireObject(m, "GetPitch_")->GetPitch(); }
+float GetPitch_(Matrix* m) {
+    return RequireObject(m, "GetPitch_")->GetPitch();
+}
 
-float GetYaw_(Matrix* m) { return RequireObject(m, "GetYaw_")->GetYaw(); }
+float GetYaw_(Matrix* m) {
+    return RequireObject(m, "GetYaw_")->GetYaw();
+}
 
-float GetRoll_(Matrix* m) { return RequireObject(m, "GetRoll_")->GetRoll(); }
+float GetRoll_(Matrix* m) {
+    return RequireObject(m, "GetRoll_")->GetRoll();
+}
 
 void FromToRotation_(Matrix* m, float ix, float iy, float iz, float jx, float jy, float jz) {
     RequireObject(m, "FromToRotation_")->FromToRotation(ix, iy, iz, jx, jy, jz);
 }
 
-void ToQuat_(Matrix* m, float& x, float& y, float& z, float& w) { RequireObject(m, "ToQuat_")->ToQuat(x, y, z, w); }
+void ToQuat_(Matrix* m, float& x, float& y, float& z, float& w) {
+    RequireObject(m, "ToQuat_")->ToQuat(x, y, z, w);
+}
 
 void Quaternion_FromAngleAxis_(float angle, float ax, float ay, float az, float& x, float& y, float& z, float& w) {
     Quaternion::FromAngleAxis(angle, ax, ay, az, x, y, z, w);
 }
 
-void Quaternion_MultiplyQuat_(float x1, float y1, float z1, float w1, float x2, float y2, float z2, float w2,
-                              float& x, float& y, float& z, float& w) {
+void Quaternion_MultiplyQuat_(float x1, float y1, float z1, float w1, float x2, float y2, float z2, float w2, float& x,
+                              float& y, float& z, float& w) {
     Quaternion::MultiplyQuat(x1, y1, z1, w1, x2, y2, z2, w2, x, y, z, w);
 }
 

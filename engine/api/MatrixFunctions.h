@@ -41,8 +41,8 @@ void FromToRotation_(Matrix* m, float ix, float iy, float iz, float jx, float jy
 void ToQuat_(Matrix* m, float& x, float& y, float& z, float& w);
 
 void Quaternion_FromAngleAxis_(float angle, float ax, float ay, float az, float& x, float& y, float& z, float& w);
-void Quaternion_MultiplyQuat_(float x1, float y1, float z1, float w1, float x2, float y2, float z2, float w2,
-                              float& x, float& y, float& z, float& w);
+void Quaternion_MultiplyQuat_(float x1, float y1, float z1, float w1, float x2, float y2, float z2, float w2, float& x,
+                              float& y, float& z, float& w);
 /// m = the rotation factor of the way from the identity to source's rotation.
 void InterpolateMatrix_(Matrix* m, Matrix* source, float factor);
 void QuatToMat_(float w, float x, float y, float z, Matrix* m);

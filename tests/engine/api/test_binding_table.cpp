@@ -54,7 +54,9 @@ template <MemberKind K, class M> Fetched Expected(M& m) {
     }
 }
 
-template <class E> Fetched List(int size, E* first) { return {first, size}; }
+template <class E> Fetched List(int size, E* first) {
+    return {first, size};
+}
 
 /// A live object of every class with instance members, each member of interest holding something.
 struct Scene {
@@ -80,11 +82,11 @@ struct Scene {
         MESH->NameEntity("walker");
         MESH->EntityPickMode(2);
         Entity::animate_list.push_back(MESH);
-        for (std::vector<int>* a : {&SURFACE->vert_bone1_no, &SURFACE->vert_bone2_no, &SURFACE->vert_bone3_no,
-                                    &SURFACE->vert_bone4_no})
+        for (std::vector<int>* a :
+             {&SURFACE->vert_bone1_no, &SURFACE->vert_bone2_no, &SURFACE->vert_bone3_no, &SURFACE->vert_bone4_no})
             a->resize(SURFACE->no_verts);
-        for (std::vector<float>* a : {&SURFACE->vert_weight1, &SURFACE->vert_weight2, &SURFACE->vert_weight3,
-                                      &SURFACE->vert_weight4})
+        for (std::vector<float>* a :
+             {&SURFACE->vert_weight1, &SURFACE->vert_weight2, &SURFACE->vert_weight3, &SURFACE->vert_weight4})
             a->resize(SURFACE->no_verts);
         ANIMATIONKEYS->Resize(3);
         BRUSH->name = "paint";
@@ -112,29 +114,41 @@ struct Scene {
 Fetched FetchStatic(int class_id, MemberKind kind, int id) {
     int index = 0;
     switch (kind) {
-    case MemberKind::Int: return {StaticInt_(class_id, id)};
-    case MemberKind::Float: return {StaticFloat_(class_id, id)};
-    case MemberKind::Byte: return {StaticByte_(class_id, id)};
+    case MemberKind::Int:
+        return {StaticInt_(class_id, id)};
+    case MemberKind::Float:
+        return {StaticFloat_(class_id, id)};
+    case MemberKind::Byte:
+        return {StaticByte_(class_id, id)};
     case MemberKind::Object:
-        if (class_id == GLOBAL_class) return {id == GLOBAL_root_ent ? static_cast<const void*>(StaticPivot_(class_id, id))
-                                                                    : StaticCamera_(class_id, id)};
+        if (class_id == GLOBAL_class)
+            return {id == GLOBAL_root_ent ? static_cast<const void*>(StaticPivot_(class_id, id))
+                                          : StaticCamera_(class_id, id)};
         return {id == PICK_picked_ent ? static_cast<const void*>(StaticEntity_(class_id, id))
                                       : StaticSurface_(class_id, id)};
     case MemberKind::List: {
         const int size = StaticListSize_(class_id, id);
         switch (class_id) {
-        case ACTION_class: return List(size, StaticIterListAction_(class_id, id, index));
-        case CAMERA_class: return List(size, StaticIterListCamera_(class_id, id, index));
+        case ACTION_class:
+            return List(size, StaticIterListAction_(class_id, id, index));
+        case CAMERA_class:
+            return List(size, StaticIterListCamera_(class_id, id, index));
         case ENTITY_class:
-        case PICK_class: return List(size, StaticIterListEntity_(class_id, id, index));
-        case LIGHT_class: return List(size, StaticIterListLight_(class_id, id, index));
-        case SHADOWOBJECT_class: return List(size, StaticIterListShadowObject_(class_id, id, index));
-        case TEXTURE_class: return List(size, StaticIterListTexture_(class_id, id, index));
-        default: break;
+        case PICK_class:
+            return List(size, StaticIterListEntity_(class_id, id, index));
+        case LIGHT_class:
+            return List(size, StaticIterListLight_(class_id, id, index));
+        case SHADOWOBJECT_class:
+            return List(size, StaticIterListShadowObject_(class_id, id, index));
+        case TEXTURE_class:
+            return List(size, StaticIterListTexture_(class_id, id, index));
+        default:
+            break;
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     ADD_FAILURE() << "no static accessor for class id " << class_id << " member id " << id;
     return {};
@@ -224,7 +238,8 @@ Fetched Fetch(Scene& s, int class_id, MemberKind kind, int id) {
         if (kind == K::Float) return {TextureFloat_(s.TEXTURE, id)};
         if (kind == K::String) return {TextureString_(s.TEXTURE, id)};
         break;
-    default: break;
+    default:
+        break;
     }
     ADD_FAILURE() << "no accessor for class id " << class_id << " kind " << static_cast<int>(kind);
     return {};
@@ -246,11 +261,11 @@ TEST_F(BindingTable, EveryServedIdGivesTheMemberItNames) {
         ++checked;
     };
 #define GRELMOTH_WALK(WORD, TYPE, MEM, NUM, KIND, WHERE, SERVE) GRELMOTH_WALK_##WHERE##_##SERVE(WORD, TYPE, MEM, KIND)
-#define GRELMOTH_WALK_Instance_Served(WORD, TYPE, MEM, KIND)                                                         \
-    check(#WORD "_" #MEM, Fetch(s, WORD##_class, MemberKind::KIND, WORD##_##MEM),                                    \
+#define GRELMOTH_WALK_Instance_Served(WORD, TYPE, MEM, KIND)                                                           \
+    check(#WORD "_" #MEM, Fetch(s, WORD##_class, MemberKind::KIND, WORD##_##MEM),                                      \
           Expected<MemberKind::KIND>(s.WORD->MEM));
-#define GRELMOTH_WALK_Static_Served(WORD, TYPE, MEM, KIND)                                                           \
-    check(#WORD "_" #MEM, FetchStatic(WORD##_class, MemberKind::KIND, WORD##_##MEM),                                 \
+#define GRELMOTH_WALK_Static_Served(WORD, TYPE, MEM, KIND)                                                             \
+    check(#WORD "_" #MEM, FetchStatic(WORD##_class, MemberKind::KIND, WORD##_##MEM),                                   \
           Expected<MemberKind::KIND>(TYPE::MEM));
 #define GRELMOTH_WALK_Instance_Unserved(WORD, TYPE, MEM, KIND)
 #define GRELMOTH_WALK_Static_Unserved(WORD, TYPE, MEM, KIND)
@@ -260,7 +275,8 @@ TEST_F(BindingTable, EveryServedIdGivesTheMemberItNames) {
     GRELMOTH_MEMBER_TABLES(GRELMOTH_WALK_CLASS)
 
     int served = 0;
-    for (const MemberIdInfo& row : kMemberIds) served += row.serve == MemberServe::Served;
+    for (const MemberIdInfo& row : kMemberIds)
+        served += row.serve == MemberServe::Served;
     EXPECT_EQ(checked, served);
     EXPECT_EQ(served, 322 - 24 - 8); // the eight terrain rows wait for the terrain class
     EXPECT_TRUE(log_lines.empty()) << log_lines.front();

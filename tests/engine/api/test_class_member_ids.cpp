@@ -370,7 +370,7 @@ const PrintedId kPrintedMemberIds[] = {
     {"SURFACE_vbo_enabled", SURFACE_vbo_enabled, 24, false},
     {"SURFACE_reset_vbo", SURFACE_reset_vbo, 25, false},
     {"SURFACE_alpha_enable", SURFACE_alpha_enable, 26, false},
-    // The earlier revision's surfaces also carry tangents.
+// The earlier revision's surfaces also carry tangents.
 #if GRELMOTH_EARLIER_REVISION
     {"SURFACE_vert_tan", SURFACE_vert_tan, 27, false},
     {"SURFACE_vert_bitan", SURFACE_vert_bitan, 28, false},
@@ -411,8 +411,10 @@ const PrintedId kPrintedMemberIds[] = {
 constexpr std::size_t kTableRows = sizeof(kMemberIds) / sizeof(kMemberIds[0]);
 
 TEST(ClassMemberIds, EveryConstantHasItsPrintedNumber) {
-    for (const PrintedId& id : kPrintedClassIds) EXPECT_EQ(id.value, id.printed) << id.name;
-    for (const PrintedId& id : kPrintedMemberIds) EXPECT_EQ(id.value, id.printed) << id.name;
+    for (const PrintedId& id : kPrintedClassIds)
+        EXPECT_EQ(id.value, id.printed) << id.name;
+    for (const PrintedId& id : kPrintedMemberIds)
+        EXPECT_EQ(id.value, id.printed) << id.name;
 }
 
 TEST(ClassMemberIds, TheTableListsThePrintedMembersInOrderWithTheirStaticFlags) {
@@ -426,7 +428,8 @@ TEST(ClassMemberIds, TheTableListsThePrintedMembersInOrderWithTheirStaticFlags) 
     }
     EXPECT_EQ(kTableRows, build::kEarlierRevision ? 325u : 322u);
     ASSERT_EQ(sizeof(kClassIds) / sizeof(kClassIds[0]), 58u);
-    for (const ClassIdInfo& row : kClassIds) EXPECT_EQ(row.class_id, &row - kClassIds + 1) << row.name;
+    for (const ClassIdInfo& row : kClassIds)
+        EXPECT_EQ(row.class_id, &row - kClassIds + 1) << row.name;
 }
 
 TEST(ClassMemberIds, MemberIdsRunFromOneWithoutGapsInEachClass) {
@@ -466,7 +469,7 @@ TEST(ClassMemberIds, ExactlyTheDesignsTwentyFourIdsAreServedByNoAccessor) {
     std::set<std::string> unserved;
     for (const MemberIdInfo& row : kMemberIds)
         if (row.serve == MemberServe::Unserved) unserved.insert(row.name);
-    std::set<std::string> expected = {"ACTION_nextActions", "ACTION_delete_list", "CAMERA_render_list",
+    std::set<std::string> expected = {"ACTION_nextActions", "ACTION_delete_list",    "CAMERA_render_list",
                                       "ENTITY_collision",   "GLOBAL_ambient_shader", "MESH_c_col_tree",
                                       "TERRAIN_mesh_info",  "TERRAIN_c_col_tree"};
     for (const MemberIdInfo& row : kMemberIds)

@@ -16,14 +16,16 @@ constexpr float kTol = 1e-5f;
 
 void ExpectMatrixNear(const Matrix& got, const Matrix& want, float tol = kTol) {
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) EXPECT_NEAR(got.grid[i][j], want.grid[i][j], tol) << "element " << i << "," << j;
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(got.grid[i][j], want.grid[i][j], tol) << "element " << i << "," << j;
 }
 
 Matrix FromRows(std::initializer_list<float> values) {
     Matrix m;
     const float* v = values.begin();
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) m.grid[i][j] = *v++;
+        for (int j = 0; j < 4; ++j)
+            m.grid[i][j] = *v++;
     return m;
 }
 
@@ -173,8 +175,9 @@ TEST_F(MatrixFunctions, ToQuatRoundTripsWithFromQuaternion) {
         float x, y, z, w;
     };
     // Every branch of ToQuat_: a large trace, then x, y or z the largest diagonal element (half turns).
-    const Quat quats[] = {{0.1f, 0.2f, 0.3f, 0.927362f}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0},
-                          {0.6f, 0.0f, 0.8f, 0.0f},      {-0.5f, 0.5f, 0.5f, -0.5f}};
+    const Quat quats[] = {
+        {0.1f, 0.2f, 0.3f, 0.927362f}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0.6f, 0.0f, 0.8f, 0.0f},
+        {-0.5f, 0.5f, 0.5f, -0.5f}};
     for (const Quat& q : quats) {
         SCOPED_TRACE(testing::Message() << q.x << " " << q.y << " " << q.z << " " << q.w);
         const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
@@ -236,7 +239,8 @@ TEST_F(MatrixFunctions, GetInverse2InvertsAGeneralThreeByThreeAndRefusesASingula
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             double s = 0;
-            for (int k = 0; k < 3; ++k) s += double(m.grid[i][k]) * out.grid[k][j];
+            for (int k = 0; k < 3; ++k)
+                s += double(m.grid[i][k]) * out.grid[k][j];
             EXPECT_NEAR(s, i == j ? 1.0 : 0.0, 1e-6) << i << "," << j;
         }
     EXPECT_FALSE(Logged("singular"));
@@ -244,7 +248,8 @@ TEST_F(MatrixFunctions, GetInverse2InvertsAGeneralThreeByThreeAndRefusesASingula
     Matrix singular = FromRows({1, 2, 3, 0, 2, 4, 6, 0, 0, 1, 1, 0, 0, 0, 0, 1});
     GetInverse2_(&singular, &out);
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) EXPECT_EQ(out.grid[i][j], i == j ? 1.0f : 0.0f) << i << "," << j;
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(out.grid[i][j], i == j ? 1.0f : 0.0f) << i << "," << j;
     EXPECT_EQ(out.grid[0][3], 5);
     EXPECT_TRUE(Logged("GetInverse2_: singular matrix"));
 }
@@ -263,8 +268,8 @@ TEST_F(MatrixFunctions, FromToRotationTurnsTheFirstDirectionIntoTheSecond) {
         float f[3], t[3];
     };
     const float r = 1 / std::sqrt(3.0f);
-    for (const Case& c : {Case{{1, 0, 0}, {0, 1, 0}}, Case{{r, r, r}, {0, 0, 1}}, Case{{0.6f, 0.8f, 0}, {-0.6f, -0.8f, 0}},
-                          Case{{0, 0.6f, 0.8f}, {0.8f, 0, -0.6f}}}) {
+    for (const Case& c : {Case{{1, 0, 0}, {0, 1, 0}}, Case{{r, r, r}, {0, 0, 1}},
+                          Case{{0.6f, 0.8f, 0}, {-0.6f, -0.8f, 0}}, Case{{0, 0.6f, 0.8f}, {0.8f, 0, -0.6f}}}) {
         FromToRotation_(&m, c.f[0], c.f[1], c.f[2], c.t[0], c.t[1], c.t[2]);
         // The row vector f times m gives t.
         for (int j = 0; j < 3; ++j) {
