@@ -1,6 +1,6 @@
 // Walks the whole id table: every served id, asked of a live object of its class through the accessor of its
 // kind, must give the member the id names. Rows are generated from the same table the ids come from; the
-// numbers themselves are checked against the design in test_class_member_ids.cpp.
+// numbers themselves are checked in test_class_member_ids.cpp.
 #include "engine/api/Binding.h"
 
 #include "engine/collision/Pick.h"
@@ -282,7 +282,7 @@ TEST_F(BindingTable, EveryServedIdGivesTheMemberItNames) {
     EXPECT_TRUE(log_lines.empty()) << log_lines.front();
 }
 
-TEST_F(BindingTable, WhatTheDesignNamesLooksLikeTheMember) {
+TEST_F(BindingTable, ValuesReadThroughTheAccessorsAreTheMembers) {
     // A few rows read as values rather than addresses, so a wrong pointer of the right kind shows too.
     Scene s;
     EXPECT_STREQ(EntityString_(s.MESH, ENTITY_name), "walker");

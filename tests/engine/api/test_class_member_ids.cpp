@@ -1,4 +1,4 @@
-// The class and member ids against the numbers the design prints, class by class, in both deliverables.
+// The class and member ids against the fixed numbers the object layer is built on, in both deliverables.
 #include "engine/api/ClassMemberIds.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 
 namespace {
 
-// The numbers as the design prints them, transcribed from its own lists: the table the ids must match.
+// Every id with its fixed number, written out by hand: the table the generated ids must match.
 struct PrintedId {
     const char* name;
     int value;
@@ -446,7 +446,7 @@ TEST(ClassMemberIds, MemberIdsRunFromOneWithoutGapsInEachClass) {
     EXPECT_EQ(classes_seen.size(), 19u);
 }
 
-TEST(ClassMemberIds, TheDesignsSpotValuesAndLookalikeClasses) {
+TEST(ClassMemberIds, SpotValuesAndLookalikeClasses) {
     EXPECT_EQ(ENTITY_animate_list, 26);
     EXPECT_EQ(ENTITY_anim, 27);
     EXPECT_EQ(ENTITY_tformed_z, 73);
@@ -465,7 +465,7 @@ TEST(ClassMemberIds, TheDesignsSpotValuesAndLookalikeClasses) {
     EXPECT_EQ(FindMemberId(ENTITY_class, 74), nullptr);
 }
 
-TEST(ClassMemberIds, ExactlyTheDesignsTwentyFourIdsAreServedByNoAccessor) {
+TEST(ClassMemberIds, ExactlyTwentyFourIdsAreServedByNoAccessor) {
     std::set<std::string> unserved;
     for (const MemberIdInfo& row : kMemberIds)
         if (row.serve == MemberServe::Unserved) unserved.insert(row.name);
