@@ -44,7 +44,7 @@ TEST_F(FlatErrors, ANullObjectRaisesTheErrorNamingTheFunction) {
         {"TextureName_", [] { TextureName_(nullptr); }},
         {"FreeTexture_", [] { FreeTexture_(nullptr); }},
         // shaders
-        {"LinkShader_", [] { LinkShader_(nullptr); }},
+        {"FreeShader_", [] { FreeShader_(nullptr); }},
         {"SetFloat_", [] { SetFloat_(nullptr, "x", 1); }},
         {"CreateVertShader_", [] { CreateVertShader_(nullptr, "a.vert"); }},
         {"ShadeSurface_", [] { ShadeSurface_(nullptr, nullptr); }},
