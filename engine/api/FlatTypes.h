@@ -5,4 +5,6 @@
 using FlatFlag = unsigned char;
 
 /// A flag widened to the Int the engine operation takes (zero fill).
-inline int Widen(FlatFlag flag) { return static_cast<int>(flag); }
+inline int Widen(FlatFlag flag) {
+    return static_cast<int>(flag);
+}

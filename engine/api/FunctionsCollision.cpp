@@ -15,13 +15,17 @@ void Collisions_(int src_type, int des_type, int method, int response) {
     Global::Collisions(src_type, des_type, method, response);
 }
 
-void ClearCollisions_() { Global::ClearCollisions(); }
+void ClearCollisions_() {
+    Global::ClearCollisions();
+}
 
 void EntityType_(Entity* entity, int type, FlatFlag recursive) {
     RequireObject(entity, "EntityType_")->EntityType(type, Widen(recursive));
 }
 
-int GetEntityType_(Entity* entity) { return RequireObject(entity, "GetEntityType_")->GetEntityType(); }
+int GetEntityType_(Entity* entity) {
+    return RequireObject(entity, "GetEntityType_")->GetEntityType();
+}
 
 void EntityRadius_(Entity* entity, float radius_x, float radius_y) {
     RequireObject(entity, "EntityRadius_")->EntityRadius(radius_x, radius_y);
@@ -31,20 +35,36 @@ void EntityBox_(Entity* entity, float x, float y, float z, float width, float he
     RequireObject(entity, "EntityBox_")->EntityBox(x, y, z, width, height, depth);
 }
 
-void ResetEntity_(Entity* entity) { RequireObject(entity, "ResetEntity_")->ResetEntity(); }
+void ResetEntity_(Entity* entity) {
+    RequireObject(entity, "ResetEntity_")->ResetEntity();
+}
 
 Entity* EntityCollided_(Entity* entity, int type) {
     return RequireObject(entity, "EntityCollided_")->EntityCollided(type);
 }
 
-int CountCollisions_(Entity* entity) { return RequireObject(entity, "CountCollisions_")->CountCollisions(); }
+int CountCollisions_(Entity* entity) {
+    return RequireObject(entity, "CountCollisions_")->CountCollisions();
+}
 
-float CollisionX_(Entity* entity, int index) { return RequireObject(entity, "CollisionX_")->CollisionX(index); }
-float CollisionY_(Entity* entity, int index) { return RequireObject(entity, "CollisionY_")->CollisionY(index); }
-float CollisionZ_(Entity* entity, int index) { return RequireObject(entity, "CollisionZ_")->CollisionZ(index); }
-float CollisionNX_(Entity* entity, int index) { return RequireObject(entity, "CollisionNX_")->CollisionNX(index); }
-float CollisionNY_(Entity* entity, int index) { return RequireObject(entity, "CollisionNY_")->CollisionNY(index); }
-float CollisionNZ_(Entity* entity, int index) { return RequireObject(entity, "CollisionNZ_")->CollisionNZ(index); }
+float CollisionX_(Entity* entity, int index) {
+    return RequireObject(entity, "CollisionX_")->CollisionX(index);
+}
+float CollisionY_(Entity* entity, int index) {
+    return RequireObject(entity, "CollisionY_")->CollisionY(index);
+}
+float CollisionZ_(Entity* entity, int index) {
+    return RequireObject(entity, "CollisionZ_")->CollisionZ(index);
+}
+float CollisionNX_(Entity* entity, int index) {
+    return RequireObject(entity, "CollisionNX_")->CollisionNX(index);
+}
+float CollisionNY_(Entity* entity, int index) {
+    return RequireObject(entity, "CollisionNY_")->CollisionNY(index);
+}
+float CollisionNZ_(Entity* entity, int index) {
+    return RequireObject(entity, "CollisionNZ_")->CollisionNZ(index);
+}
 
 float CollisionTime_(Entity* entity, int index) {
     return RequireObject(entity, "CollisionTime_")->CollisionTime(index);
@@ -72,7 +92,9 @@ Entity* CameraPick_(Camera* camera, float x, float y) {
     return Pick::CameraPick(RequireObject(camera, "CameraPick_"), x, y);
 }
 
-Entity* EntityPick_(Entity* entity, float range) { return Pick::EntityPick(RequireObject(entity, "EntityPick_"), range); }
+Entity* EntityPick_(Entity* entity, float range) {
+    return Pick::EntityPick(RequireObject(entity, "EntityPick_"), range);
+}
 
 Entity* LinePick_(float x, float y, float z, float dx, float dy, float dz, float radius) {
     return Pick::LinePick(x, y, z, dx, dy, dz, radius);
@@ -83,16 +105,36 @@ int EntityVisible_(Entity* src, Entity* dest) {
     return Pick::EntityVisible(src, RequireObject(dest, "EntityVisible_")) ? 1 : 0;
 }
 
-float PickedX_() { return Pick::PickedX(); }
-float PickedY_() { return Pick::PickedY(); }
-float PickedZ_() { return Pick::PickedZ(); }
-float PickedNX_() { return Pick::PickedNX(); }
-float PickedNY_() { return Pick::PickedNY(); }
-float PickedNZ_() { return Pick::PickedNZ(); }
-float PickedTime_() { return Pick::PickedTime(); }
-Entity* PickedEntity_() { return Pick::PickedEntity(); }
-Surface* PickedSurface_() { return Pick::PickedSurface(); }
-int PickedTriangle_() { return Pick::PickedTriangle(); }
+float PickedX_() {
+    return Pick::PickedX();
+}
+float PickedY_() {
+    return Pick::PickedY();
+}
+float PickedZ_() {
+    return Pick::PickedZ();
+}
+float PickedNX_() {
+    return Pick::PickedNX();
+}
+float PickedNY_() {
+    return Pick::PickedNY();
+}
+float PickedNZ_() {
+    return Pick::PickedNZ();
+}
+float PickedTime_() {
+    return Pick::PickedTime();
+}
+Entity* PickedEntity_() {
+    return Pick::PickedEntity();
+}
+Surface* PickedSurface_() {
+    return Pick::PickedSurface();
+}
+int PickedTriangle_() {
+    return Pick::PickedTriangle();
+}
 
 // ---------------------------------------------------------------- actions
 
@@ -155,9 +197,13 @@ void AppendAction_(Action* action, Action* next) {
     Action::AppendAction(RequireObject(action, "AppendAction_"), RequireObject(next, "AppendAction_"));
 }
 
-void EndAction_(Action* action) { Action::EndAction(RequireObject(action, "EndAction_")); }
+void EndAction_(Action* action) {
+    Action::EndAction(RequireObject(action, "EndAction_"));
+}
 
-void FreeAction_(Action* action) { Action::FreeAction(RequireObject(action, "FreeAction_")); }
+void FreeAction_(Action* action) {
+    Action::FreeAction(RequireObject(action, "FreeAction_"));
+}
 
 // ---------------------------------------------------------------- constraints and rigid bodies
 
@@ -180,4 +226,6 @@ RigidBody* CreateRigidBody_(Entity* body, Entity* p1, Entity* p2, Entity* p3, En
     return RigidBody::CreateRigidBody(body, p1, p2, p3, p4);
 }
 
-void FreeRigidBody_(RigidBody* body) { RigidBody::FreeRigidBody(RequireObject(body, "FreeRigidBody_")); }
+void FreeRigidBody_(RigidBody* body) {
+    RigidBody::FreeRigidBody(RequireObject(body, "FreeRigidBody_"));
+}

@@ -13,19 +13,29 @@
 
 // ---------------------------------------------------------------- sprites
 
-Sprite* CreateSprite_(Entity* parent) { return Sprite::CreateSprite(parent); }
+Sprite* CreateSprite_(Entity* parent) {
+    return Sprite::CreateSprite(parent);
+}
 
 Sprite* LoadSprite_(const char* file, int flags, Entity* parent) {
     return Sprite::LoadSprite(RequireObject(file, "LoadSprite_"), flags, parent);
 }
 
-void RotateSprite_(Sprite* sprite, float angle) { RequireObject(sprite, "RotateSprite_")->RotateSprite(angle); }
+void RotateSprite_(Sprite* sprite, float angle) {
+    RequireObject(sprite, "RotateSprite_")->RotateSprite(angle);
+}
 
-void ScaleSprite_(Sprite* sprite, float x, float y) { RequireObject(sprite, "ScaleSprite_")->ScaleSprite(x, y); }
+void ScaleSprite_(Sprite* sprite, float x, float y) {
+    RequireObject(sprite, "ScaleSprite_")->ScaleSprite(x, y);
+}
 
-void HandleSprite_(Sprite* sprite, float x, float y) { RequireObject(sprite, "HandleSprite_")->HandleSprite(x, y); }
+void HandleSprite_(Sprite* sprite, float x, float y) {
+    RequireObject(sprite, "HandleSprite_")->HandleSprite(x, y);
+}
 
-void SpriteViewMode_(Sprite* sprite, int mode) { RequireObject(sprite, "SpriteViewMode_")->SpriteViewMode(mode); }
+void SpriteViewMode_(Sprite* sprite, int mode) {
+    RequireObject(sprite, "SpriteViewMode_")->SpriteViewMode(mode);
+}
 
 void SpriteRenderMode_(Sprite* sprite, int mode) {
     RequireObject(sprite, "SpriteRenderMode_")->SpriteRenderMode(mode);
@@ -41,7 +51,9 @@ void EmitterVector_(ParticleEmitter* emitter, float x, float y, float z) {
     RequireObject(emitter, "EmitterVector_")->EmitterVector(x, y, z);
 }
 
-void EmitterRate_(ParticleEmitter* emitter, float rate) { RequireObject(emitter, "EmitterRate_")->EmitterRate(rate); }
+void EmitterRate_(ParticleEmitter* emitter, float rate) {
+    RequireObject(emitter, "EmitterRate_")->EmitterRate(rate);
+}
 
 void EmitterParticleLife_(ParticleEmitter* emitter, int life) {
     RequireObject(emitter, "EmitterParticleLife_")->EmitterParticleLife(life);
@@ -73,7 +85,9 @@ void ParticleVector_(Entity* particle, float x, float y, float z) {
 
 // ---------------------------------------------------------------- voxel sprites
 
-VoxelSprite* CreateVoxelSprite_(int slices, Entity* parent) { return VoxelSprite::CreateVoxelSprite(slices, parent); }
+VoxelSprite* CreateVoxelSprite_(int slices, Entity* parent) {
+    return VoxelSprite::CreateVoxelSprite(slices, parent);
+}
 
 void VoxelSpriteMaterial_(VoxelSprite* voxel_sprite, Texture* material) {
     RequireObject(voxel_sprite, "VoxelSpriteMaterial_")->VoxelSpriteMaterial(material);
@@ -85,15 +99,23 @@ ShadowObject* CreateShadow_(Mesh* mesh, signed char is_static) {
     return ShadowObject::CreateShadow(RequireObject(mesh, "CreateShadow_"), static_cast<int>(is_static));
 }
 
-void ResetShadow_(ShadowObject* shadow) { RequireObject(shadow, "ResetShadow_")->VCreated = 0; }
+void ResetShadow_(ShadowObject* shadow) {
+    RequireObject(shadow, "ResetShadow_")->VCreated = 0;
+}
 
-void FreeShadow_(ShadowObject* shadow) { ShadowObject::FreeShadow(RequireObject(shadow, "FreeShadow_")); }
+void FreeShadow_(ShadowObject* shadow) {
+    ShadowObject::FreeShadow(RequireObject(shadow, "FreeShadow_"));
+}
 
 // ---------------------------------------------------------------- stencils
 
-Stencil* CreateStencil_() { return Stencil::CreateStencil(); }
+Stencil* CreateStencil_() {
+    return Stencil::CreateStencil();
+}
 
-void FreeStencil_(Stencil* stencil) { Stencil::FreeStencil(stencil); }
+void FreeStencil_(Stencil* stencil) {
+    Stencil::FreeStencil(stencil);
+}
 
 void StencilMesh_(Stencil* stencil, Mesh* mesh, int mode) {
     Stencil::StencilMesh(RequireObject(stencil, "StencilMesh_"), RequireObject(mesh, "StencilMesh_"), mode);
@@ -107,13 +129,17 @@ void StencilClsMode_(Stencil* stencil, int color, int zbuffer) {
     RequireObject(stencil, "StencilClsMode_")->StencilClsMode(color, zbuffer);
 }
 
-void StencilAlpha_(Stencil* stencil, float alpha) { RequireObject(stencil, "StencilAlpha_")->StencilAlpha(alpha); }
+void StencilAlpha_(Stencil* stencil, float alpha) {
+    RequireObject(stencil, "StencilAlpha_")->StencilAlpha(alpha);
+}
 
 void StencilMode_(Stencil* stencil, int mode, int second_mode) {
     RequireObject(stencil, "StencilMode_")->StencilMode(mode, second_mode);
 }
 
-void UseStencil_(Stencil* stencil) { Stencil::UseStencil(stencil); }
+void UseStencil_(Stencil* stencil) {
+    Stencil::UseStencil(stencil);
+}
 
 // ---------------------------------------------------------------- post effects and vertex lighting
 
@@ -171,4 +197,6 @@ void Multisample_(int enable) {
         glDisable(GL_MULTISAMPLE);
 }
 
-void Wireframe_(int enable) { glPolygonMode(GL_FRONT, enable != 0 ? GL_LINE : GL_FILL); }
+void Wireframe_(int enable) {
+    glPolygonMode(GL_FRONT, enable != 0 ? GL_LINE : GL_FILL);
+}

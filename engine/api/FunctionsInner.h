@@ -100,8 +100,7 @@ void UpdateCaster_(ShadowObject* shadow);
 void ShadowRenderWorldZFail_();
 
 // --- sprites and surfaces ---
-void SpriteTexCoords_(Sprite* sprite, int cell_x, int cell_y, int cell_w, int cell_h, int tex_w, int tex_h,
-                      int uv_set);
+void SpriteTexCoords_(Sprite* sprite, int cell_x, int cell_y, int cell_w, int cell_h, int tex_w, int tex_h, int uv_set);
 void SpriteVertexColor_(Sprite* sprite, int corner, float red, float green, float blue);
 void SurfaceColor_(Surface* surface, float red, float green, float blue, float alpha);
 void SurfaceRed_(Surface* surface, float value);

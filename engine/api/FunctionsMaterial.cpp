@@ -13,19 +13,25 @@
 
 // ---------------------------------------------------------------- brushes
 
-Brush* CreateBrush_(float red, float green, float blue) { return Brush::CreateBrush(red, green, blue); }
+Brush* CreateBrush_(float red, float green, float blue) {
+    return Brush::CreateBrush(red, green, blue);
+}
 
 Brush* LoadBrush_(const char* file, int flags, float u_scale, float v_scale) {
     return Brush::LoadBrush(RequireObject(file, "LoadBrush_"), flags, u_scale, v_scale);
 }
 
-void FreeBrush_(Brush* brush) { RequireObject(brush, "FreeBrush_")->FreeBrush(); }
+void FreeBrush_(Brush* brush) {
+    RequireObject(brush, "FreeBrush_")->FreeBrush();
+}
 
 void BrushColor_(Brush* brush, float red, float green, float blue) {
     RequireObject(brush, "BrushColor_")->BrushColor(red, green, blue);
 }
 
-void BrushAlpha_(Brush* brush, float alpha) { RequireObject(brush, "BrushAlpha_")->BrushAlpha(alpha); }
+void BrushAlpha_(Brush* brush, float alpha) {
+    RequireObject(brush, "BrushAlpha_")->BrushAlpha(alpha);
+}
 
 void BrushShininess_(Brush* brush, float shininess) {
     RequireObject(brush, "BrushShininess_")->BrushShininess(shininess);
@@ -37,9 +43,13 @@ void BrushTexture_(Brush* brush, Texture* texture, int frame, int index) {
     brush->BrushTexture(texture, frame, index);
 }
 
-void BrushBlend_(Brush* brush, int blend) { RequireObject(brush, "BrushBlend_")->BrushBlend(blend); }
+void BrushBlend_(Brush* brush, int blend) {
+    RequireObject(brush, "BrushBlend_")->BrushBlend(blend);
+}
 
-void BrushFX_(Brush* brush, int fx) { RequireObject(brush, "BrushFX_")->BrushFX(fx); }
+void BrushFX_(Brush* brush, int fx) {
+    RequireObject(brush, "BrushFX_")->BrushFX(fx);
+}
 
 Texture* GetBrushTexture_(Brush* brush, int index) {
     RequireObject(brush, "GetBrushTexture_");
@@ -47,9 +57,13 @@ Texture* GetBrushTexture_(Brush* brush, int index) {
     return brush->GetBrushTexture(index);
 }
 
-Brush* GetEntityBrush_(Entity* entity) { return RequireObject(entity, "GetEntityBrush_")->GetEntityBrush(); }
+Brush* GetEntityBrush_(Entity* entity) {
+    return RequireObject(entity, "GetEntityBrush_")->GetEntityBrush();
+}
 
-Brush* GetSurfaceBrush_(Surface* surface) { return RequireObject(surface, "GetSurfaceBrush_")->GetSurfaceBrush(); }
+Brush* GetSurfaceBrush_(Surface* surface) {
+    return RequireObject(surface, "GetSurfaceBrush_")->GetSurfaceBrush();
+}
 
 void BrushGLColor_(Brush* brush, float red, float green, float blue, float alpha) {
     RequireObject(brush, "BrushGLColor_");
@@ -65,7 +79,9 @@ void BrushGLBlendFunc_(Brush* brush, int sfactor, int dfactor) {
 
 // ---------------------------------------------------------------- textures
 
-Texture* NewTexture_() { return new Texture(); }
+Texture* NewTexture_() {
+    return new Texture();
+}
 
 Texture* CreateTexture_(int width, int height, int flags, int /*frames*/) {
     return Texture::CreateTexture(width, height, flags);
@@ -82,11 +98,17 @@ Texture* LoadAnimTexture_(const char* file, int flags, int frame_w, int frame_h,
     return Texture::LoadAnimTexture(name, flags, frame_w, frame_h, first_frame, frame_count, texture);
 }
 
-void FreeTexture_(Texture* texture) { RequireObject(texture, "FreeTexture_")->FreeTexture(); }
+void FreeTexture_(Texture* texture) {
+    RequireObject(texture, "FreeTexture_")->FreeTexture();
+}
 
-void TextureBlend_(Texture* texture, int blend) { RequireObject(texture, "TextureBlend_")->TextureBlend(blend); }
+void TextureBlend_(Texture* texture, int blend) {
+    RequireObject(texture, "TextureBlend_")->TextureBlend(blend);
+}
 
-void TextureCoords_(Texture* texture, int coords) { RequireObject(texture, "TextureCoords_")->TextureCoords(coords); }
+void TextureCoords_(Texture* texture, int coords) {
+    RequireObject(texture, "TextureCoords_")->TextureCoords(coords);
+}
 
 void ScaleTexture_(Texture* texture, float u_scale, float v_scale) {
     RequireObject(texture, "ScaleTexture_")->ScaleTexture(u_scale, v_scale);
@@ -96,29 +118,45 @@ void PositionTexture_(Texture* texture, float u, float v) {
     RequireObject(texture, "PositionTexture_")->PositionTexture(u, v);
 }
 
-void RotateTexture_(Texture* texture, float angle) { RequireObject(texture, "RotateTexture_")->RotateTexture(angle); }
+void RotateTexture_(Texture* texture, float angle) {
+    RequireObject(texture, "RotateTexture_")->RotateTexture(angle);
+}
 
 void TextureMultitex_(Texture* texture, float factor) {
     RequireObject(texture, "TextureMultitex_")->TextureMultitex(factor);
 }
 
-const char* TextureName_(Texture* texture) { return RequireObject(texture, "TextureName_")->file.c_str(); }
+const char* TextureName_(Texture* texture) {
+    return RequireObject(texture, "TextureName_")->file.c_str();
+}
 
-int TextureWidth_(Texture* texture) { return RequireObject(texture, "TextureWidth_")->width; }
+int TextureWidth_(Texture* texture) {
+    return RequireObject(texture, "TextureWidth_")->width;
+}
 
-int TextureHeight_(Texture* texture) { return RequireObject(texture, "TextureHeight_")->height; }
+int TextureHeight_(Texture* texture) {
+    return RequireObject(texture, "TextureHeight_")->height;
+}
 
-void TextureFlags_(Texture* texture, int flags) { RequireObject(texture, "TextureFlags_")->flags = flags; }
+void TextureFlags_(Texture* texture, int flags) {
+    RequireObject(texture, "TextureFlags_")->flags = flags;
+}
 
-void SetCubeFace_(Texture* texture, int face) { RequireObject(texture, "SetCubeFace_")->SetCubeFace(face); }
+void SetCubeFace_(Texture* texture, int face) {
+    RequireObject(texture, "SetCubeFace_")->SetCubeFace(face);
+}
 
-void SetCubeMode_(Texture* texture, int mode) { RequireObject(texture, "SetCubeMode_")->SetCubeMode(mode); }
+void SetCubeMode_(Texture* texture, int mode) {
+    RequireObject(texture, "SetCubeMode_")->SetCubeMode(mode);
+}
 
 void TextureFilter_(const char* match, int flags) {
     Texture::TextureFilter(RequireObject(match, "TextureFilter_"), flags);
 }
 
-void ClearTextureFilters_() { Texture::ClearTextureFilters(); }
+void ClearTextureFilters_() {
+    Texture::ClearTextureFilters();
+}
 
 #if !GRELMOTH_EARLIER_REVISION
 // The earlier revision had no mip-level count.
@@ -127,7 +165,8 @@ int Mipmaps_(Texture* texture) {
     // floor(log2(m)) + 1 is the bit length of m; a texture without size has no levels.
     unsigned int m = static_cast<unsigned int>(std::max({texture->width, texture->height, 0}));
     int levels = 0;
-    for (; m != 0; m >>= 1) ++levels;
+    for (; m != 0; m >>= 1)
+        ++levels;
     return levels;
 }
 #endif
@@ -146,7 +185,9 @@ void BufferToTex_(Texture* texture, unsigned char* buffer, int /*frame*/) {
     RequireObject(texture, "BufferToTex_")->BufferToTex(RequireObject(buffer, "BufferToTex_"));
 }
 
-void BackBufferToTex_(Texture* texture, int /*frame*/) { RequireObject(texture, "BackBufferToTex_")->BackBufferToTex(); }
+void BackBufferToTex_(Texture* texture, int /*frame*/) {
+    RequireObject(texture, "BackBufferToTex_")->BackBufferToTex();
+}
 
 void CameraToTex_(Texture* texture, Camera* camera, int /*frame*/) {
     RequireObject(texture, "CameraToTex_")->CameraToTex(RequireObject(camera, "CameraToTex_"));

@@ -9,11 +9,17 @@
 
 // ---------------------------------------------------------------- creation and loading
 
-Mesh* CreateMesh_(Entity* parent) { return Mesh::CreateMesh(parent); }
+Mesh* CreateMesh_(Entity* parent) {
+    return Mesh::CreateMesh(parent);
+}
 
-Mesh* CreateCube_(Entity* parent) { return Mesh::CreateCube(parent); }
+Mesh* CreateCube_(Entity* parent) {
+    return Mesh::CreateCube(parent);
+}
 
-Mesh* CreateSphere_(int segments, Entity* parent) { return Mesh::CreateSphere(segments, parent); }
+Mesh* CreateSphere_(int segments, Entity* parent) {
+    return Mesh::CreateSphere(segments, parent);
+}
 
 Mesh* CreateCylinder_(int segments, FlatFlag solid, Entity* parent) {
     return Mesh::CreateCylinder(segments, Widen(solid), parent);
@@ -23,9 +29,13 @@ Mesh* CreateCone_(int segments, FlatFlag solid, Entity* parent) {
     return Mesh::CreateCone(segments, Widen(solid), parent);
 }
 
-Mesh* CreatePlane_(int divisions, Entity* parent) { return Mesh::CreatePlane(divisions, parent); }
+Mesh* CreatePlane_(int divisions, Entity* parent) {
+    return Mesh::CreatePlane(divisions, parent);
+}
 
-Mesh* CreateQuad_(Entity* parent) { return Mesh::CreateQuad(parent); }
+Mesh* CreateQuad_(Entity* parent) {
+    return Mesh::CreateQuad(parent);
+}
 
 Entity* LoadMesh_(const char* file, Entity* parent) {
     return Mesh::LoadMesh(RequireObject(file, "LoadMesh_"), parent);
@@ -35,9 +45,13 @@ Entity* LoadAnimMesh_(const char* file, Entity* parent) {
     return Mesh::LoadAnimMesh(RequireObject(file, "LoadAnimMesh_"), parent);
 }
 
-Mesh* CopyMesh_(Mesh* mesh, Entity* parent) { return RequireObject(mesh, "CopyMesh_")->CopyMesh(parent); }
+Mesh* CopyMesh_(Mesh* mesh, Entity* parent) {
+    return RequireObject(mesh, "CopyMesh_")->CopyMesh(parent);
+}
 
-Mesh* NewMesh_() { return new Mesh(); }
+Mesh* NewMesh_() {
+    return new Mesh();
+}
 
 // ---------------------------------------------------------------- mesh editing and queries
 
@@ -45,7 +59,9 @@ void AddMesh_(Mesh* source, Mesh* dest) {
     Mesh::AddMesh(RequireObject(source, "AddMesh_"), RequireObject(dest, "AddMesh_"));
 }
 
-void FlipMesh_(Mesh* mesh) { RequireObject(mesh, "FlipMesh_")->FlipMesh(); }
+void FlipMesh_(Mesh* mesh) {
+    RequireObject(mesh, "FlipMesh_")->FlipMesh();
+}
 
 void PaintMesh_(Mesh* mesh, Brush* brush) {
     RequireObject(mesh, "PaintMesh_")->PaintMesh(RequireObject(brush, "PaintMesh_"));
@@ -55,7 +71,9 @@ void FitMesh_(Mesh* mesh, float x, float y, float z, float width, float height, 
     RequireObject(mesh, "FitMesh_")->FitMesh(x, y, z, width, height, depth, Widen(uniform));
 }
 
-void ScaleMesh_(Mesh* mesh, float x, float y, float z) { RequireObject(mesh, "ScaleMesh_")->ScaleMesh(x, y, z); }
+void ScaleMesh_(Mesh* mesh, float x, float y, float z) {
+    RequireObject(mesh, "ScaleMesh_")->ScaleMesh(x, y, z);
+}
 
 void RotateMesh_(Mesh* mesh, float pitch, float yaw, float roll) {
     RequireObject(mesh, "RotateMesh_")->RotateMesh(pitch, yaw, roll);
@@ -65,17 +83,31 @@ void PositionMesh_(Mesh* mesh, float x, float y, float z) {
     RequireObject(mesh, "PositionMesh_")->PositionMesh(x, y, z);
 }
 
-void UpdateNormals_(Mesh* mesh) { RequireObject(mesh, "UpdateNormals_")->UpdateNormals(); }
+void UpdateNormals_(Mesh* mesh) {
+    RequireObject(mesh, "UpdateNormals_")->UpdateNormals();
+}
 
-float MeshWidth_(Mesh* mesh) { return RequireObject(mesh, "MeshWidth_")->MeshWidth(); }
-float MeshHeight_(Mesh* mesh) { return RequireObject(mesh, "MeshHeight_")->MeshHeight(); }
-float MeshDepth_(Mesh* mesh) { return RequireObject(mesh, "MeshDepth_")->MeshDepth(); }
+float MeshWidth_(Mesh* mesh) {
+    return RequireObject(mesh, "MeshWidth_")->MeshWidth();
+}
+float MeshHeight_(Mesh* mesh) {
+    return RequireObject(mesh, "MeshHeight_")->MeshHeight();
+}
+float MeshDepth_(Mesh* mesh) {
+    return RequireObject(mesh, "MeshDepth_")->MeshDepth();
+}
 
-int CountSurfaces_(Mesh* mesh) { return RequireObject(mesh, "CountSurfaces_")->CountSurfaces(); }
+int CountSurfaces_(Mesh* mesh) {
+    return RequireObject(mesh, "CountSurfaces_")->CountSurfaces();
+}
 
-Surface* GetSurface_(Mesh* mesh, int surf_no) { return RequireObject(mesh, "GetSurface_")->GetSurface(surf_no); }
+Surface* GetSurface_(Mesh* mesh, int surf_no) {
+    return RequireObject(mesh, "GetSurface_")->GetSurface(surf_no);
+}
 
-Surface* CreateSurface_(Mesh* mesh, Brush* brush) { return RequireObject(mesh, "CreateSurface_")->CreateSurface(brush); }
+Surface* CreateSurface_(Mesh* mesh, Brush* brush) {
+    return RequireObject(mesh, "CreateSurface_")->CreateSurface(brush);
+}
 
 void SkinMesh_(Mesh* mesh, int surf_no, int vid, int bone1, float weight1, int bone2, float weight2, int bone3,
                float weight3, int bone4, float weight4) {
@@ -83,7 +115,9 @@ void SkinMesh_(Mesh* mesh, int surf_no, int vid, int bone1, float weight1, int b
         ->SkinMesh(surf_no, vid, bone1, weight1, bone2, weight2, bone3, weight3, bone4, weight4);
 }
 
-Mesh* RepeatMesh_(Mesh* mesh, Entity* parent) { return RequireObject(mesh, "RepeatMesh_")->RepeatMesh(parent); }
+Mesh* RepeatMesh_(Mesh* mesh, Entity* parent) {
+    return RequireObject(mesh, "RepeatMesh_")->RepeatMesh(parent);
+}
 
 int MeshesIntersect_(Mesh* mesh, Mesh* other) {
     RequireObject(mesh, "MeshesIntersect_");
@@ -96,7 +130,9 @@ void MeshCullRadius_(Entity* entity, float radius) {
 
 // ---------------------------------------------------------------- surfaces
 
-Surface* NewSurface_(Mesh* /*mesh*/) { return Surface::NewSurface(); }
+Surface* NewSurface_(Mesh* /*mesh*/) {
+    return Surface::NewSurface();
+}
 
 void FreeSurface_(Surface* surface) {
     // The engine's free also takes the surface out of every mesh that lists it, so no mesh keeps a dangling
@@ -108,9 +144,13 @@ void ClearSurface_(Surface* surface, FlatFlag clear_verts, FlatFlag clear_tris) 
     RequireObject(surface, "ClearSurface_")->ClearSurface(Widen(clear_verts), Widen(clear_tris));
 }
 
-int CountVertices_(Surface* surface) { return RequireObject(surface, "CountVertices_")->CountVertices(); }
+int CountVertices_(Surface* surface) {
+    return RequireObject(surface, "CountVertices_")->CountVertices();
+}
 
-int CountTriangles_(Surface* surface) { return RequireObject(surface, "CountTriangles_")->CountTriangles(); }
+int CountTriangles_(Surface* surface) {
+    return RequireObject(surface, "CountTriangles_")->CountTriangles();
+}
 
 int AddVertex_(Surface* surface, float x, float y, float z, float u, float v, float w) {
     return RequireObject(surface, "AddVertex_")->AddVertex(x, y, z, u, v, w);
@@ -126,7 +166,9 @@ int TriangleVertex_(Surface* surface, int tri, int corner) {
     return surface->TriangleVertex(tri, corner);
 }
 
-void UpdateTexCoords_(Surface* surface) { RequireObject(surface, "UpdateTexCoords_")->UpdateTexCoords(); }
+void UpdateTexCoords_(Surface* surface) {
+    RequireObject(surface, "UpdateTexCoords_")->UpdateTexCoords();
+}
 
 void PaintSurface_(Surface* surface, Brush* brush) {
     RequireObject(surface, "PaintSurface_")->PaintSurface(RequireObject(brush, "PaintSurface_"));
@@ -150,19 +192,35 @@ void VertexTexCoords_(Surface* surface, int vid, float u, float v, float w, int 
     RequireVertex(surface, vid, "VertexTexCoords_")->VertexTexCoords(vid, u, v, w, coord_set);
 }
 
-float VertexX_(Surface* surface, int vid) { return RequireVertex(surface, vid, "VertexX_")->VertexX(vid); }
-float VertexY_(Surface* surface, int vid) { return RequireVertex(surface, vid, "VertexY_")->VertexY(vid); }
-float VertexZ_(Surface* surface, int vid) { return RequireVertex(surface, vid, "VertexZ_")->VertexZ(vid); }
-float VertexNX_(Surface* surface, int vid) { return RequireVertex(surface, vid, "VertexNX_")->VertexNX(vid); }
-float VertexNY_(Surface* surface, int vid) { return RequireVertex(surface, vid, "VertexNY_")->VertexNY(vid); }
-float VertexNZ_(Surface* surface, int vid) { return RequireVertex(surface, vid, "VertexNZ_")->VertexNZ(vid); }
-float VertexRed_(Surface* surface, int vid) { return RequireVertex(surface, vid, "VertexRed_")->VertexRed(vid); }
+float VertexX_(Surface* surface, int vid) {
+    return RequireVertex(surface, vid, "VertexX_")->VertexX(vid);
+}
+float VertexY_(Surface* surface, int vid) {
+    return RequireVertex(surface, vid, "VertexY_")->VertexY(vid);
+}
+float VertexZ_(Surface* surface, int vid) {
+    return RequireVertex(surface, vid, "VertexZ_")->VertexZ(vid);
+}
+float VertexNX_(Surface* surface, int vid) {
+    return RequireVertex(surface, vid, "VertexNX_")->VertexNX(vid);
+}
+float VertexNY_(Surface* surface, int vid) {
+    return RequireVertex(surface, vid, "VertexNY_")->VertexNY(vid);
+}
+float VertexNZ_(Surface* surface, int vid) {
+    return RequireVertex(surface, vid, "VertexNZ_")->VertexNZ(vid);
+}
+float VertexRed_(Surface* surface, int vid) {
+    return RequireVertex(surface, vid, "VertexRed_")->VertexRed(vid);
+}
 
 float VertexGreen_(Surface* surface, int vid) {
     return RequireVertex(surface, vid, "VertexGreen_")->VertexGreen(vid);
 }
 
-float VertexBlue_(Surface* surface, int vid) { return RequireVertex(surface, vid, "VertexBlue_")->VertexBlue(vid); }
+float VertexBlue_(Surface* surface, int vid) {
+    return RequireVertex(surface, vid, "VertexBlue_")->VertexBlue(vid);
+}
 
 float VertexAlpha_(Surface* surface, int vid) {
     return RequireVertex(surface, vid, "VertexAlpha_")->VertexAlpha(vid);
@@ -182,7 +240,13 @@ float VertexW_(Surface* surface, int vid, int coord_set) {
 
 #if !GRELMOTH_EARLIER_REVISION
 // The earlier revision had no render counters.
-int TrisRendered_() { return Camera::TrisRendered(); }
-int VertsRendered_() { return Camera::VertsRendered(); }
-int SurfsRendered_() { return Camera::SurfsRendered(); }
+int TrisRendered_() {
+    return Camera::TrisRendered();
+}
+int VertsRendered_() {
+    return Camera::VertsRendered();
+}
+int SurfsRendered_() {
+    return Camera::SurfsRendered();
+}
 #endif

@@ -14,7 +14,9 @@
 namespace {
 
 /// The material and its program, for the shader-object creators: null when the material has none.
-bool HasProgram(Shader* shader, const char* function) { return RequireObject(shader, function)->program != nullptr; }
+bool HasProgram(Shader* shader, const char* function) {
+    return RequireObject(shader, function)->program != nullptr;
+}
 
 /// A material with one stage per given file or text, attached in the order given, then linked; the link's
 /// result is not looked at, so a failed build still returns the material.
@@ -64,7 +66,9 @@ Shader* CreateShaderVGF_(const char* name, const char* vertex_source, const char
                  {GL_VERTEX_SHADER, GL_GEOMETRY_SHADER, GL_FRAGMENT_SHADER}, false);
 }
 
-int LinkShader_(Shader* shader) { return RequireObject(shader, "LinkShader_")->Link(); }
+int LinkShader_(Shader* shader) {
+    return RequireObject(shader, "LinkShader_")->Link();
+}
 
 int GetShaderProgram_(Shader* shader) {
     RequireObject(shader, "GetShaderProgram_");
@@ -73,7 +77,9 @@ int GetShaderProgram_(Shader* shader) {
 }
 #endif
 
-void FreeShader_(Shader* shader) { RequireObject(shader, "FreeShader_")->FreeShader(); }
+void FreeShader_(Shader* shader) {
+    RequireObject(shader, "FreeShader_")->FreeShader();
+}
 
 // ---------------------------------------------------------------- single shader objects
 
@@ -118,15 +124,21 @@ void DeleteFragShader_(ShaderObject* object) {
 
 // ---------------------------------------------------------------- applying a material
 
-void ShadeSurface_(Surface* surface, Shader* shader) { RequireObject(surface, "ShadeSurface_")->ShaderMat = shader; }
+void ShadeSurface_(Surface* surface, Shader* shader) {
+    RequireObject(surface, "ShadeSurface_")->ShaderMat = shader;
+}
 
-void ShadeMesh_(Mesh* mesh, Shader* shader) { RequireObject(mesh, "ShadeMesh_")->ShadeMesh(shader); }
+void ShadeMesh_(Mesh* mesh, Shader* shader) {
+    RequireObject(mesh, "ShadeMesh_")->ShadeMesh(shader);
+}
 
 void ShadeEntity_(Entity* entity, Shader* shader) {
     if (Mesh* mesh = dynamic_cast<Mesh*>(entity)) mesh->ShadeMesh(shader);
 }
 
-void AmbientShader_(Shader* shader) { Global::ambient_shader = shader; }
+void AmbientShader_(Shader* shader) {
+    Global::ambient_shader = shader;
+}
 
 // ---------------------------------------------------------------- samplers and callbacks
 
@@ -170,7 +182,9 @@ Shader* Param(Shader* shader, const char* name, const char* function) {
 }
 } // namespace
 
-void SetFloat_(Shader* shader, const char* name, float v1) { Param(shader, name, "SetFloat_")->SetFloat(name, v1); }
+void SetFloat_(Shader* shader, const char* name, float v1) {
+    Param(shader, name, "SetFloat_")->SetFloat(name, v1);
+}
 
 void SetFloat2_(Shader* shader, const char* name, float v1, float v2) {
     Param(shader, name, "SetFloat2_")->SetFloat2(name, v1, v2);

@@ -17,8 +17,7 @@ Shader* LoadShader_(const char* name, const char* vertex_file, const char* fragm
 Shader* CreateShader_(const char* name, const char* vertex_source, const char* fragment_source);
 #if !GRELMOTH_EARLIER_REVISION
 // The earlier revision had no geometry stages, no separate link, no program query and no callbacks.
-Shader* LoadShaderVGF_(const char* name, const char* vertex_file, const char* geometry_file,
-                       const char* fragment_file);
+Shader* LoadShaderVGF_(const char* name, const char* vertex_file, const char* geometry_file, const char* fragment_file);
 Shader* CreateShaderVGF_(const char* name, const char* vertex_source, const char* geometry_source,
                          const char* fragment_source);
 /// 1 when the program linked.

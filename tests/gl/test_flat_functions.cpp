@@ -1,7 +1,9 @@
 // A small lit, textured scene built, drawn, shaded and picked through the flat functions only.
 #include "GLFixture.h"
 #include "ShaderGLFixture.h"
+#include "engine/api/FlatTable.h"
 #include "engine/api/Functions.h"
+#include "engine/api/RuntimeError.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Light.h"
 #include "engine/core/Pivot.h"
@@ -10,8 +12,6 @@
 #include "engine/geometry/ShaderMaterial.h"
 #include "engine/geometry/Surface.h"
 #include "engine/geometry/Texture.h"
-#include "engine/api/FlatTable.h"
-#include "engine/api/RuntimeError.h"
 #include "platform/GL.h"
 
 #include <cstdio>
@@ -28,9 +28,9 @@ using FlatGL = GLTest;
 Texture* Solid(int r, int g, int b) {
     Texture* tex = CreateTexture_(2, 2, 1, 1);
     std::vector<unsigned char> pixels;
-    for (int i = 0; i < 4; ++i) pixels.insert(pixels.end(), {static_cast<unsigned char>(r),
-                                                             static_cast<unsigned char>(g),
-                                                             static_cast<unsigned char>(b), 255});
+    for (int i = 0; i < 4; ++i)
+        pixels.insert(pixels.end(), {static_cast<unsigned char>(r), static_cast<unsigned char>(g),
+                                     static_cast<unsigned char>(b), 255});
     BufferToTex_(tex, pixels.data(), 0);
     return tex;
 }
@@ -108,8 +108,9 @@ TEST_F(FlatGL, ALitTexturedSceneDrawsPicksAndTakesAShader) {
 
 TEST_F(FlatGL, UseFloatBindsTheCallersValueForEveryLaterDraw) {
     const Scene s = BuildScene();
-    Shader* level = CreateShader_("level", kPassVertex, "uniform float level;\n"
-                                                        "void main() { gl_FragColor = vec4(level, 0.0, 0.0, 1.0); }\n");
+    Shader* level = CreateShader_("level", kPassVertex,
+                                  "uniform float level;\n"
+                                  "void main() { gl_FragColor = vec4(level, 0.0, 0.0, 1.0); }\n");
 #if !GRELMOTH_EARLIER_REVISION
     EXPECT_EQ(LinkShader_(level), 1);
     EXPECT_NE(GetShaderProgram_(level), 0);
@@ -165,92 +166,91 @@ TEST_F(FlatGL, ShaderCallsLeaveTheEngineAsTheirRowsSay) {
              std::remove(vert.c_str());
              std::remove(frag.c_str());
          }},
-        {"LoadShader_ with a missing file still returns the material",
-         [] {
-             Shader* m = LoadShader_("missing", "no_such.vert", "no_such.frag");
-             ASSERT_NE(m, nullptr);
-             EXPECT_TRUE(m->program->vertex_shaders.empty());
-             EXPECT_TRUE(m->shader_failed);
-             EXPECT_FALSE(m->Usable());
-         }},
-        {"Shader objects: empty names and texts give none; made, attached one by one, linked",
-         [] {
-             Shader* m = CreateShaderMaterial_("parts");
-             EXPECT_EQ(CreateVertShader_(m, ""), nullptr);
-             EXPECT_EQ(CreateFragShader_(m, ""), nullptr);
-             EXPECT_EQ(CreateVertShaderString_(m, ""), nullptr);
-             EXPECT_EQ(CreateFragShaderString_(m, ""), nullptr);
-             EXPECT_TRUE(ShaderObject::shader_list.empty());
-             ShaderObject* vert = CreateVertShaderString_(m, kPassVertex);
-             ShaderObject* frag = CreateFragShaderString_(m, kGreenFragment);
-             ASSERT_NE(vert, nullptr);
-             ASSERT_NE(frag, nullptr);
-             EXPECT_TRUE(m->program->vertex_shaders.empty());
-             AttachVertShader_(m, vert);
-             AttachFragShader_(m, frag);
-             AttachFragShader_(m, nullptr);
-             EXPECT_EQ(m->program->fragment_shaders.size(), 1u);
-             EXPECT_EQ(m->Link(), 1);
-             ShadeSurface_(GetSurface_(BuildScene().cube, 1), m);
-             EXPECT_NEAR(CentreGreen(), 255, 3);
-             DeleteFragShader_(frag);
-             EXPECT_TRUE(m->program->fragment_shaders.empty());
-             DeleteVertShader_(vert);
-             EXPECT_TRUE(ShaderObject::shader_list.empty());
-         }},
-        {"SetFloat_ applies once; ShadeEntity_ on a pivot changes nothing",
-         [] {
-             Shader* m = CreateShader_("set", kPassVertex, kUniformFragment);
-             SetFloat_(m, "level", 0.2f);
-             const Scene s = BuildScene();
-             ShadeEntity_(s.cube, m);
-             EXPECT_EQ(GetSurface_(s.cube, 1)->ShaderMat, m);
-             ShadeEntity_(CreatePivot_(nullptr), nullptr);
-             EXPECT_NEAR(CentreGreen(), 51, 3);
-         }},
-        {"UseInteger_ binds a shared value read at every draw",
-         [] {
-             Shader* m = CreateShader_("int", kPassVertex,
-                                       "uniform int on;\n"
-                                       "void main() { gl_FragColor = vec4(0.0, float(on), 0.0, 1.0); }\n");
-             auto on = std::make_shared<int>(0);
-             UseInteger_(m, "on", on);
-             ShadeMesh_(BuildScene().cube, m);
-             EXPECT_NEAR(CentreGreen(), 0, 3);
-             *on = 1;
-             EXPECT_NEAR(CentreGreen(), 255, 3);
-         }},
-        {"AmbientShader_ gives every surface made afterwards the material",
-         [] {
-             Shader* m = CreateShader_("ambient", kPassVertex, kGreenFragment);
-             Mesh* before = CreateCube_(nullptr);
-             AmbientShader_(m);
-             Mesh* after = CreateCube_(nullptr);
-             EXPECT_EQ(GetSurface_(before, 1)->ShaderMat, nullptr);
-             EXPECT_EQ(GetSurface_(after, 1)->ShaderMat, m);
-             AmbientShader_(nullptr);
-         }},
-        {"ShaderTexture_ fills a sampler slot; a slot outside 0 to 254 raises",
-         [] {
-             Shader* m = CreateShader_("tex", kPassVertex, kGreyFragment);
-             Texture* t = CreateTexture_(2, 2, 1, 1);
-             EXPECT_EQ(ShaderTexture_(m, t, "texture0", 3), t);
-             EXPECT_EQ(m->samplers[3]->texture, t);
-             EXPECT_EQ(m->samplers[3]->is_3d, 0);
-             EXPECT_THROW(ShaderTexture_(m, t, "texture0", 255), RuntimeError);
-             EXPECT_THROW(ShaderMaterial_(m, t, "texture0", -1), RuntimeError);
-             FreeShader_(m);
-             EXPECT_TRUE(Shader::material_list.empty());
-         }},
+            {"LoadShader_ with a missing file still returns the material",
+             [] {
+                 Shader* m = LoadShader_("missing", "no_such.vert", "no_such.frag");
+                 ASSERT_NE(m, nullptr);
+                 EXPECT_TRUE(m->program->vertex_shaders.empty());
+                 EXPECT_TRUE(m->shader_failed);
+                 EXPECT_FALSE(m->Usable());
+             }},
+            {"Shader objects: empty names and texts give none; made, attached one by one, linked",
+             [] {
+                 Shader* m = CreateShaderMaterial_("parts");
+                 EXPECT_EQ(CreateVertShader_(m, ""), nullptr);
+                 EXPECT_EQ(CreateFragShader_(m, ""), nullptr);
+                 EXPECT_EQ(CreateVertShaderString_(m, ""), nullptr);
+                 EXPECT_EQ(CreateFragShaderString_(m, ""), nullptr);
+                 EXPECT_TRUE(ShaderObject::shader_list.empty());
+                 ShaderObject* vert = CreateVertShaderString_(m, kPassVertex);
+                 ShaderObject* frag = CreateFragShaderString_(m, kGreenFragment);
+                 ASSERT_NE(vert, nullptr);
+                 ASSERT_NE(frag, nullptr);
+                 EXPECT_TRUE(m->program->vertex_shaders.empty());
+                 AttachVertShader_(m, vert);
+                 AttachFragShader_(m, frag);
+                 AttachFragShader_(m, nullptr);
+                 EXPECT_EQ(m->program->fragment_shaders.size(), 1u);
+                 EXPECT_EQ(m->Link(), 1);
+                 ShadeSurface_(GetSurface_(BuildScene().cube, 1), m);
+                 EXPECT_NEAR(CentreGreen(), 255, 3);
+                 DeleteFragShader_(frag);
+                 EXPECT_TRUE(m->program->fragment_shaders.empty());
+                 DeleteVertShader_(vert);
+                 EXPECT_TRUE(ShaderObject::shader_list.empty());
+             }},
+            {"SetFloat_ applies once; ShadeEntity_ on a pivot changes nothing",
+             [] {
+                 Shader* m = CreateShader_("set", kPassVertex, kUniformFragment);
+                 SetFloat_(m, "level", 0.2f);
+                 const Scene s = BuildScene();
+                 ShadeEntity_(s.cube, m);
+                 EXPECT_EQ(GetSurface_(s.cube, 1)->ShaderMat, m);
+                 ShadeEntity_(CreatePivot_(nullptr), nullptr);
+                 EXPECT_NEAR(CentreGreen(), 51, 3);
+             }},
+            {"UseInteger_ binds a shared value read at every draw",
+             [] {
+                 Shader* m = CreateShader_("int", kPassVertex,
+                                           "uniform int on;\n"
+                                           "void main() { gl_FragColor = vec4(0.0, float(on), 0.0, 1.0); }\n");
+                 auto on = std::make_shared<int>(0);
+                 UseInteger_(m, "on", on);
+                 ShadeMesh_(BuildScene().cube, m);
+                 EXPECT_NEAR(CentreGreen(), 0, 3);
+                 *on = 1;
+                 EXPECT_NEAR(CentreGreen(), 255, 3);
+             }},
+            {"AmbientShader_ gives every surface made afterwards the material",
+             [] {
+                 Shader* m = CreateShader_("ambient", kPassVertex, kGreenFragment);
+                 Mesh* before = CreateCube_(nullptr);
+                 AmbientShader_(m);
+                 Mesh* after = CreateCube_(nullptr);
+                 EXPECT_EQ(GetSurface_(before, 1)->ShaderMat, nullptr);
+                 EXPECT_EQ(GetSurface_(after, 1)->ShaderMat, m);
+                 AmbientShader_(nullptr);
+             }},
+            {"ShaderTexture_ fills a sampler slot; a slot outside 0 to 254 raises",
+             [] {
+                 Shader* m = CreateShader_("tex", kPassVertex, kGreyFragment);
+                 Texture* t = CreateTexture_(2, 2, 1, 1);
+                 EXPECT_EQ(ShaderTexture_(m, t, "texture0", 3), t);
+                 EXPECT_EQ(m->samplers[3]->texture, t);
+                 EXPECT_EQ(m->samplers[3]->is_3d, 0);
+                 EXPECT_THROW(ShaderTexture_(m, t, "texture0", 255), RuntimeError);
+                 EXPECT_THROW(ShaderMaterial_(m, t, "texture0", -1), RuntimeError);
+                 FreeShader_(m);
+                 EXPECT_TRUE(Shader::material_list.empty());
+             }},
 #if !GRELMOTH_EARLIER_REVISION
-        {"LinkShader_ and GetShaderProgram_",
-         [] {
-             Shader* m = CreateShaderMaterial_("late");
-             AttachFragShader_(m, CreateFragShaderString_(m, kGreenFragment));
-             EXPECT_EQ(LinkShader_(m), 1);
-             EXPECT_EQ(GetShaderProgram_(m), static_cast<int>(m->program->program));
-             EXPECT_TRUE(glIsProgram(static_cast<GLuint>(GetShaderProgram_(m))));
-         }},
+            {"LinkShader_ and GetShaderProgram_", [] {
+                 Shader* m = CreateShaderMaterial_("late");
+                 AttachFragShader_(m, CreateFragShaderString_(m, kGreenFragment));
+                 EXPECT_EQ(LinkShader_(m), 1);
+                 EXPECT_EQ(GetShaderProgram_(m), static_cast<int>(m->program->program));
+                 EXPECT_TRUE(glIsProgram(static_cast<GLuint>(GetShaderProgram_(m))));
+             }},
 #endif
     });
 }

@@ -110,7 +110,8 @@ TEST(FlatVariant, TheEarlierRevisionLacksItsListedFunctions) {
         Present<decltype(CreatePostFX_(std::declval<Camera*>(), 1))>,
         Present<decltype(LightMesh_(std::declval<Mesh*>(), 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f))>,
     };
-    for (bool p : present) EXPECT_EQ(p, !build::kEarlierRevision);
+    for (bool p : present)
+        EXPECT_EQ(p, !build::kEarlierRevision);
     // Present in both.
     EXPECT_TRUE((Present<decltype(CreateShader_("", "", ""))>));
 }

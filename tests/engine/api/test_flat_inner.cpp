@@ -22,7 +22,8 @@ using FlatInner = EngineTest;
 std::vector<unsigned char> Picture() {
     std::vector<unsigned char> p;
     for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 4; ++col) p.push_back(static_cast<unsigned char>(10 * row + col));
+        for (int col = 0; col < 4; ++col)
+            p.push_back(static_cast<unsigned char>(10 * row + col));
     return p;
 }
 
@@ -59,8 +60,8 @@ TEST_F(FlatInner, CopyRectRefusesABlockOutsideTheSource) {
     std::vector<unsigned char> dst(64);
     const struct {
         int x, y, w, h, bpp;
-    } bad[] = {{3, 0, 2, 1, 1}, {0, 2, 1, 2, 1}, {-1, 0, 1, 1, 1}, {0, -1, 1, 1, 1}, {0, 0, -1, 1, 1},
-               {0, 0, 1, 1, 0}, {2147483647, 0, 2, 1, 1}};
+    } bad[] = {{3, 0, 2, 1, 1},  {0, 2, 1, 2, 1}, {-1, 0, 1, 1, 1},        {0, -1, 1, 1, 1},
+               {0, 0, -1, 1, 1}, {0, 0, 1, 1, 0}, {2147483647, 0, 2, 1, 1}};
     for (const auto& b : bad) {
         SCOPED_TRACE(testing::Message() << b.x << "," << b.y << " " << b.w << "x" << b.h);
         EXPECT_THROW(CopyRect_(src.data(), 4, 3, b.x, b.y, dst.data(), b.w, b.h, b.bpp, 0), RuntimeError);
@@ -74,7 +75,8 @@ TEST_F(FlatInner, CallsLeaveTheEngineAsTheirRowsSay) {
          [] {
              Mesh* m = CreateMesh_(nullptr);
              Surface* s = CreateSurface_(m, nullptr);
-             for (int i = 0; i < 4; ++i) AddVertex_(s, static_cast<float>(i), 0, 0, 0, 0, 0);
+             for (int i = 0; i < 4; ++i)
+                 AddVertex_(s, static_cast<float>(i), 0, 0, 0, 0, 0);
              TrimVerts_(s);
              EXPECT_EQ(CountVertices_(s), 4);
              EXPECT_FLOAT_EQ(VertexX_(s, 3), 3);
@@ -83,7 +85,8 @@ TEST_F(FlatInner, CallsLeaveTheEngineAsTheirRowsSay) {
          [] {
              Mesh* m = CreateMesh_(nullptr);
              Surface* s = CreateSurface_(m, nullptr);
-             for (int i = 0; i < 6; ++i) AddVertex_(s, static_cast<float>(i), 0, 0, 0, 0, 0);
+             for (int i = 0; i < 6; ++i)
+                 AddVertex_(s, static_cast<float>(i), 0, 0, 0, 0, 0);
              AddTriangle_(s, 2, 3, 4);
              s->vmin = 2;
              s->vmax = 4;

@@ -22,26 +22,17 @@ std::unique_ptr<Texture> Sized(int width, int height) {
     return t;
 }
 
-constexpr int kTexEnv = 0x2300;       // GL_TEXTURE_ENV
-constexpr int kCombineRgb = 0x8571;   // GL_COMBINE_RGB
-constexpr int kRgbScale = 0x8573;     // GL_RGB_SCALE
+constexpr int kTexEnv = 0x2300;     // GL_TEXTURE_ENV
+constexpr int kCombineRgb = 0x8571; // GL_COMBINE_RGB
+constexpr int kRgbScale = 0x8573;   // GL_RGB_SCALE
 
 TEST_F(FlatMaterial, CallsLeaveTheEngineAsTheirRowsSay) {
     RunRows({
-#if !GRELMOTH_EARLIER_REVISION
-        {"Mipmaps_ counts the levels of the larger side",
-         [] {
-             const struct {
-                 int w, h, levels;
-             } sizes[] = {{1024, 1, 11}, {300, 200, 9}, {256, 64, 9}, {1, 1, 1}, {0, 0, 0}, {3, 17, 5}};
-             for (const auto& s : sizes) EXPECT_EQ(Mipmaps_(Sized(s.w, s.h).get()), s.levels) << s.w << "x" << s.h;
-             EXPECT_EQ(Mipmaps_(nullptr), 0);
-         }},
-#endif
         {"TextureGLTexEnvi_ keeps twelve entries; the thirteenth changes nothing",
          [] {
              auto t = Sized(4, 4);
-             for (int i = 0; i < 13; ++i) TextureGLTexEnvi_(t.get(), kTexEnv, kCombineRgb + i, i);
+             for (int i = 0; i < 13; ++i)
+                 TextureGLTexEnvi_(t.get(), kTexEnv, kCombineRgb + i, i);
              EXPECT_EQ(t->no_env, 12);
              EXPECT_EQ(t->blend, 9);
              EXPECT_EQ(t->env_pname[11], kCombineRgb + 11);
@@ -167,5 +158,17 @@ TEST_F(FlatMaterial, CallsLeaveTheEngineAsTheirRowsSay) {
          }},
     });
 }
+
+#if !GRELMOTH_EARLIER_REVISION
+// The earlier revision had no mip-level count.
+TEST_F(FlatMaterial, MipmapsCountsTheLevelsOfTheLargerSide) {
+    const struct {
+        int w, h, levels;
+    } sizes[] = {{1024, 1, 11}, {300, 200, 9}, {256, 64, 9}, {1, 1, 1}, {0, 0, 0}, {3, 17, 5}};
+    for (const auto& s : sizes)
+        EXPECT_EQ(Mipmaps_(Sized(s.w, s.h).get()), s.levels) << s.w << "x" << s.h;
+    EXPECT_EQ(Mipmaps_(nullptr), 0);
+}
+#endif
 
 } // namespace

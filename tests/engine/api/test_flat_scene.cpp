@@ -42,7 +42,8 @@ TEST_F(FlatScene, CallsLeaveTheEngineAsTheirRowsSay) {
          }},
         {"CreateLight_ makes no ninth light",
          [] {
-             for (int i = 0; i < 8; ++i) ASSERT_NE(CreateLight_(2, nullptr), nullptr);
+             for (int i = 0; i < 8; ++i)
+                 ASSERT_NE(CreateLight_(2, nullptr), nullptr);
              const auto count = Entity::entity_list.size();
              EXPECT_EQ(CreateLight_(2, nullptr), nullptr);
              EXPECT_EQ(Entity::entity_list.size(), count);
