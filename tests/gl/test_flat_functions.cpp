@@ -5,9 +5,11 @@
 #include "engine/api/Functions.h"
 #include "engine/api/RuntimeError.h"
 #include "engine/core/Camera.h"
+#include "engine/core/Global.h"
 #include "engine/core/Light.h"
 #include "engine/core/Pivot.h"
 #include "engine/geometry/Mesh.h"
+#include "engine/geometry/PostFX.h"
 #include "engine/geometry/Shader.h"
 #include "engine/geometry/ShaderMaterial.h"
 #include "engine/geometry/Surface.h"
@@ -23,6 +25,10 @@
 namespace {
 
 using FlatGL = GLTest;
+
+int CameraViewportWidth(Camera* cam) {
+    return cam->vwidth;
+}
 
 /// A 2 x 2 texture of one colour, made and filled through the flat functions.
 Texture* Solid(int r, int g, int b) {
@@ -292,6 +298,45 @@ TEST_F(FlatGL, TexturesMadeByFlatFunctions) {
     FreeTexture_(four);
     FreeTexture_(small);
 }
+
+TEST_F(FlatGL, Graphics3DStoresTheDisplaySize) {
+    Graphics3D_(320, 200, 16, 1, 30);
+    EXPECT_EQ(Global::width, 320);
+    EXPECT_EQ(Global::height, 200);
+    EXPECT_EQ(CameraViewportWidth(CreateCamera_(nullptr)), 320);
+    Graphics3D_(kGLWidth, kGLHeight, 32, 2, 60);
+}
+
+#if !GRELMOTH_EARLIER_REVISION
+// The earlier revision had no post effects and no baked vertex lighting.
+void AfterPass() {}
+
+TEST_F(FlatGL, PostEffectTargetsAndPassesThroughFlatFunctions) {
+    Camera* cam = CreateCamera_(nullptr);
+    PostFX* fx = CreatePostFX_(cam, 2);
+    ASSERT_NE(fx, nullptr);
+    int wide = 256;
+    AddRenderTarget_(fx, 0, 1, wide, 8, 1);
+    EXPECT_EQ(fx->passes[0].tex.size(), 1u);
+    AddRenderTarget_(fx, 1, 2, 1, 8, 0.5f);
+    EXPECT_EQ(fx->passes[1].tex.size(), 3u);
+    EXPECT_EQ(fx->passes[1].width, kGLWidth / 2);
+    PostFXFunction_(fx, 1, AfterPass);
+    EXPECT_EQ(fx->passes[1].callback, &AfterPass);
+    EXPECT_THROW(PostFXShader_(fx, 2, nullptr), RuntimeError);
+    EXPECT_THROW(PostFXBuffer_(fx, 1, -1, 1, 0), RuntimeError);
+    EXPECT_THROW(AddRenderTarget_(fx, -1, 1, 0, 8, 1), RuntimeError);
+}
+
+TEST_F(FlatGL, LightMeshAddsTheLightToTheVertexColours) {
+    Mesh* quad = CreateQuad_(nullptr);
+    Surface* s = GetSurface_(quad, 1);
+    VertexColor_(s, 0, 0, 0, 0, 1);
+    LightMesh_(quad, 0, 100, 0, 0, 0, 0, 0);
+    EXPECT_NEAR(VertexGreen_(s, 0), 100, 1e-3);
+    EXPECT_NEAR(VertexRed_(s, 0), 0, 1e-3);
+}
+#endif
 
 TEST_F(FlatGL, RenderSwitchesAndTheNullStencil) {
     Wireframe_(1);
