@@ -1,5 +1,6 @@
 #pragma once
 // The flat functions of collision set-up and results, picking, actions, constraints and rigid bodies.
+// The rules of the whole set are in Functions.h.
 #include "engine/api/FlatTypes.h"
 
 class Action;

@@ -1,6 +1,7 @@
 #pragma once
 // The flat functions of sprites, particles, voxel sprites, stencil shadows, stencils, post effects, the two
 // render switches and baked vertex lighting.
+// The rules of the whole set are in Functions.h.
 #include "engine/api/FlatTypes.h"
 #include "platform/BuildVariant.h"
 

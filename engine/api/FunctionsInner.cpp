@@ -358,7 +358,7 @@ void RemoveTri_(Surface* surface, int tri) {
 void CopyRect_(const unsigned char* src, int src_w, int src_h, int src_x, int src_y, unsigned char* dst, int dst_w,
                int dst_h, int bpp, int invert) {
     const char* const name = "CopyRect_";
-    Require(src_w >= 0 && src_h >= 0 && dst_w >= 0 && dst_h >= 0 && bpp > 0, name, "negative size");
+    Require(src_w >= 0 && src_h >= 0 && dst_w >= 0 && dst_h >= 0 && bpp > 0, name, "size out of range");
     if (dst_w == 0 || dst_h == 0) return;
     RequireObject(src, name);
     RequireObject(dst, name);

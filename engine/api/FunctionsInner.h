@@ -1,6 +1,7 @@
 #pragma once
 // Inner engine operations that the API layer's object types mirror: per-frame steps of cameras, lights and
 // meshes, entity matrix operations, copies, shadow-object steps, and the picture block copy.
+// The rules of the whole set are in Functions.h.
 #include "engine/api/FlatTypes.h"
 
 #include <list>

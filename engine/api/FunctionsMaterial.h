@@ -1,5 +1,6 @@
 #pragma once
 // The flat functions of brushes, textures and render targets.
+// The rules of the whole set are in Functions.h.
 #include "platform/BuildVariant.h"
 
 class Brush;

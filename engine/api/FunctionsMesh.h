@@ -1,6 +1,7 @@
 #pragma once
 // The flat functions of meshes, surfaces and vertices, and the render counters. Vertex and triangle numbers
 // count from 0, surface numbers from 1.
+// The rules of the whole set are in Functions.h.
 #include "engine/api/FlatTypes.h"
 #include "platform/BuildVariant.h"
 

@@ -2,6 +2,7 @@
 // The flat functions of the scene side: the world passes, entities and their hierarchy, transforms,
 // appearance, animation, cameras and lights. Each takes the engine object it acts on first and raises
 // RuntimeError for a null one; creators take the parent last, null meaning the root pivot.
+// The rules of the whole set are in Functions.h.
 #include "engine/api/FlatTypes.h"
 #include "platform/BuildVariant.h"
 

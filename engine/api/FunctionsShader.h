@@ -1,6 +1,7 @@
 #pragma once
 // The flat functions of GLSL materials: building them, single shader objects, samplers, parameters, and
 // putting a material on surfaces, meshes or the whole scene.
+// The rules of the whole set are in Functions.h.
 #include "engine/geometry/ShaderMaterial.h"
 #include "platform/BuildVariant.h"
 
