@@ -1,7 +1,6 @@
 // A small lit, textured scene built, drawn, shaded and picked through the flat functions only.
 #include "GLFixture.h"
 #include "ShaderGLFixture.h"
-#include "engine/api/FlatTable.h"
 #include "engine/api/Functions.h"
 #include "engine/api/RuntimeError.h"
 #include "engine/core/Camera.h"
@@ -15,6 +14,7 @@
 #include "engine/geometry/Surface.h"
 #include "engine/geometry/Texture.h"
 #include "platform/GL.h"
+#include "support/FlatTable.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,5 +1,4 @@
 // The flat functions of collisions, picking, actions, constraints and rigid bodies.
-#include "FlatTable.h"
 #include "engine/api/Functions.h"
 #include "engine/collision/CollisionPair.h"
 #include "engine/collision/Pick.h"
@@ -8,6 +7,7 @@
 #include "engine/core/Pivot.h"
 #include "engine/core/RigidBody.h"
 #include "engine/geometry/Mesh.h"
+#include "support/FlatTable.h"
 
 #include <algorithm>
 

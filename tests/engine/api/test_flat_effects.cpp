@@ -1,5 +1,4 @@
 // The flat functions of sprites, particles, voxel sprites, shadows and stencils that need no GL.
-#include "FlatTable.h"
 #include "engine/api/Functions.h"
 #include "engine/core/Global.h"
 #include "engine/core/Pivot.h"
@@ -10,6 +9,7 @@
 #include "engine/geometry/Stencil.h"
 #include "engine/geometry/Texture.h"
 #include "engine/geometry/VoxelSprite.h"
+#include "support/FlatTable.h"
 
 #include <algorithm>
 #include <memory>

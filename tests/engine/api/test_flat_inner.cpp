@@ -1,5 +1,4 @@
 // The inner-method functions: copies, entity steps, surface steps and the picture block copy.
-#include "FlatTable.h"
 #include "engine/api/Functions.h"
 #include "engine/api/RuntimeError.h"
 #include "engine/core/AnimationKeys.h"
@@ -10,6 +9,7 @@
 #include "engine/geometry/Shadow.h"
 #include "engine/geometry/Sprite.h"
 #include "engine/geometry/Surface.h"
+#include "support/FlatTable.h"
 
 #include <memory>
 #include <vector>

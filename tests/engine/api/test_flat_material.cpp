@@ -1,5 +1,4 @@
 // The flat functions of brushes and textures that need no GL.
-#include "FlatTable.h"
 #include "engine/api/Functions.h"
 #include "engine/api/RuntimeError.h"
 #include "engine/core/Pivot.h"
@@ -7,6 +6,7 @@
 #include "engine/geometry/Mesh.h"
 #include "engine/geometry/Surface.h"
 #include "engine/geometry/Texture.h"
+#include "support/FlatTable.h"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
 // The flat functions of meshes, surfaces and vertices.
-#include "FlatTable.h"
 #include "engine/api/Functions.h"
 #include "engine/api/RuntimeError.h"
 #include "engine/core/Entity.h"
 #include "engine/geometry/Brush.h"
 #include "engine/geometry/Mesh.h"
 #include "engine/geometry/Surface.h"
+#include "support/FlatTable.h"
 
 #include <algorithm>
 

@@ -1,5 +1,4 @@
 // The scene-side flat functions: world, hierarchy, transforms, appearance, animation, cameras and lights.
-#include "FlatTable.h"
 #include "engine/api/Functions.h"
 #include "engine/core/Bone.h"
 #include "engine/core/Camera.h"
@@ -8,6 +7,7 @@
 #include "engine/core/Pivot.h"
 #include "engine/geometry/Mesh.h"
 #include "engine/geometry/Texture.h"
+#include "support/FlatTable.h"
 
 #include <string>
 
