@@ -299,6 +299,24 @@ TEST_F(FlatGL, TexturesMadeByFlatFunctions) {
     FreeTexture_(small);
 }
 
+TEST_F(FlatGL, EntityInViewTruncatesTheCamerasAnswer) {
+    Camera* cam = CreateCamera_(nullptr);
+    CameraRange_(cam, 1, 100);
+    CameraUpdate_(cam);
+    Pivot* p = CreatePivot_(nullptr);
+    // The camera answers with the distance past the near plane: a positive answer below 1 comes back as 0.
+    const struct {
+        float z, answer;
+        int in_view;
+    } rows[] = {{1.5f, 0.5f, 0}, {3.7f, 2.7f, 2}, {99.5f, 98.5f, 98}, {-5, 0, 0}, {101, 0, 0}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.z);
+        PositionEntity_(p, 0, 0, r.z, 0);
+        EXPECT_NEAR(EntityInFrustum_(cam, p), r.answer, 1e-4);
+        EXPECT_EQ(EntityInView_(p, cam), r.in_view);
+    }
+}
+
 TEST_F(FlatGL, Graphics3DStoresTheDisplaySize) {
     Graphics3D_(320, 200, 16, 1, 30);
     EXPECT_EQ(Global::width, 320);
