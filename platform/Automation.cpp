@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -155,8 +156,10 @@ void EndProgram(int code) {
 void Notify(const std::string& text, bool serious) {
     if (Unattended() || !SDL_WasInit(SDL_INIT_VIDEO) ||
         SDL_ShowSimpleMessageBox(serious ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, "", text.c_str(),
-                                 nullptr) != 0)
-        DebugLog("Notify: " + text);
+                                 nullptr) != 0) {
+        // Kept in both builds: the release build has no debug log, and the notice must not be lost.
+        std::fprintf(stderr, "Notify: %s\n", text.c_str());
+    }
 }
 
 int GCCollect() { return 0; }

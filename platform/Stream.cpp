@@ -107,7 +107,7 @@ public:
     int64_t Pos() override { return file_ ? ftello(file_) : 0; }
     int64_t Size() override {
         if (!file_) return 0;
-        std::fflush(file_);
+        if (writeable_) std::fflush(file_); // written bytes count; a reading stream keeps its buffer
         struct stat info;
         return fstat(fileno(file_), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
     }
