@@ -145,10 +145,9 @@ void Push(SDL_Event e) {
     if (SDL_PushEvent(&e) < 0) DebugLog(std::string("An input event was lost: ") + SDL_GetError());
 }
 
-/// Turns the script's due lines into window events in the queue the pump reads.
-void FeedScript() {
+/// Turns the script's lines due by frame into window events in the queue the pump reads.
+void FeedScript(int frame = FrameCount()) {
     InputState& st = State();
-    const int frame = FrameCount();
     int mouseX = st.mouseX, mouseY = st.mouseY;
     while (!st.script.empty() && st.script.front().frame <= frame) {
         InputState::ScriptEvent ev = st.script.front();
@@ -245,9 +244,15 @@ int WaitKey() {
         for (int key = 1; key < 256; ++key)
             if (KeyHit(key)) return key;
         if (State().terminate) return 0;
-        if (Unattended() && State().script.empty()) {
-            DebugLog("WaitKey: no key can come, so none is waited for");
-            return 0;
+        if (Unattended()) {
+            // No frame passes while waiting, so the script's next lines are fed now; with none left, no key
+            // can ever come.
+            if (State().script.empty()) {
+                DebugLog("WaitKey: no key can come, so none is waited for");
+                return 0;
+            }
+            FeedScript(State().script.front().frame);
+            continue;
         }
         Delay(10);
     }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace platform;
 
 TEST(Input, ScancodesMapToWindowsVirtualKeys) {
@@ -72,5 +74,19 @@ TEST(Input, FlushKeysWithoutResetKeepsHeldKeys) {
     EXPECT_EQ(KeyDown(87), 1);
     FlushKeys(true);
     EXPECT_EQ(KeyDown(87), 0);
+    ResetInput();
+}
+
+TEST(Input, WaitKeyTakesTheScriptsNextKeyWithoutWaitingForFrames) {
+    ResetInput();
+    setenv("GRELMOTH_MAX_FRAMES", "100000", 1);
+    ReadAutomationSettings(); // unattended: nothing may wait for a person
+    LoadInputScript(std::to_string(FrameCount() + 50) + " mousemove 1 1\n" + std::to_string(FrameCount() + 90) +
+                    " keydown 32\n");
+    EXPECT_EQ(WaitKey(), 32);
+    EXPECT_EQ(MouseX(), 1) << "earlier lines came first";
+    EXPECT_EQ(WaitKey(), 0) << "an empty script ends the wait";
+    unsetenv("GRELMOTH_MAX_FRAMES");
+    ReadAutomationSettings();
     ResetInput();
 }
