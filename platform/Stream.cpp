@@ -272,6 +272,12 @@ int64_t WriteBank(const BankPtr& bank, TStream& stream, int64_t offset, int64_t 
     return stream.Write(bank->bytes.data() + offset, count);
 }
 
+int64_t FileSize(const std::string& path) {
+    if (FileType(path) != 1) return -1;
+    StreamPtr s = ReadStream(path);
+    return s ? s->Size() : -1;
+}
+
 int FileType(const std::string& path) {
     std::string name;
     if (SplitIncbinUrl(path, name)) return FindIncbin(name).data ? 1 : 0;

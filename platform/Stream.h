@@ -123,6 +123,11 @@ int64_t ReadBank(const BankPtr& bank, TStream& stream, int64_t offset, int64_t c
 /// Writes count bytes of bank from offset into stream; returns how many were written.
 int64_t WriteBank(const BankPtr& bank, TStream& stream, int64_t offset, int64_t count);
 
+/// Streams are little-endian already; the wrapper the readers ask for is the stream itself.
+inline StreamPtr LittleEndianStream(StreamPtr stream) { return stream; }
+
+/// The size in bytes of the file (or embedded file) at path; -1 when there is none.
+int64_t FileSize(const std::string& path);
 /// 0 when nothing is at path, 1 for a file (or an embedded file), 2 for a folder.
 int FileType(const std::string& path);
 /// Makes the folder (its parents too when recurse); true when it exists afterwards.

@@ -100,6 +100,8 @@ TEST(Streams, WindowsPathsFindFilesThatDifferInLetterCase) {
     EXPECT_EQ(FileType(windows), 1);
     EXPECT_EQ(FileType(dir.path.string() + "\\DATA\\BAT"), 2);
     EXPECT_EQ(FileType(dir.path.string() + "\\data\\nothing.txt"), 0);
+    EXPECT_EQ(FileSize(windows), 11);
+    EXPECT_EQ(FileSize(dir.path.string() + "\\data"), -1) << "a folder has no file size";
     StreamPtr in = ReadFile(windows);
     ASSERT_TRUE(in);
     EXPECT_EQ(ReadLine(in), "rem hello");

@@ -1,8 +1,6 @@
 // A small windowed program that records the polled input it receives, for the input-script and real-window
 // runs. Each frame it notes key hits, typed characters, mouse moves and clicks; the GRELMOTH_DUMP file holds them.
-#include "platform/Automation.h"
-#include "platform/Graphics.h"
-#include "platform/Input.h"
+#include "platform/Platform.h"
 
 #include <string>
 
