@@ -205,14 +205,14 @@ bool CanDraw() { return G().window != nullptr; }
 
 SDL_Window* ActiveSDLWindow() { return G().window ? G().window->Handle() : nullptr; }
 
-const TGraphicsDriver& GLMax2DDriver() {
-    static const TGraphicsDriver driver;
+TGraphicsDriver& GL2DDriver() {
+    static TGraphicsDriver driver;
     return driver;
 }
-void SetGraphicsDriver(const TGraphicsDriver&) {}
+void SetGraphicsDriver(TGraphicsDriver& driver, int defaultFlags) { driver.defaultFlags = defaultFlags; }
 
-bool Graphics(int width, int height, int depth, int hertz, int flags) {
-    (void)flags; // depth and stencil buffers are always there: the 3D passes need them
+GraphicsPtr Graphics(int width, int height, int depth, int hertz, int flags) {
+    // Depth and stencil buffers are always there, whatever the flags: the 3D passes need them.
     EndGraphics();
     WindowSettings settings;
     settings.width = width;
@@ -225,7 +225,7 @@ bool Graphics(int width, int height, int depth, int hertz, int flags) {
         settings.fullscreen = false;
         G().window = Window::Open(settings);
     }
-    if (!G().window) return false;
+    if (!G().window) return nullptr;
     ++G().generation;
     G().hertz = hertz;
     G().interval = -2;
@@ -234,7 +234,9 @@ bool Graphics(int width, int height, int depth, int hertz, int flags) {
     G().virtualHeight = float(G().window->Height());
     G().viewportSet = false;
     SDL_StartTextInput();
-    return true;
+    auto graphics = std::make_shared<TGraphics>();
+    *graphics = TGraphics{G().window->Width(), G().window->Height(), settings.fullscreen ? depth : 0, hertz, flags};
+    return graphics;
 }
 
 void EndGraphics() {
@@ -260,6 +262,12 @@ int DesktopHeight() {
     SDL_DisplayMode mode;
     if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0) return mode.h;
     return 768;
+}
+
+int DesktopDepth() {
+    SDL_DisplayMode mode;
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0) return SDL_BITSPERPIXEL(mode.format);
+    return 32;
 }
 
 void AppTitle(const std::string& title) {
@@ -353,6 +361,15 @@ void SetViewport(int x, int y, int width, int height) {
     g.viewportSet = !(x <= 0 && y <= 0 && width >= VW() && height >= VH());
 }
 
+void GetViewport(int& x, int& y, int& width, int& height) {
+    GraphicsState& g = G();
+    if (g.viewportSet) {
+        x = g.viewX, y = g.viewY, width = g.viewW, height = g.viewH;
+    } else {
+        x = 0, y = 0, width = int(VW()), height = int(VH());
+    }
+}
+
 void SetOrigin(float x, float y) {
     G().originX = x;
     G().originY = y;
@@ -382,18 +399,10 @@ void Plot(float x, float y) {
     glEnd();
 }
 
-void DrawText(const std::string& text, float x, float y) {
-    if (!CanDraw() || text.empty()) return;
-    Scope2D scope;
+namespace {
+/// One textured quad per byte of text from the font texture that is bound, top-left at (x, y).
+void GlyphQuads(const std::string& text, float x, float y) {
     const BitmapFont& font = BuiltInFont();
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, FontTexture());
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    // Glyph pixels are opaque and the rest clear: with no blending they still must not paint their cell.
-    if (G().blend == SOLIDBLEND) {
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GEQUAL, 0.5f);
-    }
     const float cw = 1.0f / 16, ch = 1.0f / 16;
     glBegin(GL_QUADS);
     float pen = x;
@@ -410,6 +419,59 @@ void DrawText(const std::string& text, float x, float y) {
         pen += float(font.width);
     }
     glEnd();
+}
+} // namespace
+
+void DrawText(const std::string& text, float x, float y) {
+    if (!CanDraw() || text.empty()) return;
+    Scope2D scope;
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, FontTexture());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // Glyph pixels are opaque and the rest clear: with no blending they still must not paint their cell.
+    if (G().blend == SOLIDBLEND) {
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GEQUAL, 0.5f);
+    }
+    GlyphQuads(text, x, y);
+}
+
+void GLDrawText(const std::string& text, int x, int y) {
+    if (!CanDraw() || text.empty()) return;
+    GLint program = 0, viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (program) glUseProgram(0);
+    // The current colour is kept: lighting goes off after it was set, so it draws as it is.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glActiveTexture(GL_TEXTURE0);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, viewport[2], viewport[3], 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    for (GLenum cap : {GL_LIGHTING, GL_COLOR_MATERIAL, GL_DEPTH_TEST, GL_FOG, GL_CULL_FACE, GL_STENCIL_TEST,
+                       GL_BLEND, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_CUBE_MAP})
+        glDisable(cap);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GEQUAL, 0.5f);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, FontTexture());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    GlyphQuads(text, float(x), float(y));
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glPopAttrib();
+    if (program) glUseProgram(static_cast<GLuint>(program));
 }
 
 int TextWidth(const std::string& text) { return int(text.size()) * BuiltInFont().width; }

@@ -13,6 +13,8 @@ inline constexpr int GRAPHICS_BACKBUFFER = 2;
 inline constexpr int GRAPHICS_ALPHABUFFER = 4;
 inline constexpr int GRAPHICS_DEPTHBUFFER = 8;
 inline constexpr int GRAPHICS_STENCILBUFFER = 16;
+inline constexpr int GRAPHICS_ACCUMBUFFER = 32;
+inline constexpr int GRAPHICS_BORDERLESS = 64;
 
 /// 2D blend modes.
 enum BlendMode { MASKBLEND = 1, SOLIDBLEND = 2, ALPHABLEND = 3, LIGHTBLEND = 4, SHADEBLEND = 5 };
@@ -26,13 +28,23 @@ inline constexpr int DYNAMICIMAGE = 8;
 /// The GL 2D driver; the only one there is.
 struct TGraphicsDriver {
     std::string name = "GL";
+    int defaultFlags = GRAPHICS_BACKBUFFER;
 };
-const TGraphicsDriver& GLMax2DDriver();
-void SetGraphicsDriver(const TGraphicsDriver& driver);
+/// The GL 2D driver, made on first use.
+TGraphicsDriver& GL2DDriver();
+/// Makes the driver, with its default flags, the one for the next Graphics call.
+void SetGraphicsDriver(TGraphicsDriver& driver, int defaultFlags = GRAPHICS_BACKBUFFER);
 
-/// Opens the window: depth 0 (or mode 2 callers) opens a window, any other depth full screen. The context always
-/// has a 24-bit depth and 8-bit stencil buffer, whatever flags ask. False, with a debug-log line, on failure.
-bool Graphics(int width, int height, int depth = 0, int hertz = 60, int flags = GRAPHICS_BACKBUFFER);
+/// An open graphics context, as Graphics opened it.
+struct TGraphics {
+    int width = 0, height = 0, depth = 0, hertz = 0, flags = 0;
+};
+using GraphicsPtr = std::shared_ptr<TGraphics>;
+
+/// Opens the window and its GL context and makes them current: depth 0 gives a window with a caption centred on
+/// the desktop, any other depth full screen (a window when full screen is refused). The context always has a
+/// 24-bit depth and 8-bit stencil buffer, whatever the flags ask. Null, with a debug-log line, on failure.
+GraphicsPtr Graphics(int width, int height, int depth = 0, int hertz = 60, int flags = GRAPHICS_BACKBUFFER);
 /// Closes the window and forgets its GL objects.
 void EndGraphics();
 /// True while a window is open.
@@ -41,6 +53,8 @@ int GraphicsWidth();
 int GraphicsHeight();
 int DesktopWidth();
 int DesktopHeight();
+/// Bits per pixel of the desktop mode.
+int DesktopDepth();
 /// The title of windows opened from now on, and of the open one.
 void AppTitle(const std::string& title);
 /// Gives the window an icon picture.
@@ -67,6 +81,8 @@ float VirtualResolutionWidth();
 float VirtualResolutionHeight();
 /// Limits 2D drawing to a rectangle in virtual coordinates.
 void SetViewport(int x, int y, int width, int height);
+/// The rectangle SetViewport set (the whole virtual screen at start).
+void GetViewport(int& x, int& y, int& width, int& height);
 void SetOrigin(float x, float y);
 
 void DrawRect(float x, float y, float width, float height);
@@ -76,6 +92,10 @@ void Plot(float x, float y);
 void DrawText(const std::string& text, float x, float y);
 int TextWidth(const std::string& text);
 int TextHeight(const std::string& text);
+/// Text in the built-in font at pixel (x, y) of the current GL viewport (top-left origin), in the current GL
+/// colour. It sets its own pixel projection and puts back every GL state it touches, so it works in the 2D and
+/// the 3D state alike.
+void GLDrawText(const std::string& text, int x, int y);
 
 /// A 2D picture of one or more frames, drawn from GL textures made on first use.
 class TImage {

@@ -162,3 +162,30 @@ TEST_F(Draw2D, ThreeDDrawingAfter2DIsUnchanged) {
     EXPECT_EQ(again->ReadPixel(80, 60) & 0xffffff, 0x1e3c5au);
     glDisable(GL_DEPTH_TEST);
 }
+
+TEST_F(Draw2D, GLTextDrawsInTheCurrentColourAndLeavesTheStateAsItWas) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-1, 1, -1, 1, 1, 10);
+    glEnable(GL_DEPTH_TEST);
+    glColor3ub(0, 200, 100);
+    GLfloat projection[16], after[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    GLDrawText("I", 10, 40);
+    glGetFloatv(GL_PROJECTION_MATRIX, after);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(projection[i], after[i]);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    PixmapPtr cell = GrabPixmap(10, 40, 8, 16);
+    int lit = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) lit += (cell->ReadPixel(x, y) & 0xffffff) == 0x00c864u;
+    EXPECT_GT(lit, 8);
+    glDisable(GL_DEPTH_TEST);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    int vx, vy, vw, vh;
+    SetViewport(5, 6, 7, 8);
+    GetViewport(vx, vy, vw, vh);
+    EXPECT_EQ(vx + vy + vw + vh, 26);
+    SetViewport(0, 0, 160, 120);
+}
