@@ -36,6 +36,8 @@ public:
     int Width() const;
     int Height() const;
     bool IsOpen() const { return window_ != nullptr; }
+    /// The SDL window, for the rest of the platform layer (null once closed).
+    SDL_Window* Handle() const { return window_; }
     void Close();
 
 private:

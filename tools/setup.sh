@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the packages the build and the tests need, when any is missing.
-# Safe to run again; needs root (or sudo) only when something must be installed.
+# console-setup-linux gives the console font that the build embeds for 2D text; xdotool drives the real-window
+# input test under Xvfb. Safe to run again; needs root (or sudo) only when something must be installed.
 set -euo pipefail
 
 pkgs=(cmake ninja-build pkg-config g++ libgtest-dev libgmock-dev libbenchmark-dev
       libsdl2-dev libglew-dev libstb-dev libvorbis-dev libogg-dev libopenal-dev libpng-dev zlib1g-dev
-      libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth)
+      libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth
+      console-setup-linux xdotool)
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,0 +1,22 @@
+# Turns one file into a C++ source. Run as: cmake -DIN=file -DOUT=source.cpp -DNAME=name [-DACCESSOR=function] -P
+# With NAME the bytes register as the embedded file "incbin::NAME" when the program starts; with ACCESSOR they
+# are returned by platform::ACCESSOR() instead (for the platform library's own files).
+string(REPLACE "\\" "/" NAME "${NAME}")
+string(REPLACE "\"" "" NAME "${NAME}")
+file(READ "${IN}" hex HEX)
+string(LENGTH "${hex}" digits)
+math(EXPR size "${digits} / 2")
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")
+if(size EQUAL 0)
+    set(bytes "0")
+endif()
+set(text "// Made by the build from ${IN}; not edited by hand.\n#include \"platform/Incbin.h\"\n\nnamespace {\nconst unsigned char kBytes[] = {\n${bytes}\n};\n")
+if(ACCESSOR)
+    string(APPEND text "} // namespace\n\nnamespace platform {\nIncbinFile ${ACCESSOR}() { return IncbinFile{kBytes, ${size}}; }\n} // namespace platform\n")
+else()
+    string(APPEND text "[[maybe_unused]] const bool kRegistered = platform::RegisterIncbin(\"${NAME}\", kBytes, ${size});\n} // namespace\n")
+endif()
+file(WRITE "${OUT}.tmp" "${text}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different "${OUT}.tmp" "${OUT}")
+file(REMOVE "${OUT}.tmp")

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdio>
+#include <string>
+
+// Path rules for data written on a system with backslashes and letter-case-blind file names. The platform is
+// the lowest layer: anything above that opens files by name can use these.
+namespace platform {
+
+/// path with every backslash turned into a slash.
+std::string WithSlashes(std::string path);
+
+/// True when a and b are equal ignoring ASCII letter case.
+bool EqualIgnoringCase(const std::string& a, const std::string& b);
+
+/// The existing path whose parts equal those of path ignoring ASCII letter case (backslashes taken as slashes),
+/// or "" when there is none. A spelling that exists as written wins; folders that differ only in case are all
+/// tried. A name ending in a slash keeps it.
+std::string FindPathIgnoringCase(const std::string& path);
+
+/// The path to use for an existing file or folder: as written when it exists, else the case-blind match, else
+/// path with slashes (so a failing open still names something sensible).
+std::string ResolvePath(const std::string& path);
+
+/// The path to create or truncate: the folders (and the file, when it exists) as they are spelt on disk.
+std::string PathForWriting(const std::string& path);
+
+/// fopen that refuses empty names, names with a zero byte inside and directories.
+std::FILE* OpenExact(const std::string& path, const char* mode);
+
+/// Opens path for binary reading, trying it as written, then through FindPathIgnoringCase; null when neither.
+std::FILE* OpenForReading(const std::string& path);
+
+} // namespace platform

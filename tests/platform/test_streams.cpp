@@ -1,0 +1,146 @@
+#include "platform/Incbin.h"
+#include "platform/Paths.h"
+#include "platform/Stream.h"
+#include "platform/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+/// A fresh folder under the system's temporary folder, removed afterwards.
+struct TempFolder {
+    fs::path path;
+    TempFolder() {
+        path = fs::temp_directory_path() / ("grelmoth_platform_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempFolder() { fs::remove_all(path); }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+} // namespace
+
+TEST(Streams, WrittenLinesEndInCrLfAndReadLinesDropCr) {
+    TempFolder dir;
+    StreamPtr out = WriteFile(dir / "lines.txt");
+    ASSERT_TRUE(out);
+    WriteLine(out, "one");
+    WriteLine(out, "");
+    out->WriteString("three\nfour\r\r\nlast");
+    CloseFile(out);
+    EXPECT_EQ(FileBytes(dir / "lines.txt"), "one\r\n\r\nthree\nfour\r\r\nlast");
+
+    StreamPtr in = ReadFile(dir / "lines.txt");
+    ASSERT_TRUE(in);
+    for (const char* expected : {"one", "", "three", "four", "last"}) {
+        EXPECT_FALSE(Eof(in));
+        EXPECT_EQ(ReadLine(in), expected);
+    }
+    EXPECT_TRUE(Eof(in));
+}
+
+TEST(Streams, ValuesAreLittleEndianAndShortReadsThrow) {
+    std::vector<uint8_t> bytes(32);
+    StreamPtr s = CreateRamStream(bytes.data(), int64_t(bytes.size()), true, true);
+    s->WriteInt(0x01020304);
+    s->WriteShort(0xBEEF);
+    s->WriteFloat(1.5f);
+    s->WriteLong(-2);
+    s->WriteByte(0x1ff);
+    EXPECT_EQ(StreamPos(s), 19);
+    EXPECT_EQ((std::vector<uint8_t>(bytes.begin(), bytes.begin() + 10)),
+              (std::vector<uint8_t>{4, 3, 2, 1, 0xEF, 0xBE, 0, 0, 0xC0, 0x3F}));
+    SeekStream(s, 0);
+    EXPECT_EQ(ReadInt(s), 0x01020304);
+    EXPECT_EQ(s->ReadShort(), 0xBEEF);
+    EXPECT_EQ(ReadFloat(s), 1.5f);
+    EXPECT_EQ(s->ReadLong(), -2);
+    EXPECT_EQ(s->ReadByte(), 0xff);
+    SeekStream(s, 30);
+    EXPECT_THROW(s->ReadInt(), TStreamReadException);
+    EXPECT_EQ(SeekStream(s, 1000), 32) << "seeks stop at the end";
+    EXPECT_THROW(s->ReadString(1), TStreamReadException);
+}
+
+TEST(Streams, EmbeddedFilesAnswerToAnyCaseAndSlashes) {
+    // The test program embeds tests/platform/fixtures/embedded.txt as "fixtures\Embedded.txt".
+    for (const char* url : {"incbin::fixtures\\Embedded.txt", "INCBIN::FIXTURES/embedded.TXT", "Incbin::fixtures/embedded.txt"}) {
+        SCOPED_TRACE(url);
+        StreamPtr s = ReadStream(url);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->ReadLine(), "first line");
+        EXPECT_EQ(s->ReadLine(), "second");
+        EXPECT_EQ(s->Write("x", 1), 0) << "embedded bytes are read-only";
+        EXPECT_EQ(FileType(url), 1);
+    }
+    EXPECT_FALSE(ReadStream("incbin::fixtures/missing.txt"));
+    EXPECT_FALSE(WriteStream("incbin::fixtures/embedded.txt"));
+    EXPECT_FALSE(ReadStream("incbin:fixtures/embedded.txt")) << "one colon is a path, not the protocol";
+    BankPtr bank = LoadBank("incbin::fixtures/embedded.txt");
+    ASSERT_TRUE(bank);
+    EXPECT_EQ(BankSize(bank), 19);
+}
+
+TEST(Streams, WindowsPathsFindFilesThatDifferInLetterCase) {
+    TempFolder dir;
+    fs::create_directories(dir.path / "Data" / "Bat");
+    std::ofstream(dir / "Data/Bat/AutoExec.TXT") << "rem hello\r\n";
+    const std::string windows = dir.path.string() + "\\data\\bat\\autoexec.txt";
+    EXPECT_EQ(FileType(windows), 1);
+    EXPECT_EQ(FileType(dir.path.string() + "\\DATA\\BAT"), 2);
+    EXPECT_EQ(FileType(dir.path.string() + "\\data\\nothing.txt"), 0);
+    EXPECT_EQ(FileSize(windows), 11);
+    EXPECT_EQ(FileSize(dir.path.string() + "\\data"), -1) << "a folder has no file size";
+    StreamPtr in = ReadFile(windows);
+    ASSERT_TRUE(in);
+    EXPECT_EQ(ReadLine(in), "rem hello");
+
+    // Writing through a differently-cased path reaches the folder as spelt on disk, and so does CreateDir.
+    StreamPtr out = WriteFile(dir.path.string() + "\\DATA\\bat\\new.txt");
+    ASSERT_TRUE(out);
+    CloseFile(out);
+    EXPECT_TRUE(fs::exists(dir.path / "Data" / "Bat" / "new.txt"));
+    EXPECT_TRUE(CreateDir(dir.path.string() + "\\data\\Screenshots\\"));
+    EXPECT_TRUE(fs::is_directory(dir.path / "Data" / "Screenshots"));
+    EXPECT_TRUE(CreateDir(dir.path.string() + "\\data\\screenshots")) << "an existing folder is fine";
+    EXPECT_FALSE(CreateDir(dir.path.string() + "/a/b/c")) << "not recursive unless asked";
+    EXPECT_TRUE(CreateDir(dir.path.string() + "/a/b/c", true));
+}
+
+TEST(Streams, BanksFillFromStreamsOnlyAsFarAsTheyReach) {
+    const std::string text = "0123456789";
+    StreamPtr s = CreateRamStream(const_cast<char*>(text.data()), 10, true, false);
+    BankPtr bank = CreateBank(6);
+    EXPECT_EQ(ReadBank(bank, *s, 2, 100), 4) << "only what fits the bank";
+    EXPECT_EQ(std::string(bank->bytes.begin(), bank->bytes.end()), std::string("\0\0" "0123", 6));
+    EXPECT_EQ(ReadBank(bank, *s, -1, 2), 0);
+    EXPECT_EQ(bank->PeekInt(2), 0x33323130);
+    EXPECT_EQ(bank->PeekInt(3), 0) << "a peek past the end gives 0";
+    StreamPtr fromBank = CreateBankStream(bank);
+    fromBank->Seek(2);
+    EXPECT_EQ(fromBank->ReadString(4), "0123");
+}
+
+TEST(Text, HelpersTheGameCalls) {
+    EXPECT_EQ(Lower("MiXeD 1"), "mixed 1");
+    EXPECT_EQ(Trim(std::string("\t \x01 word \r\n")), "word");
+    EXPECT_EQ(Replace("07 Jan 2019", " ", "-"), "07-Jan-2019");
+    EXPECT_EQ(Replace("aaa", "", "x"), "aaa");
+    EXPECT_EQ(Instr("a.b.c", ".", 3), 4);
+    EXPECT_EQ(Instr("abc", "z"), 0);
+    EXPECT_EQ(Right("file.png", 3), "png");
+    EXPECT_EQ(Left("ab", 5), "ab");
+    EXPECT_EQ(Mid("abcdef", 2, 3), "bcd");
+    EXPECT_EQ(Mid("abc", 0, 2), "a") << "a start before the text shortens the count";
+}
