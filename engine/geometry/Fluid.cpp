@@ -61,6 +61,9 @@ Fluid* Fluid::CreateFluid() {
     f->min_x = f->min_y = f->min_z = -1e9f;
     f->max_x = f->max_y = f->max_z = 1e9f;
     f->reset_bounds = 1;
+    // The surface is built only when drawn, so the fluid as a whole is never culled: its cubes are, as they
+    // are built. A radius of the user's kind survives the bounds being measured from an empty surface.
+    f->cull_radius = -1e9f;
     f->InitBuffers();
     return f;
 }
