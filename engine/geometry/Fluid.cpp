@@ -123,6 +123,8 @@ Entity* Blob::CopyEntity(Entity* new_parent) {
 
 void Blob::FreeEntity() {
     if (fluid) fluid->blobs.remove(this);
+    // The working copy of the last build must not name it either.
+    std::erase(Fluid::field_blobs, this);
     fluid = nullptr;
     Entity::FreeEntity();
     delete this;

@@ -143,3 +143,18 @@ TEST_F(MeshCSGTest, MissingMeshGivesNothing) {
     EXPECT_EQ(Mesh::MeshCSG(a, nullptr, 0), nullptr);
     EXPECT_EQ(Mesh::MeshCSG(nullptr, a, 1), nullptr);
 }
+
+TEST_F(MeshCSGTest, SliversAndBrokenTrianglesAreDropped) {
+    Mesh* a = Cube(0, 0, 0);
+    Surface* s = a->CreateSurface();
+    // 0.005 high over its first edge, and one with a corner that is not a number.
+    s->AddVertex(10, 0, 0), s->AddVertex(11, 0, 0), s->AddVertex(10.5f, 0.005f, 0);
+    s->AddTriangle(0, 1, 2);
+    s->AddVertex(10, 0, 0), s->AddVertex(NAN, 0, 0), s->AddVertex(10, 1, 0);
+    s->AddTriangle(3, 4, 5);
+    Mesh* b = Cube(0.5f, 0.5f, 0.5f);
+    Mesh* out = Mesh::MeshCSG(a, b, 0);
+    for (const Tri& t : Triangles(out))
+        for (const auto& p : t) EXPECT_LT(p[0], 5);
+    EXPECT_NEAR(Volume(out), 8 - 3.375, 1e-3);
+}
