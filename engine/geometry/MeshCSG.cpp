@@ -222,7 +222,7 @@ struct RayTri {
     float a[3], b[3], c[3];
 };
 
-/// Moeller-Trumbore, one-sided: a hit needs the ray to meet the triangle's front as its corners run. The
+/// The ray-triangle test from the edge vectors, one-sided: a hit needs the ray to meet the triangle's front as its corners run. The
 /// distance along the ray, or a negative number for no hit.
 float RayHit(const float o[3], const float dir[3], const float* a, const float* b, const float* c) {
     const float e1[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
