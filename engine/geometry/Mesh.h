@@ -142,6 +142,9 @@ public:
     void TreeCheck();
     /// Whether the two meshes, as they stand in the world, touch or cross (every triangle against every one).
     static bool MeshesIntersect(Mesh* mesh_a, Mesh* mesh_b);
+    /// A new mesh, in world space under the root pivot, that is a minus b (method 0), their union (1) or their
+    /// intersection (2); a and b are left as they are.
+    static Mesh* MeshCSG(Mesh* a, Mesh* b, int method);
 
 private:
     /// Rebuilds c_col_tree when reset_col_tree is set or there is none.
