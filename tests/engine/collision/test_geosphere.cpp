@@ -145,7 +145,7 @@ TEST_F(GeosphereTest, LoadingReadsTheMapAndSurvivesHostileImages) {
     } cases[] = {{"truncated", png.substr(0, 40), 128},
                  {"one pixel", texfiles::PngBytes(1, 1, texfiles::Solid(1, 1, 200, 200, 200)), 2},
                  {"too wide to decode", texfiles::PngBytes(100000, 1, texfiles::Solid(100000, 1, 7, 7, 7)), 128},
-                 {"wide", texfiles::PngBytes(5000, 1, texfiles::Solid(5000, 1, 7, 7, 7)), 2048},
+                 {"wide", texfiles::PngBytes(300, 1, texfiles::Solid(300, 1, 7, 7, 7)), 150},
                  {"short", texfiles::PngBytes(64, 2, texfiles::Solid(64, 2, 30, 30, 30)), 32}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -69,13 +69,13 @@ TEST_F(TerrainTest, SplitThresholdsFollowTheGridSize) {
     } cases[] = {{50, 10, 0.000596046f}, {128, 11, 0.00390625f}, {256, 12, 0.015625f}, {2048, 20, 1.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
-        Terrain* t = Terrain::CreateTerrain(c.n);
-        ASSERT_NE(t, nullptr);
-        EXPECT_NEAR(t->level2dzsize[0], c.first, c.first * 1e-5f);
+        float level[21];
+        Terrain::SplitThresholds(c.n, level);
+        EXPECT_NEAR(level[0], c.first, c.first * 1e-5f);
         for (int i = 1; i <= c.last; ++i)
-            EXPECT_NEAR(t->level2dzsize[i], t->level2dzsize[i - 1] / 2, t->level2dzsize[i] * 1e-5f) << i;
+            EXPECT_NEAR(level[i], level[i - 1] / 2, level[i] * 1e-5f) << i;
         for (int i = c.last + 1; i <= 20; ++i)
-            EXPECT_EQ(t->level2dzsize[i], 0.0f) << i;
+            EXPECT_EQ(level[i], 0.0f) << i;
     }
     Terrain* t = Terrain::CreateTerrain(256);
     EXPECT_NEAR(t->level2dzsize[12], 3.8147e-6f, 1e-9f);
@@ -267,7 +267,9 @@ TEST_F(TerrainTest, EmittedVerticesCarryTheirGridPointsNormalAndCoordinates) {
         for (int z = 0; z <= 8; ++z) t->ModifyTerrain(x, z, 0.01f * x * z);
     t->UpdateNormals();
     t->eyepoint = OpenEye(3, 1, -7);
-    std::fill(t->level2dzsize, t->level2dzsize + 21, 1.0f); // split everything down to depth 20
+    // Split everything down to unit cells (depth 6 for a grid of 8), and no further.
+    std::fill(t->level2dzsize, t->level2dzsize + 21, 0.0f);
+    std::fill(t->level2dzsize, t->level2dzsize + 6, 1.0f);
     t->RecreateROAM();
     bool seen = false;
     for (size_t v = 0; v + 8 <= Terrain::vertex_data.size(); v += 8) {
