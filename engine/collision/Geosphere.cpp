@@ -358,11 +358,8 @@ void Geosphere::col_tree_sub(int depth, const GPoint& a, const GPoint& b, const 
         const float third = 0.33333334f;
         const GPoint g{(a.x + b.x + c.x) * third, (a.y + b.y + c.y) * third, (a.z + b.z + c.z) * third, 0, 0};
         const float r = std::sqrt(std::max({Dist2(c, g), Dist2(b, g), Dist2(a, g), 0.0f})) + col_pad;
-        const float v[3] = {g.x - col_x, g.y - col_y, g.z - col_z};
-        const float dd = col_dx * col_dx + col_dy * col_dy + col_dz * col_dz;
-        const float dv = col_dx * v[0] + col_dy * v[1] + col_dz * v[2];
-        const float vv = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-        if ((2 * dv) * (2 * dv) - 4 * dd * (vv - r * r) < 0) return;
+        const float o[3] = {col_x, col_y, col_z}, d[3] = {col_dx, col_dy, col_dz};
+        if (!SegmentNear(o, d, g.x, g.y, g.z, r)) return;
         const GPoint eye{eye_x, eye_y, eye_z, 0, 0};
         if (level2dzsize[depth] > Dist2(g, eye)) {
             GPoint m1 = Mid(c, b), m2 = Mid(b, a), m3 = Mid(c, a);

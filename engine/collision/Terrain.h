@@ -18,6 +18,9 @@ struct TPoint {
     float x = 0, y = 0, z = 0;
 };
 
+/// Whether the segment from o to o + d passes within r of (cx, cy, cz); false for a segment of no length.
+bool SegmentNear(const float o[3], const float d[3], float cx, float cy, float cz, float r);
+
 /// Largest grid a terrain is made with; larger heightmaps are resampled down to it.
 inline constexpr int kMaxTerrainSize = 2048;
 

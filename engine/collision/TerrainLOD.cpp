@@ -18,15 +18,18 @@ float Dist2(const TPoint& a, const TPoint& b) {
     return dx * dx + dy * dy + dz * dz;
 }
 
-// Whether the infinite line o + t d passes within r of c (all in one space).
-bool LineNear(const float o[3], const float d[3], const TPoint& c, float r) {
-    const float v[3] = {c.x - o[0], c.y - o[1], c.z - o[2]};
-    const float dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    const float dv = d[0] * v[0] + d[1] * v[1] + d[2] * v[2];
-    const float vv = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-    return (2 * dv) * (2 * dv) - 4 * dd * (vv - r * r) >= 0;
-}
 } // namespace
+
+bool SegmentNear(const float o[3], const float d[3], float cx, float cy, float cz, float r) {
+    const float v[3] = {cx - o[0], cy - o[1], cz - o[2]};
+    const float dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    if (!(dd > 0)) return false;
+    // A move or pick never reaches past either end of its segment, so nothing beyond them is kept.
+    const float t = std::clamp((d[0] * v[0] + d[1] * v[1] + d[2] * v[2]) / dd, 0.0f, 1.0f);
+    const float e[3] = {v[0] - t * d[0], v[1] - t * d[1], v[2] - t * d[2]};
+    return e[0] * e[0] + e[1] * e[1] + e[2] * e[2] <= r * r;
+}
+
 
 void Terrain::FillRoots(TPoint& a, TPoint& b, TPoint& c, TPoint& d) const {
     const float n = size;
@@ -112,7 +115,7 @@ void Terrain::col_tree_sub(int depth, const TPoint& p1, const TPoint& p2, const 
         const float r = std::sqrt(std::max({Dist2(p1, m), Dist2(p2, m), Dist2(p3, m), 0.0f}));
         const float o[3] = {col_x, col_y, col_z}, d[3] = {col_dx, col_dy, col_dz};
         // The swept shape's reach widens every triangle's sphere, so nothing it touches is left out.
-        if (!LineNear(o, d, m, r + col_pad)) return;
+        if (!SegmentNear(o, d, m.x, m.y, m.z, r + col_pad)) return;
         const TPoint eye{eye_x, eye_y, eye_z};
         if (level2dzsize[depth] > 3e-9 * Dist2(m, eye)) {
             col_tree_sub(depth + 1, p2, m, p1);
