@@ -298,8 +298,30 @@ TEST_F(TerrainTest, CollisionTreesFollowTheLine) {
     info.SetMove({5000, 5000, 5000}, {5000, 5000, 4000});
     t->TreeCheck(info);
     EXPECT_TRUE(t->c_col_tree->triangles.empty());
-    // Over it: triangles, the first stored with corners 2, 1, 0 and index 0, the next 5, 4, 3 and index 1.
+    // Five units over flat ground with no radius: nothing within reach.
     info.SetMove({20, 5, -10}, {10, 5, -10});
+    t->TreeCheck(info);
+    EXPECT_TRUE(t->c_col_tree->triangles.empty());
+    // A long move skimming the ground: fine triangles near its start, coarse ones near its end.
+    info.SetMove({250, -1, -10}, {10, 1, -10});
+    t->TreeCheck(info);
+    auto mean_area = [&](float lo, float hi) {
+        const MeshCollider& tree = *t->c_col_tree;
+        double sum = 0;
+        int n = 0;
+        for (const ColTriangle& tri : tree.triangles) {
+            const Vector &a = tree.vertices[tri.a], &b = tree.vertices[tri.b], &c = tree.vertices[tri.c];
+            const float cx = (a.x + b.x + c.x) / 3;
+            if (cx < lo || cx >= hi) continue;
+            sum += std::fabs((b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z)) / 2;
+            ++n;
+        }
+        return n ? sum / n : 0.0;
+    };
+    EXPECT_GT(mean_area(0, 20), 0);
+    EXPECT_GT(mean_area(200, 256), 10 * mean_area(0, 20));
+    // Triangles the first stored with corners 2, 1, 0 and index 0, the next 5, 4, 3 and index 1.
+    info.SetMove({20, -1, -10}, {10, 1, -10});
     t->TreeCheck(info);
     ASSERT_GT(t->c_col_tree->triangles.size(), 2u);
     EXPECT_GT(Terrain::triangleindex, 2);
