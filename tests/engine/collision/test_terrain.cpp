@@ -340,3 +340,25 @@ TEST_F(TerrainTest, CollisionTreesFollowTheLine) {
     }
     EXPECT_TRUE(found0 && found1);
 }
+
+TEST_F(TerrainTest, CollisionTreesPastSixteenBitCornersKeepTheirTriangles) {
+    Terrain* t = Terrain::CreateTerrain(64);
+    // Splitting to depth 15 everywhere gives 65536 triangles, corners up to 196607.
+    std::fill(t->level2dzsize, t->level2dzsize + 21, 0.0f);
+    std::fill(t->level2dzsize, t->level2dzsize + 15, 1e9f);
+    CollisionInfo info;
+    info.SetMove({64, 0, -64}, {0, 0, 0});
+    info.radius = 1000;
+    t->TreeCheck(info);
+    ASSERT_EQ(Terrain::triangleindex, 65536);
+    const MeshCollider& tree = *t->c_col_tree;
+    ASSERT_EQ(tree.triangles.size(), 65536u);
+    ASSERT_EQ(tree.vertices.size(), 3u * 65536u);
+    int top = 0;
+    for (const ColTriangle& tri : tree.triangles) {
+        ASSERT_EQ(tri.a, 3 * tri.index + 2);
+        ASSERT_EQ(tri.c, 3 * tri.index);
+        top = std::max(top, tri.a);
+    }
+    EXPECT_EQ(top, 3 * 65536 - 1);
+}

@@ -125,3 +125,17 @@ TEST_F(TerrainCollisionTest, OctreeBlocksCollideLikeTheirMeshes) {
     Walk(ball, 0, 0, 20);
     EXPECT_NEAR(ball->EntityY(), 0, 1e-4f);
 }
+
+TEST_F(TerrainCollisionTest, ALinePickFindsAGeospheresSurface) {
+    Geosphere* g = Geosphere::CreateGeosphere(64);
+    g->ModifyGeosphere(0, 0, 1);
+    g->PositionEntity(0, 0, 50);
+    g->EntityPickMode(2);
+    // Beside the raised pole the surface falls steeply from 33.6 towards the sphere of radius 32.
+    ASSERT_EQ(Pick::LinePick(0.25f, 100, 50.5f, 0, -200, 0, 0), g);
+    EXPECT_LT(Pick::picked_y, 33.6f);
+    EXPECT_GT(Pick::picked_y, 33.0f);
+    EXPECT_GT(Pick::picked_ny, 0.5f);
+    // A line past the sphere misses it.
+    EXPECT_EQ(Pick::LinePick(40, 100, 50, 0, -200, 0, 0), nullptr);
+}
