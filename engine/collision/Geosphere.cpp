@@ -4,8 +4,6 @@
 #include "engine/collision/MeshCollider.h"
 #include "engine/core/Camera.h"
 #include "engine/core/PrintMessage.h"
-#include "engine/geometry/TextureImage.h"
-#include "engine/readers/File.h"
 #include "platform/GL.h"
 
 #include <algorithm>
@@ -16,9 +14,9 @@ std::vector<float> Geosphere::vertex_data;
 
 namespace {
 constexpr float kByteToUnit = 0.003921569f;
-constexpr float kThresholdTable[20] = {1700000, 800000, 40000, 10000, 5000, 1000,    200,     10,      1,        0.1f,
-                                       0.005f,  0.001f, 0.0005f, 0.0002f, 0.0001f, 0.00005f, 0.00002f, 0.00001f,
-                                       0.000005f, 0.000002f};
+constexpr float kThresholdTable[20] = {1700000, 800000,   40000,    10000,    5000,      1000,     200,
+                                       10,      1,        0.1f,     0.005f,   0.001f,    0.0005f,  0.0002f,
+                                       0.0001f, 0.00005f, 0.00002f, 0.00001f, 0.000005f, 0.000002f};
 
 // The eight faces of the octahedron, as records of Geosphere::Roots.
 constexpr int kFaces[8][3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 1}, {2, 1, 5}, {3, 2, 6}, {4, 3, 7}, {1, 4, 8}};
@@ -39,10 +37,6 @@ float Dist2(const GPoint& a, const GPoint& b) {
 
 GPoint Mid(const GPoint& a, const GPoint& b) {
     return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2, (a.u + b.u) / 2, (a.v + b.v) / 2};
-}
-
-unsigned char Grey(const unsigned char* rgba) {
-    return static_cast<unsigned char>((rgba[0] * 77 + rgba[1] * 150 + rgba[2] * 29) >> 8);
 }
 } // namespace
 
@@ -74,9 +68,9 @@ void Geosphere::Roots(GPoint r[9]) const {
     const struct {
         float x, y, z;
         int u, v, hu, hv;
-    } rec[9] = {{0, 1, 0, q, q, q, q},   {1, 0, 0, s, q, s, q},  {0, 0, 1, q, s, q, s},
-                {-1, 0, 0, 0, q, 0, q},  {0, 0, -1, q, 1, q, 0}, {0, -1, 0, s, s, s, s},
-                {0, -1, 0, 0, s, s, s},  {0, -1, 0, 0, 1, s, s}, {0, -1, 0, s, 1, s, s}};
+    } rec[9] = {{0, 1, 0, q, q, q, q},  {1, 0, 0, s, q, s, q},  {0, 0, 1, q, s, q, s},
+                {-1, 0, 0, 0, q, 0, q}, {0, 0, -1, q, 1, q, 0}, {0, -1, 0, s, s, s, s},
+                {0, -1, 0, 0, s, s, s}, {0, -1, 0, 0, 1, s, s}, {0, -1, 0, s, 1, s, s}};
     for (int i = 0; i < 9; ++i) {
         const float rad = Radius(rec[i].hu, rec[i].hv);
         r[i] = {rec[i].x * rad, rec[i].y * rad, rec[i].z * rad, float(rec[i].u), float(rec[i].v)};
@@ -109,24 +103,15 @@ Geosphere* Geosphere::CreateGeosphere(int n, Entity* parent) {
 }
 
 Geosphere* Geosphere::LoadGeosphere(const std::string& file, Entity* parent) {
-    std::string name = file;
-    const std::string path = File::ResourceFilePath(name);
-    RgbaImage image;
+    std::vector<unsigned char> grey;
+    int w = 0, h = 0;
     std::string error;
-    std::vector<unsigned char> bytes;
-    const bool decoded = !path.empty() && ReadWholeFile(path, bytes, error) &&
-                         DecodeImage(bytes.data(), bytes.size(), image, error) && image.width > 0 &&
-                         image.height > 0;
-    if (!decoded) {
-        PrintMessage("LoadGeosphere: '%s' gives no heightmap (%s); a smooth sphere of size 256 is made",
-                     file.c_str(), error.empty() ? "not found" : error.c_str());
+    if (!ReadHeightmap(file, grey, w, h, error)) {
+        PrintMessage("LoadGeosphere: '%s' gives no heightmap (%s); a smooth sphere of size 256 is made", file.c_str(),
+                     error.c_str());
         return CreateGeosphere(256, parent);
     }
-    const int w = image.width, h = image.height;
     const long long count = static_cast<long long>(w) * h;
-    std::vector<unsigned char> grey(static_cast<size_t>(count));
-    for (long long k = 0; k < count; ++k)
-        grey[size_t(k)] = Grey(&image.pixels[size_t(k) * 4]);
     // Every read is bounded by the picture: pixel numbers past either end take the nearest pixel.
     auto pixel = [&](long long k) { return int(grey[size_t(std::clamp(k, 0LL, count - 1))]); };
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 std::list<Terrain*> Terrain::terrain_list;
 int Terrain::triangleindex = 0;
@@ -70,23 +71,41 @@ Terrain* Terrain::CreateTerrain(int n, Entity* parent) {
     return t;
 }
 
-Terrain* Terrain::LoadTerrain(const std::string& file, Entity* parent) {
+bool Terrain::ReadHeightmap(const std::string& file, std::vector<unsigned char>& grey, int& width, int& height,
+                            std::string& error) {
     std::string name = file;
     const std::string path = File::ResourceFilePath(name);
     RgbaImage image;
-    std::string error;
     std::vector<unsigned char> bytes;
-    const bool decoded = !path.empty() && ReadWholeFile(path, bytes, error) &&
-                         DecodeImage(bytes.data(), bytes.size(), image, error) && image.width > 0 &&
-                         image.height > 0;
-    if (!decoded) {
+    if (path.empty()) {
+        error = "not found";
+        return false;
+    }
+    if (!ReadWholeFile(path, bytes, error) || !DecodeImage(bytes.data(), bytes.size(), image, error)) return false;
+    if (image.width < 1 || image.height < 1) {
+        error = "no pixels";
+        return false;
+    }
+    width = image.width;
+    height = image.height;
+    const size_t count = size_t(width) * size_t(height);
+    grey.resize(count);
+    for (size_t k = 0; k < count; ++k)
+        grey[k] = Grey(&image.pixels[k * 4]);
+    return true;
+}
+
+Terrain* Terrain::LoadTerrain(const std::string& file, Entity* parent) {
+    std::vector<unsigned char> grey;
+    int w = 0, h = 0;
+    std::string error;
+    if (!ReadHeightmap(file, grey, w, h, error)) {
         PrintMessage("LoadTerrain: '%s' gives no heightmap (%s); a flat terrain of size 128 is made", file.c_str(),
-                     error.empty() ? "not found" : error.c_str());
+                     error.c_str());
         return CreateTerrain(128, parent);
     }
     // Image rows run along x and columns along grid z. Rows past the width play no part; a shorter or larger
     // picture is resampled to the grid by nearest sample, and the far edge repeats the last row and column.
-    const int w = image.width, h = image.height;
     const int n = std::min(w, kMaxTerrainSize);
     const int rows = std::min(w, h);
     Terrain* t = CreateTerrain(n, parent);
@@ -95,8 +114,7 @@ Terrain* Terrain::LoadTerrain(const std::string& file, Entity* parent) {
         const int row = std::min(int(std::int64_t(x) * rows / n), rows - 1);
         for (int z = 0; z <= n; ++z) {
             const int col = std::min(int(std::int64_t(z) * w / n), w - 1);
-            const unsigned char* px = &image.pixels[(size_t(row) * size_t(w) + size_t(col)) * 4];
-            t->height[size_t(x) * stride + z] = Grey(px) * kByteToUnit;
+            t->height[size_t(x) * stride + z] = grey[size_t(row) * size_t(w) + size_t(col)] * kByteToUnit;
         }
     }
     t->UpdateNormals();

@@ -103,6 +103,10 @@ public:
     float H(float x, float z) const;
 
 protected:
+    /// Decodes a heightmap found through the resource path into one grey byte per pixel (row-major, top row
+    /// first); false, with the reason in error, when there is none.
+    static bool ReadHeightmap(const std::string& file, std::vector<unsigned char>& grey, int& width, int& height,
+                              std::string& error);
     /// Creation steps shared by every terrain kind: thresholds left to the caller, material, tree, parent, list.
     void InitTerrainPart(Entity* parent);
     /// The list and tree steps of every terrain kind's copy.

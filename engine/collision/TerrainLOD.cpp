@@ -30,7 +30,6 @@ bool SegmentNear(const float o[3], const float d[3], float cx, float cy, float c
     return e[0] * e[0] + e[1] * e[1] + e[2] * e[2] <= r * r;
 }
 
-
 void Terrain::FillRoots(TPoint& a, TPoint& b, TPoint& c, TPoint& d) const {
     const float n = size;
     a = {0, vsize * H(0, n), n};
@@ -148,10 +147,17 @@ void Terrain::DrawVertexData(const std::vector<float>& data, int triangles) {
     }
     switch (brush.blend) {
     case 0:
-    case 1: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
-    case 2: glBlendFunc(GL_DST_COLOR, GL_ZERO); break;
-    case 3: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
-    default: break;
+    case 1:
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case 2:
+        glBlendFunc(GL_DST_COLOR, GL_ZERO);
+        break;
+    case 3:
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        break;
+    default:
+        break;
     }
     const int fx = brush.fx;
     float ambient[4] = {1, 1, 1, 1};
@@ -264,9 +270,15 @@ void Terrain::DrawVertexData(const std::vector<float>& data, int triangles) {
                 glDisable(GL_TEXTURE_GEN_R);
             }
             switch (tex->blend) {
-            case 0: glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE); break;
-            case 1: glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL); break;
-            case 3: glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD); break;
+            case 0:
+                glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+                break;
+            case 1:
+                glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+                break;
+            case 3:
+                glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD);
+                break;
             case 4:
                 glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
                 glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_DOT3_RGB_EXT);
@@ -276,7 +288,9 @@ void Terrain::DrawVertexData(const std::vector<float>& data, int triangles) {
                 glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
                 glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, 2);
                 break;
-            default: glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE); break;
+            default:
+                glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+                break;
             }
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
             glTexCoordPointer(2, GL_FLOAT, 32, base ? base + 6 : nullptr);
@@ -290,8 +304,8 @@ void Terrain::DrawVertexData(const std::vector<float>& data, int triangles) {
                 glScalef(1, -1, -1);
                 float mv[16];
                 glGetFloatv(GL_MODELVIEW_MATRIX, mv);
-                const float rot[16] = {mv[0], mv[4], mv[8], 0, mv[1], mv[5], mv[9], 0,
-                                       mv[2], mv[6], mv[10], 0, 0, 0, 0, 1};
+                const float rot[16] = {mv[0], mv[4], mv[8],  0, mv[1], mv[5], mv[9], 0,
+                                       mv[2], mv[6], mv[10], 0, 0,     0,     0,     1};
                 glMultMatrixf(rot);
             }
         }

@@ -20,7 +20,9 @@ Camera* OpenEye(float x, float y, float z) {
     return cam;
 }
 
-float Length(const GPoint& p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
+float Length(const GPoint& p) {
+    return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+}
 } // namespace
 
 TEST_F(GeosphereTest, SizesAndThresholdsFollowTheCreationSize) {
@@ -30,11 +32,14 @@ TEST_F(GeosphereTest, SizesAndThresholdsFollowTheCreationSize) {
     EXPECT_EQ(g->quarter_size, 64);
     EXPECT_FLOAT_EQ(g->vsize, 0.05f);
     const float want256[6] = {435200000, 204800000, 10240000, 2560000, 1280000, 256000};
-    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(g->level2dzsize[i], want256[i]) << i;
-    for (int i = 6; i <= 20; ++i) EXPECT_EQ(g->level2dzsize[i], 0.0f) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(g->level2dzsize[i], want256[i]) << i;
+    for (int i = 6; i <= 20; ++i)
+        EXPECT_EQ(g->level2dzsize[i], 0.0f) << i;
     Geosphere* small = Geosphere::CreateGeosphere(64);
     const float want64[4] = {108800000, 51200000, 2560000, 640000};
-    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(small->level2dzsize[i], want64[i]) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(small->level2dzsize[i], want64[i]) << i;
     EXPECT_EQ(small->level2dzsize[4], 0.0f);
     // 300 has the same whole log2 as 256.
     float t300[21];
@@ -42,7 +47,8 @@ TEST_F(GeosphereTest, SizesAndThresholdsFollowTheCreationSize) {
     EXPECT_FLOAT_EQ(t300[5], 1000.0f * 300);
     EXPECT_EQ(t300[6], 0.0f);
     // Below 4 the quarter size would be 0: refused.
-    for (int n : {3, 0, -8, kMaxGeosphereSize + 1}) EXPECT_EQ(Geosphere::CreateGeosphere(n), nullptr) << n;
+    for (int n : {3, 0, -8, kMaxGeosphereSize + 1})
+        EXPECT_EQ(Geosphere::CreateGeosphere(n), nullptr) << n;
     EXPECT_TRUE(Logged("CreateGeosphere"));
 }
 
@@ -50,7 +56,8 @@ TEST_F(GeosphereTest, RootsSitOnTheSphereRaisedByTheirHeights) {
     Geosphere* g = Geosphere::CreateGeosphere(64); // S 32, q 16
     GPoint r[9];
     g->Roots(r);
-    for (const GPoint& p : r) EXPECT_NEAR(Length(p), 32, 1e-4f);
+    for (const GPoint& p : r)
+        EXPECT_NEAR(Length(p), 32, 1e-4f);
     g->ModifyGeosphere(0, 0, 1);
     g->Roots(r);
     EXPECT_NEAR(r[0].y, 32 * 1.05f, 1e-4f);
@@ -95,7 +102,8 @@ TEST_F(GeosphereTest, HeightsSetFromMapCoordinatesLandOnTheirGridPoints) {
         EXPECT_EQ(std::count(g->height.begin(), g->height.end(), 0.5f), 1);
     }
     std::fill(g->height.begin(), g->height.end(), 0.0f);
-    for (auto [x, z] : {std::pair{-1, 0}, {65, 0}, {0, 33}, {0, -1}}) g->ModifyGeosphere(x, z, 1);
+    for (auto [x, z] : {std::pair{-1, 0}, {65, 0}, {0, 33}, {0, -1}})
+        g->ModifyGeosphere(x, z, 1);
     EXPECT_EQ(std::count(g->height.begin(), g->height.end(), 1.0f), 0);
     EXPECT_TRUE(Logged("ModifyGeosphere"));
 }
@@ -135,7 +143,8 @@ TEST_F(GeosphereTest, LoadingReadsTheMapAndSurvivesHostileImages) {
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->size, 32);
     for (int u = 0; u <= 32; ++u)
-        for (int v = 0; v <= 32; ++v) ASSERT_NEAR(g->GeosphereHeight(u, v), 1.0f, 1e-6f);
+        for (int v = 0; v <= 32; ++v)
+            ASSERT_NEAR(g->GeosphereHeight(u, v), 1.0f, 1e-6f);
     // Missing, truncated, tiny and very wide images.
     const std::string png = texfiles::PngBytes(8, 8, texfiles::Solid(8, 8, 9, 9, 9));
     struct Case {
@@ -157,7 +166,8 @@ TEST_F(GeosphereTest, LoadingReadsTheMapAndSurvivesHostileImages) {
     Geosphere* missing = Geosphere::LoadGeosphere(dir / "missing.png");
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->size, 128);
-    for (float h : missing->height) ASSERT_EQ(h, 0.0f);
+    for (float h : missing->height)
+        ASSERT_EQ(h, 0.0f);
 }
 
 TEST_F(GeosphereTest, CopiesOwnTheirArrays) {

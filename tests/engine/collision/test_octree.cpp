@@ -17,7 +17,8 @@ using OcTreeTest = EngineTest;
 void CellMeshes(const OcTreeChild* node, std::vector<const Mesh*>& out) {
     if (!node) return;
     if (node->mesh) out.push_back(node->mesh);
-    for (const OcTreeChild* c : node->child) CellMeshes(c, out);
+    for (const OcTreeChild* c : node->child)
+        CellMeshes(c, out);
 }
 
 // A camera at (x, y, z) whose frustum keeps only what lies at x >= cut (world, GL axes: x is x).
@@ -44,7 +45,8 @@ TEST_F(OcTreeTest, InsertionMakesCellsDownToTheLevel) {
     OcTreeChild* c7 = o->root.child[7];
     EXPECT_EQ(c7->x, 50);
     EXPECT_EQ(c7->w, 50);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(o->root.child[i]->child[0], nullptr) << i;
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(o->root.child[i]->child[0], nullptr) << i;
     OcTreeChild* cell = c7->child[0];
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->x, 25);
@@ -110,7 +112,8 @@ TEST_F(OcTreeTest, BlendedBlocksGetOneCopyPerCell) {
     OcTree* o = OcTree::CreateOcTree(100, 100, 100);
     Mesh* block = Mesh::CreateCube();
     block->EntityAlpha(0.5f);
-    for (float x : {-50.0f, 50.0f, 20.0f}) OcTree::OctreeBlock(o, block, 1, x, -50, 50, 0, 1000);
+    for (float x : {-50.0f, 50.0f, 20.0f})
+        OcTree::OctreeBlock(o, block, 1, x, -50, 50, 0, 1000);
     // The third point falls in the second point's cell: two cells hold it.
     EXPECT_EQ(block->GetParent(), nullptr);
     EXPECT_EQ(std::count(Global::root_ent->child_list.begin(), Global::root_ent->child_list.end(), block), 0);
@@ -175,7 +178,10 @@ TEST_F(OcTreeTest, FreeingInEveryOrderLeavesNothingNamingTheFreed) {
                     o->FreeEntity();
                 }
                 break;
-            case 1: freed.insert(block); block->FreeEntity(); break;
+            case 1:
+                freed.insert(block);
+                block->FreeEntity();
+                break;
             case 2:
                 if (plain_alive) {
                     freed.insert(plain);
@@ -183,7 +189,10 @@ TEST_F(OcTreeTest, FreeingInEveryOrderLeavesNothingNamingTheFreed) {
                     plain->FreeEntity();
                 }
                 break;
-            case 3: freed.insert(cam); cam->FreeEntity(); break;
+            case 3:
+                freed.insert(cam);
+                cam->FreeEntity();
+                break;
             }
             for (Terrain* t : Terrain::terrain_list) {
                 ASSERT_FALSE(freed.count(t));
@@ -191,15 +200,19 @@ TEST_F(OcTreeTest, FreeingInEveryOrderLeavesNothingNamingTheFreed) {
                 if (auto* oc = dynamic_cast<OcTree*>(t)) {
                     std::vector<const Mesh*> cells;
                     CellMeshes(&oc->root, cells);
-                    for (const Mesh* m : cells) EXPECT_FALSE(freed.count(m));
+                    for (const Mesh* m : cells)
+                        EXPECT_FALSE(freed.count(m));
                     if (freed.count(block)) {
                         EXPECT_TRUE(oc->block_copies.empty());
                     }
-                    for (const Mesh* m : oc->col_meshes) EXPECT_FALSE(freed.count(m));
+                    for (const Mesh* m : oc->col_meshes)
+                        EXPECT_FALSE(freed.count(m));
                 }
             }
-            for (const Mesh* m : OcTree::block_list) EXPECT_FALSE(freed.count(m));
-            for (const Entity* e : Camera::render_list) EXPECT_FALSE(freed.count(e));
+            for (const Mesh* m : OcTree::block_list)
+                EXPECT_FALSE(freed.count(m));
+            for (const Entity* e : Camera::render_list)
+                EXPECT_FALSE(freed.count(e));
         }
         EXPECT_TRUE(OcTree::block_list.empty());
     } while (std::next_permutation(order.begin(), order.end()));

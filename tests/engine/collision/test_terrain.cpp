@@ -25,7 +25,9 @@ Camera* OpenEye(float x, float y, float z) {
     return cam;
 }
 
-std::vector<unsigned char> Grey(int w, int h, unsigned char v) { return texfiles::Solid(w, h, v, v, v); }
+std::vector<unsigned char> Grey(int w, int h, unsigned char v) {
+    return texfiles::Solid(w, h, v, v, v);
+}
 
 // A PNG written byte by byte, for depths and colour types the image writer does not make: IHDR, an optional
 // PLTE, one IDAT holding raw_rows (filter byte first on each row) in a stored zlib stream, IEND.
@@ -34,13 +36,12 @@ std::string RawPng(int w, int h, int depth, int colour, const std::string& raw_r
         unsigned long c = 0xffffffffUL;
         for (unsigned char b : bytes) {
             c ^= b;
-            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320UL & (0UL - (c & 1)));
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xedb88320UL & (0UL - (c & 1)));
         }
         return c ^ 0xffffffffUL;
     };
-    auto be32 = [](unsigned long v) {
-        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    };
+    auto be32 = [](unsigned long v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
     auto chunk = [&](const std::string& type, const std::string& data) {
         return be32(data.size()) + type + data + be32(crc(type + data));
     };
@@ -52,8 +53,8 @@ std::string RawPng(int w, int h, int depth, int colour, const std::string& raw_r
         b = (b + a) % 65521;
     }
     const size_t n = raw_rows.size();
-    std::string z = {char(0x78), char(0x01), char(1), char(n & 0xff), char(n >> 8), char(~n & 0xff),
-                     char((~n >> 8) & 0xff)};
+    std::string z = {
+        char(0x78), char(0x01), char(1), char(n & 0xff), char(n >> 8), char(~n & 0xff), char((~n >> 8) & 0xff)};
     z += raw_rows + be32((b << 16) | a);
     std::string png = "\x89PNG\r\n\x1a\n";
     png += chunk("IHDR", ihdr);
@@ -97,7 +98,8 @@ TEST_F(TerrainTest, SizesOutsideTheGridRangeAreRefused) {
 TEST_F(TerrainTest, HeightsStartZeroAndTheLastRowIsItsOwn) {
     Terrain* t = Terrain::CreateTerrain(10);
     ASSERT_EQ(t->height.size(), 121u);
-    for (float h : t->height) EXPECT_EQ(h, 0.0f);
+    for (float h : t->height)
+        EXPECT_EQ(h, 0.0f);
     t->ModifyTerrain(2, 3, 0.5f);
     EXPECT_EQ(t->TerrainHeight(2, 3), 0.5f);
     // (0, 10) and (1, 0) are two grid points, not one element.
@@ -111,7 +113,8 @@ TEST_F(TerrainTest, HeightsStartZeroAndTheLastRowIsItsOwn) {
         t->ModifyTerrain(x, z, 9);
         EXPECT_TRUE(Logged("ModifyTerrain")) << x << "," << z;
     }
-    for (float h : t->height) EXPECT_NE(h, 9.0f);
+    for (float h : t->height)
+        EXPECT_NE(h, 9.0f);
 }
 
 TEST_F(TerrainTest, FlatNormalsPointUpEverywhere) {
@@ -149,9 +152,9 @@ TEST_F(TerrainTest, PointsMapToGridAndHeightsComeFromTheCellUnderThem) {
     // One raised point: the cell holding the point answers, not its neighbour.
     Terrain* bump = Terrain::CreateTerrain(8);
     bump->ModifyTerrain(3, 4, 1);
-    EXPECT_NEAR(bump->TerrainY(3.25f, 0, -4.25f), 30 * 0.5f, 1e-4f);  // in cell (3, 4), lower triangle
-    EXPECT_NEAR(bump->TerrainY(2.75f, 0, -3.75f), 30 * 0.5f, 1e-4f);  // in cell (2, 3), upper triangle
-    EXPECT_NEAR(bump->TerrainY(3.5f, 0, -2.5f), 0.0f, 1e-4f);         // cell (3, 2) does not reach (3, 4)
+    EXPECT_NEAR(bump->TerrainY(3.25f, 0, -4.25f), 30 * 0.5f, 1e-4f); // in cell (3, 4), lower triangle
+    EXPECT_NEAR(bump->TerrainY(2.75f, 0, -3.75f), 30 * 0.5f, 1e-4f); // in cell (2, 3), upper triangle
+    EXPECT_NEAR(bump->TerrainY(3.5f, 0, -2.5f), 0.0f, 1e-4f);        // cell (3, 2) does not reach (3, 4)
     // Points off the grid take the nearest edge.
     EXPECT_NEAR(bump->TerrainY(-5, 0, -4), 0.0f, 1e-6f);
 }
@@ -179,11 +182,13 @@ TEST_F(TerrainTest, HeightmapsFillTheGrid) {
     Terrain* white = Terrain::LoadTerrain(dir / "white.png");
     ASSERT_NE(white, nullptr);
     EXPECT_EQ(white->size, 64);
-    for (float h : white->height) ASSERT_NEAR(h, 1.0f, 1e-6f);
+    for (float h : white->height)
+        ASSERT_NEAR(h, 1.0f, 1e-6f);
     // Row 2, column 5 is grid point (2, 5); rows past the width play no part.
     auto tall = Grey(64, 100, 0);
     texfiles::Put(tall, 64, 5, 2, 51, 51, 51);
-    for (int y = 64; y < 100; ++y) texfiles::Put(tall, 64, 0, y, 255, 255, 255);
+    for (int y = 64; y < 100; ++y)
+        texfiles::Put(tall, 64, 0, y, 255, 255, 255);
     texfiles::WritePng(dir / "tall.png", 64, 100, tall);
     Terrain* t = Terrain::LoadTerrain(dir / "tall.png");
     ASSERT_NE(t, nullptr);
@@ -197,7 +202,8 @@ TEST_F(TerrainTest, HeightmapsFillTheGrid) {
     EXPECT_EQ(flat->size, 128);
     EXPECT_EQ(flat->vsize, 30);
     EXPECT_NEAR(flat->level2dzsize[0], 0.00390625f, 1e-9f);
-    for (float h : flat->height) ASSERT_EQ(h, 0.0f);
+    for (float h : flat->height)
+        ASSERT_EQ(h, 0.0f);
     EXPECT_TRUE(Logged("LoadTerrain"));
 }
 
@@ -209,7 +215,8 @@ TEST_F(TerrainTest, HostileHeightmapsGiveATerrainNeverACrash) {
     std::string rows16, rows_pal;
     for (int y = 0; y < 4; ++y) {
         rows16 += '\0';
-        for (int x = 0; x < 4; ++x) rows16 += std::string("\xff\xff", 2);
+        for (int x = 0; x < 4; ++x)
+            rows16 += std::string("\xff\xff", 2);
         rows_pal += '\0';
         rows_pal += std::string(4, '\1');
     }
@@ -264,7 +271,8 @@ TEST_F(TerrainTest, TheRecursionIsFineNearTheEyeAndCoarseFarAway) {
 TEST_F(TerrainTest, EmittedVerticesCarryTheirGridPointsNormalAndCoordinates) {
     Terrain* t = Terrain::CreateTerrain(8);
     for (int x = 0; x <= 8; ++x)
-        for (int z = 0; z <= 8; ++z) t->ModifyTerrain(x, z, 0.01f * x * z);
+        for (int z = 0; z <= 8; ++z)
+            t->ModifyTerrain(x, z, 0.01f * x * z);
     t->UpdateNormals();
     t->eyepoint = OpenEye(3, 1, -7);
     // Split everything down to unit cells (depth 6 for a grid of 8), and no further.

@@ -28,7 +28,8 @@ TEST_F(TerrainCollisionTest, AnEllipsoidRestsOnAScaledTurnedTerrain) {
     Global::Collisions(1, 2, 2, 2);
     Terrain* t = Terrain::CreateTerrain(64);
     for (int x = 0; x <= 64; ++x)
-        for (int z = 0; z <= 64; ++z) t->ModifyTerrain(x, z, 0.5f);
+        for (int z = 0; z <= 64; ++z)
+            t->ModifyTerrain(x, z, 0.5f);
     t->ModifyTerrain(40, 40, 1); // a peak elsewhere keeps the split honest
     t->PositionEntity(-20, 1, 30);
     t->RotateEntity(0, 30, 0);
@@ -58,7 +59,8 @@ TEST_F(TerrainCollisionTest, AnEllipsoidRestsOnAScaledTurnedTerrain) {
 TEST_F(TerrainCollisionTest, ALinePickHitsTheTerrainAtItsSurface) {
     Terrain* t = Terrain::CreateTerrain(32);
     for (int x = 0; x <= 32; ++x)
-        for (int z = 0; z <= 32; ++z) t->ModifyTerrain(x, z, 0.01f * x + 0.02f * z);
+        for (int z = 0; z <= 32; ++z)
+            t->ModifyTerrain(x, z, 0.01f * x + 0.02f * z);
     t->EntityPickMode(2);
     // World height 30 (0.01 x + 0.02 grid z), grid z = -API z.
     Entity* hit = Pick::LinePick(20, 100, -10, 0, -200, 0, 0);
