@@ -169,14 +169,15 @@ void OcTree::ForgetMesh(Entity* entity) {
     for (Terrain* t : terrain_list) {
         auto* o = dynamic_cast<OcTree*>(t);
         if (!o || o == entity) continue;
-        if (std::find(o->block_copies.begin(), o->block_copies.end(), entity) != o->block_copies.end()) continue;
+        auto same = [entity](const Mesh* m) { return static_cast<const Entity*>(m) == entity; };
+        if (std::any_of(o->block_copies.begin(), o->block_copies.end(), same)) continue;
         bool was_block = false;
         ForgetInCells(&o->root, entity, was_block);
-        o->col_meshes.remove(static_cast<Mesh*>(entity));
+        o->col_meshes.remove_if(same);
         // Copies share the block's surfaces, which are going.
         if (was_block) o->ReleaseCopies();
     }
-    block_list.remove(static_cast<Mesh*>(entity));
+    block_list.remove_if([entity](const Mesh* m) { return static_cast<const Entity*>(m) == entity; });
 }
 
 void OcTree::FreeBlocks() {
