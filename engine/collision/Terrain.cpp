@@ -67,7 +67,6 @@ Terrain* Terrain::CreateTerrain(int n, Entity* parent) {
     const size_t points = size_t(n + 1) * size_t(n + 1);
     t->height.assign(points, 0.0f);
     t->normals.assign(points * 3, 0.0f);
-    t->UpdateNormals();
     return t;
 }
 
@@ -102,7 +101,9 @@ Terrain* Terrain::LoadTerrain(const std::string& file, Entity* parent) {
     if (!ReadHeightmap(file, grey, w, h, error)) {
         PrintMessage("LoadTerrain: '%s' gives no heightmap (%s); a flat terrain of size 128 is made", file.c_str(),
                      error.c_str());
-        return CreateTerrain(128, parent);
+        Terrain* flat = CreateTerrain(128, parent);
+        flat->UpdateNormals();
+        return flat;
     }
     // Image rows run along x and columns along grid z. Rows past the width play no part; a shorter or larger
     // picture is resampled to the grid by nearest sample, and the far edge repeats the last row and column.

@@ -100,6 +100,9 @@ TEST_F(TerrainTest, HeightsStartZeroAndTheLastRowIsItsOwn) {
     ASSERT_EQ(t->height.size(), 121u);
     for (float h : t->height)
         EXPECT_EQ(h, 0.0f);
+    ASSERT_EQ(t->normals.size(), 3 * 121u);
+    for (float n : t->normals)
+        EXPECT_EQ(n, 0.0f);
     t->ModifyTerrain(2, 3, 0.5f);
     EXPECT_EQ(t->TerrainHeight(2, 3), 0.5f);
     // (0, 10) and (1, 0) are two grid points, not one element.
