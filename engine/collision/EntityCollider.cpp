@@ -1,4 +1,5 @@
 #include "engine/collision/EntityCollider.h"
+#include "engine/collision/Terrain.h"
 #include "engine/core/Entity.h"
 #include "engine/geometry/Mesh.h"
 
@@ -6,13 +7,13 @@ Transform EntityTransform(const Matrix& m) {
     return Transform::FromGLMatrix(m.data());
 }
 
-MeshCollider* EntityColTree(Entity* e, CollisionInfo&) {
+MeshCollider* EntityColTree(Entity* e, CollisionInfo& info) {
     if (auto* mesh = dynamic_cast<Mesh*>(e)) {
         mesh->TreeCheck();
         return mesh->c_col_tree;
     }
-    // Terrains, geospheres and octrees join here: they rebuild their tree around the move or line in info.
-    return nullptr;
+    // Terrains, geospheres and octrees rebuild their tree around the move or line in info.
+    return Terrain::TerrainColTree(e, info);
 }
 
 Surface* EntityHitSurface(Entity* e, int surface_no) {

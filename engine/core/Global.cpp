@@ -1,6 +1,7 @@
 #include "engine/core/Global.h"
 #include "engine/collision/CollisionPair.h"
 #include "engine/collision/Pick.h"
+#include "engine/collision/Terrain.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Pivot.h"
 #include "engine/core/WorldHooks.h"
@@ -126,6 +127,8 @@ void Global::ClearWorld(int entities, int, int textures) {
         Camera::render_list.clear();
         while (!root_ent->child_list.empty())
             root_ent->child_list.front()->FreeEntity();
+        // Octree blocks hang under no entity.
+        Terrain::ClearTerrains();
         Entity::entity_list.clear();
         Entity::animate_list.clear();
         Camera::cam_list.clear();

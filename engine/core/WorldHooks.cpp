@@ -1,4 +1,5 @@
 #include "engine/core/WorldHooks.h"
+#include "engine/collision/Terrain.h"
 #include "engine/core/Action.h"
 #include "engine/core/Constraint.h"
 #include "engine/core/Global.h"
@@ -20,6 +21,7 @@ void ForgetEntityInEffects(Entity* entity) {
     ParticleBatch::ForgetBatch(entity);
     ShadowObject::ForgetEntity(entity);
     Stencil::ForgetEntity(entity);
+    Terrain::ForgetEntity(entity);
 #if !GRELMOTH_EARLIER_REVISION
     // The earlier revision had no post effects.
     PostFX::ForgetCamera(entity);
@@ -28,6 +30,7 @@ void ForgetEntityInEffects(Entity* entity) {
 
 // Every holder of a material outside the meshes' surfaces and the ambient shader lets go of it here.
 void ForgetShaderInEffects([[maybe_unused]] Shader* material) {
+    Terrain::ForgetShader(material);
 #if !GRELMOTH_EARLIER_REVISION
     // The earlier revision had no post effects.
     PostFX::ForgetShader(material);
@@ -50,7 +53,7 @@ void (*WorldHooks::update_rigid_bodies)() = RigidBody::UpdateRigidBodies;
 void (*WorldHooks::update_collisions)() = Global::UpdateCollisions;
 void (*WorldHooks::update_shadows)(Camera*) = ShadowObject::Update;
 void (*WorldHooks::render_post_effects)() = kRenderPostEffects;
-bool (*WorldHooks::render_terrain)(Entity*, Camera*) = nullptr;
+bool (*WorldHooks::render_terrain)(Entity*, Camera*) = Terrain::RenderTerrain;
 bool (*WorldHooks::place_sprite)(Entity*, Camera*) = Sprite::PlaceSprite;
 void (*WorldHooks::batch_sprite)(Entity*, Camera*) = ParticleBatch::BatchSprite;
 void (*WorldHooks::shader_turn_on)(Shader*, const float*, Surface*, const void*, Brush*) = ShaderHooks::TurnOn;
@@ -71,7 +74,7 @@ void WorldHooks::Restore() {
     update_collisions = Global::UpdateCollisions;
     update_shadows = ShadowObject::Update;
     render_post_effects = kRenderPostEffects;
-    render_terrain = nullptr;
+    render_terrain = Terrain::RenderTerrain;
     place_sprite = Sprite::PlaceSprite;
     batch_sprite = ParticleBatch::BatchSprite;
     shader_turn_on = ShaderHooks::TurnOn;

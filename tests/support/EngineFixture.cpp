@@ -2,6 +2,7 @@
 
 #include "engine/collision/CollisionPair.h"
 #include "engine/collision/Pick.h"
+#include "engine/collision/Terrain.h"
 #include "engine/core/Action.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Constraint.h"
@@ -38,6 +39,7 @@ void ResetEngine() {
     ShadowObject::ShadowAlpha = 0.5f;
     Stencil::ClearStencils();
     while (!Global::root_ent->child_list.empty()) Global::root_ent->child_list.front()->FreeEntity();
+    Terrain::ClearTerrains();
     Entity::entity_list.clear();
     Entity::animate_list.clear();
     ParticleEmitter::emitter_list.clear();

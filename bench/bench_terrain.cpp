@@ -1,0 +1,74 @@
+// Terrain costs: one frame of a 1024-grid terrain (level-of-detail recursion and the draw from client memory),
+// and an ellipsoid sliding over terrains of grid 256 and 2048. The collision tree is built only around the
+// swept line, so the 2048 slide should cost about what the 256 one does.
+#include "BenchWindow.h"
+#include "engine/collision/Terrain.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Global.h"
+#include "engine/core/Pivot.h"
+#include "platform/GL.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+constexpr int kMoverType = 1, kGroundType = 2;
+
+Terrain* Hills(int n) {
+    Terrain* t = Terrain::CreateTerrain(n);
+    for (int x = 0; x <= n; ++x)
+        for (int z = 0; z <= n; ++z)
+            t->ModifyTerrain(x, z, 0.3f + 0.2f * std::sin(x * 0.05f) * std::cos(z * 0.07f));
+    t->UpdateNormals();
+    return t;
+}
+
+void BM_TerrainFrame1024(benchmark::State& state) {
+    if (!SharedWindow("bench_terrain")) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    Terrain* t = Hills(1024);
+    Camera* cam = Camera::CreateCamera();
+    cam->CameraRange(1, 5000);
+    cam->PositionEntity(512, 40, -300);
+    cam->RotateEntity(20, 0, 0);
+    for (auto _ : state) {
+        cam->TurnEntity(0, 0.5f, 0);
+        Global::RenderWorld();
+        glFinish();
+    }
+    state.counters["triangles"] = Terrain::triangleindex;
+    cam->FreeEntity();
+    t->FreeEntity();
+}
+BENCHMARK(BM_TerrainFrame1024)->Unit(benchmark::kMillisecond);
+
+// One step per iteration of a ball walking in a circle over the middle of the terrain.
+void BM_TerrainSlide(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Terrain* t = Hills(n);
+    t->EntityType(kGroundType);
+    Global::Collisions(kMoverType, kGroundType, 2, 2);
+    Pivot* ball = Pivot::CreatePivot();
+    ball->EntityRadius(0.5f, 1);
+    ball->EntityType(kMoverType);
+    const float c = n / 2.0f;
+    ball->PositionEntity(c, 40, -c);
+    float angle = 0;
+    for (auto _ : state) {
+        ball->old_x = ball->EntityX(true);
+        ball->old_y = ball->EntityY(true);
+        ball->old_z = ball->EntityZ(true);
+        angle += 0.01f;
+        ball->TranslateEntity(0.3f * std::cos(angle), -0.5f, 0.3f * std::sin(angle));
+        Global::UpdateCollisions();
+    }
+    state.counters["tree_triangles"] = Terrain::triangleindex;
+    Global::ClearCollisions();
+    ball->FreeEntity();
+    t->FreeEntity();
+}
+BENCHMARK(BM_TerrainSlide)->Arg(256)->Arg(2048)->Unit(benchmark::kMicrosecond);
+} // namespace

@@ -1,0 +1,367 @@
+// Geosphere: creation, heightmap loading, map coordinates and normals, and its own level-of-detail passes.
+#include "engine/collision/Geosphere.h"
+#include "engine/collision/Collision.h"
+#include "engine/collision/MeshCollider.h"
+#include "engine/core/Camera.h"
+#include "engine/core/PrintMessage.h"
+#include "platform/GL.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+std::vector<float> Geosphere::vertex_data;
+
+namespace {
+constexpr float kByteToUnit = 0.003921569f;
+constexpr float kThresholdTable[20] = {1700000, 800000,   40000,    10000,    5000,      1000,     200,
+                                       10,      1,        0.1f,     0.005f,   0.001f,    0.0005f,  0.0002f,
+                                       0.0001f, 0.00005f, 0.00002f, 0.00001f, 0.000005f, 0.000002f};
+
+// The eight faces of the octahedron, as records of Geosphere::Roots.
+constexpr int kFaces[8][3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 1}, {2, 1, 5}, {3, 2, 6}, {4, 3, 7}, {1, 4, 8}};
+
+int FloorLog2(int n) {
+    int k = -1;
+    while (n > 0) {
+        n >>= 1;
+        ++k;
+    }
+    return k;
+}
+
+float Dist2(const GPoint& a, const GPoint& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+GPoint Mid(const GPoint& a, const GPoint& b) {
+    return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2, (a.u + b.u) / 2, (a.v + b.v) / 2};
+}
+} // namespace
+
+void Geosphere::SplitThresholds(int n, float out[21]) {
+    std::fill(out, out + 21, 0.0f);
+    if (n < 1) return;
+    const int k = FloorLog2(n) - 3;
+    for (int i = 0; i <= std::min(k, 19); ++i)
+        out[i] = kThresholdTable[i] * static_cast<float>(n);
+}
+
+int Geosphere::GridElement(int u, int v) const {
+    const int s = static_cast<int>(size);
+    return std::clamp(u, 0, s) * (s + 1) + std::clamp(v, 0, s);
+}
+
+float Geosphere::GeosphereHeight(int u, int v) const {
+    return height.empty() ? 0.0f : height[GridElement(u, v)];
+}
+
+float Geosphere::Radius(int u, int v) const {
+    return size * (vsize * GeosphereHeight(u, v) + 1);
+}
+
+void Geosphere::Roots(GPoint r[9]) const {
+    const int s = static_cast<int>(size), q = static_cast<int>(quarter_size);
+    // Direction, grid coordinates, and the grid point whose height raises it. The south pole takes one height
+    // for all four of its records, and the record with v = 1 reads the point at v = 0 of its column.
+    const struct {
+        float x, y, z;
+        int u, v, hu, hv;
+    } rec[9] = {{0, 1, 0, q, q, q, q},  {1, 0, 0, s, q, s, q},  {0, 0, 1, q, s, q, s},
+                {-1, 0, 0, 0, q, 0, q}, {0, 0, -1, q, 1, q, 0}, {0, -1, 0, s, s, s, s},
+                {0, -1, 0, 0, s, s, s}, {0, -1, 0, 0, 1, s, s}, {0, -1, 0, s, 1, s, s}};
+    for (int i = 0; i < 9; ++i) {
+        const float rad = Radius(rec[i].hu, rec[i].hv);
+        r[i] = {rec[i].x * rad, rec[i].y * rad, rec[i].z * rad, float(rec[i].u), float(rec[i].v)};
+    }
+}
+
+// ---------------------------------------------------------------- creation and loading
+
+Geosphere* Geosphere::CreateGeosphere(int n, Entity* parent) {
+    if (n < 4 || n > kMaxGeosphereSize) {
+        PrintMessage("CreateGeosphere: size %d must be 4 to %d", n, kMaxGeosphereSize);
+        return nullptr;
+    }
+    auto* g = new Geosphere();
+    g->class_name = "Geosphere";
+    SplitThresholds(n, g->level2dzsize);
+    g->InitTerrainPart(parent);
+    g->vsize = 0.05f;
+    g->size = static_cast<float>(n / 2);
+    g->quarter_size = static_cast<float>(n / 4);
+    const size_t points = size_t(n / 2 + 1) * size_t(n / 2 + 1);
+    g->height.assign(points, 0.0f);
+    g->grid_points.assign(points * 5, 0.0f);
+    // Flat gradients: MapGrid turns them into normals along each grid point's direction.
+    for (size_t e = 0; e < points; ++e)
+        g->grid_points[e * 5 + 1] = 256;
+    g->BuildGrid();
+    g->MapGrid();
+    return g;
+}
+
+Geosphere* Geosphere::LoadGeosphere(const std::string& file, Entity* parent) {
+    std::vector<unsigned char> grey;
+    int w = 0, h = 0;
+    std::string error;
+    if (!ReadHeightmap(file, grey, w, h, error)) {
+        PrintMessage("LoadGeosphere: '%s' gives no heightmap (%s); a smooth sphere of size 256 is made", file.c_str(),
+                     error.c_str());
+        return CreateGeosphere(256, parent);
+    }
+    const long long count = static_cast<long long>(w) * h;
+    // Every read is bounded by the picture: pixel numbers past either end take the nearest pixel.
+    auto pixel = [&](long long k) { return int(grey[size_t(std::clamp(k, 0LL, count - 1))]); };
+
+    Geosphere* g = CreateGeosphere(std::clamp(w, 4, kMaxGeosphereSize), parent);
+    const int s = static_cast<int>(g->size);
+    for (int j = 0; j <= s; ++j) {
+        for (int i = 0; i <= s; ++i) {
+            float* gp = &g->grid_points[size_t(g->GridElement(j, i)) * 5];
+            long long k = static_cast<long long>(gp[4]) * w + static_cast<long long>(2 * gp[3]);
+            k = std::clamp(k, 0LL, count - 1);
+            g->height[g->GridElement(j, i)] = pixel(k) * kByteToUnit;
+            // The gradient at pixel k, neighbours by pixel number (a row's ends reach into the next rows).
+            gp[0] = static_cast<float>(pixel(k - 1) - pixel(k + 1));
+            gp[1] = 256;
+            gp[2] = static_cast<float>(pixel(k - w) - pixel(k + w));
+        }
+    }
+    g->MapGrid();
+    return g;
+}
+
+// ---------------------------------------------------------------- map coordinates and normals
+
+void Geosphere::BuildGrid() {
+    const int d = FloorLog2(static_cast<int>(quarter_size));
+    GPoint r[9];
+    Roots(r);
+    for (GPoint& p : r) {
+        const float len = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        if (len > 0) {
+            p.x /= len;
+            p.y /= len;
+            p.z /= len;
+        }
+    }
+    for (const auto& f : kFaces)
+        BuildGridSub(d, r[f[0]], r[f[1]], r[f[2]]);
+}
+
+void Geosphere::BuildGridSub(int depth, const GPoint& a, const GPoint& b, const GPoint& c) {
+    if (depth >= 1) {
+        auto unit = [](GPoint m) {
+            const float len = std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z);
+            if (len > 0) {
+                m.x /= len;
+                m.y /= len;
+                m.z /= len;
+            }
+            return m;
+        };
+        const GPoint m1 = unit(Mid(c, b)), m2 = unit(Mid(b, a)), m3 = unit(Mid(c, a));
+        BuildGridSub(depth - 1, c, m3, m1);
+        BuildGridSub(depth - 1, b, m1, m2);
+        BuildGridSub(depth - 1, a, m2, m3);
+        BuildGridSub(depth - 1, m3, m2, m1);
+        return;
+    }
+    const float s = size;
+    const double pi = std::numbers::pi;
+    for (const GPoint* p : {&c, &b, &a}) {
+        float* gp = &grid_points[size_t(GridElement(int(p->u), int(p->v))) * 5];
+        gp[3] = static_cast<float>(s * (std::atan2(p->z, -p->x) / pi - 1) / 2);
+        gp[4] = static_cast<float>(s * std::atan2(std::sqrt(std::max(0.0f, 1 - p->y * p->y)), p->y) / pi);
+    }
+}
+
+void Geosphere::MapGrid() {
+    const int s = static_cast<int>(size);
+    const double q = quarter_size, pi = std::numbers::pi;
+    for (int j = 0; j <= s; ++j) {
+        for (int i = 0; i <= s; ++i) {
+            float* gp = &grid_points[size_t(GridElement(j, i)) * 5];
+            const double lon = -2 * pi * (gp[3] - q) / s, lat = pi * gp[4] / s;
+            const double a = -std::sin(lat) * std::cos(lon), b = -std::sin(lat) * std::sin(lon), c = std::cos(lat);
+            const double x0 = gp[0], y0 = gp[1], z0 = gp[2];
+            gp[0] = static_cast<float>(x0 * b + y0 * a);
+            gp[1] = static_cast<float>(y0 * c + z0);
+            gp[2] = static_cast<float>(y0 * b - x0 * a);
+        }
+    }
+}
+
+void Geosphere::ModifyGeosphere(int x, int z, float h) {
+    const int q = static_cast<int>(quarter_size);
+    if (q < 1 || x < 0 || x > 4 * q || z < 0 || z > 2 * q) {
+        PrintMessage("ModifyGeosphere: map point (%d, %d) lies outside 0 to %d by 0 to %d, ignored", x, z, 4 * q,
+                     2 * q);
+        return;
+    }
+    const int r = x % q;
+    const double f = std::sqrt(double(q - r) * (q - r) + double(r) * r) / q;
+    int t;
+    if (z <= q)
+        t = static_cast<int>(double(q) * z / (z + f * (q - z)));
+    else
+        t = static_cast<int>(2 * q + double(q) * (z - 2 * q) / (f * (z - q) + 2 * q - z));
+    int g, row;
+    const bool north = z <= q;
+    if (x < q) {
+        const int k = x;
+        g = north ? int(double(k * t) / q) : int(t - q + double(k * (2 * q - t)) / q);
+        row = t - g;
+    } else if (x < 2 * q) {
+        const int k = 2 * q - x;
+        g = north ? int(double(k * t) / q) : int(t - q + double(k * (2 * q - t)) / q);
+        row = g - t;
+    } else if (x < 3 * q) {
+        const int k = x - 2 * q;
+        g = north ? int(double(-k * t) / q) : int(q - t + double(k * (t - 2 * q)) / q);
+        row = -t - g;
+    } else {
+        const int k = 4 * q - x;
+        g = north ? int(double(-k * t) / q) : int(q - t + double(k * (t - 2 * q)) / q);
+        row = t + g;
+    }
+    height[GridElement(q + row, q + g)] = h;
+}
+
+// ---------------------------------------------------------------- copy and free
+
+Entity* Geosphere::CopyEntity(Entity* parent) {
+    auto* g = new Geosphere();
+    g->CopyTerrainPart(*this, parent);
+    g->quarter_size = quarter_size;
+    g->height = height;
+    g->grid_points = grid_points;
+    return g;
+}
+
+void Geosphere::FreeEntity() {
+    height.clear();
+    grid_points.clear();
+    FreeTerrainPart();
+    delete this;
+}
+
+// ---------------------------------------------------------------- level of detail
+
+void Geosphere::Push(GPoint& m) const {
+    const float len = std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z);
+    if (len <= 0) return;
+    const float k = Radius(int(m.u), int(m.v)) / len;
+    m.x *= k;
+    m.y *= k;
+    m.z *= k;
+}
+
+void Geosphere::Emit(const GPoint& p) {
+    const float* gp = &grid_points[size_t(GridElement(int(p.u), int(p.v))) * 5];
+    vertex_data.insert(vertex_data.end(), {p.x, p.y, p.z, gp[0], gp[1], gp[2], gp[3], gp[4]});
+}
+
+void Geosphere::RecreateROAM() {
+    triangleindex = 0;
+    vertex_data.clear();
+    if (!eyepoint || size < 1) return;
+    TFormPoint(eyepoint->EntityX(true), eyepoint->EntityY(true), eyepoint->EntityZ(true), nullptr, this);
+    eye_x = tformed_x;
+    eye_y = tformed_y;
+    eye_z = -tformed_z;
+    GPoint r[9];
+    Roots(r);
+    max_scale = GlobalMaxScale();
+    for (const auto& f : kFaces)
+        drawsub(0, r[f[0]], r[f[1]], r[f[2]]);
+}
+
+void Geosphere::drawsub(int depth, const GPoint& a, const GPoint& b, const GPoint& c) {
+    if (depth <= 19) {
+        const float third = 0.33333334f;
+        const GPoint g{(a.x + b.x + c.x) * third, (a.y + b.y + c.y) * third, (a.z + b.z + c.z) * third, 0, 0};
+        const float r = max_scale * std::sqrt(std::max({Dist2(c, g), Dist2(b, g), Dist2(a, g), 0.0f}));
+        const auto& m = mat.grid;
+        const float wx = m[0][0] * g.x + m[1][0] * g.y + m[2][0] * g.z + m[3][0];
+        const float wy = m[0][1] * g.x + m[1][1] * g.y + m[2][1] * g.z + m[3][1];
+        const float wz = m[0][2] * g.x + m[1][2] * g.y + m[2][2] * g.z + m[3][2];
+        for (const auto& pl : eyepoint->frustum)
+            if (pl[0] * wx + pl[1] * wy + pl[2] * wz + pl[3] <= -r) return;
+        const GPoint eye{eye_x, eye_y, eye_z, 0, 0};
+        GPoint m1 = Mid(c, b), m2 = Mid(b, a), m3 = Mid(c, a);
+        const float limit = level2dzsize[depth];
+        if (limit > std::min({Dist2(m1, eye), Dist2(m2, eye), Dist2(m3, eye)})) {
+            // Midpoints far from the eye stay on the chord: they are not split again.
+            for (GPoint* p : {&m1, &m2, &m3})
+                if (Dist2(*p, eye) < limit) Push(*p);
+            drawsub(depth + 1, c, m3, m1);
+            drawsub(depth + 1, b, m1, m2);
+            drawsub(depth + 1, a, m2, m3);
+            drawsub(depth + 1, m3, m2, m1);
+            return;
+        }
+    }
+    Emit(c);
+    Emit(b);
+    Emit(a);
+    ++triangleindex;
+}
+
+void Geosphere::UpdateTerrain() {
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    RecreateROAM();
+    DrawVertexData(vertex_data, triangleindex);
+}
+
+void Geosphere::TreeCheck(CollisionInfo& info) {
+    StartMeshInfo();
+    float o[3], d[3], pad = 0;
+    if (LocalLine(info, o, d, pad) && size >= 1) {
+        col_x = o[0];
+        col_y = o[1];
+        col_z = -o[2];
+        col_dx = d[0];
+        col_dy = d[1];
+        col_dz = -d[2];
+        col_pad = pad;
+        eye_x = col_x;
+        eye_y = col_y;
+        eye_z = col_z;
+        GPoint r[9];
+        Roots(r);
+        for (const auto& f : kFaces)
+            col_tree_sub(0, r[f[0]], r[f[1]], r[f[2]]);
+    }
+    TakeMeshInfo();
+}
+
+void Geosphere::col_tree_sub(int depth, const GPoint& a, const GPoint& b, const GPoint& c) {
+    if (depth <= 19) {
+        const float third = 0.33333334f;
+        const GPoint g{(a.x + b.x + c.x) * third, (a.y + b.y + c.y) * third, (a.z + b.z + c.z) * third, 0, 0};
+        const float r = std::sqrt(std::max({Dist2(c, g), Dist2(b, g), Dist2(a, g), 0.0f})) + col_pad;
+        const float o[3] = {col_x, col_y, col_z}, d[3] = {col_dx, col_dy, col_dz};
+        if (!SegmentNear(o, d, g.x, g.y, g.z, r)) return;
+        const GPoint eye{eye_x, eye_y, eye_z, 0, 0};
+        if (level2dzsize[depth] > Dist2(g, eye)) {
+            GPoint m1 = Mid(c, b), m2 = Mid(b, a), m3 = Mid(c, a);
+            Push(m1);
+            Push(m2);
+            Push(m3);
+            col_tree_sub(depth + 1, c, m3, m1);
+            col_tree_sub(depth + 1, b, m1, m2);
+            col_tree_sub(depth + 1, a, m2, m3);
+            col_tree_sub(depth + 1, m3, m2, m1);
+            return;
+        }
+    }
+    const int t = triangleindex;
+    mesh_info->AddVertex(c.x, c.y, -c.z);
+    mesh_info->AddVertex(b.x, b.y, -b.z);
+    mesh_info->AddVertex(a.x, a.y, -a.z);
+    mesh_info->AddTriangle(t, 3 * t + 2, 3 * t + 1, 3 * t, 0);
+    triangleindex = t + 1;
+}

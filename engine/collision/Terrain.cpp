@@ -1,0 +1,315 @@
+// Terrain: creation, heightmap loading, point queries, normals, copy and free, and the world-pass seams.
+#include "engine/collision/Terrain.h"
+#include "engine/collision/Collision.h"
+#include "engine/collision/MeshCollider.h"
+#include "engine/collision/OcTree.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Global.h"
+#include "engine/core/PrintMessage.h"
+#include "engine/geometry/TextureImage.h"
+#include "engine/readers/File.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+std::list<Terrain*> Terrain::terrain_list;
+int Terrain::triangleindex = 0;
+MeshInfo* Terrain::mesh_info = nullptr;
+std::vector<float> Terrain::vertex_data;
+float Terrain::col_x = 0, Terrain::col_y = 0, Terrain::col_z = 0;
+float Terrain::col_dx = 0, Terrain::col_dy = 0, Terrain::col_dz = 0;
+float Terrain::col_pad = 0;
+
+namespace {
+constexpr float kByteToUnit = 0.003921569f;
+
+// stb_image's own conversion of a colour to one grey channel.
+unsigned char Grey(const unsigned char* rgba) {
+    return static_cast<unsigned char>((rgba[0] * 77 + rgba[1] * 150 + rgba[2] * 29) >> 8);
+}
+} // namespace
+
+Terrain::~Terrain() {
+    MeshCollider::FreeColTree(c_col_tree);
+}
+
+// ---------------------------------------------------------------- creation
+
+void Terrain::SplitThresholds(int n, float out[21]) {
+    std::fill(out, out + 21, 0.0f);
+    const int last = std::min(n / 100 + 10, 20);
+    for (int i = 0; i <= last; ++i) {
+        const double v = (double(n) / 2048.0) / std::sqrt(std::pow(2.0, i));
+        out[i] = static_cast<float>(v * v);
+    }
+}
+
+void Terrain::InitTerrainPart(Entity* parent) {
+    ShaderMat = Global::ambient_shader;
+    MeshInfo empty;
+    c_col_tree = MeshCollider::CreateColTree(empty);
+    AddParent(parent);
+    terrain_list.push_back(this);
+}
+
+Terrain* Terrain::CreateTerrain(int n, Entity* parent) {
+    if (n < 1 || n > kMaxTerrainSize) {
+        PrintMessage("CreateTerrain: grid size %d must be 1 to %d", n, kMaxTerrainSize);
+        return nullptr;
+    }
+    auto* t = new Terrain();
+    t->class_name = "Terrain";
+    SplitThresholds(n, t->level2dzsize);
+    t->InitTerrainPart(parent);
+    t->vsize = 30;
+    t->size = static_cast<float>(n);
+    const size_t points = size_t(n + 1) * size_t(n + 1);
+    t->height.assign(points, 0.0f);
+    t->normals.assign(points * 3, 0.0f);
+    return t;
+}
+
+bool Terrain::ReadHeightmap(const std::string& file, std::vector<unsigned char>& grey, int& width, int& height,
+                            std::string& error) {
+    std::string name = file;
+    const std::string path = File::ResourceFilePath(name);
+    RgbaImage image;
+    std::vector<unsigned char> bytes;
+    if (path.empty()) {
+        error = "not found";
+        return false;
+    }
+    if (!ReadWholeFile(path, bytes, error) || !DecodeImage(bytes.data(), bytes.size(), image, error)) return false;
+    if (image.width < 1 || image.height < 1) {
+        error = "no pixels";
+        return false;
+    }
+    width = image.width;
+    height = image.height;
+    const size_t count = size_t(width) * size_t(height);
+    grey.resize(count);
+    for (size_t k = 0; k < count; ++k)
+        grey[k] = Grey(&image.pixels[k * 4]);
+    return true;
+}
+
+Terrain* Terrain::LoadTerrain(const std::string& file, Entity* parent) {
+    std::vector<unsigned char> grey;
+    int w = 0, h = 0;
+    std::string error;
+    if (!ReadHeightmap(file, grey, w, h, error)) {
+        PrintMessage("LoadTerrain: '%s' gives no heightmap (%s); a flat terrain of size 128 is made", file.c_str(),
+                     error.c_str());
+        Terrain* flat = CreateTerrain(128, parent);
+        flat->UpdateNormals();
+        return flat;
+    }
+    // Image rows run along x and columns along grid z. Rows past the width play no part; a shorter or larger
+    // picture is resampled to the grid by nearest sample, and the far edge repeats the last row and column.
+    const int n = std::min(w, kMaxTerrainSize);
+    const int rows = std::min(w, h);
+    Terrain* t = CreateTerrain(n, parent);
+    const int stride = n + 1;
+    for (int x = 0; x <= n; ++x) {
+        const int row = std::min(int(std::int64_t(x) * rows / n), rows - 1);
+        for (int z = 0; z <= n; ++z) {
+            const int col = std::min(int(std::int64_t(z) * w / n), w - 1);
+            t->height[size_t(x) * stride + z] = grey[size_t(row) * size_t(w) + size_t(col)] * kByteToUnit;
+        }
+    }
+    t->UpdateNormals();
+    return t;
+}
+
+// ---------------------------------------------------------------- heights and points
+
+int Terrain::Element(int x, int z) const {
+    const int n = static_cast<int>(size);
+    x = std::clamp(x, 0, n);
+    z = std::clamp(z, 0, n);
+    return x * (n + 1) + z;
+}
+
+float Terrain::H(float x, float z) const {
+    if (height.empty()) return 0;
+    return height[Element(static_cast<int>(x), static_cast<int>(z))];
+}
+
+void Terrain::ModifyTerrain(int x, int z, float h) {
+    const int n = static_cast<int>(size);
+    if (x < 0 || z < 0 || x > n || z > n || height.empty()) {
+        PrintMessage("ModifyTerrain: grid point (%d, %d) lies outside the grid of size %d, ignored", x, z, n);
+        return;
+    }
+    height[Element(x, z)] = h;
+}
+
+float Terrain::TerrainHeight(int x, int z) const {
+    return height.empty() ? 0.0f : height[Element(x, z)];
+}
+
+float Terrain::TerrainX(float x, float y, float z) const {
+    TFormPoint(x, y, z, nullptr, this);
+    return tformed_x;
+}
+
+float Terrain::TerrainZ(float x, float y, float z) const {
+    TFormPoint(x, y, z, nullptr, this);
+    return tformed_z;
+}
+
+float Terrain::TerrainY(float x, float y, float z) const {
+    TFormPoint(x, y, z, nullptr, this);
+    const int n = static_cast<int>(size);
+    if (n < 1 || height.empty()) return 0;
+    const float gx = std::clamp(tformed_x, 0.0f, float(n));
+    const float gz = std::clamp(-tformed_z, 0.0f, float(n));
+    const int ix = std::min(static_cast<int>(gx), n - 1);
+    const int iz = std::min(static_cast<int>(gz), n - 1);
+    const float fx = gx - ix, fz = gz - iz;
+    const float h00 = height[Element(ix, iz)], h10 = height[Element(ix + 1, iz)];
+    const float h01 = height[Element(ix, iz + 1)], h11 = height[Element(ix + 1, iz + 1)];
+    // The cell is cut along the diagonal from (ix, iz + 1) to (ix + 1, iz), as the root split is.
+    const float h = fx + fz <= 1 ? h00 + fx * (h10 - h00) + fz * (h01 - h00)
+                                 : h11 + (1 - fx) * (h01 - h11) + (1 - fz) * (h10 - h11);
+    return h * vsize;
+}
+
+void Terrain::UpdateNormals() {
+    const int n = static_cast<int>(size);
+    if (n < 1 || height.empty()) return;
+    const float ny = 2 * vsize / n;
+    // Border points take their missing neighbours from the nearest point of the grid.
+    for (int x = 0; x <= n; ++x) {
+        for (int z = 0; z <= n; ++z) {
+            float* nr = &normals[size_t(Element(x, z)) * 3];
+            nr[0] = height[Element(x - 1, z)] - height[Element(x + 1, z)];
+            nr[1] = ny;
+            nr[2] = height[Element(x, z - 1)] - height[Element(x, z + 1)];
+        }
+    }
+}
+
+// ---------------------------------------------------------------- copy and free
+
+void Terrain::CopyTerrainPart(const Terrain& source, Entity* parent) {
+    CopyEntityPart(source, parent);
+    brush.CopyFrom(source.brush);
+    size = source.size;
+    vsize = source.vsize;
+    std::copy(source.level2dzsize, source.level2dzsize + 21, level2dzsize);
+    ShaderMat = source.ShaderMat;
+    MeshInfo empty;
+    c_col_tree = MeshCollider::CreateColTree(empty);
+    terrain_list.push_back(this);
+}
+
+Entity* Terrain::CopyEntity(Entity* parent) {
+    auto* t = new Terrain();
+    t->CopyTerrainPart(*this, parent);
+    t->height = height;
+    t->normals = normals;
+    return t;
+}
+
+void Terrain::FreeTerrainPart() {
+    terrain_list.remove(this);
+    MeshCollider::FreeColTree(c_col_tree);
+    c_col_tree = nullptr;
+    Entity::FreeEntity();
+}
+
+void Terrain::FreeEntity() {
+    height.clear();
+    normals.clear();
+    FreeTerrainPart();
+    delete this;
+}
+
+// ---------------------------------------------------------------- seams
+
+bool Terrain::RenderTerrain(Entity* entity, Camera* camera) {
+    auto* t = dynamic_cast<Terrain*>(entity);
+    if (!t) return false;
+    if (t->Hidden() || t->brush.alpha == 0) return true;
+    t->eyepoint = camera;
+    t->UpdateTerrain();
+    return true;
+}
+
+MeshCollider* Terrain::TerrainColTree(Entity* entity, CollisionInfo& info) {
+    auto* t = dynamic_cast<Terrain*>(entity);
+    if (!t) return nullptr;
+    t->TreeCheck(info);
+    return t->c_col_tree;
+}
+
+void Terrain::ForgetShader(Shader* material) {
+    for (Terrain* t : terrain_list)
+        if (t->ShaderMat == material) t->ShaderMat = nullptr;
+}
+
+void Terrain::ForgetEntity(Entity* entity) {
+    for (Terrain* t : terrain_list)
+        if (t->eyepoint == entity) t->eyepoint = nullptr;
+    OcTree::ForgetMesh(entity);
+}
+
+void Terrain::ClearTerrains() {
+    OcTree::FreeBlocks();
+    terrain_list.clear();
+}
+
+// ---------------------------------------------------------------- shared pass helpers
+
+float Terrain::GlobalMaxScale() const {
+    const float x = EntityScaleX(true), y = EntityScaleY(true), z = EntityScaleZ(true);
+    float s;
+    if (x >= y && z <= x)
+        s = x;
+    else if (x <= y && z <= y)
+        s = y;
+    else
+        s = z;
+    return std::fabs(s);
+}
+
+float Terrain::GlobalMinScale() const {
+    return std::min({std::fabs(EntityScaleX(true)), std::fabs(EntityScaleY(true)), std::fabs(EntityScaleZ(true))});
+}
+
+bool Terrain::LocalLine(const CollisionInfo& info, float o[3], float d[3], float& pad) const {
+    // A move's line lives in a space squashed along y; the terrain is placed in the real world.
+    const float ys = info.y_scale != 0 ? info.y_scale_inv : 1;
+    const Vector wo(info.coll_line.o.x, info.coll_line.o.y * ys, info.coll_line.o.z);
+    const Vector wd(info.coll_line.d.x, info.coll_line.d.y * ys, info.coll_line.d.z);
+    TFormPoint(wo.x, wo.y, wo.z, nullptr, this);
+    o[0] = tformed_x;
+    o[1] = tformed_y;
+    o[2] = tformed_z;
+    TFormPoint(wo.x + wd.x, wo.y + wd.y, wo.z + wd.z, nullptr, this);
+    d[0] = tformed_x - o[0];
+    d[1] = tformed_y - o[1];
+    d[2] = tformed_z - o[2];
+    // The swept shape reaches this far from its centre line, in local units.
+    const float reach = std::max({info.radius, info.radii.x, info.radii.y, 0.0f});
+    const float smallest = GlobalMinScale();
+    pad = smallest > 0 ? reach / smallest : 0;
+    const float dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    return dd > 0 && std::isfinite(dd) && std::isfinite(pad);
+}
+
+void Terrain::StartMeshInfo() {
+    MeshCollider::FreeColTree(c_col_tree);
+    c_col_tree = nullptr;
+    MeshInfo::Free(mesh_info);
+    mesh_info = MeshInfo::Create();
+    triangleindex = 0;
+}
+
+void Terrain::TakeMeshInfo() {
+    c_col_tree = MeshCollider::CreateColTree(*mesh_info);
+    MeshInfo::Free(mesh_info);
+    mesh_info = nullptr;
+}

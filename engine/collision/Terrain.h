@@ -1,0 +1,132 @@
+#pragma once
+// Heightmap terrains: a square grid of heights drawn and collided with a view-dependent split in two.
+
+#include "engine/core/Entity.h"
+
+#include <list>
+#include <string>
+#include <vector>
+
+class Camera;
+class CollisionInfo;
+class MeshCollider;
+class MeshInfo;
+class Shader;
+
+/// A point of the split recursions: grid space (x and z grid coordinates, y the scaled height).
+struct TPoint {
+    float x = 0, y = 0, z = 0;
+};
+
+/// Whether the segment from o to o + d passes within r of (cx, cy, cz); false for a segment of no length.
+bool SegmentNear(const float o[3], const float d[3], float cx, float cy, float cz, float r);
+
+/// Largest grid a terrain is made with; larger heightmaps are resampled down to it.
+inline constexpr int kMaxTerrainSize = 2048;
+
+/// An entity shaped by a square grid of N x N cells whose (N + 1) x (N + 1) points are raised by a stored
+/// height times vsize. It never enters a render list: the camera walk hands it the camera and it draws itself;
+/// collisions and picks rebuild its tree around their line. Base of Geosphere and OcTree.
+class Terrain : public Entity {
+public:
+    float max_scale = 0;
+    /// One normal (nx, ny, nz) per grid point, indexed like height.
+    std::vector<float> normals;
+    float eye_x = 0, eye_y = 0, eye_z = 0;
+    float size = 0;
+    float vsize = 30;
+    float level2dzsize[21] = {};
+    /// (N + 1) x (N + 1) stored heights, grid point (x, z) at x * (N + 1) + z.
+    std::vector<float> height;
+    MeshCollider* c_col_tree = nullptr;
+    Camera* eyepoint = nullptr;
+    Shader* ShaderMat = nullptr;
+
+    static std::list<Terrain*> terrain_list;
+    static int triangleindex;
+    static MeshInfo* mesh_info;
+    static std::vector<float> vertex_data;
+    /// The line of the latest TreeCheck, in the terrain's grid space.
+    static float col_x, col_y, col_z, col_dx, col_dy, col_dz;
+    /// How far the swept shape of the latest TreeCheck reaches from its line, in local units.
+    static float col_pad;
+
+    Terrain() = default;
+    ~Terrain() override;
+
+    // --- virtual operations, in slot order ---
+    Entity* CopyEntity(Entity* parent) override;
+    void FreeEntity() override;
+    /// Rebuilds the level of detail for the camera in eyepoint and draws it.
+    virtual void UpdateTerrain();
+    /// Rebuilds c_col_tree around the line of a move or pick.
+    virtual void TreeCheck(CollisionInfo& info);
+
+    /// A flat terrain of grid size n under parent; null (with a log line) outside 1 to kMaxTerrainSize.
+    static Terrain* CreateTerrain(int n, Entity* parent = nullptr);
+    /// A terrain from a grey-scale heightmap; a file that does not decode gives a flat terrain of size 128.
+    static Terrain* LoadTerrain(const std::string& file, Entity* parent = nullptr);
+    /// Stores h at grid point (x, z); points outside the grid are ignored with a log line.
+    void ModifyTerrain(int x, int z, float h);
+    /// The stored value at grid point (x, z) (clamped into the grid), not multiplied by vsize.
+    float TerrainHeight(int x, int z) const;
+    /// The local x of a world point: its grid x.
+    float TerrainX(float x, float y, float z) const;
+    /// The surface height under a world point in local units, from the triangle of the cell holding it.
+    float TerrainY(float x, float y, float z) const;
+    /// The local z of a world point (API convention): minus its grid z.
+    float TerrainZ(float x, float y, float z) const;
+    void UpdateNormals();
+
+    void RecreateROAM();
+    void drawsub(int depth, const TPoint& p1, const TPoint& p2, const TPoint& p3);
+    void col_tree_sub(int depth, const TPoint& p1, const TPoint& p2, const TPoint& p3);
+
+    /// The split thresholds of a terrain of grid size n.
+    static void SplitThresholds(int n, float out[21]);
+
+    // --- seams of the world passes ---
+    /// The camera walk's terrain seam: true when entity is a terrain kind; a visible one draws itself.
+    static bool RenderTerrain(Entity* entity, Camera* camera);
+    /// The collision tree a terrain kind offers for info's line, or null when entity is not one.
+    static MeshCollider* TerrainColTree(Entity* entity, CollisionInfo& info);
+    /// Drops a freed material from every terrain.
+    static void ForgetShader(Shader* material);
+    /// Drops a freed entity from every terrain kind (cameras in eyepoint, meshes in octrees).
+    static void ForgetEntity(Entity* entity);
+    /// Frees what the scene clearing cannot reach through the root pivot.
+    static void ClearTerrains();
+
+    /// Grid point (x, z) of height, clamped into the grid.
+    int Element(int x, int z) const;
+    /// The stored value at a recursion point (truncated to its grid point).
+    float H(float x, float z) const;
+
+protected:
+    /// Decodes a heightmap found through the resource path into one grey byte per pixel (row-major, top row
+    /// first); false, with the reason in error, when there is none.
+    static bool ReadHeightmap(const std::string& file, std::vector<unsigned char>& grey, int& width, int& height,
+                              std::string& error);
+    /// Creation steps shared by every terrain kind: thresholds left to the caller, material, tree, parent, list.
+    void InitTerrainPart(Entity* parent);
+    /// The list and tree steps of every terrain kind's copy.
+    void CopyTerrainPart(const Terrain& source, Entity* parent);
+    /// Frees the tree, leaves terrain_list and the entity lists; the caller deletes the object.
+    void FreeTerrainPart();
+    /// Largest absolute global scale factor.
+    float GlobalMaxScale() const;
+    /// Smallest absolute global scale factor.
+    float GlobalMinScale() const;
+    /// Draws triangles vertices of 8 floats (position, normal, uv) with the brush and material; the shared drawing.
+    void DrawVertexData(const std::vector<float>& data, int triangles);
+    /// The line of info in this entity's local space, API convention; false when it has no length.
+    bool LocalLine(const CollisionInfo& info, float o[3], float d[3], float& pad) const;
+    /// Replaces c_col_tree with a tree of the latest mesh_info and frees mesh_info.
+    void TakeMeshInfo();
+    /// Starts an empty mesh_info and frees the old tree.
+    void StartMeshInfo();
+
+private:
+    void FillRoots(TPoint& a, TPoint& b, TPoint& c, TPoint& d) const;
+    void EmitVertex(const TPoint& p);
+};

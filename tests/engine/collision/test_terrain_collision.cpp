@@ -1,0 +1,143 @@
+// Terrains, geospheres and octree blocks as collision destinations and pick targets.
+#include "CollisionFixture.h"
+#include "engine/collision/Geosphere.h"
+#include "engine/collision/OcTree.h"
+#include "engine/collision/Pick.h"
+#include "engine/collision/Terrain.h"
+
+#include <cmath>
+
+namespace {
+// The collision pass's rest height above a surface: the radius plus the step pushed clear of the plane.
+constexpr float kClear = 0.001f;
+} // namespace
+
+class TerrainCollisionTest : public CollisionPassTest {
+protected:
+    /// Drops and slides ball over several frames, as gravity and a walk would.
+    static void Walk(Entity* ball, float dx, float dz, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            RecordFrame();
+            ball->TranslateEntity(dx, -1, dz);
+            Global::UpdateCollisions();
+        }
+    }
+};
+
+TEST_F(TerrainCollisionTest, AnEllipsoidRestsOnAScaledTurnedTerrain) {
+    Global::Collisions(1, 2, 2, 2);
+    Terrain* t = Terrain::CreateTerrain(64);
+    for (int x = 0; x <= 64; ++x)
+        for (int z = 0; z <= 64; ++z)
+            t->ModifyTerrain(x, z, 0.5f);
+    t->ModifyTerrain(40, 40, 1); // a peak elsewhere keeps the split honest
+    t->PositionEntity(-20, 1, 30);
+    t->RotateEntity(0, 30, 0);
+    t->ScaleEntity(2, 0.5f, 2);
+    t->EntityType(2);
+    struct Case {
+        const char* name;
+        float rx, ry;
+    } cases[] = {{"sphere", 0.5f, 0.5f}, {"tall ellipsoid", 0.5f, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pivot* ball = Ball(0, 0, 0, c.rx, 1);
+        ball->EntityRadius(c.rx, c.ry);
+        // A point over the plateau, given in the terrain's grid (10, 12) and placed in the world.
+        Entity::TFormPoint(10, 0, -12, t, nullptr);
+        ball->PositionEntity(Entity::TFormedX(), 20, Entity::TFormedZ());
+        Walk(ball, 0.1f, 0.05f, 25);
+        const float surface = t->TerrainY(ball->EntityX(), 0, ball->EntityZ()) * 0.5f + 1; // local y -> world
+        EXPECT_NEAR(surface, 1 + 15 * 0.5f, 1e-4f);
+        // The clearance is pushed in the squashed space of the ellipsoid: ry / rx of it in the world.
+        EXPECT_NEAR(ball->EntityY(), surface + c.ry + kClear * c.ry / c.rx, 1e-3f);
+        EXPECT_GT(ball->CountCollisions(), 0);
+        ball->FreeEntity();
+    }
+}
+
+TEST_F(TerrainCollisionTest, ALinePickHitsTheTerrainAtItsSurface) {
+    Terrain* t = Terrain::CreateTerrain(32);
+    for (int x = 0; x <= 32; ++x)
+        for (int z = 0; z <= 32; ++z)
+            t->ModifyTerrain(x, z, 0.01f * x + 0.02f * z);
+    t->EntityPickMode(2);
+    // World height 30 (0.01 x + 0.02 grid z), grid z = -API z.
+    Entity* hit = Pick::LinePick(20, 100, -10, 0, -200, 0, 0);
+    ASSERT_EQ(hit, t);
+    EXPECT_NEAR(Pick::picked_x, 20, 1e-4f);
+    EXPECT_NEAR(Pick::picked_y, 12, 1e-3f);
+    EXPECT_NEAR(Pick::picked_z, -10, 1e-4f);
+    const float len = std::sqrt(0.3f * 0.3f + 1 + 0.6f * 0.6f);
+    EXPECT_NEAR(Pick::picked_nx, -0.3f / len, 1e-4f);
+    EXPECT_NEAR(Pick::picked_ny, 1 / len, 1e-4f);
+    EXPECT_NEAR(Pick::picked_nz, 0.6f / len, 1e-4f);
+    EXPECT_EQ(Pick::picked_surface, nullptr);
+    // Beside the terrain, nothing.
+    EXPECT_EQ(Pick::LinePick(-5, 100, 5, 0, -200, 0, 0), nullptr);
+}
+
+TEST_F(TerrainCollisionTest, ABallRestsOnAGeospheresPole) {
+    Global::Collisions(1, 2, 2, 2);
+    Geosphere* g = Geosphere::CreateGeosphere(64);
+    ASSERT_NE(g, nullptr);
+    g->ModifyGeosphere(0, 0, 1); // the north pole stands at 32 * 1.05
+    g->PositionEntity(5, -3, 7);
+    g->EntityType(2);
+    Pivot* ball = Ball(5, 60, 7, 1, 1);
+    Walk(ball, 0, 0, 40);
+    EXPECT_NEAR(ball->EntityY(), -3 + 33.6f + 1 + kClear, 1e-3f);
+    EXPECT_NEAR(ball->EntityX(), 5, 1e-4f);
+    EXPECT_NEAR(ball->EntityZ(), 7, 1e-4f);
+    // Sliding off the pole it keeps outside the sphere.
+    Walk(ball, 0.5f, 0, 10);
+    const float dx = ball->EntityX() - 5, dy = ball->EntityY() + 3, dz = ball->EntityZ() - 7;
+    EXPECT_GT(std::sqrt(dx * dx + dy * dy + dz * dz), 32 + 1 - 0.05f);
+}
+
+TEST_F(TerrainCollisionTest, OctreeBlocksCollideLikeTheirMeshes) {
+    Global::Collisions(1, 2, 2, 2);
+    // The same 10-unit box, as a block filling the cell at (5, 5, 5) and as a plain scaled cube.
+    OcTree* o = OcTree::CreateOcTree(10, 10, 10);
+    o->EntityType(2);
+    Mesh* block = Mesh::CreateCube();
+    OcTree::OctreeBlock(o, block, 1, 6, 6, 6, 0, 1000);
+    Mesh* cube = Mesh::CreateCube();
+    cube->PositionEntity(25, 5, 5);
+    cube->ScaleEntity(5, 5, 5);
+    cube->EntityType(2);
+    Pivot* on_block = Ball(5, 20, 5, 0.5f, 1);
+    Pivot* on_cube = Ball(25, 20, 5, 0.5f, 1);
+    for (int i = 0; i < 20; ++i) {
+        RecordFrame();
+        on_block->TranslateEntity(0.1f, -1, 0);
+        on_cube->TranslateEntity(0.1f, -1, 0);
+        Global::UpdateCollisions();
+    }
+    EXPECT_NEAR(on_block->EntityY(), 10.5f + kClear, 1e-3f);
+    EXPECT_NEAR(on_block->EntityY(), on_cube->EntityY(), 1e-5f);
+    EXPECT_NEAR(on_block->EntityX() + 20, on_cube->EntityX(), 1e-4f);
+    // A block with a near distance never collides.
+    ResetEngine();
+    Global::Collisions(1, 2, 2, 2);
+    o = OcTree::CreateOcTree(10, 10, 10);
+    o->EntityType(2);
+    OcTree::OctreeBlock(o, Mesh::CreateCube(), 1, 6, 6, 6, 3, 1000);
+    Pivot* ball = Ball(5, 20, 5, 0.5f, 1);
+    Walk(ball, 0, 0, 20);
+    EXPECT_NEAR(ball->EntityY(), 0, 1e-4f);
+}
+
+TEST_F(TerrainCollisionTest, ALinePickFindsAGeospheresSurface) {
+    Geosphere* g = Geosphere::CreateGeosphere(64);
+    g->ModifyGeosphere(0, 0, 1);
+    g->PositionEntity(0, 0, 50);
+    g->EntityPickMode(2);
+    // Beside the raised pole the surface falls steeply from 33.6 towards the sphere of radius 32.
+    ASSERT_EQ(Pick::LinePick(0.25f, 100, 50.5f, 0, -200, 0, 0), g);
+    EXPECT_LT(Pick::picked_y, 33.6f);
+    EXPECT_GT(Pick::picked_y, 33.0f);
+    EXPECT_GT(Pick::picked_ny, 0.5f);
+    // A line past the sphere misses it.
+    EXPECT_EQ(Pick::LinePick(40, 100, 50, 0, -200, 0, 0), nullptr);
+}

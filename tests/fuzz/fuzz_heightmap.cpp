@@ -1,0 +1,33 @@
+// libFuzzer target for heightmaps: the bytes are written to a file and loaded as a terrain and as a geosphere,
+// whose arrays must then match their grids. Run from the build folder, for example:
+//   mkdir -p corpus && tests/fuzz/fuzz_seeds corpus
+//   tests/fuzz/fuzz_heightmap -max_total_time=300 corpus/image
+#include "engine/collision/Geosphere.h"
+#include "engine/collision/Terrain.h"
+#include "platform/DebugLog.h"
+#include "support/EngineFixture.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::string path = [] {
+        platform::SetDebugLogSink([](const std::string&) {});
+        return "/tmp/fuzz_heightmap_" + std::to_string(getpid()) + ".img";
+    }();
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    Terrain* t = Terrain::LoadTerrain(path);
+    const size_t side = t ? size_t(t->size) + 1 : 0;
+    if (!t || t->height.size() != side * side || t->normals.size() != 3 * side * side) std::abort();
+    Geosphere* g = Geosphere::LoadGeosphere(path);
+    const size_t gside = g ? size_t(g->size) + 1 : 0;
+    if (!g || g->height.size() != gside * gside || g->grid_points.size() != 5 * gside * gside) std::abort();
+    ResetEngine();
+    return 0;
+}
