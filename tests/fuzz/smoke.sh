@@ -19,7 +19,7 @@ for target in "$@"; do
     case "$name" in
     fuzz_reader_*) kind=${name#fuzz_reader_} ;;
     fuzz_dds) kind=dds ;;
-    fuzz_texture_image) kind=image ;;
+    fuzz_texture_image | fuzz_heightmap) kind=image ;;
     *) echo "smoke: no seeds for $name"; status=1; continue ;;
     esac
     echo "== $name: ${seconds} s from the $kind seeds"
