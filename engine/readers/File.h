@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -51,12 +52,13 @@ public:
     /// The bytes of s, then CR LF.
     void WriteLine(const std::string& s);
 
-    void SeekFile(int pos);
-    int FilePos();
+    // Positions and sizes are 64-bit: a file past 4 GB must not pass for a small one.
+    void SeekFile(int64_t pos);
+    int64_t FilePos();
     /// Non-zero when no further byte can be read; the position is unchanged.
     int Eof();
     /// The file's length in bytes; the position is unchanged.
-    int FileSize();
+    int64_t FileSize();
 
     /// Reads the whole file from the start into out; false when it could not all be read. The position ends at
     /// the end of what was read.

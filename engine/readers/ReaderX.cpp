@@ -76,16 +76,16 @@ XBlock* Parse(XTree& tree, std::string_view text, XBlock* parent, int depth) {
         if (!XSpendWork((close == std::string_view::npos ? text.size() : close) - m)) break;
         const std::string_view body =
             close == std::string_view::npos ? text.substr(m + 1) : text.substr(m + 1, close - m - 1);
-        cur->content = std::string(body);
         text = close == std::string_view::npos ? text.substr(m + 1) : text.substr(close + 1);
         for (char& c : cur->type)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
 
         const bool frame_or_mesh = cur->type == "frame" || cur->type == "mesh";
         const bool material_list = cur->type == "meshmateriallist";
+        const size_t f = frame_or_mesh || material_list ? FirstLetter(body) : std::string_view::npos;
+        // A frame or mesh keeps only the data before its nested blocks.
+        cur->content = std::string(frame_or_mesh ? body.substr(0, f) : body);
         if (frame_or_mesh || material_list) {
-            const size_t f = FirstLetter(body);
-            if (frame_or_mesh && f != std::string_view::npos) cur->content = std::string(body.substr(0, f));
             if (f != std::string_view::npos) {
                 if (depth < kMaxNesting) {
                     cur->children.push_back(Parse(tree, body.substr(f), cur, depth + 1));
@@ -158,35 +158,30 @@ std::vector<XBlock*> FindXBlocks(XBlock* start, const std::string& keyword) {
 }
 
 std::string PreprocessXText(std::string_view body) {
+    // One pass: control codes go, and so does every run of spaces that touches a brace on either side.
     std::string s;
     s.reserve(body.size());
-    for (char c : body)
-        if (static_cast<unsigned char>(c) >= 32) s += c;
-    // Spaces before and after braces go, however many there are.
-    auto strip = [](const std::string& in, char brace, bool before) {
-        std::string out;
-        out.reserve(in.size());
-        if (before) {
-            for (char c : in) {
-                if (c == brace)
-                    while (!out.empty() && out.back() == ' ')
-                        out.pop_back();
-                out += c;
-            }
+    const size_t n = body.size();
+    for (size_t i = 0; i < n;) {
+        const char c = body[i];
+        if (static_cast<unsigned char>(c) < 32) {
+            ++i;
+        } else if (c == ' ') {
+            size_t j = i;
+            // The run ends at the next byte that is neither a space nor a deleted control code.
+            while (j < n && (body[j] == ' ' || static_cast<unsigned char>(body[j]) < 32))
+                ++j;
+            const bool brace_before = !s.empty() && (s.back() == '{' || s.back() == '}');
+            const bool brace_after = j < n && (body[j] == '{' || body[j] == '}');
+            if (!brace_before && !brace_after)
+                for (size_t k = i; k < j; ++k)
+                    if (body[k] == ' ') s += ' ';
+            i = j;
         } else {
-            bool after = false;
-            for (char c : in) {
-                if (after && c == ' ') continue;
-                after = c == brace;
-                out += c;
-            }
+            s += c;
+            ++i;
         }
-        return out;
-    };
-    s = strip(s, '{', true);
-    s = strip(s, '{', false);
-    s = strip(s, '}', true);
-    s = strip(s, '}', false);
+    }
     return s;
 }
 
