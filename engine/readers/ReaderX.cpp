@@ -41,7 +41,51 @@ size_t FirstLetter(std::string_view s) {
     return std::string_view::npos;
 }
 
-XBlock* Parse(XTree& tree, std::string_view text, XBlock* parent, int depth) {
+/// The matching closing brace of every opening brace of one text, found in one pass, so that nested blocks do
+/// not scan their bodies again at every level.
+class BraceMatches {
+public:
+    explicit BraceMatches(std::string_view text) : base_(text.data()) {
+        std::vector<size_t> open;
+        const char* const end = text.data() + text.size();
+        auto next = [end](const char* from, char brace) {
+            const void* at = from < end ? std::memchr(from, brace, static_cast<size_t>(end - from)) : nullptr;
+            return at ? static_cast<const char*>(at) : end;
+        };
+        const char* next_open = next(text.data(), '{');
+        const char* next_close = next(text.data(), '}');
+        while (next_open < end || next_close < end) {
+            if (next_open < next_close) {
+                open.push_back(pairs_.size());
+                pairs_.push_back({static_cast<size_t>(next_open - base_), std::string_view::npos});
+                next_open = next(next_open + 1, '{');
+            } else {
+                if (!open.empty()) {
+                    pairs_[open.back()].second = static_cast<size_t>(next_close - base_);
+                    open.pop_back();
+                }
+                next_close = next(next_close + 1, '}');
+            }
+        }
+    }
+    /// The position in view of the brace closing the one at open (a position in view), or npos when it does not
+    /// close inside view. Counting depth from open within view finds the same brace.
+    size_t Close(std::string_view view, size_t open) const {
+        const size_t offset = static_cast<size_t>(view.data() - base_);
+        auto it = std::lower_bound(pairs_.begin(), pairs_.end(), offset + open,
+                                   [](const std::pair<size_t, size_t>& p, size_t at) { return p.first < at; });
+        if (it == pairs_.end() || it->first != offset + open || it->second == std::string_view::npos ||
+            it->second >= offset + view.size())
+            return std::string_view::npos;
+        return it->second - offset;
+    }
+
+private:
+    const char* base_;
+    std::vector<std::pair<size_t, size_t>> pairs_; ///< (opening, closing) positions, by opening
+};
+
+XBlock* Parse(XTree& tree, const BraceMatches& braces, std::string_view text, XBlock* parent, int depth) {
     struct Level {
         XBlock* parent;
         XBlock* cur;
@@ -62,17 +106,8 @@ XBlock* Parse(XTree& tree, std::string_view text, XBlock* parent, int depth) {
             std::string_view rest = header.substr(space + 1);
             cur->name = std::string(rest.substr(0, rest.find(' ')));
         }
-        int d = 1;
-        size_t close = std::string_view::npos;
-        for (size_t i = m + 1; i < text.size(); ++i) {
-            if (text[i] == '{')
-                ++d;
-            else if (text[i] == '}' && --d == 0) {
-                close = i;
-                break;
-            }
-        }
-        // The scan and the copy of the body below both cost its length.
+        const size_t close = braces.Close(text, m);
+        // The body's copy below costs its length (and so did the scan for its closing brace).
         if (!XSpendWork((close == std::string_view::npos ? text.size() : close) - m)) break;
         const std::string_view body =
             close == std::string_view::npos ? text.substr(m + 1) : text.substr(m + 1, close - m - 1);
@@ -88,7 +123,7 @@ XBlock* Parse(XTree& tree, std::string_view text, XBlock* parent, int depth) {
         if (frame_or_mesh || material_list) {
             if (f != std::string_view::npos) {
                 if (depth < kMaxNesting) {
-                    cur->children.push_back(Parse(tree, body.substr(f), cur, depth + 1));
+                    cur->children.push_back(Parse(tree, braces, body.substr(f), cur, depth + 1));
                 } else if (!deep_reported) {
                     deep_reported = true;
                     PrintMessage("LoadXFile: blocks nested more than %d deep are not read", kMaxNesting);
@@ -136,7 +171,8 @@ XBlock* XTree::NewBlock() {
 }
 
 XBlock* ParseXBlocks(XTree& tree, std::string_view text, XBlock* parent) {
-    return Parse(tree, text, parent, 0);
+    const BraceMatches braces(text);
+    return Parse(tree, braces, text, parent, 0);
 }
 
 std::vector<XBlock*> FindXBlocks(XBlock* start, const std::string& keyword) {
@@ -159,29 +195,31 @@ std::vector<XBlock*> FindXBlocks(XBlock* start, const std::string& keyword) {
 
 std::string PreprocessXText(std::string_view body) {
     // One pass: control codes go, and so does every run of spaces that touches a brace on either side.
-    std::string s;
-    s.reserve(body.size());
-    const size_t n = body.size();
-    for (size_t i = 0; i < n;) {
-        const char c = body[i];
-        if (static_cast<unsigned char>(c) < 32) {
-            ++i;
-        } else if (c == ' ') {
-            size_t j = i;
-            // The run ends at the next byte that is neither a space nor a deleted control code.
-            while (j < n && (body[j] == ' ' || static_cast<unsigned char>(body[j]) < 32))
-                ++j;
-            const bool brace_before = !s.empty() && (s.back() == '{' || s.back() == '}');
-            const bool brace_after = j < n && (body[j] == '{' || body[j] == '}');
-            if (!brace_before && !brace_after)
-                for (size_t k = i; k < j; ++k)
-                    if (body[k] == ' ') s += ' ';
-            i = j;
+    std::string s(body.size(), '\0');
+    char* out = s.data();
+    char* const start = out;
+    const char* p = body.data();
+    const char* const end = p + body.size();
+    while (p < end) {
+        const char c = *p;
+        if (static_cast<unsigned char>(c) > 32) {
+            *out++ = c;
+            ++p;
+        } else if (c != ' ') {
+            ++p;
         } else {
-            s += c;
-            ++i;
+            const char* q = p;
+            // The run ends at the next byte that is neither a space nor a control code (deleted either way).
+            size_t spaces = 0;
+            for (; q < end && static_cast<unsigned char>(*q) <= 32; ++q)
+                spaces += *q == ' ';
+            const bool brace_before = out > start && (out[-1] == '{' || out[-1] == '}');
+            const bool brace_after = q < end && (*q == '{' || *q == '}');
+            if (!brace_before && !brace_after) out = std::fill_n(out, spaces, ' ');
+            p = q;
         }
     }
+    s.resize(static_cast<size_t>(out - start));
     return s;
 }
 

@@ -29,7 +29,7 @@ bool AsciiLetter(char c) {
 
 // strtod at p, sped up for the plain decimals models are written in (at most 19 digits, no exponent): the
 // digits make an exact integer and the power of ten is exact, so one division rounds as strtod does.
-double ReadDouble(const char* p) {
+double ReadDouble(const char* p, const char** stop = nullptr) {
     static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* q = p;
@@ -44,13 +44,19 @@ double ReadDouble(const char* p) {
     if (*q == '.')
         for (++q; Digit(*q); ++q, ++digits, ++fraction)
             m = m * 10 + static_cast<uint64_t>(*q - '0');
-    if (digits == 0 || digits > 19 || AsciiLetter(*q) || m > (uint64_t{1} << 53)) return std::strtod(p, nullptr);
+    if (digits == 0 || digits > 19 || AsciiLetter(*q) || m > (uint64_t{1} << 53)) {
+        char* end = nullptr;
+        const double v = std::strtod(p, &end);
+        if (stop) *stop = end;
+        return v;
+    }
+    if (stop) *stop = q;
     const double v = static_cast<double>(m) / kTens[fraction];
     return negative ? -v : v;
 }
 
 // strtol at p in base 10, sped up the same way.
-long ReadLong(const char* p) {
+long ReadLong(const char* p, const char** stop = nullptr) {
     const char* q = p;
     while (*q == ' ')
         ++q;
@@ -60,7 +66,13 @@ long ReadLong(const char* p) {
     int digits = 0;
     for (; Digit(*q) && digits < 18; ++q, ++digits)
         v = v * 10 + (*q - '0');
-    if (digits == 0 || Digit(*q)) return std::strtol(p, nullptr, 10);
+    if (digits == 0 || Digit(*q)) {
+        char* end = nullptr;
+        const long r = std::strtol(p, &end, 10);
+        if (stop) *stop = end;
+        return r;
+    }
+    if (stop) *stop = q;
     return negative ? -v : v;
 }
 
@@ -105,6 +117,18 @@ public:
           count_(static_cast<size_t>(std::count(p_, end_, ';')) + 1) {}
     size_t Count() const { return count_; }
     float NextFloat() {
+        // Most fields are one number ended by the separator.
+        const char* from = p_;
+        while (from < end_ && *from == ',')
+            ++from; // commas leading a field are taken out, as every comma of it is
+        if (from < end_) {
+            const char* stop = nullptr;
+            const double v = ReadDouble(from, &stop);
+            if (stop < end_ && *stop == ';') {
+                p_ = stop + 1;
+                return ClampFloat(v);
+            }
+        }
         const char* field = Advance();
         if (!std::memchr(field, ',', static_cast<size_t>(field_end_ - field))) return ClampFloat(ReadDouble(field));
         scratch_.clear();
@@ -166,10 +190,8 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
     if (!XSpendWork(cost)) return;
     Surface* s = mesh->CreateSurface();
     // Spaces play no part in the numbers.
-    std::string d;
-    d.reserve(k->content.size());
-    for (char c : k->content)
-        if (c != ' ') d += c;
+    std::string d(k->content.size(), '\0');
+    d.resize(static_cast<size_t>(std::remove_copy(k->content.begin(), k->content.end(), d.begin(), ' ') - d.begin()));
 
     // Vertices: the count, ';', then x;y;z; triples up to ";;".
     size_t at = d.find(';');
@@ -207,34 +229,36 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
         std::vector<unsigned short>& tris = s->tris;
         tris.reserve(tris.size() + 3 * static_cast<size_t>(faces));
         bool bad_index = false;
-        // Steps past one field and the separator after it.
-        auto next_field = [&](const char* q) {
-            while (q < end && *q != ';')
-                ++q;
+        // Steps past the separator ending a field (and the commas after it).
+        auto past_separator = [&](const char* q) {
             if (q < end)
                 for (++q; q < end && *q == ',';)
                     ++q;
             return q;
         };
         for (int f = 0; f < faces; ++f) {
-            p = next_field(p); // the index count is not read: the indexes listed decide
-            const char* field = p;
-            p = next_field(p);
-            const char* field_end = field;
-            int pieces = 1;
-            for (; field_end < end && *field_end != ';'; ++field_end)
-                pieces += *field_end == ',';
-            if (pieces != 3 && pieces != 4) continue;
+            // The index count is not read: the indexes listed decide.
+            const char* semi = static_cast<const char*>(std::memchr(p, ';', static_cast<size_t>(end - p)));
+            p = past_separator(semi ? semi : end);
+            // The indexes: ','-separated pieces up to the next ';', each read as strtol reads it.
             int i[4] = {};
-            bool ok = true;
-            const char* q = field;
-            for (int j = 0; j < pieces; ++j) {
-                i[j] = ClampInt(ReadLong(q)) & 0xffff;
-                ok = ok && i[j] < s->no_verts;
-                while (q < field_end && *q != ',')
-                    ++q;
-                ++q;
+            int pieces = 0;
+            for (;;) {
+                const char* stop = nullptr;
+                const long v = ReadLong(p, &stop);
+                if (pieces < 4) i[pieces] = ClampInt(v) & 0xffff;
+                ++pieces;
+                while (stop < end && *stop != ',' && *stop != ';')
+                    ++stop;
+                p = stop;
+                if (p >= end || *p == ';') break;
+                ++p; // the ',' between pieces
             }
+            p = past_separator(p);
+            if (pieces != 3 && pieces != 4) continue;
+            bool ok = true;
+            for (int j = 0; j < pieces; ++j)
+                ok = ok && i[j] < s->no_verts;
             if (!ok) {
                 bad_index = true;
                 continue;
@@ -333,8 +357,6 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
     for (int mat = 0; mat < materials && XSpendWork(kSurfaceWork); ++mat) {
         parts.assign(1, mesh->CreateSurface());
         Surface* t = parts[0];
-        const int count = first[mat + 1] - first[mat];
-        t->tris.reserve(3 * static_cast<size_t>(std::min(count, SURFACE_MAX_VERTS / 3)));
         for (int i = first[mat]; i < first[mat + 1]; ++i) {
             const int tri = by_material[i];
             if (t->no_verts + 3 > SURFACE_MAX_VERTS) {
@@ -348,13 +370,20 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
                 parts.push_back(t);
             }
             // Each face gets three vertices of its own; corners keep their order (stored reversed).
-            const size_t to = GrowVertices(t, 3);
+            const size_t to = static_cast<size_t>(t->no_verts);
+            if (3 * (to + 3) > t->vert_coords.size()) {
+                // The room for this surface's faces is made once.
+                const size_t faces = std::min<size_t>(first[mat + 1] - i, (SURFACE_MAX_VERTS - to) / 3);
+                GrowVertices(t, 3 * faces);
+                t->no_verts = static_cast<int>(to);
+            }
             for (int j = 0; j < 3; ++j) {
                 const size_t v = s->tris[3 * static_cast<size_t>(tri) + 2 - j], w = to + j;
                 std::memcpy(&t->vert_coords[3 * w], &s->vert_coords[3 * v], 3 * sizeof(float));
                 std::memcpy(&t->vert_norm[3 * w], &s->vert_norm[3 * v], 3 * sizeof(float));
                 std::memcpy(&t->vert_tex_coords0[2 * w], &s->vert_tex_coords0[2 * v], 2 * sizeof(float));
             }
+            t->no_verts += 3;
             t->tris.insert(t->tris.end(), {static_cast<unsigned short>(to + 2), static_cast<unsigned short>(to + 1),
                                            static_cast<unsigned short>(to)});
             ++t->no_tris;
@@ -363,6 +392,13 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
             any_moved = true;
         }
         for (Surface* part : parts) {
+            // Room made for faces that were then not added is given back.
+            const size_t n = static_cast<size_t>(part->no_verts);
+            part->vert_coords.resize(3 * n);
+            part->vert_norm.resize(3 * n);
+            part->vert_col.resize(4 * n);
+            part->vert_tex_coords0.resize(2 * n);
+            part->vert_tex_coords1.resize(2 * n);
             if (!local.empty()) {
                 if (static_cast<size_t>(mat) < local.size()) part->PaintSurface(local[mat]);
             } else if (static_cast<size_t>(mat) < ref_names.size()) {
