@@ -19,6 +19,7 @@
 #include <fstream>
 #include <malloc.h>
 #include <map>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -168,7 +169,8 @@ void BM_LoadXManyMeshes(benchmark::State& state) {
     LoadBytes<LoadXBytes>(state, Made(ManyMeshesX, int(state.range(0))));
 }
 
-// A texture name found neither as written nor next to the model, beside folders of 1,000 files per scale step.
+// A texture name found neither as written nor next to the model, beside folders of 1,000 files per scale step,
+// during a model load (/1) and outside any (/0, where every folder on the way is checked against the disk).
 // The lookup's one-line message goes to /dev/null here.
 void BM_MissingTextureName(benchmark::State& state) {
     namespace fs = std::filesystem;
@@ -188,9 +190,12 @@ void BM_MissingTextureName(benchmark::State& state) {
     if (File* f = File::OpenFile(model)) f->CloseFile();
     // Time stamps from the last two seconds are not trusted, so the folders are let age first.
     sleep(2);
-    for (auto _ : state) {
-        std::string name = "maps\\missing.png";
-        benchmark::DoNotOptimize(File::ResourceFilePath(name));
+    {
+        std::unique_ptr<FolderTrust> load(state.range(1) ? new FolderTrust : nullptr);
+        for (auto _ : state) {
+            std::string name = "maps\\missing.png";
+            benchmark::DoNotOptimize(File::ResourceFilePath(name));
+        }
     }
     std::fflush(stdout);
     dup2(saved, 1);
@@ -209,6 +214,6 @@ BENCHMARK(BM_Smooth3DS)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadXBytes)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load3DSManyMaterials)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadXManyMeshes)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MissingTextureName)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MissingTextureName)->ArgsProduct({{1, 2, 4}, {1, 0}})->Unit(benchmark::kMicrosecond);
 
 } // namespace

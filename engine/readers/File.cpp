@@ -62,6 +62,8 @@ struct FolderIndex {
     ino_t ino = 0;
     /// Read so soon after the folder last changed that a further change could keep the same time stamp.
     bool racy = true;
+    /// The model load in which the time stamp was last compared (0: outside any load).
+    uint64_t checked_load = 0;
     std::unordered_map<std::string, bool> exact; ///< name -> is a folder
     /// Lower-cased name -> (is a folder, name) of every entry spelt so, files first, then by name.
     std::unordered_map<std::string, std::vector<std::pair<bool, std::string>>> by_lower;
@@ -71,6 +73,10 @@ struct FolderIndex {
 // than this when it was read is read again next time.
 constexpr long long kRacyNanoseconds = 2'000'000'000LL;
 constexpr size_t kMostFoldersKept = 256;
+// Model loads in progress, and the number of the current one: within one load a folder checked once is taken as
+// unchanged, so a model's many texture names are looked up without asking the file system again for each.
+int loads_open = 0;
+uint64_t load_number = 0;
 
 std::unordered_map<std::string, FolderIndex> folder_indexes;
 
@@ -87,6 +93,9 @@ long long Nanoseconds(const struct timespec& t) {
 
 /// The index of folder (empty or ending in a slash; empty is the working folder), or null when it is no folder.
 const FolderIndex* IndexOf(const std::string& folder) {
+    const uint64_t load = loads_open > 0 ? load_number : 0;
+    auto known = folder_indexes.find(folder);
+    if (load != 0 && known != folder_indexes.end() && known->second.checked_load == load) return &known->second;
     const std::string path = folder.empty() ? std::string(".") : folder;
     struct stat info;
     if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
@@ -106,9 +115,10 @@ const FolderIndex* IndexOf(const std::string& folder) {
     index.mtime = info.st_mtim;
     index.dev = info.st_dev;
     index.ino = info.st_ino;
-    struct timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    index.racy = Nanoseconds(now) - Nanoseconds(info.st_mtim) < kRacyNanoseconds;
+    struct timespec wall {};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    index.racy = Nanoseconds(wall) - Nanoseconds(info.st_mtim) < kRacyNanoseconds;
+    index.checked_load = load;
     if (DIR* dir = opendir(path.c_str())) {
         while (const dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
@@ -211,6 +221,14 @@ std::string FindReadable(const std::string& name) {
 }
 
 } // namespace
+
+FolderTrust::FolderTrust() {
+    if (loads_open++ == 0) ++load_number;
+}
+
+FolderTrust::~FolderTrust() {
+    --loads_open;
+}
 
 std::string FindPathIgnoringCase(const std::string& path) {
     bool exact = false;

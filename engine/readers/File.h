@@ -69,6 +69,16 @@ private:
     ~File() = default;
 };
 
+/// Held for the length of one model load: while one lives, each folder's list of names is checked against the disk
+/// once and then trusted, so the model's texture names cost a hash probe each. Outside loads every lookup checks.
+class FolderTrust {
+public:
+    FolderTrust();
+    ~FolderTrust();
+    FolderTrust(const FolderTrust&) = delete;
+    FolderTrust& operator=(const FolderTrust&) = delete;
+};
+
 /// Opens path for binary reading ("rb"), or null. A name that is not found as written is tried with its
 /// backslashes as slashes and then matched against the directory entries ignoring letter case, as the
 /// system's data expects. Directories do not count as files.
