@@ -380,6 +380,14 @@ int WeldPositions(const std::vector<float>& coords, int verts, std::vector<int>&
         h ^= static_cast<std::uint64_t>(z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
         return h;
     };
+    // One bit per hash value's low bits, set once any representative has that hash: most cells looked at hold
+    // none (every near-edge position looks next door), and a clear bit answers that without a map probe.
+    size_t bits = 64;
+    while (bits < 8 * static_cast<size_t>(verts))
+        bits *= 2;
+    std::vector<std::uint64_t> occupied(bits / 64, 0);
+    const std::uint64_t bit_mask = bits - 1;
+    auto may_hold = [&](std::uint64_t h) { return (occupied[(h & bit_mask) >> 6] >> (h & 63)) & 1; };
     const double edge = kWeldTolerance / kWeldCell;
     int groups = 0;
     for (int v = 0; v < verts; ++v) {
@@ -396,7 +404,9 @@ int WeldPositions(const std::vector<float>& coords, int verts, std::vector<int>&
         for (int dx = lo[0]; dx <= hi[0] && found < 0; ++dx)
             for (int dy = lo[1]; dy <= hi[1] && found < 0; ++dy)
                 for (int dz = lo[2]; dz <= hi[2] && found < 0; ++dz) {
-                    auto it = first_in_cell.find(hash_of(cell[0] + dx, cell[1] + dy, cell[2] + dz));
+                    const std::uint64_t h = hash_of(cell[0] + dx, cell[1] + dy, cell[2] + dz);
+                    if (!may_hold(h)) continue;
+                    auto it = first_in_cell.find(h);
                     if (it == first_in_cell.end()) continue;
                     for (int r = it->second; r >= 0; r = next_rep[r]) {
                         const float* q = &coords[3 * static_cast<size_t>(rep_vertex[r])];
@@ -410,7 +420,9 @@ int WeldPositions(const std::vector<float>& coords, int verts, std::vector<int>&
         if (found < 0) {
             found = groups++;
             rep_vertex.push_back(v);
-            auto [it, inserted] = first_in_cell.try_emplace(hash_of(cell[0], cell[1], cell[2]), found);
+            const std::uint64_t h = hash_of(cell[0], cell[1], cell[2]);
+            occupied[(h & bit_mask) >> 6] |= std::uint64_t{1} << (h & 63);
+            auto [it, inserted] = first_in_cell.try_emplace(h, found);
             next_rep.push_back(inserted ? -1 : it->second);
             if (!inserted) it->second = found;
         }
