@@ -3,7 +3,8 @@
 // bytes already in memory (the parse and build alone). The 3DS figure includes the smoothing of normals the format
 // needs (it carries none); BM_Smooth3DS shows that share alone. Runs marked /1, /2 and /4 load models of 1x, 2x
 // and 4x the size, so growth out of proportion shows. BM_MissingTextureName is the cost of looking up a texture
-// name that is found nowhere, beside folders of 1x, 2x and 4x as many files.
+// name that is found nowhere, beside folders of 1x, 2x and 4x as many files. Scaled runs warm up first: a first
+// load of a large model pays for fresh pages that later loads do not.
 #include "engine/geometry/Mesh.h"
 #include "engine/geometry/Surface.h"
 #include "engine/readers/File.h"
@@ -209,11 +210,11 @@ BENCHMARK(BM_LoadB3DFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load3DSFile)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadXFile)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadB3DBytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Load3DSBytes)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Smooth3DS)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadXBytes)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Load3DSManyMaterials)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadXManyMeshes)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load3DSBytes)->Arg(1)->Arg(2)->Arg(4)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Smooth3DS)->Arg(1)->Arg(2)->Arg(4)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadXBytes)->Arg(1)->Arg(2)->Arg(4)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load3DSManyMaterials)->Arg(10000)->Arg(20000)->Arg(40000)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadXManyMeshes)->Arg(2000)->Arg(4000)->Arg(8000)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MissingTextureName)->ArgsProduct({{1, 2, 4}, {1, 0}})->Unit(benchmark::kMicrosecond);
 
 } // namespace
