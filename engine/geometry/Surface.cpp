@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 
 Surface::Surface() : brush(new Brush()), ShaderMat(Global::ambient_shader), vbo_enabled(Global::vbo_enabled) {}
 
@@ -361,8 +360,19 @@ constexpr double kWeldCell = 1e-5;
 // with the vertex count, not with its logarithm times a tree walk.
 int WeldPositions(const std::vector<float>& coords, int verts, std::vector<int>& group) {
     group.assign(static_cast<size_t>(verts), -1);
-    std::unordered_map<std::uint64_t, int> first_in_cell; // cell hash -> first representative in its chain
-    first_in_cell.reserve(static_cast<size_t>(verts));
+    // Cell hash -> newest representative of its chain, open-addressed in two arrays (no node per entry).
+    size_t slots = 16;
+    while (slots < 2 * static_cast<size_t>(verts))
+        slots *= 2;
+    std::vector<std::uint64_t> slot_hash(slots, 0);
+    std::vector<int> slot_rep(slots, -1); // -1: empty
+    const size_t slot_mask = slots - 1;
+    auto slot_of = [&](std::uint64_t h) {
+        size_t i = static_cast<size_t>(h ^ (h >> 29)) & slot_mask;
+        while (slot_rep[i] >= 0 && slot_hash[i] != h)
+            i = (i + 1) & slot_mask;
+        return i;
+    };
     std::vector<int> next_rep;  // chain of representatives sharing a cell hash
     std::vector<int> rep_vertex; // the vertex each representative stands for
     auto cell_of = [](float v, double& frac) {
@@ -406,9 +416,7 @@ int WeldPositions(const std::vector<float>& coords, int verts, std::vector<int>&
                 for (int dz = lo[2]; dz <= hi[2] && found < 0; ++dz) {
                     const std::uint64_t h = hash_of(cell[0] + dx, cell[1] + dy, cell[2] + dz);
                     if (!may_hold(h)) continue;
-                    auto it = first_in_cell.find(h);
-                    if (it == first_in_cell.end()) continue;
-                    for (int r = it->second; r >= 0; r = next_rep[r]) {
+                    for (int r = slot_rep[slot_of(h)]; r >= 0; r = next_rep[r]) {
                         const float* q = &coords[3 * static_cast<size_t>(rep_vertex[r])];
                         if (!(std::fabs(p[0] - q[0]) > kWeldTolerance) && !(std::fabs(p[1] - q[1]) > kWeldTolerance) &&
                             !(std::fabs(p[2] - q[2]) > kWeldTolerance)) {
@@ -422,9 +430,10 @@ int WeldPositions(const std::vector<float>& coords, int verts, std::vector<int>&
             rep_vertex.push_back(v);
             const std::uint64_t h = hash_of(cell[0], cell[1], cell[2]);
             occupied[(h & bit_mask) >> 6] |= std::uint64_t{1} << (h & 63);
-            auto [it, inserted] = first_in_cell.try_emplace(h, found);
-            next_rep.push_back(inserted ? -1 : it->second);
-            if (!inserted) it->second = found;
+            const size_t i = slot_of(h);
+            next_rep.push_back(slot_rep[i]); // -1 when the cell's chain starts here
+            slot_hash[i] = h;
+            slot_rep[i] = found;
         }
         group[static_cast<size_t>(v)] = found;
     }
