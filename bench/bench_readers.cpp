@@ -1,12 +1,17 @@
-// Loading B3D and 3DS models of about 100,000 triangles, made by the test writers. Each run reports the model
-// bytes read per second (MB/s) and triangles per second, from a file (through the file layer) and from bytes
-// already in memory (the parse and build alone). The 3DS figure includes the smoothing of normals the format
-// needs (it carries none); BM_Smooth3DS shows that share alone.
+// Loading B3D, 3DS and DirectX text models of about 100,000 triangles, made by the test writers. Each run reports
+// the model bytes read per second (MB/s) and triangles per second, from a file (through the file layer) and from
+// bytes already in memory (the parse and build alone). The 3DS figure includes the smoothing of normals the format
+// needs (it carries none); BM_Smooth3DS shows that share alone. Runs marked /1, /2 and /4 load models of 1x, 2x
+// and 4x the size, so growth out of proportion shows. BM_MissingTextureName is the cost of looking up a texture
+// name that is found nowhere, beside folders of 1x, 2x and 4x as many files. Scaled runs warm up first: a first
+// load of a large model pays for fresh pages that later loads do not.
 #include "engine/geometry/Mesh.h"
 #include "engine/geometry/Surface.h"
+#include "engine/readers/File.h"
 #include "engine/readers/ModelReaders.h"
 #include "engine/readers/ReaderBytes.h"
 #include "tests/support/ModelWriters.h"
+#include "tests/support/XWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +19,9 @@
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
+#include <map>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -87,38 +95,127 @@ const std::string& B3D() {
     return bytes;
 }
 
-const std::string& ThreeDS() {
-    static const std::string bytes = MakeGrid3DS(kTriangles);
-    return bytes;
+/// make(n), made once.
+const std::string& Made(std::string (*make)(int), int n) {
+    static std::map<std::pair<std::string (*)(int), int>, std::string> made;
+    auto [it, fresh] = made.try_emplace({make, n});
+    if (fresh) it->second = make(n);
+    return it->second;
+}
+
+const std::string& ThreeDS(int scale = 1) {
+    return Made(MakeGrid3DS, kTriangles * scale);
+}
+const std::string& X(int scale = 1) {
+    return Made(MakeGridX, kTriangles * scale);
 }
 
 void BM_LoadB3DFile(benchmark::State& state) {
     LoadFile<LoadB3DFile>(state, B3D(), "bench_readers.b3d");
 }
 void BM_Load3DSFile(benchmark::State& state) {
-    LoadFile<Load3DSFile>(state, ThreeDS(), "bench_readers.3ds");
+    LoadFile<Load3DSFile>(state, ThreeDS(int(state.range(0))), "bench_readers.3ds");
+}
+void BM_LoadXFile(benchmark::State& state) {
+    LoadFile<LoadXFile>(state, X(int(state.range(0))), "bench_readers.x");
 }
 void BM_LoadB3DBytes(benchmark::State& state) {
     LoadBytes<LoadB3DBytes>(state, B3D());
 }
 void BM_Load3DSBytes(benchmark::State& state) {
-    LoadBytes<Load3DSBytes>(state, ThreeDS());
+    LoadBytes<Load3DSBytes>(state, ThreeDS(int(state.range(0))));
+}
+void BM_LoadXBytes(benchmark::State& state) {
+    LoadBytes<LoadXBytes>(state, X(int(state.range(0))));
 }
 
 // The normal smoothing of a loaded 3DS model on its own.
 void BM_Smooth3DS(benchmark::State& state) {
-    Mesh* m = Load3DSBytes(ThreeDS(), "bench", nullptr);
+    const std::string& bytes = ThreeDS(int(state.range(0)));
+    Mesh* m = Load3DSBytes(bytes, "bench", nullptr);
     for (auto _ : state)
         m->UpdateNormals();
-    Report(state, ThreeDS().size(), CountTriangles(m));
+    Report(state, bytes.size(), CountTriangles(m));
     m->FreeEntity();
 }
 
+// A 3DS file of n materials, each named by a face list of its own.
+std::string ManyMaterials3DS(int n) {
+    Writer3DS w;
+    w.Start();
+    for (int i = 0; i < n; ++i) {
+        w.Material("m" + std::to_string(i));
+        w.End();
+    }
+    w.Object("o");
+    w.Vertices({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    w.Faces({0, 1, 2});
+    for (int i = 0; i < n; ++i)
+        w.FaceMaterials("m" + std::to_string(n - 1 - i), {0});
+    w.EndAll();
+    return w.bytes;
+}
+void BM_Load3DSManyMaterials(benchmark::State& state) {
+    LoadBytes<Load3DSBytes>(state, Made(ManyMaterials3DS, int(state.range(0))));
+}
+
+// A text model of n small meshes without normals, each in a frame of its own.
+std::string ManyMeshesX(int n) {
+    std::string body;
+    for (int i = 0; i < n; ++i)
+        body += XFrame("f" + std::to_string(i), float(i), 0, 0, XTriangle());
+    return XText(body);
+}
+void BM_LoadXManyMeshes(benchmark::State& state) {
+    LoadBytes<LoadXBytes>(state, Made(ManyMeshesX, int(state.range(0))));
+}
+
+// A texture name found neither as written nor next to the model, beside folders of 1,000 files per scale step,
+// during a model load (/1) and outside any (/0, where every folder on the way is checked against the disk).
+// The lookup's one-line message goes to /dev/null here.
+void BM_MissingTextureName(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("bench_lookup_" + std::to_string(getpid()));
+    fs::create_directories(root / "models");
+    for (int i = 0; i < 1000 * state.range(0); ++i) {
+        std::ofstream(root / ("Texture" + std::to_string(i) + ".png")) << "x";
+        std::ofstream(root / "models" / ("Skin" + std::to_string(i) + ".PNG")) << "x";
+    }
+    const fs::path old_cwd = fs::current_path();
+    fs::current_path(root);
+    std::string model = "models/house.b3d";
+    std::fflush(stdout);
+    const int saved = dup(1);
+    std::FILE* null = std::fopen("/dev/null", "w");
+    dup2(fileno(null), 1);
+    if (File* f = File::OpenFile(model)) f->CloseFile();
+    // Time stamps from the last two seconds are not trusted, so the folders are let age first.
+    sleep(2);
+    {
+        std::unique_ptr<FolderTrust> load(state.range(1) ? new FolderTrust : nullptr);
+        for (auto _ : state) {
+            std::string name = "maps\\missing.png";
+            benchmark::DoNotOptimize(File::ResourceFilePath(name));
+        }
+    }
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    std::fclose(null);
+    fs::current_path(old_cwd);
+    fs::remove_all(root);
+}
+
 BENCHMARK(BM_LoadB3DFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Load3DSFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load3DSFile)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadXFile)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadB3DBytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Load3DSBytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Smooth3DS)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load3DSBytes)->Arg(1)->Arg(2)->Arg(4)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Smooth3DS)->Arg(1)->Arg(2)->Arg(4)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadXBytes)->Arg(1)->Arg(2)->Arg(4)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load3DSManyMaterials)->Arg(10000)->Arg(20000)->Arg(40000)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadXManyMeshes)->Arg(2000)->Arg(4000)->Arg(8000)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MissingTextureName)->ArgsProduct({{1, 2, 4}, {1, 0}})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -23,7 +23,7 @@ bool ReadSourceFile(const std::string& path, std::string& text) {
         PrintMessage("%s; %s", path.c_str(), "the file could not be opened");
         return false;
     }
-    const int length = file->FileSize();
+    const int64_t length = file->FileSize();
     bool read = false;
     if (length < 0 || length > kLargestSourceFile)
         PrintMessage("CreateShader: '%s' is larger than 16 MB, not read", path.c_str());

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 
 Surface::Surface() : brush(new Brush()), ShaderMat(Global::ambient_shader), vbo_enabled(Global::vbo_enabled) {}
 
@@ -361,8 +360,19 @@ constexpr double kWeldCell = 1e-5;
 // with the vertex count, not with its logarithm times a tree walk.
 int WeldPositions(const std::vector<float>& coords, int verts, std::vector<int>& group) {
     group.assign(static_cast<size_t>(verts), -1);
-    std::unordered_map<std::uint64_t, int> first_in_cell; // cell hash -> first representative in its chain
-    first_in_cell.reserve(static_cast<size_t>(verts));
+    // Cell hash -> newest representative of its chain, open-addressed in two arrays (no node per entry).
+    size_t slots = 16;
+    while (slots < 2 * static_cast<size_t>(verts))
+        slots *= 2;
+    std::vector<std::uint64_t> slot_hash(slots, 0);
+    std::vector<int> slot_rep(slots, -1); // -1: empty
+    const size_t slot_mask = slots - 1;
+    auto slot_of = [&](std::uint64_t h) {
+        size_t i = static_cast<size_t>(h ^ (h >> 29)) & slot_mask;
+        while (slot_rep[i] >= 0 && slot_hash[i] != h)
+            i = (i + 1) & slot_mask;
+        return i;
+    };
     std::vector<int> next_rep;  // chain of representatives sharing a cell hash
     std::vector<int> rep_vertex; // the vertex each representative stands for
     auto cell_of = [](float v, double& frac) {
@@ -380,6 +390,14 @@ int WeldPositions(const std::vector<float>& coords, int verts, std::vector<int>&
         h ^= static_cast<std::uint64_t>(z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
         return h;
     };
+    // One bit per hash value's low bits, set once any representative has that hash: most cells looked at hold
+    // none (every near-edge position looks next door), and a clear bit answers that without a map probe.
+    size_t bits = 64;
+    while (bits < 8 * static_cast<size_t>(verts))
+        bits *= 2;
+    std::vector<std::uint64_t> occupied(bits / 64, 0);
+    const std::uint64_t bit_mask = bits - 1;
+    auto may_hold = [&](std::uint64_t h) { return (occupied[(h & bit_mask) >> 6] >> (h & 63)) & 1; };
     const double edge = kWeldTolerance / kWeldCell;
     int groups = 0;
     for (int v = 0; v < verts; ++v) {
@@ -396,9 +414,9 @@ int WeldPositions(const std::vector<float>& coords, int verts, std::vector<int>&
         for (int dx = lo[0]; dx <= hi[0] && found < 0; ++dx)
             for (int dy = lo[1]; dy <= hi[1] && found < 0; ++dy)
                 for (int dz = lo[2]; dz <= hi[2] && found < 0; ++dz) {
-                    auto it = first_in_cell.find(hash_of(cell[0] + dx, cell[1] + dy, cell[2] + dz));
-                    if (it == first_in_cell.end()) continue;
-                    for (int r = it->second; r >= 0; r = next_rep[r]) {
+                    const std::uint64_t h = hash_of(cell[0] + dx, cell[1] + dy, cell[2] + dz);
+                    if (!may_hold(h)) continue;
+                    for (int r = slot_rep[slot_of(h)]; r >= 0; r = next_rep[r]) {
                         const float* q = &coords[3 * static_cast<size_t>(rep_vertex[r])];
                         if (!(std::fabs(p[0] - q[0]) > kWeldTolerance) && !(std::fabs(p[1] - q[1]) > kWeldTolerance) &&
                             !(std::fabs(p[2] - q[2]) > kWeldTolerance)) {
@@ -410,9 +428,12 @@ int WeldPositions(const std::vector<float>& coords, int verts, std::vector<int>&
         if (found < 0) {
             found = groups++;
             rep_vertex.push_back(v);
-            auto [it, inserted] = first_in_cell.try_emplace(hash_of(cell[0], cell[1], cell[2]), found);
-            next_rep.push_back(inserted ? -1 : it->second);
-            if (!inserted) it->second = found;
+            const std::uint64_t h = hash_of(cell[0], cell[1], cell[2]);
+            occupied[(h & bit_mask) >> 6] |= std::uint64_t{1} << (h & 63);
+            const size_t i = slot_of(h);
+            next_rep.push_back(slot_rep[i]); // -1 when the cell's chain starts here
+            slot_hash[i] = h;
+            slot_rep[i] = found;
         }
         group[static_cast<size_t>(v)] = found;
     }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
+#include <ctime>
+#include <dirent.h>
 #include <sys/stat.h>
-#include <system_error>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 std::string File::resource_folder;
@@ -22,17 +24,6 @@ void PrintLine(const std::string& text) {
 std::string WithSlashes(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
-}
-
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
 }
 
 /// fopen that refuses names with a zero byte inside (they would name another file) and directories.
@@ -63,40 +54,138 @@ std::string PathForWriting(const std::string& path) {
 
 namespace {
 
+/// The names of one folder, read once and kept while the folder is unchanged, so that looking a name up (in
+/// any letter case) costs a stat of the folder and a hash probe rather than a scan of its entries.
+struct FolderIndex {
+    struct timespec mtime {};
+    dev_t dev = 0;
+    ino_t ino = 0;
+    /// Read so soon after the folder last changed that a further change could keep the same time stamp.
+    bool racy = true;
+    /// The model load in which the time stamp was last compared (0: outside any load).
+    uint64_t checked_load = 0;
+    std::unordered_map<std::string, bool> exact; ///< name -> is a folder
+    /// Lower-cased name -> (is a folder, name) of every entry spelt so, files first, then by name.
+    std::unordered_map<std::string, std::vector<std::pair<bool, std::string>>> by_lower;
+};
+
+// Time stamps of some file systems are coarse (two seconds on the coarsest); a folder changed more recently
+// than this when it was read is read again next time.
+constexpr long long kRacyNanoseconds = 2'000'000'000LL;
+constexpr size_t kMostFoldersKept = 256;
+// Model loads in progress, and the number of the current one: within one load a folder checked once is taken as
+// unchanged, so a model's many texture names are looked up without asking the file system again for each.
+int loads_open = 0;
+uint64_t load_number = 0;
+
+std::unordered_map<std::string, FolderIndex> folder_indexes;
+
+std::string Lower(const std::string& s) {
+    std::string out = s;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return out;
+}
+
+long long Nanoseconds(const struct timespec& t) {
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+/// The index of folder (empty or ending in a slash; empty is the working folder), or null when it is no folder.
+const FolderIndex* IndexOf(const std::string& folder) {
+    const uint64_t load = loads_open > 0 ? load_number : 0;
+    auto known = folder_indexes.find(folder);
+    if (load != 0 && known != folder_indexes.end() && known->second.checked_load == load) return &known->second;
+    const std::string path = folder.empty() ? std::string(".") : folder;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        folder_indexes.erase(folder);
+        return nullptr;
+    }
+    auto found = folder_indexes.find(folder);
+    if (found != folder_indexes.end()) {
+        const FolderIndex& index = found->second;
+        if (!index.racy && index.dev == info.st_dev && index.ino == info.st_ino &&
+            Nanoseconds(index.mtime) == Nanoseconds(info.st_mtim))
+            return &index;
+    }
+    if (folder_indexes.size() >= kMostFoldersKept) folder_indexes.clear();
+    FolderIndex& index = folder_indexes[folder];
+    index = FolderIndex();
+    index.mtime = info.st_mtim;
+    index.dev = info.st_dev;
+    index.ino = info.st_ino;
+    struct timespec wall {};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    index.racy = Nanoseconds(wall) - Nanoseconds(info.st_mtim) < kRacyNanoseconds;
+    index.checked_load = load;
+    if (DIR* dir = opendir(path.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            bool is_folder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+                struct stat target;
+                is_folder = stat((folder + name).c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+            }
+            index.exact[name] = is_folder;
+            index.by_lower[Lower(name)].push_back({is_folder, name});
+        }
+        closedir(dir);
+    }
+    for (auto& [lower, names] : index.by_lower)
+        std::sort(names.begin(), names.end());
+    return &index;
+}
+
 /// Follows parts[i...] down from base (empty or ending in a slash), each part spelt as on disk; false when no
 /// spelling leads to something that exists. Every spelling is tried, so folders that differ only in case
-/// (possible here, not on the system the data was made for) do not hide each other.
-bool FollowIgnoringCase(const std::string& base, const std::vector<std::string>& parts, size_t i, std::string& out) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
+/// (possible here, not on the system the data was made for) do not hide each other. exact stays true while
+/// every part is found as written.
+bool FollowIgnoringCase(const std::string& base, const std::vector<std::string>& parts, size_t i, std::string& out,
+                        bool& exact) {
     const bool last = i + 1 == parts.size();
     const std::string& part = parts[i];
-    auto leads = [&](const std::string& name) {
-        const std::string joined = base + name;
+    if (part == "." || part == "..") {
+        const std::string joined = base + part;
         if (last) {
-            if (!fs::exists(fs::path(joined), ec)) return false;
             out = joined;
+            return IndexOf(joined + "/") != nullptr;
+        }
+        return FollowIgnoringCase(joined + "/", parts, i + 1, out, exact);
+    }
+    // Copied out: following a part reads other folders, which may replace this index.
+    std::vector<std::pair<bool, std::string>> candidates;
+    {
+        const FolderIndex* index = IndexOf(base);
+        if (!index) return false;
+        auto same = index->exact.find(part);
+        if (same != index->exact.end()) candidates.push_back({same->second, part});
+        auto spelt = index->by_lower.find(Lower(part));
+        if (spelt != index->by_lower.end())
+            for (const auto& entry : spelt->second)
+                if (entry.second != part) candidates.push_back(entry);
+    }
+    for (const auto& [is_folder, name] : candidates) {
+        const bool as_written = name == part;
+        if (last) {
+            out = base + name;
+            exact = exact && as_written;
             return true;
         }
-        return fs::is_directory(fs::path(joined), ec) && FollowIgnoringCase(joined + "/", parts, i + 1, out);
-    };
-    if (part == "." || part == "..") return leads(part);
-    if (leads(part)) return true;
-    std::vector<std::pair<bool, std::string>> matches; // (is a folder, name): files first, then by name
-    const fs::path folder = base.empty() ? fs::path(".") : fs::path(base);
-    for (fs::directory_iterator it(folder, ec), stop; !ec && it != stop; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        if (entry != part && EqualIgnoringCase(entry, part)) matches.push_back({it->is_directory(ec), entry});
+        if (!is_folder) continue;
+        bool below_exact = exact && as_written;
+        if (FollowIgnoringCase(base + name + "/", parts, i + 1, out, below_exact)) {
+            exact = below_exact;
+            return true;
+        }
     }
-    std::sort(matches.begin(), matches.end());
-    for (const auto& m : matches)
-        if (leads(m.second)) return true;
     return false;
 }
 
-} // namespace
-
-std::string FindPathIgnoringCase(const std::string& path) {
+/// FindPathIgnoringCase, also telling whether the path exists exactly as written.
+std::string FindPath(const std::string& path, bool& exact) {
+    exact = false;
     std::string slashed = WithSlashes(path);
     if (slashed.empty() || slashed.find('\0') != std::string::npos) return {};
     std::vector<std::string> parts;
@@ -109,10 +198,41 @@ std::string FindPathIgnoringCase(const std::string& path) {
     const std::string base = slashed[0] == '/' ? "/" : "";
     if (parts.empty()) return base;
     std::string found;
-    if (!FollowIgnoringCase(base, parts, 0, found)) return {};
+    exact = true;
+    if (!FollowIgnoringCase(base, parts, 0, found, exact)) {
+        exact = false;
+        return {};
+    }
     // A name ending in a slash names a folder and keeps its slash.
     if (slashed.back() == '/') found += '/';
     return found;
+}
+
+/// A path under which name opens for reading as a file (name itself when it is spelt as on disk), or empty.
+std::string FindReadable(const std::string& name) {
+    bool exact = false;
+    const std::string found = FindPath(name, exact);
+    if (found.empty()) return {};
+    const std::string& path = exact ? name : found;
+    std::FILE* f = OpenExact(path, "rb");
+    if (!f) return {};
+    std::fclose(f);
+    return path;
+}
+
+} // namespace
+
+FolderTrust::FolderTrust() {
+    if (loads_open++ == 0) ++load_number;
+}
+
+FolderTrust::~FolderTrust() {
+    --loads_open;
+}
+
+std::string FindPathIgnoringCase(const std::string& path) {
+    bool exact = false;
+    return FindPath(path, exact);
 }
 
 std::FILE* OpenForReading(const std::string& path) {
@@ -152,23 +272,13 @@ File* File::WriteFile(const std::string& path) {
 
 std::string File::ResourceFilePath(std::string& name) {
     std::replace(name.begin(), name.end(), '\\', '/');
-    if (std::FILE* f = OpenExact(name, "rb")) {
-        std::fclose(f);
-        return name;
-    }
-    std::string found = FindPathIgnoringCase(name);
-    if (std::FILE* f = found.empty() ? nullptr : OpenExact(found, "rb")) {
-        std::fclose(f);
-        return found;
-    }
+    std::string found = FindReadable(name);
+    if (!found.empty()) return found;
     size_t slash = name.find_last_of('/');
     std::string candidate = slash == std::string::npos ? name : name.substr(slash + 1);
     if (!resource_folder.empty()) candidate = resource_folder + "/" + candidate;
-    if (std::FILE* f = OpenForReading(candidate)) {
-        std::fclose(f);
-        std::string exact = FindPathIgnoringCase(candidate);
-        return exact.empty() ? candidate : exact;
-    }
+    found = FindReadable(candidate);
+    if (!found.empty()) return found;
     PrintLine("Error: Can't Find Resource File Path '" + candidate + "'");
     return {};
 }
@@ -282,37 +392,37 @@ void File::WriteLine(const std::string& s) {
     std::fputc(10, pfile);
 }
 
-void File::SeekFile(int pos) {
-    std::fseek(pfile, pos, SEEK_SET);
+void File::SeekFile(int64_t pos) {
+    fseeko(pfile, static_cast<off_t>(pos), SEEK_SET);
 }
 
-int File::FilePos() {
-    return static_cast<int>(std::ftell(pfile));
+int64_t File::FilePos() {
+    return static_cast<int64_t>(ftello(pfile));
 }
 
 int File::Eof() {
-    long pos = std::ftell(pfile);
+    const off_t pos = ftello(pfile);
     int c = std::fgetc(pfile);
     int at_end = c == EOF ? 1 : 0;
-    std::fseek(pfile, pos, SEEK_SET);
+    fseeko(pfile, pos, SEEK_SET);
     return at_end;
 }
 
-int File::FileSize() {
-    long pos = std::ftell(pfile);
-    std::fseek(pfile, 0, SEEK_END);
-    long size = std::ftell(pfile);
-    std::fseek(pfile, pos, SEEK_SET);
-    return static_cast<int>(size);
+int64_t File::FileSize() {
+    const off_t pos = ftello(pfile);
+    fseeko(pfile, 0, SEEK_END);
+    const off_t size = ftello(pfile);
+    fseeko(pfile, pos, SEEK_SET);
+    return static_cast<int64_t>(size);
 }
 
 bool File::ReadAll(std::string& out) {
-    if (std::fseek(pfile, 0, SEEK_END) != 0) {
+    if (fseeko(pfile, 0, SEEK_END) != 0) {
         out.clear();
         return false;
     }
-    const long size = std::ftell(pfile);
-    std::fseek(pfile, 0, SEEK_SET);
+    const off_t size = ftello(pfile);
+    fseeko(pfile, 0, SEEK_SET);
     if (size < 0) {
         out.clear();
         return false;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -51,12 +52,13 @@ public:
     /// The bytes of s, then CR LF.
     void WriteLine(const std::string& s);
 
-    void SeekFile(int pos);
-    int FilePos();
+    // Positions and sizes are 64-bit: a file past 4 GB must not pass for a small one.
+    void SeekFile(int64_t pos);
+    int64_t FilePos();
     /// Non-zero when no further byte can be read; the position is unchanged.
     int Eof();
     /// The file's length in bytes; the position is unchanged.
-    int FileSize();
+    int64_t FileSize();
 
     /// Reads the whole file from the start into out; false when it could not all be read. The position ends at
     /// the end of what was read.
@@ -65,6 +67,16 @@ public:
 private:
     explicit File(std::FILE* stream) : pfile(stream) {}
     ~File() = default;
+};
+
+/// Held for the length of one model load: while one lives, each folder's list of names is checked against the disk
+/// once and then trusted, so the model's texture names cost a hash probe each. Outside loads every lookup checks.
+class FolderTrust {
+public:
+    FolderTrust();
+    ~FolderTrust();
+    FolderTrust(const FolderTrust&) = delete;
+    FolderTrust& operator=(const FolderTrust&) = delete;
 };
 
 /// Opens path for binary reading ("rb"), or null. A name that is not found as written is tried with its

@@ -1,9 +1,12 @@
 #pragma once
+#include "engine/readers/File.h"
+
 #include <string>
 
 /// A model file read whole through File::OpenFile (so its folder becomes the resource folder). The bytes live
 /// in one buffer that loads share and keep, so repeated loads do not page in fresh memory each time; a buffer
-/// grown past 64 MB is given back when the load ends. One load at a time.
+/// grown past 64 MB is given back when the load ends. One load at a time. Folder names looked up while it lives
+/// (the model's textures) are read from the disk once.
 class ModelFile {
 public:
     ModelFile() = default;
@@ -17,5 +20,6 @@ public:
     const std::string& Bytes() const { return buffer_; }
 
 private:
+    FolderTrust trust_;
     static std::string buffer_;
 };

@@ -16,7 +16,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -162,13 +164,19 @@ private:
             case CHUNK_MATBLOCK:
                 material_ = Brush::CreateBrush(255, 255, 255);
                 materials_.push_back(material_);
+                by_name_[material_->name].insert(materials_.size() - 1);
                 break;
             case CHUNK_MATNAME: {
                 ByteReader body = Body(h);
                 std::string name = Name(body);
-                if (material_)
+                if (material_) {
+                    // The material is found under its new name only.
+                    const size_t index = materials_.size() - 1;
+                    auto old = by_name_.find(material_->name);
+                    if (old != by_name_.end()) old->second.erase(index);
                     material_->name = name;
-                else
+                    by_name_[name].insert(index);
+                } else
                     Problem("a material value comes before any material");
                 After(h, body);
                 break;
@@ -260,26 +268,40 @@ private:
 
     void FaceMaterials(const Header& h) {
         ByteReader body = Body(h);
-        std::string name = Name(body);
-        Brush* material = nullptr;
-        for (Brush* b : materials_) {
-            if (b->name == name) {
-                material = b;
-                break;
-            }
-        }
+        const std::string name = Name(body);
+        // The first material of that name.
+        const auto named = by_name_.find(name);
+        Brush* material = named == by_name_.end() || named->second.empty() ? nullptr : materials_[*named->second.begin()];
+        // The walk goes on after the chunk whatever is read of it.
+        in_.Seek(h.end);
         if (!material || !open_) {
             if (!open_) Problem("geometry comes before any object");
-            in_.Seek(h.end);
             return;
         }
         const size_t count = Count(body, 2);
-        Surface* surf = mesh_->CreateSurface(nullptr);
-        size_t room = 3 * count;
-        GrowVertices(surf, room);
-        surf->tris.reserve(room);
-        size_t added = 0;
         const Surface& from = *open_;
+        Surface* surf = nullptr;
+        size_t added = 0;
+        // Closes the surface being filled: gives back the room it did not use and paints it.
+        auto finish = [&] {
+            surf->no_verts = static_cast<int>(added);
+            surf->vert_coords.resize(3 * added);
+            surf->vert_norm.resize(3 * added);
+            surf->vert_col.resize(4 * added);
+            surf->vert_tex_coords0.resize(2 * added);
+            surf->vert_tex_coords1.resize(2 * added);
+            surf->no_tris = static_cast<int>(added / 3);
+            surf->PaintSurface(material);
+        };
+        auto start = [&](size_t faces_left) {
+            surf = mesh_->CreateSurface(nullptr);
+            size_t room = 3 * faces_left;
+            GrowVertices(surf, room);
+            surf->tris.reserve(room);
+            added = 0;
+            return room;
+        };
+        size_t room = start(count);
         for (size_t i = 0; i < count; ++i) {
             const int f = body.U16();
             if (f >= from.no_tris) {
@@ -291,8 +313,9 @@ private:
             if (stored[0] >= from.no_verts || stored[1] >= from.no_verts || stored[2] >= from.no_verts)
                 continue; // the face itself is dropped when the open surface closes
             if (added + 3 > room) {
-                Problem("a material has more faces than a surface holds");
-                break;
+                // A full surface goes on in a further one painted alike, so no face stays unpainted.
+                finish();
+                room = start(count - i);
             }
             // Each face gets three vertices of its own: position and set 0, as the open surface holds them.
             for (int k = 0; k < 3; ++k) {
@@ -306,16 +329,7 @@ private:
             added += 3;
             used_faces_.push_back(f);
         }
-        // Give back the room the skipped faces did not use.
-        surf->no_verts = static_cast<int>(added);
-        surf->vert_coords.resize(3 * added);
-        surf->vert_norm.resize(3 * added);
-        surf->vert_col.resize(4 * added);
-        surf->vert_tex_coords0.resize(2 * added);
-        surf->vert_tex_coords1.resize(2 * added);
-        surf->no_tris = static_cast<int>(added / 3);
-        surf->PaintSurface(material);
-        After(h, body);
+        finish();
     }
 
     void MapList(const Header& h) {
@@ -477,6 +491,8 @@ private:
     Surface* open_ = nullptr;
     std::vector<int> used_faces_;
     std::vector<Brush*> materials_;
+    /// Material numbers by name, so a face list finds its material without a scan.
+    std::unordered_map<std::string, std::set<size_t>> by_name_;
     Brush* material_ = nullptr;
     int map_kind_ = 0;
     Texture* map_ = nullptr;

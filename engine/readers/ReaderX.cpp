@@ -41,7 +41,51 @@ size_t FirstLetter(std::string_view s) {
     return std::string_view::npos;
 }
 
-XBlock* Parse(XTree& tree, std::string_view text, XBlock* parent, int depth) {
+/// The matching closing brace of every opening brace of one text, found in one pass, so that nested blocks do
+/// not scan their bodies again at every level.
+class BraceMatches {
+public:
+    explicit BraceMatches(std::string_view text) : base_(text.data()) {
+        std::vector<size_t> open;
+        const char* const end = text.data() + text.size();
+        auto next = [end](const char* from, char brace) {
+            const void* at = from < end ? std::memchr(from, brace, static_cast<size_t>(end - from)) : nullptr;
+            return at ? static_cast<const char*>(at) : end;
+        };
+        const char* next_open = next(text.data(), '{');
+        const char* next_close = next(text.data(), '}');
+        while (next_open < end || next_close < end) {
+            if (next_open < next_close) {
+                open.push_back(pairs_.size());
+                pairs_.push_back({static_cast<size_t>(next_open - base_), std::string_view::npos});
+                next_open = next(next_open + 1, '{');
+            } else {
+                if (!open.empty()) {
+                    pairs_[open.back()].second = static_cast<size_t>(next_close - base_);
+                    open.pop_back();
+                }
+                next_close = next(next_close + 1, '}');
+            }
+        }
+    }
+    /// The position in view of the brace closing the one at open (a position in view), or npos when it does not
+    /// close inside view. Counting depth from open within view finds the same brace.
+    size_t Close(std::string_view view, size_t open) const {
+        const size_t offset = static_cast<size_t>(view.data() - base_);
+        auto it = std::lower_bound(pairs_.begin(), pairs_.end(), offset + open,
+                                   [](const std::pair<size_t, size_t>& p, size_t at) { return p.first < at; });
+        if (it == pairs_.end() || it->first != offset + open || it->second == std::string_view::npos ||
+            it->second >= offset + view.size())
+            return std::string_view::npos;
+        return it->second - offset;
+    }
+
+private:
+    const char* base_;
+    std::vector<std::pair<size_t, size_t>> pairs_; ///< (opening, closing) positions, by opening
+};
+
+XBlock* Parse(XTree& tree, const BraceMatches& braces, std::string_view text, XBlock* parent, int depth) {
     struct Level {
         XBlock* parent;
         XBlock* cur;
@@ -62,33 +106,24 @@ XBlock* Parse(XTree& tree, std::string_view text, XBlock* parent, int depth) {
             std::string_view rest = header.substr(space + 1);
             cur->name = std::string(rest.substr(0, rest.find(' ')));
         }
-        int d = 1;
-        size_t close = std::string_view::npos;
-        for (size_t i = m + 1; i < text.size(); ++i) {
-            if (text[i] == '{')
-                ++d;
-            else if (text[i] == '}' && --d == 0) {
-                close = i;
-                break;
-            }
-        }
-        // The scan and the copy of the body below both cost its length.
+        const size_t close = braces.Close(text, m);
+        // The body's copy below costs its length (and so did the scan for its closing brace).
         if (!XSpendWork((close == std::string_view::npos ? text.size() : close) - m)) break;
         const std::string_view body =
             close == std::string_view::npos ? text.substr(m + 1) : text.substr(m + 1, close - m - 1);
-        cur->content = std::string(body);
         text = close == std::string_view::npos ? text.substr(m + 1) : text.substr(close + 1);
         for (char& c : cur->type)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
 
         const bool frame_or_mesh = cur->type == "frame" || cur->type == "mesh";
         const bool material_list = cur->type == "meshmateriallist";
+        const size_t f = frame_or_mesh || material_list ? FirstLetter(body) : std::string_view::npos;
+        // A frame or mesh keeps only the data before its nested blocks.
+        cur->content = std::string(frame_or_mesh ? body.substr(0, f) : body);
         if (frame_or_mesh || material_list) {
-            const size_t f = FirstLetter(body);
-            if (frame_or_mesh && f != std::string_view::npos) cur->content = std::string(body.substr(0, f));
             if (f != std::string_view::npos) {
                 if (depth < kMaxNesting) {
-                    cur->children.push_back(Parse(tree, body.substr(f), cur, depth + 1));
+                    cur->children.push_back(Parse(tree, braces, body.substr(f), cur, depth + 1));
                 } else if (!deep_reported) {
                     deep_reported = true;
                     PrintMessage("LoadXFile: blocks nested more than %d deep are not read", kMaxNesting);
@@ -136,7 +171,8 @@ XBlock* XTree::NewBlock() {
 }
 
 XBlock* ParseXBlocks(XTree& tree, std::string_view text, XBlock* parent) {
-    return Parse(tree, text, parent, 0);
+    const BraceMatches braces(text);
+    return Parse(tree, braces, text, parent, 0);
 }
 
 std::vector<XBlock*> FindXBlocks(XBlock* start, const std::string& keyword) {
@@ -158,35 +194,32 @@ std::vector<XBlock*> FindXBlocks(XBlock* start, const std::string& keyword) {
 }
 
 std::string PreprocessXText(std::string_view body) {
-    std::string s;
-    s.reserve(body.size());
-    for (char c : body)
-        if (static_cast<unsigned char>(c) >= 32) s += c;
-    // Spaces before and after braces go, however many there are.
-    auto strip = [](const std::string& in, char brace, bool before) {
-        std::string out;
-        out.reserve(in.size());
-        if (before) {
-            for (char c : in) {
-                if (c == brace)
-                    while (!out.empty() && out.back() == ' ')
-                        out.pop_back();
-                out += c;
-            }
+    // One pass: control codes go, and so does every run of spaces that touches a brace on either side.
+    std::string s(body.size(), '\0');
+    char* out = s.data();
+    char* const start = out;
+    const char* p = body.data();
+    const char* const end = p + body.size();
+    while (p < end) {
+        const char c = *p;
+        if (static_cast<unsigned char>(c) > 32) {
+            *out++ = c;
+            ++p;
+        } else if (c != ' ') {
+            ++p;
         } else {
-            bool after = false;
-            for (char c : in) {
-                if (after && c == ' ') continue;
-                after = c == brace;
-                out += c;
-            }
+            const char* q = p;
+            // The run ends at the next byte that is neither a space nor a control code (deleted either way).
+            size_t spaces = 0;
+            for (; q < end && static_cast<unsigned char>(*q) <= 32; ++q)
+                spaces += *q == ' ';
+            const bool brace_before = out > start && (out[-1] == '{' || out[-1] == '}');
+            const bool brace_after = q < end && (*q == '{' || *q == '}');
+            if (!brace_before && !brace_after) out = std::fill_n(out, spaces, ' ');
+            p = q;
         }
-        return out;
-    };
-    s = strip(s, '{', true);
-    s = strip(s, '{', false);
-    s = strip(s, '}', true);
-    s = strip(s, '}', false);
+    }
+    s.resize(static_cast<size_t>(out - start));
     return s;
 }
 

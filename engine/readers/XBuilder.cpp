@@ -10,26 +10,86 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <sstream>
 
 namespace {
 
+// A surface costs far more than a byte of text.
+constexpr size_t kSurfaceWork = 4096;
+
+bool Digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool AsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// strtod at p, sped up for the plain decimals models are written in (at most 19 digits, no exponent): the
+// digits make an exact integer and the power of ten is exact, so one division rounds as strtod does.
+double ReadDouble(const char* p, const char** stop = nullptr) {
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* q = p;
+    while (*q == ' ')
+        ++q;
+    const bool negative = *q == '-';
+    if (*q == '-' || *q == '+') ++q;
+    uint64_t m = 0;
+    int digits = 0, fraction = 0;
+    for (; Digit(*q); ++q, ++digits)
+        m = m * 10 + static_cast<uint64_t>(*q - '0');
+    if (*q == '.')
+        for (++q; Digit(*q); ++q, ++digits, ++fraction)
+            m = m * 10 + static_cast<uint64_t>(*q - '0');
+    if (digits == 0 || digits > 19 || AsciiLetter(*q) || m > (uint64_t{1} << 53)) {
+        char* end = nullptr;
+        const double v = std::strtod(p, &end);
+        if (stop) *stop = end;
+        return v;
+    }
+    if (stop) *stop = q;
+    const double v = static_cast<double>(m) / kTens[fraction];
+    return negative ? -v : v;
+}
+
+// strtol at p in base 10, sped up the same way.
+long ReadLong(const char* p, const char** stop = nullptr) {
+    const char* q = p;
+    while (*q == ' ')
+        ++q;
+    const bool negative = *q == '-';
+    if (*q == '-' || *q == '+') ++q;
+    long v = 0;
+    int digits = 0;
+    for (; Digit(*q) && digits < 18; ++q, ++digits)
+        v = v * 10 + (*q - '0');
+    if (digits == 0 || Digit(*q)) {
+        char* end = nullptr;
+        const long r = std::strtol(p, &end, 10);
+        if (stop) *stop = end;
+        return r;
+    }
+    if (stop) *stop = q;
+    return negative ? -v : v;
+}
+
 // C-style number reading (leading blanks skipped, stops at the first byte that does not fit, 0 when none),
 // clamped so that no value overflows.
-int ToInt(const std::string& s) {
-    const long v = std::strtol(s.c_str(), nullptr, 10);
+int ClampInt(long v) {
     return static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX));
 }
-float ToFloat(const std::string& s) {
-    const double v = std::strtod(s.c_str(), nullptr);
+float ClampFloat(double v) {
     if (!(v == v)) return 0;
     return static_cast<float>(std::clamp(v, -3.4e38, 3.4e38));
 }
-
-std::string Without(std::string s, char c) {
-    s.erase(std::remove(s.begin(), s.end(), c), s.end());
-    return s;
+int ToInt(const std::string& s) {
+    return ClampInt(ReadLong(s.c_str()));
+}
+float ToFloat(const std::string& s) {
+    return ClampFloat(ReadDouble(s.c_str()));
 }
 
 /// Text up to the first occurrence of mark (all of it when there is none).
@@ -42,136 +102,332 @@ std::string After(const std::string& s, const std::string& mark) {
     return at == std::string::npos ? std::string() : s.substr(at + mark.size());
 }
 
-float Field(const std::vector<std::string>& fields, size_t i) {
-    return i < fields.size() ? ToFloat(fields[i]) : 0;
-}
-
 /// A count read from a list, cut to the entries the list really holds.
 int Bounded(int count, size_t available) {
     if (count < 0) return 0;
     return static_cast<int>(std::min(static_cast<size_t>(count), available));
 }
 
-void BuildMeshBlock(XBlock* k, const float* m, Mesh* mesh, const std::vector<Brush*>& global,
+/// The ';'-separated number fields of text[from, to), read in place: a field's commas are not part of its number
+/// (they are taken out before it is read). to is a ';' or the end of the text, so no number runs past it.
+class NumberFields {
+public:
+    NumberFields(const std::string& text, size_t from, size_t to)
+        : p_(text.data() + from), end_(text.data() + to),
+          count_(static_cast<size_t>(std::count(p_, end_, ';')) + 1) {}
+    size_t Count() const { return count_; }
+    float NextFloat() {
+        // Most fields are one number ended by the separator.
+        const char* from = p_;
+        while (from < end_ && *from == ',')
+            ++from; // commas leading a field are taken out, as every comma of it is
+        if (from < end_) {
+            const char* stop = nullptr;
+            const double v = ReadDouble(from, &stop);
+            if (stop < end_ && *stop == ';') {
+                p_ = stop + 1;
+                return ClampFloat(v);
+            }
+        }
+        const char* field = Advance();
+        if (!std::memchr(field, ',', static_cast<size_t>(field_end_ - field))) return ClampFloat(ReadDouble(field));
+        scratch_.clear();
+        for (const char* c = field; c < field_end_; ++c)
+            if (*c != ',') scratch_ += *c;
+        return ClampFloat(ReadDouble(scratch_.c_str()));
+    }
+
+private:
+    const char* Advance() {
+        const char* field = p_;
+        const char* semi = static_cast<const char*>(std::memchr(p_, ';', static_cast<size_t>(end_ - p_)));
+        field_end_ = semi ? semi : end_;
+        p_ = semi ? semi + 1 : end_;
+        return field;
+    }
+    const char* p_;
+    const char* end_;
+    const char* field_end_ = nullptr;
+    size_t count_;
+    std::string scratch_;
+};
+
+/// Position of the first ";;" in s at or after from, or the end of s when there is none.
+size_t ListEnd(const std::string& s, size_t from) {
+    const size_t at = s.find(";;", from);
+    return at == std::string::npos ? s.size() : at;
+}
+
+/// What one build keeps across its mesh blocks.
+struct XBuild {
+    /// The surfaces before this index are smoothed again once the last mesh is built: a mesh without normals
+    /// smooths every surface built before it.
+    size_t smooth_before = 0;
+    bool split_reported = false;
+};
+
+/// Room for n more vertices at the end of s, with the values Surface::AddVertex gives; returns the first's number.
+size_t GrowVertices(Surface* s, size_t n) {
+    const size_t first = static_cast<size_t>(s->no_verts), total = first + n;
+    s->vert_coords.resize(3 * total);
+    s->vert_norm.resize(3 * total, 0.0f);
+    s->vert_col.resize(4 * total, 1.0f);
+    s->vert_tex_coords0.resize(2 * total, 0.0f);
+    s->vert_tex_coords1.resize(2 * total, 0.0f);
+    s->no_verts = static_cast<int>(total);
+    return first;
+}
+
+void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const std::vector<Brush*>& global,
                     const std::vector<std::string>& global_names) {
-    // A surface costs far more than a byte of text.
-    constexpr size_t kSurfaceWork = 4096;
+    const std::vector<XBlock*> normals = FindXBlocks(k, "meshnormals");
+    const std::vector<XBlock*> uvs = FindXBlocks(k, "meshtexturecoords");
+    const std::vector<XBlock*> lists = FindXBlocks(k, "meshmateriallist");
     size_t cost = k->content.size() + kSurfaceWork;
-    for (const char* type : {"meshnormals", "meshtexturecoords", "meshmateriallist"})
-        for (XBlock* b : FindXBlocks(k, type))
+    for (const std::vector<XBlock*>* found : {&normals, &uvs, &lists})
+        for (XBlock* b : *found)
             cost += b->content.size();
     if (!XSpendWork(cost)) return;
     Surface* s = mesh->CreateSurface();
-    std::string d = Without(StringTrim(k->content), ' ');
-    const int nv = ToInt(Before(d, ";"));
-    d = After(d, ";");
-    const std::vector<std::string> vfields = SplitString(Without(Before(d, ";;"), ','), ';');
-    const int verts = Bounded(nv, vfields.size() / 3);
-    if (verts != nv) PrintMessage("LoadXFile: a mesh lists fewer vertices than its count; the rest are left out");
-    for (int v = 0; v < verts; ++v) {
-        const float x = Field(vfields, 3 * v), y = Field(vfields, 3 * v + 1), z = Field(vfields, 3 * v + 2);
-        if (s->AddVertex(x * m[0] + y * m[4] + z * m[8] + m[12], x * m[1] + y * m[5] + z * m[9] + m[13],
-                         x * m[2] + y * m[6] + z * m[10] + m[14]) < 0)
-            break;
-    }
-    d = After(d, ";;");
-    const int nf = ToInt(Before(d, ";"));
-    d = After(d, ";");
-    const std::vector<std::string> ffields = SplitString(StringReplace(Before(d, ";;"), ";,", ";"), ';');
-    const int faces = Bounded(nf, ffields.size() / 2);
-    bool bad_index = false;
-    for (int f = 0; f < faces; ++f) {
-        const std::vector<std::string> idx = SplitString(ffields[2 * f + 1], ',');
-        if (idx.size() != 3 && idx.size() != 4) continue;
-        int i[4] = {};
-        bool ok = true;
-        for (size_t j = 0; j < idx.size(); ++j) {
-            i[j] = ToInt(idx[j]) & 0xffff;
-            ok = ok && i[j] < s->no_verts;
-        }
-        if (!ok) {
-            bad_index = true;
-            continue;
-        }
-        s->AddTriangle(i[0], i[1], i[2]);
-        if (idx.size() == 4) s->AddTriangle(i[2], i[3], i[0]);
-    }
-    if (bad_index) PrintMessage("LoadXFile: a face names a vertex past the mesh's vertices; it is left out");
+    // Spaces play no part in the numbers.
+    std::string d(k->content.size(), '\0');
+    d.resize(static_cast<size_t>(std::remove_copy(k->content.begin(), k->content.end(), d.begin(), ' ') - d.begin()));
 
-    const std::vector<XBlock*> normals = FindXBlocks(k, "meshnormals");
+    // Vertices: the count, ';', then x;y;z; triples up to ";;".
+    size_t at = d.find(';');
+    const int nv = ClampInt(ReadLong(d.c_str()));
+    at = at == std::string::npos ? d.size() : at + 1;
+    const size_t vend = ListEnd(d, at);
+    {
+        NumberFields fields(d, at, vend);
+        const int wanted = Bounded(nv, fields.Count() / 3);
+        if (wanted != nv) PrintMessage("LoadXFile: a mesh lists fewer vertices than its count; the rest are left out");
+        const int verts = std::min(wanted, SURFACE_MAX_VERTS);
+        if (verts < wanted)
+            PrintMessage("AddVertex: a surface holds at most %d vertices; vertex refused", SURFACE_MAX_VERTS);
+        const size_t first = GrowVertices(s, static_cast<size_t>(verts));
+        float* out = s->vert_coords.data() + 3 * first;
+        for (int v = 0; v < verts; ++v, out += 3) {
+            const float x = fields.NextFloat(), y = fields.NextFloat(), z = fields.NextFloat();
+            out[0] = x * m[0] + y * m[4] + z * m[8] + m[12];
+            out[1] = x * m[1] + y * m[5] + z * m[9] + m[13];
+            out[2] = -(x * m[2] + y * m[6] + z * m[10] + m[14]); // surfaces keep z negated
+        }
+    }
+
+    // Faces: after the ";;", the count, ';', then faces of an index count and indexes, each ended by ';' and
+    // parted by ',' (";," counts as ';', however many commas follow), up to the next ";;".
+    if (vend + 2 <= d.size()) {
+        size_t f0 = vend + 2;
+        const int nf = ClampInt(ReadLong(d.c_str() + f0));
+        const size_t semi = d.find(';', f0);
+        f0 = semi == std::string::npos ? d.size() : semi + 1;
+        const size_t fend = ListEnd(d, f0);
+        const char* p = d.data() + f0;
+        const char* end = d.data() + fend;
+        const int faces = Bounded(nf, static_cast<size_t>(std::count(p, end, ';') + 1) / 2);
+        std::vector<unsigned short>& tris = s->tris;
+        tris.reserve(tris.size() + 3 * static_cast<size_t>(faces));
+        bool bad_index = false;
+        // Steps past the separator ending a field (and the commas after it).
+        auto past_separator = [&](const char* q) {
+            if (q < end)
+                for (++q; q < end && *q == ',';)
+                    ++q;
+            return q;
+        };
+        for (int f = 0; f < faces; ++f) {
+            // The index count is not read: the indexes listed decide.
+            const char* semi = static_cast<const char*>(std::memchr(p, ';', static_cast<size_t>(end - p)));
+            p = past_separator(semi ? semi : end);
+            // The indexes: ','-separated pieces up to the next ';', each read as strtol reads it.
+            int i[4] = {};
+            int pieces = 0;
+            for (;;) {
+                const char* stop = nullptr;
+                const long v = ReadLong(p, &stop);
+                if (pieces < 4) i[pieces] = ClampInt(v) & 0xffff;
+                ++pieces;
+                while (stop < end && *stop != ',' && *stop != ';')
+                    ++stop;
+                p = stop;
+                if (p >= end || *p == ';') break;
+                ++p; // the ',' between pieces
+            }
+            p = past_separator(p);
+            if (pieces != 3 && pieces != 4) continue;
+            bool ok = true;
+            for (int j = 0; j < pieces; ++j)
+                ok = ok && i[j] < s->no_verts;
+            if (!ok) {
+                bad_index = true;
+                continue;
+            }
+            // Stored corners are reversed.
+            tris.insert(tris.end(), {static_cast<unsigned short>(i[2]), static_cast<unsigned short>(i[1]),
+                                     static_cast<unsigned short>(i[0])});
+            if (pieces == 4)
+                tris.insert(tris.end(), {static_cast<unsigned short>(i[0]), static_cast<unsigned short>(i[3]),
+                                         static_cast<unsigned short>(i[2])});
+        }
+        s->no_tris = static_cast<int>(tris.size() / 3);
+        if (s->no_tris) s->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS;
+        if (bad_index) PrintMessage("LoadXFile: a face names a vertex past the mesh's vertices; it is left out");
+    }
+
     if (normals.empty()) {
-        // Every surface so far is smoothed again, so many meshes without normals cost the square of their number.
-        size_t smoothing = 0;
-        for (const Surface* done : mesh->surf_list)
-            smoothing += static_cast<size_t>(done->no_verts) + 1;
-        if (XSpendWork(smoothing)) mesh->UpdateNormals();
+        // Smoothing spans every surface built so far; those before this one are smoothed again at the end.
+        build.smooth_before = mesh->surf_list.size() - 1;
+        if (XSpendWork(static_cast<size_t>(s->no_verts) + 1)) s->UpdateNormals();
     } else {
         const std::string& c = normals[0]->content;
-        const std::vector<std::string> nfields = SplitString(Without(Before(After(c, ";"), ";;"), ','), ';');
-        const int n = std::min(Bounded(ToInt(Before(c, ";")), nfields.size() / 3), s->no_verts);
-        for (int i = 0; i < n; ++i)
-            s->VertexNormal(i, Field(nfields, 3 * i), Field(nfields, 3 * i + 1), Field(nfields, 3 * i + 2));
+        const size_t semi = c.find(';');
+        if (semi != std::string::npos) {
+            NumberFields fields(c, semi + 1, ListEnd(c, semi + 1));
+            const int n = std::min(Bounded(ToInt(c), fields.Count() / 3), s->no_verts);
+            float* out = s->vert_norm.data();
+            for (int i = 0; i < n; ++i, out += 3) {
+                out[0] = fields.NextFloat();
+                out[1] = fields.NextFloat();
+                out[2] = -fields.NextFloat();
+            }
+            if (n) s->reset_vbo |= SURF_CHANGED_NORMALS;
+        }
     }
-    const std::vector<XBlock*> uvs = FindXBlocks(k, "meshtexturecoords");
     if (!uvs.empty()) {
         const std::string& c = uvs[0]->content;
-        const std::vector<std::string> tfields = SplitString(Without(Before(After(c, ";"), ";;"), ','), ';');
-        const int n = std::min(Bounded(ToInt(Before(c, ";")), tfields.size() / 2), s->no_verts);
-        for (int i = 0; i < n; ++i)
-            s->VertexTexCoords(i, Field(tfields, 2 * i), Field(tfields, 2 * i + 1), 0, 0);
+        const size_t semi = c.find(';');
+        if (semi != std::string::npos) {
+            NumberFields fields(c, semi + 1, ListEnd(c, semi + 1));
+            const int n = std::min(Bounded(ToInt(c), fields.Count() / 2), s->no_verts);
+            float* out = s->vert_tex_coords0.data();
+            for (int i = 0; i < n; ++i, out += 2) {
+                out[0] = fields.NextFloat();
+                out[1] = fields.NextFloat();
+            }
+            if (n) s->reset_vbo |= SURF_CHANGED_TEX_COORDS;
+        }
     }
 
-    const std::vector<XBlock*> lists = FindXBlocks(k, "meshmateriallist");
     if (lists.empty()) return;
     std::string c = lists[0]->content;
-    const int nm = std::max(0, ToInt(Before(c, ";")));
+    const int nm = std::max(0, ToInt(c));
     c = After(c, ";");
-    const int ni = ToInt(Before(c, ";"));
+    const int ni = ToInt(c);
     c = After(c, ";");
-    const std::vector<std::string> mfields = SplitString(c, ',');
-    const int entries = std::min(Bounded(ni, mfields.size()), s->no_tris);
-    std::vector<int> face_material(static_cast<size_t>(entries));
-    for (int t = 0; t < entries; ++t)
-        face_material[t] = ToInt(mfields[t]);
+    // The material numbers are the ','-separated fields of the rest; only the first entries are read.
+    const int entries = std::min(Bounded(ni, static_cast<size_t>(std::count(c.begin(), c.end(), ',')) + 1), s->no_tris);
     const size_t refs_at = c.find(";;");
     const std::string refs = refs_at == std::string::npos ? std::string() : c.substr(std::min(refs_at + 3, c.size()));
     std::vector<std::string> local_names;
     const std::vector<Brush*> local = ReadXMaterials(FindXBlocks(k, "material"), local_names);
-    const std::vector<std::string> ref_names = SplitString(Without(refs, '{'), '}');
+    std::string ref_text = refs;
+    ref_text.erase(std::remove(ref_text.begin(), ref_text.end(), '{'), ref_text.end());
+    const std::vector<std::string> ref_names = SplitString(ref_text, '}');
 
     // Every material gets a surface, used or not; a count past any real model's is cut so a hostile file
     // cannot ask for millions of empty surfaces.
     constexpr int kMaxMaterials = 4096;
     if (nm > kMaxMaterials) PrintMessage("LoadXFile: a material list of %d materials is cut to %d", nm, kMaxMaterials);
     const int materials = std::min(nm, kMaxMaterials);
-    std::vector<int> moved;
-    for (int mat = 0; mat < materials && XSpendWork(kSurfaceWork); ++mat) {
-        Surface* t = mesh->CreateSurface();
-        for (int tri = 0; tri < entries; ++tri) {
-            if (face_material[tri] != mat) continue;
-            int corner[3];
-            for (int j = 0; j < 3; ++j) {
-                const int v = s->TriangleVertex(tri, j);
-                corner[j] = t->AddVertex(s->VertexX(v), s->VertexY(v), s->VertexZ(v), s->VertexU(v, 0),
-                                         s->VertexV(v, 0), s->VertexW(v, 0));
-                t->VertexNormal(corner[j], s->VertexNX(v), s->VertexNY(v), s->VertexNZ(v));
-            }
-            if (corner[0] >= 0 && corner[1] >= 0 && corner[2] >= 0) t->AddTriangle(corner[0], corner[1], corner[2]);
-            moved.push_back(tri);
+    // Triangles by material, each material's in triangle order.
+    std::vector<int> first(static_cast<size_t>(materials) + 1, 0);
+    std::vector<int> face_material(static_cast<size_t>(entries));
+    {
+        const char* q = c.c_str();
+        for (int t = 0; t < entries; ++t) {
+            face_material[t] = ClampInt(ReadLong(q));
+            if (face_material[t] >= 0 && face_material[t] < materials) ++first[face_material[t] + 1];
+            const char* comma = std::strchr(q, ',');
+            if (!comma) break; // the last field
+            q = comma + 1;
         }
-        if (!local.empty()) {
-            if (static_cast<size_t>(mat) < local.size()) t->PaintSurface(local[mat]);
-        } else if (static_cast<size_t>(mat) < ref_names.size()) {
-            for (size_t g = 0; g < global.size(); ++g)
-                if (global_names[g] == ref_names[mat]) t->PaintSurface(global[g]);
+    }
+    for (int mat = 0; mat < materials; ++mat)
+        first[mat + 1] += first[mat];
+    std::vector<int> by_material(static_cast<size_t>(first[materials]));
+    {
+        std::vector<int> fill(first.begin(), first.end() - 1);
+        for (int t = 0; t < entries; ++t)
+            if (face_material[t] >= 0 && face_material[t] < materials) by_material[fill[face_material[t]]++] = t;
+    }
+    std::vector<char> moved(static_cast<size_t>(s->no_tris), 0);
+    bool any_moved = false;
+    std::vector<Surface*> parts;
+    for (int mat = 0; mat < materials && XSpendWork(kSurfaceWork); ++mat) {
+        parts.assign(1, mesh->CreateSurface());
+        Surface* t = parts[0];
+        for (int i = first[mat]; i < first[mat + 1]; ++i) {
+            const int tri = by_material[i];
+            if (t->no_verts + 3 > SURFACE_MAX_VERTS) {
+                // A full surface goes on in another painted alike, so no face is lost.
+                if (!build.split_reported) {
+                    build.split_reported = true;
+                    PrintMessage("LoadXFile: a material's faces fill more than one surface; they go on in another");
+                }
+                if (!XSpendWork(kSurfaceWork)) break;
+                t = mesh->CreateSurface();
+                parts.push_back(t);
+            }
+            // Each face gets three vertices of its own; corners keep their order (stored reversed).
+            const size_t to = static_cast<size_t>(t->no_verts);
+            if (3 * (to + 3) > t->vert_coords.size()) {
+                // The room for this surface's faces is made once.
+                const size_t faces = std::min<size_t>(first[mat + 1] - i, (SURFACE_MAX_VERTS - to) / 3);
+                GrowVertices(t, 3 * faces);
+                t->no_verts = static_cast<int>(to);
+            }
+            for (int j = 0; j < 3; ++j) {
+                const size_t v = s->tris[3 * static_cast<size_t>(tri) + 2 - j], w = to + j;
+                std::memcpy(&t->vert_coords[3 * w], &s->vert_coords[3 * v], 3 * sizeof(float));
+                std::memcpy(&t->vert_norm[3 * w], &s->vert_norm[3 * v], 3 * sizeof(float));
+                std::memcpy(&t->vert_tex_coords0[2 * w], &s->vert_tex_coords0[2 * v], 2 * sizeof(float));
+            }
+            t->no_verts += 3;
+            t->tris.insert(t->tris.end(), {static_cast<unsigned short>(to + 2), static_cast<unsigned short>(to + 1),
+                                           static_cast<unsigned short>(to)});
+            ++t->no_tris;
+            t->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS;
+            moved[static_cast<size_t>(tri)] = 1;
+            any_moved = true;
+        }
+        for (Surface* part : parts) {
+            // Room made for faces that were then not added is given back.
+            const size_t n = static_cast<size_t>(part->no_verts);
+            part->vert_coords.resize(3 * n);
+            part->vert_norm.resize(3 * n);
+            part->vert_col.resize(4 * n);
+            part->vert_tex_coords0.resize(2 * n);
+            part->vert_tex_coords1.resize(2 * n);
+            if (!local.empty()) {
+                if (static_cast<size_t>(mat) < local.size()) part->PaintSurface(local[mat]);
+            } else if (static_cast<size_t>(mat) < ref_names.size()) {
+                for (size_t g = 0; g < global.size(); ++g)
+                    if (global_names[g] == ref_names[mat]) part->PaintSurface(global[g]);
+            }
         }
     }
     for (Brush* b : local)
         b->FreeBrush();
-    std::sort(moved.begin(), moved.end());
-    for (auto it = moved.rbegin(); it != moved.rend(); ++it)
-        s->RemoveTri(*it);
-    if (s->no_tris == 0) Surface::FreeSurface(s);
+    if (any_moved) {
+        // The moved triangles leave the geometry surface in one pass.
+        size_t kept = 0;
+        for (size_t tri = 0; tri < moved.size(); ++tri) {
+            if (moved[tri]) continue;
+            for (size_t j = 0; j < 3; ++j)
+                s->tris[3 * kept + j] = s->tris[3 * tri + j];
+            ++kept;
+        }
+        s->tris.resize(3 * kept);
+        s->no_tris = static_cast<int>(kept);
+        s->tri_array_size = 1;
+        s->reset_vbo = SURF_CHANGED_ALL;
+    }
+    if (s->no_tris == 0) {
+        mesh->surf_list.erase(std::find(mesh->surf_list.begin(), mesh->surf_list.end(), s));
+        mesh->no_surfs = static_cast<int>(mesh->surf_list.size());
+        delete s;
+    }
 }
 
 } // namespace
@@ -205,6 +461,7 @@ std::vector<Brush*> ReadXMaterials(const std::vector<XBlock*>& materials, std::v
 void BuildXMesh(XBlock* root, Mesh* mesh) {
     std::vector<std::string> global_names;
     const std::vector<Brush*> global = ReadXMaterials(FindXBlocks(root, "material"), global_names);
+    XBuild build;
     std::vector<XBlock*> frames = FindXBlocks(root, "frame");
     if (frames.empty()) frames.push_back(root);
     for (XBlock* frame : frames) {
@@ -221,8 +478,13 @@ void BuildXMesh(XBlock* root, Mesh* mesh) {
                 for (size_t i = 0; i < 16; ++i)
                     m[i] = i < fields.size() ? ToFloat(fields[i]) : (i % 5 == 0 ? 1.0f : 0.0f);
             }
-            BuildMeshBlock(meshes[k], m, mesh, global, global_names);
+            BuildMeshBlock(build, meshes[k], m, mesh, global, global_names);
         }
+    }
+    for (size_t i = 0; i < build.smooth_before && i < mesh->surf_list.size(); ++i) {
+        Surface* s = mesh->surf_list[i];
+        if (!XSpendWork(static_cast<size_t>(s->no_verts) + 1)) break;
+        s->UpdateNormals();
     }
     for (Brush* b : global)
         b->FreeBrush();

@@ -6,6 +6,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -194,6 +197,59 @@ TEST_F(FileTest, WriteFileUsesTheFolderAsSpeltOnDisk) {
     CaptureStdout();
     EXPECT_EQ(File::WriteFile("no/such/folder/x.txt"), nullptr);
     EXPECT_EQ(GetCapturedStdout(), "Error: Can't Write File 'no/such/folder/x.txt'\n");
+}
+
+TEST_F(FileTest, ResourceFilePathSeesFilesAddedAndRemovedAfterAnEarlierLookup) {
+    TempDir dir(true);
+    dir.Write("models/keep.png", "k");
+    std::string model = "models/m.3ds";
+    CaptureStdout();
+    File::OpenFile(model);
+    GetCapturedStdout();
+    // Folders last changed long ago are indexed once; a change moves their time stamp and the index is read again.
+    const struct timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+    auto age = [&](const std::string& folder) { utimensat(AT_FDCWD, folder.c_str(), old_times, 0); };
+    struct Step {
+        const char* action; // "add", "remove" or nothing
+        const char* file;
+        const char* expect;
+    } steps[] = {
+        {"", "Late.png", ""},
+        {"add", "late.png", "models/late.png"},
+        {"", "LATE.PNG", "models/late.png"},
+        {"remove", "late.png", ""},
+        {"", "keep.png", "models/keep.png"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.action) + " " + step.file);
+        if (std::string(step.action) == "add") dir.Write(std::string("models/") + step.file, "l");
+        if (std::string(step.action) == "remove") std::filesystem::remove(dir / (std::string("models/") + step.file));
+        if (std::string(step.action).empty()) {
+            age(".");
+            age("models");
+        }
+        std::string name = std::string("textures/") + step.file;
+        CaptureStdout();
+        EXPECT_EQ(File::ResourceFilePath(name), step.expect);
+        GetCapturedStdout();
+    }
+}
+
+TEST_F(FileTest, SizesAndPositionsPast4GBAreKept) {
+    TempDir dir;
+    const std::string path = dir.Write("sparse.bin", "");
+    const int64_t size = (int64_t{4} << 30) + 816;
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
+    File* f = File::ReadFile(path);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->FileSize(), size);
+    f->SeekFile(size - 1);
+    EXPECT_EQ(f->FilePos(), size - 1);
+    EXPECT_FALSE(f->Eof());
+    EXPECT_EQ(f->FilePos(), size - 1);
+    f->SeekFile(size);
+    EXPECT_TRUE(f->Eof());
+    f->CloseFile();
 }
 
 } // namespace

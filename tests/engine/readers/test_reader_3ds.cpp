@@ -393,4 +393,74 @@ TEST_F(Reader3DSTest, AMissingFileOrEditorGivesNothingOrAnEmptyMesh) {
     EXPECT_EQ(mesh->no_surfs, 0);
 }
 
+TEST_F(Reader3DSTest, FacesPastAFullMaterialSurfaceGoOnInAnotherAndTheWalkResumesAfterTheList) {
+    // 24,000 faces under one material need more vertices than a surface holds; a second object follows.
+    Writer3DS w;
+    w.Start();
+    w.Material("stone");
+    w.DiffuseBytes(10, 20, 30);
+    w.End();
+    w.Material("moss");
+    w.End();
+    const int faces = 24000;
+    w.Object("big");
+    std::vector<float> xyz;
+    for (int v = 0; v < faces + 2; ++v)
+        xyz.insert(xyz.end(), {float(v), float(v % 2), 0});
+    w.Vertices(xyz);
+    std::vector<int> abc, all;
+    for (int f = 0; f < faces; ++f) {
+        abc.insert(abc.end(), {f, f + 1, f + 2});
+        all.push_back(f);
+    }
+    w.Faces(abc);
+    w.FaceMaterials("stone", all);
+    w.End(); // face list
+    w.End(); // tri-mesh
+    w.End(); // object
+    w.Object("small");
+    Square(w, 1);
+    w.Faces({0, 1, 2, 0, 2, 3});
+    w.FaceMaterials("moss", {0, 1});
+    w.EndAll();
+    Mesh* m = Load(w.bytes);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->no_surfs, 3);
+    EXPECT_EQ(m->surf_list[0]->no_tris, 21845);
+    EXPECT_EQ(m->surf_list[1]->no_tris, faces - 21845);
+    EXPECT_EQ(m->surf_list[2]->no_tris, 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(m->surf_list[i]->brush->name, "stone");
+    EXPECT_EQ(m->surf_list[2]->brush->name, "moss");
+    // The last face of the big object, corners in file order.
+    const Surface* s = m->surf_list[1];
+    EXPECT_FLOAT_EQ(s->VertexX(s->TriangleVertex(s->no_tris - 1, 0)), faces - 1);
+    EXPECT_FLOAT_EQ(s->VertexX(s->TriangleVertex(s->no_tris - 1, 2)), faces + 1);
+    EXPECT_EQ(ModelFault(m), "");
+}
+
+TEST_F(Reader3DSTest, AFaceListFindsTheFirstMaterialOfItsNameAmongMany) {
+    Writer3DS w;
+    w.Start();
+    for (int i = 0; i < 3000; ++i) {
+        w.Material("m" + std::to_string(i % 1500));
+        w.DiffuseBytes(i % 256, 0, 0);
+        w.TextureMap({}); // no file: the material takes its diffuse colour
+        w.End();
+    }
+    w.Object("o");
+    Square(w, 0);
+    w.Faces({0, 1, 2, 0, 2, 3});
+    w.FaceMaterials("m1499", {0});
+    w.FaceMaterials("m7", {1});
+    w.EndAll();
+    CaptureStdout(); // a line for each map without a file
+    Mesh* m = Load(w.bytes);
+    GetCapturedStdout();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->no_surfs, 2);
+    EXPECT_NEAR(m->surf_list[0]->brush->red, (1499 % 256) / 255.0f, 1e-6);
+    EXPECT_NEAR(m->surf_list[1]->brush->red, 7 / 255.0f, 1e-6);
+}
+
 } // namespace

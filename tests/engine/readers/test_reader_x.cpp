@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 namespace {
 
 class ReaderXTest : public EngineTest {
@@ -205,6 +208,99 @@ TEST_F(ReaderXTest, QuadraticInputsEndWithinTheirAllowance) {
         EXPECT_EQ(ModelFault(m), "");
         EXPECT_TRUE(Logged("too much work"));
     }
+}
+
+TEST_F(ReaderXTest, AFullMaterialSurfaceGoesOnInAnotherWithTheSameBrush) {
+    // 28,800 faces of one material need 86,400 vertices of their own: more than one surface holds.
+    const int side = 120, verts = (side + 1) * (side + 1), faces = 2 * side * side;
+    std::string mesh = "Mesh grid {" + std::to_string(verts) + ";";
+    for (int v = 0; v < verts; ++v)
+        mesh += std::to_string(v % (side + 1)) + ";" + std::to_string(v / (side + 1)) + ";0;" +
+                (v + 1 == verts ? ";" : ",");
+    mesh += std::to_string(faces) + ";";
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int a = y * (side + 1) + x, b = a + 1, c = a + side + 1, d = c + 1;
+            mesh += "3;" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + ";,3;" +
+                    std::to_string(b) + "," + std::to_string(d) + "," + std::to_string(c) + ";" +
+                    (y + 1 == side && x + 1 == side ? ";" : ",");
+        }
+    mesh += "MeshMaterialList {1;" + std::to_string(faces) + ";";
+    for (int f = 0; f < faces; ++f)
+        mesh += f + 1 == faces ? "0;;" : "0,";
+    mesh += "Material {0;1;0;1;; 1.0; 0;0;0;; 0;0;0;; }}}";
+    log_lines.clear();
+    Mesh* m = LoadXBytes(XText(mesh), "grid.x", nullptr);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->no_surfs, 2);
+    EXPECT_EQ(m->surf_list[0]->no_tris, 21845);
+    EXPECT_EQ(m->surf_list[1]->no_tris, faces - 21845);
+    for (const Surface* s : m->surf_list) {
+        EXPECT_EQ(s->no_verts, 3 * s->no_tris);
+        EXPECT_FLOAT_EQ(s->brush->red, 0);
+        EXPECT_FLOAT_EQ(s->brush->green, 1);
+    }
+    // The last face, corners in file order.
+    const Surface* last = m->surf_list[1];
+    const int t = last->no_tris - 1;
+    EXPECT_FLOAT_EQ(last->VertexX(last->TriangleVertex(t, 0)), side);
+    EXPECT_FLOAT_EQ(last->VertexY(last->TriangleVertex(t, 1)), side);
+    EXPECT_FLOAT_EQ(last->VertexX(last->TriangleVertex(t, 2)), side - 1);
+    EXPECT_LE(log_lines.size(), 1u);
+    EXPECT_EQ(ModelFault(m), "");
+}
+
+TEST_F(ReaderXTest, AMeshWithoutNormalsSmoothsTheSurfacesBuiltBeforeIt) {
+    // Normals given as +x; smoothing a triangle in the xy plane gives z.
+    const std::string with_normals = "MeshNormals { 3; 1;0;0;, 1;0;0;, 1;0;0;; 1; 3;0,1,2;; }\n";
+    Mesh* m = Load(XText(XTriangle(with_normals) + XTriangle() + XTriangle(with_normals)));
+    ASSERT_NE(m, nullptr);
+    // Sibling meshes merge into one block, so build three frames instead when they do.
+    if (m->no_surfs != 3) {
+        m = Load(XText(XFrame("a", 0, 0, 0, XTriangle(with_normals)) + XFrame("b", 0, 0, 0, XTriangle()) +
+                       XFrame("c", 0, 0, 0, XTriangle(with_normals))));
+        ASSERT_NE(m, nullptr);
+    }
+    ASSERT_GE(m->no_surfs, 3);
+    const int n = m->no_surfs;
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        const Surface* s = m->surf_list[i];
+        // The last surface keeps the normals of its file; every one before it was smoothed.
+        EXPECT_FLOAT_EQ(s->VertexNX(0), i + 1 == n ? 1 : 0);
+        EXPECT_FLOAT_EQ(std::fabs(s->VertexNZ(0)), i + 1 == n ? 0 : 1);
+    }
+}
+
+TEST_F(ReaderXTest, ManySmallMeshesWithoutNormalsAreAllBuilt) {
+    std::string body;
+    for (int i = 0; i < 2000; ++i)
+        body += XFrame("f" + std::to_string(i), float(i), 0, 0, XTriangle());
+    log_lines.clear();
+    Mesh* m = LoadXBytes(XText(body), "many.x", nullptr);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->no_surfs, 2000);
+    EXPECT_FLOAT_EQ(m->surf_list[1999]->VertexX(1), 2000);
+    EXPECT_FLOAT_EQ(std::fabs(m->surf_list[0]->VertexNZ(0)), 1);
+    EXPECT_FALSE(Logged("too much work"));
+}
+
+TEST_F(ReaderXTest, NumbersReadAsTheCLibraryReadsThem) {
+    // Plain decimals, long digit runs, signs, blanks and exponents in blocks that may hold letters.
+    const std::string uv = "MeshTextureCoords { 3; 0.1;-0.30000000000000004;, 12345678901234567890.5;+7;, "
+                           " 1e-3;.5;; }\n";
+    Mesh* m = Load(XText("Mesh t {3; -0.1;2.5;-0;, 1.;0.333333343;0;, 0;1;0;; 1; 3;0,1,2;;" + uv + "}"));
+    ASSERT_NE(m, nullptr);
+    const Surface* s = m->surf_list[0];
+    EXPECT_EQ(s->VertexX(0), static_cast<float>(std::strtod("-0.1", nullptr)));
+    EXPECT_EQ(s->VertexY(1), static_cast<float>(std::strtod("0.333333343", nullptr)));
+    EXPECT_EQ(s->VertexX(1), 1.0f);
+    EXPECT_EQ(s->VertexU(0), 0.1f);
+    EXPECT_EQ(s->VertexV(0), static_cast<float>(-0.30000000000000004));
+    EXPECT_EQ(s->VertexU(1), static_cast<float>(12345678901234567890.5));
+    EXPECT_EQ(s->VertexV(1), 7.0f);
+    EXPECT_EQ(s->VertexU(2), 0.001f);
+    EXPECT_EQ(s->VertexV(2), 0.5f);
 }
 
 } // namespace
