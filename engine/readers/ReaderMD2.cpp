@@ -301,10 +301,12 @@ Mesh* LoadMD2File(const std::string& path, Entity* parent) {
     if (found.empty()) return nullptr;
     File* file = File::ReadFile(found);
     if (!file) return nullptr;
-    const int size = file->FileSize();
-    std::string bytes(size > 0 ? static_cast<size_t>(size) : 0, '\0');
-    const int got = bytes.empty() ? 0 : file->ReadBytes(bytes.data(), 1, size);
+    std::string bytes;
+    const bool whole = file->ReadAll(bytes);
     file->CloseFile();
-    bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    if (!whole) {
+        PrintMessage("%s: the file could not be read", found.c_str());
+        return nullptr;
+    }
     return LoadMD2Bytes(bytes, found, parent);
 }

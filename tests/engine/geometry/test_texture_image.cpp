@@ -5,6 +5,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -196,6 +198,18 @@ TEST(TextureImage, ReadWholeFileReportsMissingFiles) {
     texfiles::WriteBytes(path, {1, 2, 3});
     EXPECT_TRUE(ReadWholeFile(path, bytes, error));
     EXPECT_EQ(bytes, (std::vector<unsigned char>{1, 2, 3}));
+}
+
+TEST(TextureImage, AFilePast4GBIsTooLargeNotItsLow32Bits) {
+    const std::string path = texfiles::TempPath("sparse.png");
+    texfiles::WriteBytes(path, {0x89, 'P', 'N', 'G'});
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>((int64_t{4} << 30) + 816)), 0);
+    std::vector<unsigned char> bytes;
+    std::string error;
+    EXPECT_FALSE(ReadWholeFile(path, bytes, error));
+    EXPECT_EQ(error, "file too large");
+    EXPECT_TRUE(bytes.empty());
+    std::remove(path.c_str());
 }
 
 } // namespace
