@@ -274,6 +274,14 @@ TEST_F(DataSetTest, MovieTableFollowsTheMovieLayout) {
 
 // ------------------------------------------------------------------ models
 
+/// The debug-log lines, one a line, for a failure message.
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines)
+        s += l + "\n";
+    return s;
+}
+
 /// Every mesh below e, e included.
 void Meshes(Entity* e, std::vector<Mesh*>& out) {
     if (Mesh* m = dynamic_cast<Mesh*>(e)) out.push_back(m);
@@ -336,6 +344,8 @@ TEST_F(DataSetTest, ModelsLoadWithTheirShapes) {
             ASSERT_NE(b->keys, nullptr);
             EXPECT_EQ(b->keys->frames, m.frames);
         }
+        EXPECT_TRUE(log_lines.empty()) << "the reader found problems:\n" << Joined(log_lines);
+        log_lines.clear();
     }
 }
 
@@ -479,6 +489,7 @@ TEST_F(DataSetTest, MapMaterialsCarryTheirTexturesAndUvs) {
         EXPECT_GT(spread, 0.4f) << s->brush->name << " lost its uvs";
     }
     EXPECT_EQ(textured, 6);
+    EXPECT_TRUE(log_lines.empty()) << "the reader found problems:\n" << Joined(log_lines);
 }
 
 /// The game's map transform: pitch -90, scale (-16, 16, 16), then the flip of every triangle. The game turns it
