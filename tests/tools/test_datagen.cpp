@@ -198,6 +198,17 @@ TEST_F(DataSetTest, PicturesDecodeAtTheirSizes) {
     EXPECT_EQ(centre[3], 255);
     EXPECT_LT(centre[0], 32);
     EXPECT_EQ(hole.pixels[3], 0);
+
+    // The crash picture's 2-bit indices unpack to the right palette entries: the mark, the field, the stripes.
+    const RgbaImage crash = Decode(File("embedded/src/crash2.png"));
+    auto at = [&](int x, int y) {
+        const unsigned char* p = &crash.pixels[(static_cast<size_t>(y) * crash.width + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(160, 100), (std::array<int, 3>{250, 250, 240}));
+    EXPECT_EQ(at(100, 100), (std::array<int, 3>{90, 12, 16}));
+    EXPECT_EQ(at(0, 0), (std::array<int, 3>{20, 16, 16}));
+    EXPECT_EQ(at(12, 0), (std::array<int, 3>{240, 200, 30}));
 }
 
 TEST_F(DataSetTest, MapTexturesHaveNoPureBlackTexel) {

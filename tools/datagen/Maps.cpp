@@ -66,7 +66,8 @@ void AddQuad(Geometry& g, std::array<Vec, 4> c, const Vec& normal, const MapBox&
     const Vec n = Cross(e1, e2);
     if (n[0] * normal[0] + n[1] * normal[1] + n[2] * normal[2] < 0) std::swap(c[1], c[3]);
     const int first = static_cast<int>(g.xyz.size() / 3);
-    // Planar uv: the two axes across the face; v runs down the texture as z rises, so pictures stand upright.
+    // Planar uv over the two axes across the face. v rises with z, as 3DS files hold it (the reader turns v over
+    // into the engine's top-down rows), so pictures stand upright.
     const int across = normal[0] != 0 ? 1 : 0;
     const int up = normal[2] != 0 ? 1 : 2;
     const float lo[3] = {box.x0, box.y0, box.z0}, hi[3] = {box.x1, box.y1, box.z1};
@@ -75,11 +76,11 @@ void AddQuad(Geometry& g, std::array<Vec, 4> c, const Vec& normal, const MapBox&
         float u, v;
         if (box.fit_uv) {
             u = (p[across] - lo[across]) / (hi[across] - lo[across]);
-            v = (hi[up] - p[up]) / (hi[up] - lo[up]);
+            v = (p[up] - lo[up]) / (hi[up] - lo[up]);
         } else {
             const float tile = TileSize(box.material);
             u = p[across] / tile;
-            v = -p[up] / tile;
+            v = p[up] / tile;
         }
         g.uv.insert(g.uv.end(), {u, v});
     }
