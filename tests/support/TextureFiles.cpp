@@ -1,18 +1,8 @@
 #include "support/TextureFiles.h"
 
-#include <gtest/gtest.h>
+#include "tools/writers/PngWriter.h"
 
-// The picture writer is built here from its header, so the tests link no prebuilt image library beside the
-// engine's own decoder.
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,7 +16,8 @@ namespace {
 struct Cleanup {
     std::vector<std::string> paths;
     ~Cleanup() {
-        for (const std::string& p : paths) std::remove(p.c_str());
+        for (const std::string& p : paths)
+            std::remove(p.c_str());
     }
 };
 Cleanup& Written() {
@@ -47,17 +38,14 @@ std::string TempPath(const std::string& name) {
 
 void WritePng(const std::string& path, int w, int h, const std::vector<unsigned char>& rgba) {
     ASSERT_EQ(rgba.size(), static_cast<size_t>(w) * h * 4);
-    ASSERT_NE(stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4), 0) << path;
+    const std::string bytes = writers::PngRGBA(w, h, rgba);
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
 }
 
 std::string PngBytes(int w, int h, const std::vector<unsigned char>& rgba) {
-    std::string out;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
-        },
-        &out, w, h, 4, rgba.data(), w * 4);
-    return out;
+    return writers::PngRGBA(w, h, rgba);
 }
 
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
