@@ -268,10 +268,7 @@ void Geosphere::RecreateROAM() {
     triangleindex = 0;
     vertex_data.clear();
     if (!eyepoint || size < 1) return;
-    TFormPoint(eyepoint->EntityX(true), eyepoint->EntityY(true), eyepoint->EntityZ(true), nullptr, this);
-    eye_x = tformed_x;
-    eye_y = tformed_y;
-    eye_z = -tformed_z;
+    EyeToGrid();
     GPoint r[9];
     Roots(r);
     max_scale = GlobalMaxScale();
@@ -284,12 +281,7 @@ void Geosphere::drawsub(int depth, const GPoint& a, const GPoint& b, const GPoin
         const float third = 0.33333334f;
         const GPoint g{(a.x + b.x + c.x) * third, (a.y + b.y + c.y) * third, (a.z + b.z + c.z) * third, 0, 0};
         const float r = max_scale * std::sqrt(std::max({Dist2(c, g), Dist2(b, g), Dist2(a, g), 0.0f}));
-        const auto& m = mat.grid;
-        const float wx = m[0][0] * g.x + m[1][0] * g.y + m[2][0] * g.z + m[3][0];
-        const float wy = m[0][1] * g.x + m[1][1] * g.y + m[2][1] * g.z + m[3][1];
-        const float wz = m[0][2] * g.x + m[1][2] * g.y + m[2][2] * g.z + m[3][2];
-        for (const auto& pl : eyepoint->frustum)
-            if (pl[0] * wx + pl[1] * wy + pl[2] * wz + pl[3] <= -r) return;
+        if (OutsideEyeFrustum(g.x, g.y, g.z, r)) return;
         const GPoint eye{eye_x, eye_y, eye_z, 0, 0};
         GPoint m1 = Mid(c, b), m2 = Mid(b, a), m3 = Mid(c, a);
         const float limit = level2dzsize[depth];

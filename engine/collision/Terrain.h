@@ -119,6 +119,11 @@ protected:
     float GlobalMinScale() const;
     /// Draws triangles vertices of 8 floats (position, normal, uv) with the brush and material; the shared drawing.
     void DrawVertexData(const std::vector<float>& data, int triangles);
+    /// True when the sphere of radius r round local point (x, y, z) lies wholly outside one of the eyepoint's
+    /// frustum planes: the level-of-detail recursion drops it.
+    bool OutsideEyeFrustum(float x, float y, float z, float r) const;
+    /// Puts the eyepoint's position into eye_x, eye_y and eye_z, in grid space (z the other way round).
+    void EyeToGrid();
     /// The line of info in this entity's local space, API convention; false when it has no length.
     bool LocalLine(const CollisionInfo& info, float o[3], float d[3], float& pad) const;
     /// Replaces c_col_tree with a tree of the latest mesh_info and frees mesh_info.

@@ -2,6 +2,7 @@
 #include "engine/core/Camera.h"
 #include "engine/core/Global.h"
 #include "engine/core/WorldHooks.h"
+#include "engine/geometry/DrawState.h"
 #include "engine/geometry/Fluid.h"
 #include "engine/geometry/Surface.h"
 #include "engine/geometry/Texture.h"
@@ -18,63 +19,20 @@ void Fluid::Render() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     Surface* surf = surf_list.front();
 
-    glDisable(GL_ALPHA_TEST);
-    if (order != 0) {
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-    } else {
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-    }
-    switch (brush.blend) {
-    case 2:
-        glBlendFunc(GL_DST_COLOR, GL_ZERO);
-        break;
-    case 3:
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        break;
-    case 0:
-    case 1:
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        break;
-    default:
-        break;
-    }
+    SetDepthForOrder(order);
+    SetBlendFunc(brush.blend);
     // The blend function was set behind the cache's back.
     Global::blend_mode = -1;
 
-    float ambient[4] = {Global::ambient_red, Global::ambient_green, Global::ambient_blue, 1};
-    if (brush.fx & 1) {
-        if (Global::fx1 != 1) {
-            Global::fx1 = 1;
-            glDisableClientState(GL_NORMAL_ARRAY);
-        }
-        ambient[0] = ambient[1] = ambient[2] = 1;
-    } else if (Global::fx1 != 0) {
-        Global::fx1 = 0;
-        glEnableClientState(GL_NORMAL_ARRAY);
-    }
-    if (Global::fx2 != 0) {
-        Global::fx2 = 0;
-        glDisableClientState(GL_COLOR_ARRAY);
-        glDisable(GL_COLOR_MATERIAL);
-    }
-    const bool fog_off = (brush.fx & 8) && Global::fog_enabled == 1;
-    if (fog_off) glDisable(GL_FOG);
-    if (brush.fx & 16)
-        glDisable(GL_CULL_FACE);
-    else
-        glEnable(GL_CULL_FACE);
+    const bool full_bright = (brush.fx & 1) != 0;
+    SetFullBright(full_bright);
+    SetVertexColours(false);
+    const bool fog_off = SuspendFog(brush.fx);
+    SetCulling(brush.fx);
 
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    SetAmbientLight(full_bright);
     const float colour[4] = {brush.red, brush.green, brush.blue, brush.alpha};
-    const float shine = brush.shine * 4;
-    const float specular[4] = {shine, shine, shine, shine};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, colour);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, colour);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 100);
-    glColor4fv(colour);
+    SetMaterialColour(GL_FRONT_AND_BACK, colour, brush.shine * 4);
 
     const bool shaded = surf->ShaderMat && WorldHooks::shader_turn_on;
     const int layers = std::clamp(brush.no_texs, 0, 8);
@@ -89,18 +47,7 @@ void Fluid::Render() {
             const Texture* tex = brush.tex[i];
             if (!tex) continue;
             const GLuint name = brush.cache_frame[i];
-            glActiveTexture(GL_TEXTURE0 + i);
-            glClientActiveTexture(GL_TEXTURE0 + i);
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, name);
-            if (tex->flags & 4)
-                glEnable(GL_ALPHA_TEST);
-            else
-                glDisable(GL_ALPHA_TEST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, (tex->flags & 8) ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, (tex->flags & 16) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, (tex->flags & 32) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+            SetFlatTextureLayer(*tex, name, i);
             if (tex->flags <= 63) {
                 // The fluid has no texture coordinates of its own: they come from the positions.
                 glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);

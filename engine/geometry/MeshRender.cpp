@@ -3,6 +3,7 @@
 #include "engine/core/Global.h"
 #include "engine/core/WorldHooks.h"
 #include "engine/geometry/Brush.h"
+#include "engine/geometry/DrawState.h"
 #include "engine/geometry/Mesh.h"
 #include "engine/geometry/Surface.h"
 #include "engine/geometry/Texture.h"
@@ -52,24 +53,12 @@ void PrepareBuffers(Surface* surf) {
 }
 
 void SetBlendFunction(int blend, const Brush& surface_brush) {
-    switch (blend) {
-    case 0:
-    case 1:
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        break;
-    case 2:
-        glBlendFunc(GL_DST_COLOR, GL_ZERO);
-        break;
-    case 3:
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        break;
-    case 6:
+    if (blend == 6) {
         // The factors always come from the surface's brush, also when the 6 came from the entity's.
         glBlendFunc(static_cast<GLenum>(surface_brush.sfactor), static_cast<GLenum>(surface_brush.dfactor));
-        break;
-    default:
-        break;
+        return;
     }
+    SetBlendFunc(blend);
 }
 
 void SetTextureEnvironment(const Texture& tex) {
@@ -199,22 +188,9 @@ Layers SetTextureLayers(const Brush& ent_brush, const Surface& surf, bool use_bu
 }
 
 void CleanUpTextureLayers(const Layers& layers) {
-    for (int k = 0; k < layers.count; ++k) {
-        glActiveTexture(GL_TEXTURE0 + k);
-        glClientActiveTexture(GL_TEXTURE0 + k);
-        glMatrixMode(GL_TEXTURE);
-        glLoadIdentity();
-        glDisable(GL_TEXTURE_2D);
-        if (layers.generation_used) {
-            glDisable(GL_TEXTURE_CUBE_MAP);
-            glDisable(GL_TEXTURE_GEN_S);
-            glDisable(GL_TEXTURE_GEN_T);
-            glDisable(GL_TEXTURE_GEN_R);
-        }
-        // Every unit's coordinate array goes off, not only the last one's: an array left on would be read by
-        // later draws through a pointer into this surface, which may be gone by then.
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
+    // Every unit's coordinate array goes off, not only the last one's: an array left on would be read by later
+    // draws through a pointer into this surface, which may be gone by then.
+    ResetTextureLayers(layers.count, layers.generation_used, true);
 }
 
 } // namespace
@@ -295,38 +271,12 @@ void Mesh::Render() {
         }
 
         const int fx = brush.fx | surf_brush.fx;
-        float ambient[4] = {Global::ambient_red, Global::ambient_green, Global::ambient_blue, 1};
-        if (fx & 1) {
-            if (Global::fx1 != 1) {
-                glDisableClientState(GL_NORMAL_ARRAY);
-                Global::fx1 = 1;
-            }
-            ambient[0] = ambient[1] = ambient[2] = 1;
-        } else if (Global::fx1 != 0) {
-            glEnableClientState(GL_NORMAL_ARRAY);
-            Global::fx1 = 0;
-        }
-
+        SetFullBright(fx & 1);
         const bool vertex_colours = (fx & 2) != 0;
-        if (vertex_colours && Global::fx2 != 1) {
-            glEnableClientState(GL_COLOR_ARRAY);
-            Global::fx2 = 1;
-            glEnable(GL_COLOR_MATERIAL);
-        } else if (!vertex_colours && Global::fx2 != 0) {
-            glDisableClientState(GL_COLOR_ARRAY);
-            Global::fx2 = 0;
-            glDisable(GL_COLOR_MATERIAL);
-        }
-
+        SetVertexColours(vertex_colours);
         glShadeModel((fx & 4) ? GL_FLAT : GL_SMOOTH);
-        if ((fx & 8) && Global::fog_enabled == 1) {
-            glDisable(GL_FOG);
-            fog_restore = true;
-        }
-        if (fx & 16)
-            glDisable(GL_CULL_FACE);
-        else
-            glEnable(GL_CULL_FACE);
+        if (SuspendFog(fx)) fog_restore = true;
+        SetCulling(fx);
 
         // Positions come from the posed copy when the animation is drawn; everything else from the surface.
         // A posed copy holding fewer vertices than the surface would be read past its end, so it is not used then.
@@ -357,14 +307,8 @@ void Mesh::Render() {
                                  brush.blue * surf_brush.blue, brush.alpha * surf_brush.alpha};
         float shine = brush.shine != 0 ? brush.shine : surf_brush.shine;
         if (shine != 0 && surf_brush.shine != 0) shine *= surf_brush.shine;
-        const float specular[4] = {shine, shine, shine, shine};
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, colour);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, colour);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
-        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 100);
-        // The current colour is set each time: a state restore elsewhere cannot be trusted to bring it back.
-        glColor4fv(colour);
+        SetAmbientLight(fx & 1);
+        SetMaterialColour(GL_FRONT_AND_BACK, colour, shine);
 
         Layers layers;
         const bool shaded = surf->ShaderMat && WorldHooks::shader_turn_on;

@@ -4,6 +4,7 @@
 #include "engine/core/Pivot.h"
 #include "engine/core/Random.h"
 #include "engine/core/WorldHooks.h"
+#include "engine/geometry/DrawState.h"
 #include "engine/geometry/Surface.h"
 #include "engine/geometry/Texture.h"
 #include "engine/geometry/TextureLayers.h"
@@ -248,15 +249,8 @@ void ParticleBatch::AgePoints() {
 void ParticleBatch::Render() {
     Surface* s = surf_list.front();
     glDisable(GL_ALPHA_TEST);
-    if (Global::fx1 != 1) {
-        Global::fx1 = 1;
-        glDisableClientState(GL_NORMAL_ARRAY);
-    }
-    if (Global::fx2 != 1) {
-        Global::fx2 = 1;
-        glEnableClientState(GL_COLOR_ARRAY);
-        glEnable(GL_COLOR_MATERIAL);
-    }
+    SetFullBright(true);
+    SetVertexColours(true);
     const bool blended = s->alpha_enable == 1;
     if (blended) {
         if (Global::alpha_enable != 1) {
@@ -270,20 +264,7 @@ void ParticleBatch::Render() {
     }
     if (brush.blend != Global::blend_mode) {
         Global::blend_mode = brush.blend;
-        switch (brush.blend) {
-        case 2:
-            glBlendFunc(GL_DST_COLOR, GL_ZERO);
-            break;
-        case 3:
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-            break;
-        case 0:
-        case 1:
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            break;
-        default:
-            break;
-        }
+        SetBlendFunc(brush.blend);
     }
     Shader* material = s->ShaderMat;
     if (material) {

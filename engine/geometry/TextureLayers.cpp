@@ -65,7 +65,7 @@ void SetTextureMatrix(const Texture& tex) {
     }
 }
 
-void SetTextureEnvMode(int blend) {
+void SetTextureEnvMode(int blend, bool ext_dot3) {
     switch (blend) {
     case 0:
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
@@ -78,7 +78,7 @@ void SetTextureEnvMode(int blend) {
         break;
     case 4:
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_DOT3_RGB);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, ext_dot3 ? GL_DOT3_RGB_EXT : GL_DOT3_RGB);
         break;
     case 5:
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
@@ -88,5 +88,37 @@ void SetTextureEnvMode(int blend) {
     default:
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         break;
+    }
+}
+
+void SetFlatTextureLayer(const Texture& tex, unsigned int name, int unit) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glClientActiveTexture(GL_TEXTURE0 + unit);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, name);
+    if (tex.flags & 4)
+        glEnable(GL_ALPHA_TEST);
+    else
+        glDisable(GL_ALPHA_TEST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, (tex.flags & 8) ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, (tex.flags & 16) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, (tex.flags & 32) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+}
+
+void ResetTextureLayers(int count, bool generation_used, bool coord_arrays) {
+    for (int k = 0; k < count; ++k) {
+        glActiveTexture(GL_TEXTURE0 + k);
+        glClientActiveTexture(GL_TEXTURE0 + k);
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        glDisable(GL_TEXTURE_2D);
+        if (generation_used) {
+            glDisable(GL_TEXTURE_CUBE_MAP);
+            glDisable(GL_TEXTURE_GEN_S);
+            glDisable(GL_TEXTURE_GEN_T);
+            glDisable(GL_TEXTURE_GEN_R);
+        }
+        if (coord_arrays) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
 }
