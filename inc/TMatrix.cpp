@@ -70,7 +70,8 @@ std::shared_ptr<TMatrix> TMatrix::NewMatrix() {
 
 void TMatrix::SetIdentity(float xx, float xy, float xz, float yx, float yy, float yz, float zx, float zy, float zz) {
     const float values[16] = {xx, xy, xz, 0, yx, yy, yz, 0, zx, zy, zz, 0, 0, 0, 0, 1};
-    for (int k = 0; k < 16; ++k) grid[k] = values[k];
+    for (int k = 0; k < 16; ++k)
+        grid[k] = values[k];
 }
 
 std::shared_ptr<TVector> TMatrix::GetMatrixScale() const {
@@ -98,7 +99,8 @@ std::shared_ptr<TMatrix> TMatrix::Inverse() const {
     auto mat = NewMatrix();
     float* m = mat->grid;
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) m[4 * i + j] = grid[4 * j + i];
+        for (int j = 0; j < 3; ++j)
+            m[4 * i + j] = grid[4 * j + i];
     m[3] = m[7] = m[11] = 0;
     m[15] = 1;
     const float tx = grid[12], ty = grid[13], tz = grid[14];

@@ -41,14 +41,14 @@ TEST(BoxSphere, BoxBoxIntersectionCountsTouching) {
         int expected; // against (0, 0, 0)-(1, 1, 1)
     };
     const Row rows[] = {
-        {{1, 0, 0, 2, 1, 1}, 1},          // shared face
-        {{1, 1, 1, 2, 2, 2}, 1},          // shared corner
-        {{1.5f, 0, 0, 2, 1, 1}, 0},       // apart on x
-        {{-2, 0, 0, -0.5f, 1, 1}, 0},     // apart on x, the other side
-        {{0, 1.1f, 0, 1, 2, 1}, 0},       // apart on y only
-        {{0, 0, -3, 1, 1, -0.01f}, 0},    // apart on z only
+        {{1, 0, 0, 2, 1, 1}, 1},                   // shared face
+        {{1, 1, 1, 2, 2, 2}, 1},                   // shared corner
+        {{1.5f, 0, 0, 2, 1, 1}, 0},                // apart on x
+        {{-2, 0, 0, -0.5f, 1, 1}, 0},              // apart on x, the other side
+        {{0, 1.1f, 0, 1, 2, 1}, 0},                // apart on y only
+        {{0, 0, -3, 1, 1, -0.01f}, 0},             // apart on z only
         {{0.2f, 0.2f, 0.2f, 0.8f, 0.8f, 0.8f}, 1}, // inside
-        {{-5, -5, -5, 5, 5, 5}, 1},       // around
+        {{-5, -5, -5, 5, 5, 5}, 1},                // around
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "b from (" << r.b.x1 << ", " << r.b.y1 << ", " << r.b.z1 << ")");
@@ -63,10 +63,9 @@ TEST(BoxSphere, BoxSphereIntersectionMeasuresToTheNearestPoint) {
         int expected; // against (0, 0, 0)-(1, 1, 1)
     };
     const Row rows[] = {
-        {0.5f, 0.5f, 0.5f, 0, 1},     {0.5f, 0.5f, 0.5f, 100, 1}, {2, 0.5f, 0.5f, 1, 1},
-        {2, 0.5f, 0.5f, 0.99f, 0},    {2, 0.5f, 0.5f, -1, 1},     {2, 2, 2, 1.7320508f, 1},
-        {2, 2, 2, 1.7f, 0},           {0.5f, 0.5f, -1, 1, 1},     {0.5f, 0.5f, -1, 0.99f, 0},
-        {0.5f, 0.5f, 2, 1, 1},        {0.5f, 0.5f, 2, 0.99f, 0},  {-1, 0.5f, 2, 1.4142136f, 1},
+        {0.5f, 0.5f, 0.5f, 0, 1},   {0.5f, 0.5f, 0.5f, 100, 1}, {2, 0.5f, 0.5f, 1, 1},     {2, 0.5f, 0.5f, 0.99f, 0},
+        {2, 0.5f, 0.5f, -1, 1},     {2, 2, 2, 1.7320508f, 1},   {2, 2, 2, 1.7f, 0},        {0.5f, 0.5f, -1, 1, 1},
+        {0.5f, 0.5f, -1, 0.99f, 0}, {0.5f, 0.5f, 2, 1, 1},      {0.5f, 0.5f, 2, 0.99f, 0}, {-1, 0.5f, 2, 1.4142136f, 1},
         {-1, 0.5f, 2, 1.41f, 0},
     };
     for (const Row& r : rows) {

@@ -14,7 +14,8 @@ namespace {
 constexpr float kTol = 1e-4f;
 
 void ExpectGrid(const TMatrix& m, const float (&expected)[16], float tol = kTol) {
-    for (int k = 0; k < 16; ++k) EXPECT_NEAR(m.grid[k], expected[k], tol) << "grid[" << k << "]";
+    for (int k = 0; k < 16; ++k)
+        EXPECT_NEAR(m.grid[k], expected[k], tol) << "grid[" << k << "]";
 }
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -45,9 +46,9 @@ TEST(TMatrixType, GridIsTheEngineMatrixBothWays) {
     EXPECT_EQ(m->GetYaw(), 0.0f);
     EXPECT_EQ(m->GetRoll(), 0.0f);
 
-    m->grid[13] = 7;                           // written through the API...
-    EXPECT_EQ(m->instance->grid[3][1], 7.0f);  // ...seen by the engine
-    m->instance->SetTranslate(4, 5, 6);        // and the other way
+    m->grid[13] = 7;                          // written through the API...
+    EXPECT_EQ(m->instance->grid[3][1], 7.0f); // ...seen by the engine
+    m->instance->SetTranslate(4, 5, 6);       // and the other way
     ExpectTranslation(*m, 4, 5, 6);
 
     m->SetIdentity(1, 0, 0, 0, 1, 0, 0, 0, 1);
@@ -88,7 +89,8 @@ TEST(TMatrixType, InversesAndScale) {
     auto out = TMatrix::NewMatrix();
     EXPECT_EQ(r->GetInverse(out), r); // the result is Self, the inverse is in out
     auto expected = r->Inverse();
-    for (int k = 0; k < 16; ++k) EXPECT_NEAR(out->grid[k], expected->grid[k], kTol) << k;
+    for (int k = 0; k < 16; ++k)
+        EXPECT_NEAR(out->grid[k], expected->grid[k], kTol) << k;
 
     auto s = TMatrix::NewMatrix();
     s->Scale(2, 3, 4);
@@ -151,7 +153,8 @@ TEST(TMatrixType, InterpolateMatrixScalesTheRotationFromIdentity) {
     auto yaw60 = TMatrix::NewMatrix();
     yaw60->RotateYaw(60);
     float expected[16];
-    for (int k = 0; k < 16; ++k) expected[k] = yaw60->grid[k];
+    for (int k = 0; k < 16; ++k)
+        expected[k] = yaw60->grid[k];
     ExpectGrid(*m, expected);
     ExpectTranslation(*a, 5, 6, 7); // a unchanged
 
@@ -163,7 +166,8 @@ TEST(TMatrixType, InterpolateMatrixScalesTheRotationFromIdentity) {
     half->SetIdentity(-1, 0, 0, 0, 1, 0, 0, 0, -1);
     half->SetTranslate(2, 3, 4);
     TMatrix::InterpolateMatrix(m, half, 0.25f);
-    for (int k = 0; k < 16; ++k) EXPECT_EQ(m->grid[k], half->grid[k]) << k;
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(m->grid[k], half->grid[k]) << k;
 }
 
 TEST(TMatrixType, NullMatrixArgumentsRaiseWithTheOperationName) {
@@ -253,7 +257,8 @@ TEST(TQuaternionType, QuatToMatAndQuatToEulerTakeWFirst) {
     auto from = TMatrix::NewMatrix();
     from->FromQuaternion(0, s, 0, s);
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) EXPECT_NEAR(mat->grid[4 * i + j], from->grid[4 * j + i], kTol);
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(mat->grid[4 * i + j], from->grid[4 * j + i], kTol);
 
     float pitch = 9, yaw = 9, roll = 9;
     TQuaternion::QuatToEuler(1, 0, 0, 0, pitch, yaw, roll);
@@ -273,8 +278,8 @@ TEST(TQuaternionType, SlerpBetweenQuarterTurnAndIdentity) {
         {{0, 0, 0, 1}, {0, s, 0, s}, 0, {0, 0, 0, 1}},
         {{0, 0, 0, 1}, {0, s, 0, s}, 1, {0, s, 0, s}},
         {{0, 0, 0, 1}, {0, s, 0, s}, 0.5f, {0, 0.38268f, 0, 0.92388f}},
-        {{0, 0, 0, 1}, {0, 0, 0, -1}, 0.3f, {0, 0, 0, 1}},          // B negated first
-        {{0, 0, 0, 1}, {0, 0, 0, 1.0005f}, 0.5f, {0, 0, 0, 1}},     // nearly equal: C = A
+        {{0, 0, 0, 1}, {0, 0, 0, -1}, 0.3f, {0, 0, 0, 1}},                        // B negated first
+        {{0, 0, 0, 1}, {0, 0, 0, 1.0005f}, 0.5f, {0, 0, 0, 1}},                   // nearly equal: C = A
         {{0, 0, 0, 1}, {0, 0.01f, 0, 0.99995f}, 0.5f, {0, 0.005f, 0, 0.999975f}}, // linear branch
     };
     for (const Row& r : rows) {

@@ -58,7 +58,7 @@ TEST(TVectorType, CompareIsLexicographicWithinTolerance) {
         int expected; // Compare of (1, 2, 3) with the row's vector
     };
     const Row rows[] = {
-        {1.00005f, 2, 3, 0}, {1.001f, 2, 3, -1}, {0.999f, 2, 3, 1},  {1, 2, 3.5f, -1},
+        {1.00005f, 2, 3, 0}, {1.001f, 2, 3, -1}, {0.999f, 2, 3, 1}, {1, 2, 3.5f, -1},
         {1, 1.9f, 9, 1},     {1, 2, 3, 0},       {2, -50, -50, -1},
     };
     auto v = TVector::Create(1, 2, 3);
@@ -85,9 +85,8 @@ TEST(TVectorType, YawAndPitchOfDirections) {
         float vx, vy, vz, yaw, pitch;
     };
     const Row rows[] = {
-        {0, 0, 1, 0, 0},     {1, 0, 0, -90, 0},     {-1, 0, 0, 90, 0}, {0, 0, -1, -180, 0},
-        {0, 1, 0, 0, -90},   {0, -1, 0, 0, 90},     {0, 0, 0, 0, -90}, {1, 0, 1, -45, 0},
-        {0, 1, 1, 0, -45},
+        {0, 0, 1, 0, 0},   {1, 0, 0, -90, 0}, {-1, 0, 0, 90, 0}, {0, 0, -1, -180, 0}, {0, 1, 0, 0, -90},
+        {0, -1, 0, 0, 90}, {0, 0, 0, 0, -90}, {1, 0, 1, -45, 0}, {0, 1, 1, 0, -45},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "(" << r.vx << ", " << r.vy << ", " << r.vz << ")");
