@@ -4,7 +4,7 @@
 #include "engine/api/MatrixFunctions.h"
 #include "engine/api/RuntimeError.h"
 #include "engine/core/Maths.h"
-#include "inc/ObjectLog.h"
+#include "inc/MathsLog.h"
 #include "inc/TVector.h"
 
 #include <cmath>
@@ -20,11 +20,11 @@ Matrix* Need(const std::shared_ptr<TMatrix>& mat, const char* operation) {
 } // namespace
 
 TMatrix::TMatrix(Key) {
-    LogNewLine("TMatrix");
+    maths_log::LogNewLine("TMatrix");
 }
 
 TMatrix::~TMatrix() {
-    LogDelLine("TMatrix");
+    maths_log::LogDelLine("TMatrix");
 }
 
 std::shared_ptr<TMatrix> TMatrix::CreateObject(Matrix* inst) {

@@ -4,17 +4,17 @@
 #include "engine/api/MatrixFunctions.h"
 #include "engine/api/RuntimeError.h"
 #include "engine/core/Maths.h"
-#include "inc/ObjectLog.h"
+#include "inc/MathsLog.h"
 #include "inc/TMatrix.h"
 
 std::map<Quaternion*, std::shared_ptr<TQuaternion>> TQuaternion::quaternion_map;
 
 TQuaternion::TQuaternion(Key) {
-    LogNewLine("TQuaternion");
+    maths_log::LogNewLine("TQuaternion");
 }
 
 TQuaternion::~TQuaternion() {
-    LogDelLine("TQuaternion");
+    maths_log::LogDelLine("TQuaternion");
 }
 
 std::shared_ptr<TQuaternion> TQuaternion::CreateObject(Quaternion* inst) {

@@ -2,16 +2,16 @@
 
 #include "engine/api/RuntimeError.h"
 #include "engine/core/Maths.h"
-#include "inc/ObjectLog.h"
+#include "inc/MathsLog.h"
 
 #include <cmath>
 
 TVector::TVector() {
-    LogNewLine("TVector");
+    maths_log::LogNewLine("TVector");
 }
 
 TVector::~TVector() {
-    LogDelLine("TVector");
+    maths_log::LogDelLine("TVector");
 }
 
 int TVector::Compare(const std::shared_ptr<TVector>& with) const {
