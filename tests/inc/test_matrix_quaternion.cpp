@@ -101,6 +101,54 @@ TEST(TMatrixType, InversesAndScale) {
     EXPECT_FLOAT_EQ(TMatrix::Magnitude(2, 3, 6), 7);
 }
 
+TEST(TMatrixType, MethodsReachTheEngineWithTheirArgumentsInOrder) {
+    // Each row changes a wrapped matrix and a plain engine matrix the same way; a swapped or dropped
+    // argument shows as a different grid.
+    const struct {
+        const char* name;
+        std::function<void(TMatrix&)> api;
+        std::function<void(Matrix&)> engine;
+    } rows[] = {
+        {"Translate", [](TMatrix& m) { m.Translate(1, 2, 3); }, [](Matrix& m) { m.Translate(1, 2, 3); }},
+        {"Scale", [](TMatrix& m) { m.Scale(2, 3, 4); }, [](Matrix& m) { m.Scale(2, 3, 4); }},
+        {"Rotate", [](TMatrix& m) { m.Rotate(10, 20, 30); }, [](Matrix& m) { m.Rotate(10, 20, 30); }},
+        {"RotatePitch", [](TMatrix& m) { m.RotatePitch(25); }, [](Matrix& m) { m.RotatePitch(25); }},
+        {"RotateYaw", [](TMatrix& m) { m.RotateYaw(25); }, [](Matrix& m) { m.RotateYaw(25); }},
+        {"RotateRoll", [](TMatrix& m) { m.RotateRoll(25); }, [](Matrix& m) { m.RotateRoll(25); }},
+        {"Transpose", [](TMatrix& m) { m.Transpose(); }, [](Matrix& m) { m.Transpose(); }},
+        {"SetTranslate", [](TMatrix& m) { m.SetTranslate(7, 8, 9); }, [](Matrix& m) { m.SetTranslate(7, 8, 9); }},
+        {"LoadIdentity", [](TMatrix& m) { m.LoadIdentity(); }, [](Matrix& m) { m.LoadIdentity(); }},
+        {"FromQuaternion", [](TMatrix& m) { m.FromQuaternion(0.1f, 0.5f, 0.2f, 0.8f); },
+         [](Matrix& m) { m.FromQuaternion(0.1f, 0.5f, 0.2f, 0.8f); }},
+        {"FromToRotation", [](TMatrix& m) { m.FromToRotation(1, 0, 0, 0, 0.6f, 0.8f); },
+         [](Matrix& m) { m.FromToRotation(1, 0, 0, 0, 0.6f, 0.8f); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto m = TMatrix::NewMatrix();
+        m->Rotate(5, 40, -15);
+        m->SetTranslate(1, -2, 3);
+        Matrix plain;
+        plain.Overwrite(*m->instance);
+        row.api(*m);
+        row.engine(plain);
+        for (int k = 0; k < 16; ++k)
+            EXPECT_EQ(m->grid[k], plain.data()[k]) << k;
+    }
+
+    auto m = TMatrix::NewMatrix();
+    m->Rotate(30, 60, 10);
+    auto inv = TMatrix::NewMatrix();
+    m->GetInverse2(inv);
+    Matrix plain;
+    m->instance->GetInverse2(plain);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(inv->grid[k], plain.data()[k]) << k;
+    EXPECT_NEAR(m->GetPitch(), 30, 1e-3);
+    EXPECT_NEAR(m->GetYaw(), 60, 1e-3);
+    EXPECT_NEAR(m->GetRoll(), 10, 1e-3);
+}
+
 TEST(TMatrixType, TransformVecNegatesZAndAddsTranslationOnBit0) {
     auto m = TMatrix::NewMatrix();
     m->SetTranslate(1, 2, 3);
