@@ -6,11 +6,8 @@
 #include "engine/geometry/Fluid.h"
 #include "platform/BuildVariant.h"
 
-class Blob;
 class Camera;
 class Entity;
-class FieldArray;
-class Fluid;
 class Mesh;
 class ParticleEmitter;
 class PostFX;
