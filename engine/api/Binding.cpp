@@ -2,6 +2,7 @@
 
 #include "engine/api/RuntimeError.h"
 #include "engine/collision/Pick.h"
+#include "engine/collision/Terrain.h"
 #include "engine/core/Action.h"
 #include "engine/core/AnimationKeys.h"
 #include "engine/core/Bone.h"
@@ -66,6 +67,7 @@ GRELMOTH_INSTANCE_VISITOR(QUATERNION, Quaternion)
 GRELMOTH_INSTANCE_VISITOR(SHADOWOBJECT, ShadowObject)
 GRELMOTH_INSTANCE_VISITOR(SPRITE, Sprite)
 GRELMOTH_INSTANCE_VISITOR(SURFACE, Surface)
+GRELMOTH_INSTANCE_VISITOR(TERRAIN, Terrain)
 GRELMOTH_INSTANCE_VISITOR(TEXTURE, Texture)
 
 #define GRELMOTH_SV(WORD, TYPE, MEM, NUM, KIND, WHERE, SERVE) GRELMOTH_SV_##WHERE##_##SERVE(TYPE, MEM, NUM, KIND)
@@ -503,21 +505,17 @@ Shader* SurfaceMaterial_(Surface* surface, int member_id) {
                                                ValueOf<Shader>{});
 }
 
-// The terrain class is not part of the engine yet: its rows are refused until it is.
 float* TerrainFloat_(Entity* terrain, int member_id) {
-    Need(terrain, "TerrainFloat_");
-    Refuse("TerrainFloat_", TERRAIN_class, member_id);
-    return nullptr;
+    return Member<MemberKind::Float, float*>("TerrainFloat_", GRELMOTH_ENTITY_AS(Terrain, terrain, "TerrainFloat_"),
+                                             member_id, AddressOf<float>{});
 }
 Camera* TerrainEntity_(Entity* terrain, int member_id) {
-    Need(terrain, "TerrainEntity_");
-    Refuse("TerrainEntity_", TERRAIN_class, member_id);
-    return nullptr;
+    return Member<MemberKind::Object, Camera*>("TerrainEntity_", GRELMOTH_ENTITY_AS(Terrain, terrain, "TerrainEntity_"),
+                                               member_id, ValueOf<Camera>{});
 }
 Shader* TerrainMaterial_(Entity* terrain, int member_id) {
-    Need(terrain, "TerrainMaterial_");
-    Refuse("TerrainMaterial_", TERRAIN_class, member_id);
-    return nullptr;
+    return Member<MemberKind::Object, Shader*>(
+        "TerrainMaterial_", GRELMOTH_ENTITY_AS(Terrain, terrain, "TerrainMaterial_"), member_id, ValueOf<Shader>{});
 }
 
 int* TextureInt_(Texture* texture, int member_id) {

@@ -133,7 +133,10 @@ unsigned* SurfaceUInt_(Surface* surface, int member_id);
 float* SurfaceFloat_(Surface* surface, int member_id);
 Brush* SurfaceBrush_(Surface* surface, int member_id);
 Shader* SurfaceMaterial_(Surface* surface, int member_id);
+/// Float address; 21 Floats for TERRAIN_level2dzsize; data of TERRAIN_height, the (N + 1) x (N + 1) stored heights
+/// of a grid of size N (grid point (x, z) at x * (N + 1) + z).
 float* TerrainFloat_(Entity* terrain, int member_id);
+/// The camera the terrain was last refined for.
 Camera* TerrainEntity_(Entity* terrain, int member_id);
 Shader* TerrainMaterial_(Entity* terrain, int member_id);
 int* TextureInt_(Texture* texture, int member_id);

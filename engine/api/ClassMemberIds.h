@@ -369,16 +369,16 @@ enum class MemberServe {
     GRELMOTH_SURFACE_TANGENT_MEMBERS(X)
 
 #define GRELMOTH_TERRAIN_MEMBERS(X)                                                                                    \
-    X(TERRAIN, Terrain, terrain_list, 1, List, Static, Pending)                                                        \
-    X(TERRAIN, Terrain, triangleindex, 2, Int, Static, Pending)                                                        \
+    X(TERRAIN, Terrain, terrain_list, 1, List, Static, Served)                                                         \
+    X(TERRAIN, Terrain, triangleindex, 2, Int, Static, Served)                                                         \
     X(TERRAIN, Terrain, mesh_info, 3, Object, Instance, Unserved)                                                      \
-    X(TERRAIN, Terrain, size, 4, Float, Instance, Pending)                                                             \
-    X(TERRAIN, Terrain, vsize, 5, Float, Instance, Pending)                                                            \
-    X(TERRAIN, Terrain, level2dzsize, 6, Float, Instance, Pending)                                                     \
-    X(TERRAIN, Terrain, height, 7, Float, Instance, Pending)                                                           \
+    X(TERRAIN, Terrain, size, 4, Float, Instance, Served)                                                              \
+    X(TERRAIN, Terrain, vsize, 5, Float, Instance, Served)                                                             \
+    X(TERRAIN, Terrain, level2dzsize, 6, Float, Instance, Served)                                                      \
+    X(TERRAIN, Terrain, height, 7, Float, Instance, Served)                                                            \
     X(TERRAIN, Terrain, c_col_tree, 8, Object, Instance, Unserved)                                                     \
-    X(TERRAIN, Terrain, eyepoint, 9, Object, Instance, Pending)                                                        \
-    X(TERRAIN, Terrain, ShaderMat, 10, Object, Instance, Pending)
+    X(TERRAIN, Terrain, eyepoint, 9, Object, Instance, Served)                                                         \
+    X(TERRAIN, Terrain, ShaderMat, 10, Object, Instance, Served)
 
 #define GRELMOTH_TEXTURE_MEMBERS(X)                                                                                    \
     X(TEXTURE, Texture, texture, 1, UInt, Instance, Served)                                                            \
@@ -405,23 +405,24 @@ enum class MemberServe {
 /// Every class that has member ids, with its class id's word.
 #define GRELMOTH_MEMBER_TABLES(T)                                                                                      \
     T(ACTION)                                                                                                          \
-    T(ANIMATIONKEYS) T(BONE) T(BRUSH) T(CAMERA) T(COLLISIONPAIR) T(COLLISIONIMPACT) T(ENTITY) T(GLOBAL) T(LIGHT)       \
-        T(MATRIX) T(MESH) T(PICK) T(QUATERNION) T(SHADOWOBJECT) T(SPRITE) T(SURFACE) T(TERRAIN) T(TEXTURE)
+    T(ANIMATIONKEYS)                                                                                                   \
+    T(BONE) T(BRUSH) T(CAMERA) T(COLLISIONPAIR) T(COLLISIONIMPACT) T(ENTITY) T(GLOBAL) T(LIGHT) T(MATRIX) T(MESH)      \
+        T(PICK) T(QUATERNION) T(SHADOWOBJECT) T(SPRITE) T(SURFACE) T(TERRAIN) T(TEXTURE)
 
 /// The class ids, in number order.
 #define GRELMOTH_CLASS_IDS(C)                                                                                          \
     C(ACTION, 1)                                                                                                       \
-    C(ANIMATION, 2) C(ANIMATIONKEYS, 3) C(BONE, 4) C(BRUSH, 5) C(CAMERA, 6) C(COLLISION, 7) C(COLLISIONINFO, 8)        \
-        C(COLLISIONPAIR, 9) C(COLLISIONIMPACT, 10) C(CSGTRIANGLE, 11) C(ENTITY, 12) C(VECTOR, 13) C(LINE, 14)          \
-            C(PLANE, 15) C(QUAT, 16) C(MMATRIX, 17) C(BOX, 18) C(TRANSFORM, 19) C(GEOSPHERE, 20) C(GLOBAL, 21)         \
-                C(FLUID, 22) C(BLOB, 23) C(FIELDARRAY, 24) C(LIGHT, 25) C(MATERIALPLUGIN, 26) C(MATRIX, 27)            \
-                    C(MESH, 28) C(OCTREE, 29) C(OCTREECHILD, 30) C(PARTICLEBATCH, 31) C(PARTICLEEMITTER, 32)           \
-                        C(CONSTRAINT, 33) C(RIGIDBODY, 34) C(PICK, 35) C(PIVOT, 36) C(QUATERNION, 37)                  \
-                            C(SHADERDATA, 38) C(SAMPLER, 39) C(MATERIAL, 40) C(SHADER, 41) C(SHADEROBJECT, 42)         \
-                                C(PROGRAMOBJECT, 43) C(SHADOWTRIANGLE, 44) C(EDGE, 45) C(SHADOWOBJECT, 46)             \
-                                    C(SPRITE, 47) C(SPRITEBATCH, 48) C(STENCIL, 49) C(SURFACE, 50) C(TERRAIN, 51)      \
-                                        C(TEXTURE, 52) C(TEXTUREFILTER, 53) C(TILT, 54) C(TOUCH, 55)                   \
-                                            C(MESHCOLLIDER, 56) C(MESHINFO, 57) C(VOXELSPRITE, 58)
+    C(ANIMATION, 2)                                                                                                    \
+    C(ANIMATIONKEYS, 3) C(BONE, 4) C(BRUSH, 5) C(CAMERA, 6) C(COLLISION, 7) C(COLLISIONINFO, 8) C(COLLISIONPAIR, 9)    \
+        C(COLLISIONIMPACT, 10) C(CSGTRIANGLE, 11) C(ENTITY, 12) C(VECTOR, 13) C(LINE, 14) C(PLANE, 15) C(QUAT, 16)     \
+            C(MMATRIX, 17) C(BOX, 18) C(TRANSFORM, 19) C(GEOSPHERE, 20) C(GLOBAL, 21) C(FLUID, 22) C(BLOB, 23)         \
+                C(FIELDARRAY, 24) C(LIGHT, 25) C(MATERIALPLUGIN, 26) C(MATRIX, 27) C(MESH, 28) C(OCTREE, 29)           \
+                    C(OCTREECHILD, 30) C(PARTICLEBATCH, 31) C(PARTICLEEMITTER, 32) C(CONSTRAINT, 33) C(RIGIDBODY, 34)  \
+                        C(PICK, 35) C(PIVOT, 36) C(QUATERNION, 37) C(SHADERDATA, 38) C(SAMPLER, 39) C(MATERIAL, 40)    \
+                            C(SHADER, 41) C(SHADEROBJECT, 42) C(PROGRAMOBJECT, 43) C(SHADOWTRIANGLE, 44) C(EDGE, 45)   \
+                                C(SHADOWOBJECT, 46) C(SPRITE, 47) C(SPRITEBATCH, 48) C(STENCIL, 49) C(SURFACE, 50)     \
+                                    C(TERRAIN, 51) C(TEXTURE, 52) C(TEXTUREFILTER, 53) C(TILT, 54) C(TOUCH, 55)        \
+                                        C(MESHCOLLIDER, 56) C(MESHINFO, 57) C(VOXELSPRITE, 58)
 
 // --- the constants ---
 

@@ -18,3 +18,4 @@
 #include "engine/api/FunctionsMesh.h"
 #include "engine/api/FunctionsScene.h"
 #include "engine/api/FunctionsShader.h"
+#include "engine/api/FunctionsTerrain.h"

@@ -2,6 +2,7 @@
 
 #include "engine/api/RuntimeError.h"
 #include "engine/core/Camera.h"
+#include "engine/geometry/Fluid.h"
 #include "engine/geometry/Mesh.h"
 #include "engine/geometry/Particle.h"
 #include "engine/geometry/PostFX.h"
@@ -10,6 +11,8 @@
 #include "engine/geometry/Stencil.h"
 #include "engine/geometry/VoxelSprite.h"
 #include "platform/GL.h"
+
+#include <utility>
 
 // ---------------------------------------------------------------- sprites
 
@@ -81,6 +84,39 @@ int ParticleTrail_(Entity* particle, int length) {
 
 void ParticleVector_(Entity* particle, float x, float y, float z) {
     ParticleBatch::ParticleVector(RequireObject(particle, "ParticleVector_"), x, y, z);
+}
+
+// ---------------------------------------------------------------- fluids
+
+Fluid* CreateFluid_() {
+    return Fluid::CreateFluid();
+}
+
+Blob* CreateBlob_(Fluid* fluid, float radius, Entity* parent) {
+    return Blob::CreateBlob(fluid, radius, parent);
+}
+
+FieldArray* FluidArray_(Fluid* fluid, FluidGrid data, int width, int height, int depth) {
+    RequireObject(fluid, "FluidArray_");
+    RequireObject(data.get(), "FluidArray_");
+    // A grid with no cell reads nothing; any other must find all of its samples.
+    if (width > 0 && height > 0 && depth > 0) {
+        const unsigned long long needed = static_cast<unsigned long long>(width) *
+                                          static_cast<unsigned long long>(height) *
+                                          static_cast<unsigned long long>(depth);
+        Require(needed <= data->size(), "FluidArray_", "field data smaller than its grid");
+    }
+    return fluid->FluidArray(std::move(data), width, height, depth);
+}
+
+void FluidFunction_(Fluid* fluid, FluidFieldFunction function) {
+    RequireObject(fluid, "FluidFunction_");
+    Require(function != nullptr, "FluidFunction_", "null function");
+    fluid->FluidFunction(function);
+}
+
+void FluidThreshold_(Fluid* fluid, float threshold) {
+    RequireObject(fluid, "FluidThreshold_")->threshold = threshold;
 }
 
 // ---------------------------------------------------------------- voxel sprites

@@ -1,8 +1,9 @@
 #pragma once
-// The flat functions of sprites, particles, voxel sprites, stencil shadows, stencils, post effects, the two
+// The flat functions of sprites, particles, fluids, voxel sprites, stencil shadows, stencils, post effects, the two
 // render switches and baked vertex lighting.
 // The rules of the whole set are in Functions.h.
 #include "engine/api/FlatTypes.h"
+#include "engine/geometry/Fluid.h"
 #include "platform/BuildVariant.h"
 
 class Camera;
@@ -40,6 +41,20 @@ void ParticleColor_(Entity* particle, float red, float green, float blue, float 
 int ParticleTrail_(Entity* particle, int length);
 /// Drift per draw of the batch's stored points.
 void ParticleVector_(Entity* particle, float x, float y, float z);
+
+// --- fluids ---
+/// A new fluid under the root pivot, fed by blobs.
+Fluid* CreateFluid_();
+/// A blob feeding the fluid (nothing for a null fluid), under the parent.
+Blob* CreateBlob_(Fluid* fluid, float radius, Entity* parent);
+/// Makes the fluid sample a width x height x depth grid (x fastest) of data. The field array keeps its own share
+/// of data, so the samples outlive every use whatever the caller does with its share, and the caller's later
+/// changes to the values are what the fluid reads at its next draw. Null data, or fewer samples than the grid
+/// needs, raises RuntimeError.
+FieldArray* FluidArray_(Fluid* fluid, FluidGrid data, int width, int height, int depth);
+/// The field becomes the function's; a null function raises RuntimeError.
+void FluidFunction_(Fluid* fluid, FluidFieldFunction function);
+void FluidThreshold_(Fluid* fluid, float threshold);
 
 // --- voxel sprites ---
 VoxelSprite* CreateVoxelSprite_(int slices, Entity* parent);

@@ -2,7 +2,9 @@
 
 #include "engine/api/FlatChecks.h"
 #include "engine/api/RuntimeError.h"
+#include "engine/collision/MeshCollider.h"
 #include "engine/collision/Pick.h"
+#include "engine/collision/Terrain.h"
 #include "engine/core/Animation.h"
 #include "engine/core/AnimationKeys.h"
 #include "engine/core/Camera.h"
@@ -374,4 +376,48 @@ void CopyRect_(const unsigned char* src, int src_w, int src_h, int src_x, int sr
         std::memcpy(dst + static_cast<std::size_t>(row) * row_bytes,
                     src + static_cast<std::size_t>(src_row) * src_pitch + x_offset, row_bytes);
     }
+}
+
+// ---------------------------------------------------------------- terrains
+
+namespace {
+/// The terrain, when it has a height grid with a normal per point for the grid operations to walk.
+Terrain* RequireGrid(Terrain* terrain, const char* function) {
+    RequireObject(terrain, function);
+    Require(!terrain->height.empty() && terrain->normals.size() == terrain->height.size() * 3, function,
+            "the terrain has no height grid");
+    return terrain;
+}
+
+TPoint Corner(const float* p, const char* function) {
+    RequireObject(p, function);
+    return {p[0], p[1], p[2]};
+}
+} // namespace
+
+void UpdateTerrain_(Terrain* terrain) {
+    RequireObject(terrain, "UpdateTerrain_")->UpdateTerrain();
+}
+
+void RecreateROAM_(Terrain* terrain) {
+    RequireGrid(terrain, "RecreateROAM_")->RecreateROAM();
+}
+
+void drawsub_(Terrain* terrain, int level, const float* p1, const float* p2, const float* p3) {
+    RequireGrid(terrain, "drawsub_");
+    Require(level >= 0, "drawsub_", "level out of range");
+    // Steps above the last level test the frustum of the eye point's camera.
+    Require(level > 19 || terrain->eyepoint != nullptr, "drawsub_", "the terrain has no eye point");
+    terrain->drawsub(level, Corner(p1, "drawsub_"), Corner(p2, "drawsub_"), Corner(p3, "drawsub_"));
+}
+
+void col_tree_sub_(Terrain* terrain, int level, const float* p1, const float* p2, const float* p3) {
+    RequireGrid(terrain, "col_tree_sub_");
+    Require(level >= 0, "col_tree_sub_", "level out of range");
+    Require(Terrain::mesh_info != nullptr, "col_tree_sub_", "no collision tree is being built");
+    terrain->col_tree_sub(level, Corner(p1, "col_tree_sub_"), Corner(p2, "col_tree_sub_"), Corner(p3, "col_tree_sub_"));
+}
+
+void TerrainUpdateNormals_(Terrain* terrain) {
+    RequireGrid(terrain, "TerrainUpdateNormals_")->UpdateNormals();
 }

@@ -18,6 +18,7 @@ class Mesh;
 class ShadowObject;
 class Sprite;
 class Surface;
+class Terrain;
 class Texture;
 
 // --- animation ---
@@ -115,6 +116,19 @@ float TriangleNZ_(Surface* surface, int tri);
 void UpdateVBO_(Surface* surface);
 void FreeVBO_(Surface* surface);
 void RemoveTri_(Surface* surface, int tri);
+
+// --- terrains ---
+/// The terrain's own drawing (a geosphere's or an octree's for those).
+void UpdateTerrain_(Terrain* terrain);
+// The four below work on a terrain's height grid: a geosphere or an octree, which have none of their own, raises
+// RuntimeError. Corner points are (x, height, z) in grid space; a null one raises RuntimeError.
+/// Rebuilds the drawn triangles for the camera in the terrain's eye point.
+void RecreateROAM_(Terrain* terrain);
+/// One step of the drawing split; below level 20 the terrain needs an eye point. A negative level raises.
+void drawsub_(Terrain* terrain, int level, const float* p1, const float* p2, const float* p3);
+/// One step of the collision split, into the collision tree being built; with none under way it raises.
+void col_tree_sub_(Terrain* terrain, int level, const float* p1, const float* p2, const float* p3);
+void TerrainUpdateNormals_(Terrain* terrain);
 
 // --- picture blocks ---
 /// Copies the dst_w x dst_h block at (src_x, src_y) of a src_w x src_h picture of bpp bytes a pixel into dst,

@@ -124,6 +124,11 @@ int MeshesIntersect_(Mesh* mesh, Mesh* other) {
     return Mesh::MeshesIntersect(mesh, RequireObject(other, "MeshesIntersect_")) ? 1 : 0;
 }
 
+Mesh* MeshCSG_(Mesh* mesh, Mesh* other, int method) {
+    RequireObject(mesh, "MeshCSG_");
+    return Mesh::MeshCSG(mesh, RequireObject(other, "MeshCSG_"), method);
+}
+
 void MeshCullRadius_(Entity* entity, float radius) {
     Mesh::MeshCullRadius(RequireObject(entity, "MeshCullRadius_"), radius);
 }

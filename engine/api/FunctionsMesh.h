@@ -45,6 +45,8 @@ void SkinMesh_(Mesh* mesh, int surf_no, int vid, int bone1, float weight1, int b
                float weight3, int bone4, float weight4);
 Mesh* RepeatMesh_(Mesh* mesh, Entity* parent);
 int MeshesIntersect_(Mesh* mesh, Mesh* other);
+/// A new mesh from the two: method 0 subtraction, 1 union, 2 intersection.
+Mesh* MeshCSG_(Mesh* mesh, Mesh* other, int method);
 /// A culling radius chosen by the caller; 0 hands the radius back to the bounds.
 void MeshCullRadius_(Entity* entity, float radius);
 

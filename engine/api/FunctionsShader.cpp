@@ -1,6 +1,7 @@
 #include "engine/api/FunctionsShader.h"
 
 #include "engine/api/RuntimeError.h"
+#include "engine/collision/Terrain.h"
 #include "engine/core/Global.h"
 #include "engine/geometry/Mesh.h"
 #include "engine/geometry/Shader.h"
@@ -133,7 +134,11 @@ void ShadeMesh_(Mesh* mesh, Shader* shader) {
 }
 
 void ShadeEntity_(Entity* entity, Shader* shader) {
-    if (Mesh* mesh = dynamic_cast<Mesh*>(entity)) mesh->ShadeMesh(shader);
+    // Terrain kinds draw themselves with their own material; they are no meshes.
+    if (Terrain* terrain = dynamic_cast<Terrain*>(entity))
+        terrain->ShaderMat = shader;
+    else if (Mesh* mesh = dynamic_cast<Mesh*>(entity))
+        mesh->ShadeMesh(shader);
 }
 
 void AmbientShader_(Shader* shader) {

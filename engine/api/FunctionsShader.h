@@ -45,7 +45,8 @@ void DeleteFragShader_(ShaderObject* object);
 // --- applying a material ---
 void ShadeSurface_(Surface* surface, Shader* shader);
 void ShadeMesh_(Mesh* mesh, Shader* shader);
-/// A mesh gets the material on every surface; a null entity and any other entity are left alone.
+/// A terrain, geosphere or octree keeps the material as its own; a mesh gets it on every surface; a null entity
+/// and any other entity are left alone.
 void ShadeEntity_(Entity* entity, Shader* shader);
 /// The material every surface made from now on starts with (null for none).
 void AmbientShader_(Shader* shader);

@@ -72,6 +72,9 @@ public:
     int hits = 0;
     float dest_radius = 1;
     Box dest_box{{1, 1, 1}, {1, 1, 1}};
+    /// The move is already in the destination's own space (the moving-destination stage), so a terrain builds
+    /// its tree around the line as it stands rather than bringing it in from the world.
+    bool line_local = false;
 
     CollisionInfo() = default;
     /// A move of an ellipsoid with radii (radius x, radius y, radius x) from old_position to new_position.

@@ -99,6 +99,7 @@ void SweepWithMovingDestination(Entity* s, Entity* d, int response) {
     if (sx == 0 || sy == 0 || sz == 0) return;
     const float r = s->radius_x;
     CollisionInfo info(p_new, p_old, {r / sx, r / sy, r / sz});
+    info.line_local = true;
     MeshCollider* tree = EntityColTree(d, info);
     if (!tree) return;
 

@@ -207,7 +207,7 @@ void OcTree::UpdateTerrain() {
 void OcTree::RenderChild(OcTreeChild* node) {
     Camera* camera = eyepoint;
     float cx = node->x, cy = node->y, cz = node->z;
-    mat.TransformVec(cx, cy, cz, 1);
+    if (!line_local_) mat.TransformVec(cx, cy, cz, 1);
     const float r = node->w * radius_k;
     for (const auto& pl : camera->frustum)
         if (pl[0] * cx + pl[1] * cy - pl[2] * cz + pl[3] <= -r) return;
@@ -265,7 +265,10 @@ void OcTree::TreeCheck(CollisionInfo& info) {
     line_d[0] = info.coll_line.d.x;
     line_d[1] = info.coll_line.d.y * ys;
     line_d[2] = info.coll_line.d.z;
-    radius_k = RadiusFactor();
+    line_local_ = info.line_local;
+    // A line in the octree's own space meets the cells unscaled.
+    radius_k = line_local_ ? (root.w == 0 ? 0 : std::sqrt(3.0f) * std::max({root.w, root.h, root.d}) / root.w)
+                           : RadiusFactor();
     TreeCheckChild(&root);
     TakeMeshInfo();
 }
@@ -276,7 +279,7 @@ void OcTree::TreeCheckChild(OcTreeChild* node) {
     const float dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     if (dd == 0) return;
     float cx = node->x, cy = node->y, cz = node->z;
-    mat.TransformVec(cx, cy, cz, 1);
+    if (!line_local_) mat.TransformVec(cx, cy, cz, 1);
     const float r = node->w * radius_k;
     const float v[3] = {o[0] - cx, o[1] - cy, o[2] - cz};
     const float b = 2 * (d[0] * v[0] + d[1] * v[1] + d[2] * v[2]);

@@ -77,4 +77,6 @@ private:
     float eye_lx = 0, eye_ly = 0, eye_lz = 0;
     float radius_k = 0;
     float line_o[3] = {}, line_d[3] = {};
+    /// The latest TreeCheck's line was in the octree's own space, so cells stay where they are.
+    bool line_local_ = false;
 };

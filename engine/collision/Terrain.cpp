@@ -284,18 +284,28 @@ bool Terrain::LocalLine(const CollisionInfo& info, float o[3], float d[3], float
     const float ys = info.y_scale != 0 ? info.y_scale_inv : 1;
     const Vector wo(info.coll_line.o.x, info.coll_line.o.y * ys, info.coll_line.o.z);
     const Vector wd(info.coll_line.d.x, info.coll_line.d.y * ys, info.coll_line.d.z);
-    TFormPoint(wo.x, wo.y, wo.z, nullptr, this);
-    o[0] = tformed_x;
-    o[1] = tformed_y;
-    o[2] = tformed_z;
-    TFormPoint(wo.x + wd.x, wo.y + wd.y, wo.z + wd.z, nullptr, this);
-    d[0] = tformed_x - o[0];
-    d[1] = tformed_y - o[1];
-    d[2] = tformed_z - o[2];
-    // The swept shape reaches this far from its centre line, in local units.
+    // The swept shape reaches this far from its centre line, in the units of the line's space.
     const float reach = std::max({info.radius, info.radii.x, info.radii.y, 0.0f});
-    const float smallest = GlobalMinScale();
-    pad = smallest > 0 ? reach / smallest : 0;
+    if (info.line_local) {
+        o[0] = wo.x;
+        o[1] = wo.y;
+        o[2] = wo.z;
+        d[0] = wd.x;
+        d[1] = wd.y;
+        d[2] = wd.z;
+        pad = reach;
+    } else {
+        TFormPoint(wo.x, wo.y, wo.z, nullptr, this);
+        o[0] = tformed_x;
+        o[1] = tformed_y;
+        o[2] = tformed_z;
+        TFormPoint(wo.x + wd.x, wo.y + wd.y, wo.z + wd.z, nullptr, this);
+        d[0] = tformed_x - o[0];
+        d[1] = tformed_y - o[1];
+        d[2] = tformed_z - o[2];
+        const float smallest = GlobalMinScale();
+        pad = smallest > 0 ? reach / smallest : 0;
+    }
     const float dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     return dd > 0 && std::isfinite(dd) && std::isfinite(pad);
 }

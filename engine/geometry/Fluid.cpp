@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 #include "engine/geometry/MarchingCubesTables.inc"
@@ -27,10 +28,14 @@ constexpr int kTaken[3][4][3] = {
 // The seven upper points every subdivided cube samples itself.
 constexpr int kSampled[7][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}};
 
-float Mean(float a, float b) { return (a + b) / 2; }
+float Mean(float a, float b) {
+    return (a + b) / 2;
+}
 
 // m + (T - m) / s, with the limit m when s is 0 (both crossings sit on the edge's own corners).
-float Towards(float m, float threshold, float s) { return s == 0 ? m : m + (threshold - m) / s; }
+float Towards(float m, float threshold, float s) {
+    return s == 0 ? m : m + (threshold - m) / s;
+}
 } // namespace
 
 std::vector<Blob*> Fluid::field_blobs;
@@ -40,14 +45,17 @@ int Fluid::field_level = 0;
 
 // ---------------------------------------------------------------- creation and freeing
 
-Fluid::Fluid() : field_function(BlobFieldFunction) { std::fill(std::begin(level_origin), std::end(level_origin), 31); }
+Fluid::Fluid() : field_function(BlobFieldFunction) {
+    std::fill(std::begin(level_origin), std::end(level_origin), 31);
+}
 
 void Fluid::InitBuffers() {
     const size_t size = static_cast<size_t>(kLevels) * kColumns * kColumns;
     share_y.assign(size, 0.0f);
     share_z.assign(size, 0.0f);
     share_x.assign(size, 0.0f);
-    for (auto& marks : marks_) marks.assign(size, ShareMark{});
+    for (auto& marks : marks_)
+        marks.assign(size, ShareMark{});
 }
 
 Fluid* Fluid::CreateFluid() {
@@ -72,19 +80,21 @@ void Fluid::FreeEntity() {
     share_y.clear();
     share_z.clear();
     share_x.clear();
-    for (Blob* b : blobs) b->fluid = nullptr;
+    for (Blob* b : blobs)
+        b->fluid = nullptr;
     blobs.clear();
     // The arrays exist only through this fluid; each one takes itself off field_arrays as it goes.
-    while (!field_arrays.empty()) field_arrays.front()->FreeEntity();
+    while (!field_arrays.empty())
+        field_arrays.front()->FreeEntity();
     Mesh::FreeEntity();
 }
 
-FieldArray* Fluid::FluidArray(const float* data, int width, int height, int depth) {
+FieldArray* Fluid::FluidArray(FluidGrid data, int width, int height, int depth) {
     field_function = ArrayFieldFunction;
     field_mode = 2;
     auto* a = new FieldArray();
     a->class_name = "FieldArray";
-    a->grid_data = data;
+    a->grid = std::move(data);
     a->grid_width = width;
     a->grid_height = height;
     a->grid_depth = depth;
@@ -94,7 +104,9 @@ FieldArray* Fluid::FluidArray(const float* data, int width, int height, int dept
     return a;
 }
 
-void Fluid::FluidFunction(FluidFieldFunction function) { field_function = function; }
+void Fluid::FluidFunction(FluidFieldFunction function) {
+    field_function = function;
+}
 
 Blob* Blob::CreateBlob(Fluid* fluid, float radius, Entity* parent) {
     auto* b = new Blob();
@@ -155,7 +167,7 @@ float Fluid::BlobFieldFunction(float x, float y, float z) {
 }
 
 float FieldArray::Sample(float x, float y, float z) const {
-    if (!grid_data) return 0;
+    if (!grid) return 0;
     float gx = x, gy = y, gz = -z;
     mat.TransformVec(gx, gy, gz, 1);
     gz = -gz;
@@ -166,7 +178,10 @@ float FieldArray::Sample(float x, float y, float z) const {
     const int ix = static_cast<int>(gx), iy = static_cast<int>(gy), iz = static_cast<int>(gz);
     const float fx = gx - static_cast<float>(ix), fy = gy - static_cast<float>(iy), fz = gz - static_cast<float>(iz);
     const long long w = grid_width, h = grid_height;
-    auto at = [&](int i, int j, int k) { return grid_data[i + w * (j + h * k)]; };
+    // The caller may have shrunk the shared samples since the grid was made.
+    if (static_cast<unsigned long long>(grid->size()) < static_cast<unsigned long long>(w * h * grid_depth)) return 0;
+    const float* data = grid->data();
+    auto at = [&](int i, int j, int k) { return data[i + w * (j + h * k)]; };
     auto lerp = [](float a, float b, float t) { return a + (b - a) * t; };
     const float x00 = lerp(at(ix, iy, iz), at(ix + 1, iy, iz), fx);
     const float x10 = lerp(at(ix, iy + 1, iz), at(ix + 1, iy + 1, iz), fx);
@@ -175,7 +190,9 @@ float FieldArray::Sample(float x, float y, float z) const {
     return lerp(lerp(x00, x10, fy), lerp(x01, x11, fy), fz);
 }
 
-float Fluid::ArrayFieldFunction(float x, float y, float z) { return field_source ? field_source->Sample(x, y, z) : 0; }
+float Fluid::ArrayFieldFunction(float x, float y, float z) {
+    return field_source ? field_source->Sample(x, y, z) : 0;
+}
 
 float Fluid::FaceValue(float a, float b, float c, float d, float t) {
     const bool ia = a >= t, ib = b >= t, ic = c >= t, id = d >= t;
@@ -225,7 +242,8 @@ void Fluid::Polygonise(float eye_x, float eye_y, float eye_z, float range, const
     if (share_x.empty()) InitBuffers();
     // Marks of earlier passes no longer count; on wrap-around every mark is cleared once.
     if (++pass_ == 0) {
-        for (auto& marks : marks_) std::fill(marks.begin(), marks.end(), ShareMark{});
+        for (auto& marks : marks_)
+            std::fill(marks.begin(), marks.end(), ShareMark{});
         pass_ = 1;
     }
     frustum_ = frustum;
@@ -257,7 +275,8 @@ void Fluid::PolygoniseCube(const float p[3], float h, const float c[8]) {
 
     // The 27 lattice values, v[i][j][k] at offset (i - 1, j - 1, k - 1) x h.
     float v[3][3][3];
-    for (int n = 0; n < 8; ++n) v[(n & 1) * 2][((n >> 1) & 1) * 2][((n >> 2) & 1) * 2] = c[n];
+    for (int n = 0; n < 8; ++n)
+        v[(n & 1) * 2][((n >> 1) & 1) * 2][((n >> 2) & 1) * 2] = c[n];
     auto point = [&](const int o[3], int axis) { return p[axis] + static_cast<float>(o[axis]) * h; };
     for (const auto& o : kSampled)
         v[o[0] + 1][o[1] + 1][o[2] + 1] = field_function(point(o, 0), point(o, 1), point(o, 2));
@@ -321,7 +340,8 @@ void Fluid::PolygoniseCube(const float p[3], float h, const float c[8]) {
                 d[b] = sb;
                 if (!neighbour_leaf(d[0], d[1], d[2])) continue;
                 int lo[3], mid[3], hi[3];
-                for (int k = 0; k < 3; ++k) lo[k] = mid[k] = hi[k] = d[k] + 1;
+                for (int k = 0; k < 3; ++k)
+                    lo[k] = mid[k] = hi[k] = d[k] + 1;
                 lo[along] = 0, mid[along] = 1, hi[along] = 2;
                 v[mid[0]][mid[1]][mid[2]] = Mean(v[lo[0]][lo[1]][lo[2]], v[hi[0]][hi[1]][hi[2]]);
             }
@@ -371,27 +391,30 @@ void Fluid::MarchCube(float x0, float y0, float z0, float x1, float y1, float z1
         // Interpolated from the lower end, so that cubes sharing the edge find the same point.
         if (std::lexicographical_compare(pos[b], pos[b] + 3, pos[a], pos[a] + 3)) std::swap(a, b);
         const float t = (threshold - val[a]) / (val[b] - val[a]);
-        for (int k = 0; k < 3; ++k) cross[e][k] = pos[a][k] + t * (pos[b][k] - pos[a][k]);
+        for (int k = 0; k < 3; ++k)
+            cross[e][k] = pos[a][k] + t * (pos[b][k] - pos[a][k]);
     }
     Surface* s = surf_list.front();
     for (int i = 0; i < 16 && kMarchTriTable[index][i] >= 0; i += 3) {
         const float* q[3] = {cross[kMarchTriTable[index][i]], cross[kMarchTriTable[index][i + 1]],
                              cross[kMarchTriTable[index][i + 2]]};
-        for (const float* pt : q) s->vert_coords.insert(s->vert_coords.end(), {pt[0], pt[1], -pt[2]});
+        for (const float* pt : q)
+            s->vert_coords.insert(s->vert_coords.end(), {pt[0], pt[1], -pt[2]});
         if (flat_normals_) {
             const float* g = &s->vert_coords[s->vert_coords.size() - 9];
             const float e1[3] = {g[3] - g[0], g[4] - g[1], g[5] - g[2]};
             const float e2[3] = {g[6] - g[3], g[7] - g[4], g[8] - g[5]};
             const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
                                 e1[0] * e2[1] - e1[1] * e2[0]};
-            for (int k = 0; k < 3; ++k) s->vert_norm.insert(s->vert_norm.end(), {n[0], n[1], n[2]});
+            for (int k = 0; k < 3; ++k)
+                s->vert_norm.insert(s->vert_norm.end(), {n[0], n[1], n[2]});
         } else {
             const FluidFieldFunction f = field_function;
             for (const float* pt : q) {
                 const float x = pt[0], y = pt[1], z = pt[2];
-                s->vert_norm.insert(s->vert_norm.end(), {f(x - 1, y, z) - f(x + 1, y, z),
-                                                         f(x, y - 1, z) - f(x, y + 1, z),
-                                                         f(x, y, z + 1) - f(x, y, z - 1)});
+                s->vert_norm.insert(s->vert_norm.end(),
+                                    {f(x - 1, y, z) - f(x + 1, y, z), f(x, y - 1, z) - f(x, y + 1, z),
+                                     f(x, y, z + 1) - f(x, y, z - 1)});
             }
         }
         for (int k = 0; k < 3; ++k) {

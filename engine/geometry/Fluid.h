@@ -2,10 +2,15 @@
 #include "engine/geometry/Mesh.h"
 
 #include <list>
+#include <memory>
 #include <vector>
 
 class Blob;
 class FieldArray;
+
+/// Field samples shared by the caller and the field arrays reading them: the caller may change the values at any
+/// time, and the samples last as long as either side holds them.
+using FluidGrid = std::shared_ptr<std::vector<float>>;
 
 /// The field a fluid is the iso-surface of, sampled at world points in API axes.
 using FluidFieldFunction = float (*)(float x, float y, float z);
@@ -44,10 +49,9 @@ public:
     /// A new fluid under the root pivot, fed by blobs, with threshold 0.5.
     static Fluid* CreateFluid();
     /// Makes the fluid read a grid of width x height x depth samples (x fastest, then y, then z), one unit apart
-    /// in the fluid's local space. The caller keeps data alive and unchanged in size for as long as the fluid
-    /// may be drawn: only the pointer is kept. Returns the new field array; a previous one stays until the
-    /// fluid is freed.
-    FieldArray* FluidArray(const float* data, int width, int height, int depth);
+    /// in the fluid's local space. The field array shares data with the caller, who may go on changing the
+    /// values. Returns the new field array; a previous one stays until the fluid is freed.
+    FieldArray* FluidArray(FluidGrid data, int width, int height, int depth);
     /// Makes the fluid read the caller's function; the field mode stays as it was.
     void FluidFunction(FluidFieldFunction function);
     void FluidThreshold(float value) { threshold = value; }
@@ -111,8 +115,8 @@ public:
 /// it from the fluid. It is in no entity list and has no parent: it exists only through its fluid.
 class FieldArray : public Entity {
 public:
-    /// The caller's samples (width x height x depth, x fastest); not owned.
-    const float* grid_data = nullptr;
+    /// The samples (width x height x depth, x fastest), shared with the caller.
+    FluidGrid grid;
     int grid_width = 0, grid_height = 0, grid_depth = 0;
     /// The fluid that made it, or null once that is gone.
     Fluid* fluid = nullptr;
@@ -122,6 +126,7 @@ public:
     /// Leaves its fluid, then goes; the samples are the caller's.
     void FreeEntity() override;
 
-    /// The value at API-axis world point (x, y, z): trilinear inside the grid's cells, 0 outside them.
+    /// The value at API-axis world point (x, y, z): trilinear inside the grid's cells, 0 outside them and 0
+    /// everywhere while the shared samples are fewer than the grid needs.
     float Sample(float x, float y, float z) const;
 };

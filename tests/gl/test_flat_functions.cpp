@@ -1,8 +1,10 @@
 // A small lit, textured scene built, drawn, shaded and picked through the flat functions only.
 #include "GLFixture.h"
 #include "ShaderGLFixture.h"
+#include "engine/api/Binding.h"
 #include "engine/api/Functions.h"
 #include "engine/api/RuntimeError.h"
+#include "engine/collision/OcTree.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Global.h"
 #include "engine/core/Light.h"
@@ -214,6 +216,13 @@ TEST_F(FlatGL, ShaderCallsLeaveTheEngineAsTheirRowsSay) {
                  EXPECT_EQ(GetSurface_(s.cube, 1)->ShaderMat, m);
                  ShadeEntity_(CreatePivot_(nullptr), nullptr);
                  EXPECT_NEAR(CentreGreen(), 51, 3);
+                 // Terrain kinds keep the material as their own.
+                 Terrain* t = CreateTerrain_(4, nullptr);
+                 OcTree* o = CreateOcTree_(1, 1, 1, nullptr);
+                 ShadeEntity_(t, m);
+                 ShadeEntity_(o, m);
+                 EXPECT_EQ(t->ShaderMat, m);
+                 EXPECT_EQ(TerrainMaterial_(o, TERRAIN_ShaderMat), m);
              }},
             {"UseInteger_ binds a shared value read at every draw",
              [] {

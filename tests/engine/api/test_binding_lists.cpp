@@ -3,6 +3,7 @@
 
 #include "engine/api/RuntimeError.h"
 #include "engine/collision/Pick.h"
+#include "engine/collision/Terrain.h"
 #include "engine/core/AnimationKeys.h"
 #include "engine/core/Bone.h"
 #include "engine/core/Camera.h"
@@ -145,15 +146,16 @@ TEST_F(BindingLists, RefusedPairsGiveNothingAndSayWhy) {
         {StaticInt_(MMATRIX_class, 1), "StaticInt_: member id 1 of class id 17 is not in the id table"},
         {StaticInt_(ENTITY_class, ENTITY_order), "StaticInt_: ENTITY_order is not served by this accessor"},
         {StaticCamera_(GLOBAL_class, GLOBAL_ambient_shader), "GLOBAL_ambient_shader is not served"},
-        {TerrainFloat_(pivot, TERRAIN_size), "TerrainFloat_: TERRAIN_size is not served yet"},
-        {StaticInt_(TERRAIN_class, TERRAIN_triangleindex), "TERRAIN_triangleindex is not served yet"},
+        {TerrainFloat_(pivot, TERRAIN_size), "TerrainFloat_: the object is not a Terrain"},
+        {TerrainMaterial_(Terrain::CreateTerrain(2), TERRAIN_eyepoint),
+         "TERRAIN_eyepoint is not served by this accessor"},
+        {StaticFloat_(TERRAIN_class, TERRAIN_triangleindex), "TERRAIN_triangleindex is not served by this accessor"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.logged);
         EXPECT_EQ(c.result, nullptr);
         EXPECT_TRUE(Logged(c.logged));
     }
-    EXPECT_EQ(StaticListSize_(TERRAIN_class, TERRAIN_terrain_list), 0);
 #if GRELMOTH_EARLIER_REVISION
     Surface* s = Surface::NewSurface();
     EXPECT_EQ(SurfaceFloat_(s, SURFACE_vert_tan), nullptr);

@@ -4,6 +4,7 @@
 #include "engine/api/Binding.h"
 
 #include "engine/collision/Pick.h"
+#include "engine/collision/Terrain.h"
 #include "engine/core/Action.h"
 #include "engine/core/AnimationKeys.h"
 #include "engine/core/Bone.h"
@@ -77,6 +78,7 @@ struct Scene {
     Matrix* MATRIX = &matrix;
     Quaternion quaternion;
     Quaternion* QUATERNION = &quaternion;
+    Terrain* TERRAIN = Terrain::CreateTerrain(4, pivot);
 
     Scene() {
         MESH->NameEntity("walker");
@@ -100,6 +102,8 @@ struct Scene {
         Global::camera_in_use = CAMERA;
         Pick::picked_ent = MESH;
         Pick::picked_surface = SURFACE;
+        TERRAIN->eyepoint = CAMERA;
+        Terrain::triangleindex = 5;
     }
     ~Scene() {
         BRUSH->FreeBrush();
@@ -142,6 +146,8 @@ Fetched FetchStatic(int class_id, MemberKind kind, int id) {
             return List(size, StaticIterListShadowObject_(class_id, id, index));
         case TEXTURE_class:
             return List(size, StaticIterListTexture_(class_id, id, index));
+        case TERRAIN_class:
+            return List(size, StaticIterListTerrain_(class_id, id, index));
         default:
             break;
         }
@@ -232,6 +238,11 @@ Fetched Fetch(Scene& s, int class_id, MemberKind kind, int id) {
         if (kind == K::Object && id == SURFACE_brush) return {SurfaceBrush_(s.SURFACE, id)};
         if (kind == K::Object) return {SurfaceMaterial_(s.SURFACE, id)};
         break;
+    case TERRAIN_class:
+        if (kind == K::Float) return {TerrainFloat_(s.TERRAIN, id)};
+        if (kind == K::Object && id == TERRAIN_eyepoint) return {TerrainEntity_(s.TERRAIN, id)};
+        if (kind == K::Object) return {TerrainMaterial_(s.TERRAIN, id)};
+        break;
     case TEXTURE_class:
         if (kind == K::Int) return {TextureInt_(s.TEXTURE, id)};
         if (kind == K::UInt) return {TextureUInt_(s.TEXTURE, id)};
@@ -278,7 +289,7 @@ TEST_F(BindingTable, EveryServedIdGivesTheMemberItNames) {
     for (const MemberIdInfo& row : kMemberIds)
         served += row.serve == MemberServe::Served;
     EXPECT_EQ(checked, served);
-    EXPECT_EQ(served, 322 - 24 - 8); // the eight terrain rows wait for the terrain class
+    EXPECT_EQ(served, 322 - 24);
     EXPECT_TRUE(log_lines.empty()) << log_lines.front();
 }
 
@@ -293,6 +304,13 @@ TEST_F(BindingTable, ValuesReadThroughTheAccessorsAreTheMembers) {
     EXPECT_FLOAT_EQ(BrushFloat_(s.BRUSH, BRUSH_green)[0], 128 / 255.0f);
     EXPECT_EQ(CameraFloat_(s.CAMERA, CAMERA_proj_mat), &s.CAMERA->proj_mat.grid[0][0]);
     EXPECT_EQ(StaticInt_(LIGHT_class, LIGHT_gl_light)[1], static_cast<int>(Light::gl_light[1]));
+    // A terrain of size 4 holds 5 x 5 heights; grid point (1, 2) is element 1 * 5 + 2.
+    s.TERRAIN->ModifyTerrain(1, 2, 0.25f);
+    EXPECT_FLOAT_EQ(TerrainFloat_(s.TERRAIN, TERRAIN_height)[7], 0.25f);
+    EXPECT_FLOAT_EQ(*TerrainFloat_(s.TERRAIN, TERRAIN_size), 4);
+    EXPECT_FLOAT_EQ(TerrainFloat_(s.TERRAIN, TERRAIN_level2dzsize)[20], s.TERRAIN->level2dzsize[20]);
+    EXPECT_EQ(TerrainEntity_(s.TERRAIN, TERRAIN_eyepoint), s.CAMERA);
+    EXPECT_EQ(*StaticInt_(TERRAIN_class, TERRAIN_triangleindex), 5);
 }
 
 } // namespace

@@ -34,11 +34,17 @@ TEST_F(FlatErrors, ANullObjectRaisesTheErrorNamingTheFunction) {
         {"ActMoveBy_", [] { ActMoveBy_(nullptr, 0, 0, 0, 1); }},
         {"ActNewtonian_", [] { ActNewtonian_(nullptr, 1); }},
         {"FreeAction_", [] { FreeAction_(nullptr); }},
+        // terrains, geospheres, octrees
+        {"ModifyTerrain_", [] { ModifyTerrain_(nullptr, 0, 0, 1); }},
+        {"TerrainY_", [] { TerrainY_(nullptr, 0, 0, 0); }},
+        {"GeosphereHeight_", [] { GeosphereHeight_(nullptr, 1); }},
+        {"OctreeMesh_", [] { OctreeMesh_(nullptr, nullptr, 0, 0, 0, 0, 0, 1); }},
         // meshes, surfaces, vertices
         {"CountSurfaces_", [] { CountSurfaces_(nullptr); }},
         {"AddVertex_", [] { AddVertex_(nullptr, 0, 0, 0, 0, 0, 0); }},
         {"VertexX_", [] { VertexX_(nullptr, 0); }},
         {"MeshCullRadius_", [] { MeshCullRadius_(nullptr, 1); }},
+        {"MeshCSG_", [] { MeshCSG_(nullptr, nullptr, 0); }},
         // brushes and textures
         {"BrushColor_", [] { BrushColor_(nullptr, 0, 0, 0); }},
         {"TextureName_", [] { TextureName_(nullptr); }},
@@ -53,6 +59,8 @@ TEST_F(FlatErrors, ANullObjectRaisesTheErrorNamingTheFunction) {
         {"CreateShadow_", [] { CreateShadow_(nullptr, 0); }},
         {"StencilMesh_", [] { StencilMesh_(nullptr, nullptr, 1); }},
         {"ScaleSprite_", [] { ScaleSprite_(nullptr, 1, 1); }},
+        {"FluidArray_", [] { FluidArray_(nullptr, nullptr, 1, 1, 1); }},
+        {"FluidThreshold_", [] { FluidThreshold_(nullptr, 1); }},
 #if !GRELMOTH_EARLIER_REVISION
         {"PostFXShader_", [] { PostFXShader_(nullptr, 0, nullptr); }},
 #endif
@@ -61,6 +69,9 @@ TEST_F(FlatErrors, ANullObjectRaisesTheErrorNamingTheFunction) {
         {"MQ_GetMatrix_", [] { MQ_GetMatrix_(nullptr, nullptr); }},
         {"AnimationKeysCopy_", [] { AnimationKeysCopy_(nullptr); }},
         {"TrimVerts_", [] { TrimVerts_(nullptr); }},
+        {"UpdateTerrain_", [] { UpdateTerrain_(nullptr); }},
+        {"drawsub_", [] { drawsub_(nullptr, 0, nullptr, nullptr, nullptr); }},
+        {"TerrainUpdateNormals_", [] { TerrainUpdateNormals_(nullptr); }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.function);

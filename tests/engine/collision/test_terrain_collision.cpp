@@ -56,6 +56,55 @@ TEST_F(TerrainCollisionTest, AnEllipsoidRestsOnAScaledTurnedTerrain) {
     }
 }
 
+TEST_F(TerrainCollisionTest, AnEllipsoidRidesARisingTerrain) {
+    // A lift made of terrain: it rises while the ball falls, so only the moving-destination stage, which works
+    // in the terrain's own space, can keep the ball on top.
+    Global::Collisions(1, 2, 2, 2);
+    struct Case {
+        const char* name;
+        float sy;
+    } cases[] = {{"plain", 1}, {"squashed", 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Terrain* t = Terrain::CreateTerrain(16);
+        for (int x = 0; x <= 16; ++x)
+            for (int z = 0; z <= 16; ++z)
+                t->ModifyTerrain(x, z, 0.5f);
+        t->PositionEntity(-8, -10, 8); // the grid's middle under the world origin
+        t->ScaleEntity(1, c.sy, 1);
+        t->EntityType(-2);
+        Pivot* ball = Ball(0, 20, 0, 0.5f, 1);
+        for (int i = 0; i < 20; ++i) {
+            RecordFrame();
+            t->TranslateEntity(0, 1, 0);
+            ball->TranslateEntity(0, -1, 0);
+            Global::UpdateCollisions();
+        }
+        const float surface = t->EntityY(true) + 15 * c.sy;
+        EXPECT_NEAR(ball->EntityY(), surface + 0.5f, 0.01f);
+        EXPECT_NEAR(ball->EntityX(), 0, 1e-4f);
+        ball->FreeEntity();
+        t->FreeEntity();
+    }
+}
+
+TEST_F(TerrainCollisionTest, ABallRidesARisingOctreeBlock) {
+    Global::Collisions(1, 2, 2, 2);
+    OcTree* o = OcTree::CreateOcTree(10, 10, 10);
+    OcTree::OctreeBlock(o, Mesh::CreateCube(), 1, 6, 6, 6, 0, 1000); // top at local y 10
+    // Far from the world origin, so that a line taken for a world one misses every cell.
+    o->PositionEntity(-5, -100, 5);
+    o->EntityType(-2);
+    Pivot* ball = Ball(0, -75, 10, 0.5f, 1); // over the block's middle, local (5, 5)
+    for (int i = 0; i < 20; ++i) {
+        RecordFrame();
+        o->TranslateEntity(0, 1, 0);
+        ball->TranslateEntity(0, -1, 0);
+        Global::UpdateCollisions();
+    }
+    EXPECT_NEAR(ball->EntityY(), o->EntityY(true) + 10.5f, 0.01f);
+}
+
 TEST_F(TerrainCollisionTest, ALinePickHitsTheTerrainAtItsSurface) {
     Terrain* t = Terrain::CreateTerrain(32);
     for (int x = 0; x <= 32; ++x)

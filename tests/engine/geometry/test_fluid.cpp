@@ -7,6 +7,8 @@
 #include "engine/geometry/Surface.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 using namespace fluid_checks;
 
@@ -23,7 +25,8 @@ struct ViewFromFront {
         const float rows[6][4] = {{k, 0, -k, z * k},  {-k, 0, -k, z * k},  {0, k, -k, z * k},
                                   {0, -k, -k, z * k}, {0, 0, 1, 1000 - z}, {0, 0, -1, z - 1}};
         for (int i = 0; i < 6; ++i)
-            for (int j = 0; j < 4; ++j) planes[i][j] = rows[i][j];
+            for (int j = 0; j < 4; ++j)
+                planes[i][j] = rows[i][j];
     }
 };
 
@@ -121,7 +124,8 @@ TEST_F(FluidTest, NegativeRadiusGivesNoSurfaceAndBlobMovesShowAtTheNextBuild) {
     const auto tris = Triangles(f);
     ASSERT_FALSE(tris.empty());
     float cx = 0;
-    for (const Tri& t : tris) cx += (t[0][0] + t[1][0] + t[2][0]) / 3;
+    for (const Tri& t : tris)
+        cx += (t[0][0] + t[1][0] + t[2][0]) / 3;
     EXPECT_NEAR(cx / static_cast<float>(tris.size()), 1, 0.1f);
 }
 
@@ -170,7 +174,8 @@ TEST_F(FluidTest, MarchCubeRowsGiveTheirTrianglesOnTheCutEdges) {
     Fluid* f = Fluid::CreateFluid();
     // Standard vertices 0, 2, 4, 6 in (octree corners 6, 3, 4, 1), the rest out: the four corner triangles.
     float c[8] = {};
-    for (int corner : {6, 3, 4, 1}) c[corner] = 1;
+    for (int corner : {6, 3, 4, 1})
+        c[corner] = 1;
     f->MarchCube(0, 0, 0, 2, 2, 2, c);
     const Surface* s = f->surf_list.front();
     ASSERT_EQ(s->no_verts, 12);
@@ -194,8 +199,9 @@ TEST_F(FluidTest, MarchCubeRowsGiveTheirTrianglesOnTheCutEdges) {
 
 TEST_F(FluidTest, FieldArrayAnswersOnlyInsideItsGrid) {
     Fluid* f = Fluid::CreateFluid();
-    float grid[27];
-    for (int i = 0; i < 27; ++i) grid[i] = static_cast<float>(i);
+    auto grid = std::make_shared<std::vector<float>>(27);
+    for (int i = 0; i < 27; ++i)
+        (*grid)[i] = static_cast<float>(i);
     FieldArray* a = f->FluidArray(grid, 3, 3, 3);
     EXPECT_EQ(f->field_mode, 2);
     EXPECT_EQ(f->field_array, a);
@@ -205,15 +211,15 @@ TEST_F(FluidTest, FieldArrayAnswersOnlyInsideItsGrid) {
     struct Row {
         float x, y, z, value;
     } rows[] = {
-        {10, 0, 0, 0},          // sample (0, 0, 0)
-        {11, 1, 1, 13},         // sample (1, 1, 1), the grid's centre
-        {11.5f, 1, 1, 13.5f},   // between (1, 1, 1) and (2, 1, 1)
-        {11, 1.5f, 1.5f, 19},   // interpolated towards samples with index 2
-        {9.5f, 0, 0, -0.5f},    // between -1 and 0 the cell below is stretched
-        {12, 1, 1, 0},          // index 2 is no cell of its own
-        {8.9f, 0, 0, 0},        // below -1
-        {11, 1, -0.5f, -0.5f},  // z runs the same way as the grid's third index
-        {11, 1, -1.5f, 0},      // and below -1 leaves it
+        {10, 0, 0, 0},         // sample (0, 0, 0)
+        {11, 1, 1, 13},        // sample (1, 1, 1), the grid's centre
+        {11.5f, 1, 1, 13.5f},  // between (1, 1, 1) and (2, 1, 1)
+        {11, 1.5f, 1.5f, 19},  // interpolated towards samples with index 2
+        {9.5f, 0, 0, -0.5f},   // between -1 and 0 the cell below is stretched
+        {12, 1, 1, 0},         // index 2 is no cell of its own
+        {8.9f, 0, 0, 0},       // below -1
+        {11, 1, -0.5f, -0.5f}, // z runs the same way as the grid's third index
+        {11, 1, -1.5f, 0},     // and below -1 leaves it
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.x << ", " << r.y << ", " << r.z);
@@ -221,6 +227,11 @@ TEST_F(FluidTest, FieldArrayAnswersOnlyInsideItsGrid) {
     }
     EXPECT_EQ(Fluid::ArrayFieldFunction(NAN, 1, 1), 0);
     EXPECT_EQ(Fluid::ArrayFieldFunction(1e30f, 1, 1), 0);
+    // The caller's changes show at the next sample; samples shrunk below the grid give nothing.
+    (*grid)[13] = 5;
+    EXPECT_NEAR(Fluid::ArrayFieldFunction(11, 1, 1), 5, 1e-4f);
+    grid->resize(26);
+    EXPECT_EQ(Fluid::ArrayFieldFunction(11, 1, 1), 0);
 }
 
 TEST_F(FluidTest, FreeingEitherSideLeavesNothingDangling) {
@@ -233,7 +244,7 @@ TEST_F(FluidTest, FreeingEitherSideLeavesNothingDangling) {
     a->FreeEntity();
     EXPECT_EQ(f->blobs, (std::list<Blob*>{b, copy}));
 
-    float grid[8] = {};
+    auto grid = std::make_shared<std::vector<float>>(8);
     FieldArray* first = f->FluidArray(grid, 2, 2, 2);
     f->FluidArray(grid, 2, 2, 2);
     first->FreeEntity();
