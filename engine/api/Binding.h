@@ -126,10 +126,12 @@ float* SpriteFloat_(Entity* sprite, int member_id);
 /// Data of the triangle corners, stale once triangles are added or removed.
 uint16_t* SurfaceShort_(Surface* surface, int member_id);
 /// Int address; data for the four bone-number arrays, stale once vertices are added or the array resized.
+/// The earlier revision also serves SURFACE_has_tangents.
 int* SurfaceInt_(Surface* surface, int member_id);
-/// The 7 buffer-object names.
+/// The buffer-object names: 7 entries, 8 in the earlier revision (tangents and bitangents last).
 unsigned* SurfaceUInt_(Surface* surface, int member_id);
-/// Data of one of the nine vertex float arrays, stale once vertices are added or the array resized.
+/// Data of one of the nine vertex float arrays, stale once vertices are added or the array resized. The
+/// earlier revision also serves SURFACE_vert_tan and SURFACE_vert_bitan, null until their first set.
 float* SurfaceFloat_(Surface* surface, int member_id);
 Brush* SurfaceBrush_(Surface* surface, int member_id);
 Shader* SurfaceMaterial_(Surface* surface, int member_id);

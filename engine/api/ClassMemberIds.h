@@ -332,9 +332,9 @@ enum class MemberServe {
 // The earlier revision's surfaces also carry per-vertex tangents; its surface ids continue after 26.
 #if GRELMOTH_EARLIER_REVISION
 #define GRELMOTH_SURFACE_TANGENT_MEMBERS(X)                                                                            \
-    X(SURFACE, Surface, vert_tan, 27, Float, Instance, Pending)                                                        \
-    X(SURFACE, Surface, vert_bitan, 28, Float, Instance, Pending)                                                      \
-    X(SURFACE, Surface, has_tangents, 29, Int, Instance, Pending)
+    X(SURFACE, Surface, vert_tan, 27, Float, Instance, Served)                                                         \
+    X(SURFACE, Surface, vert_bitan, 28, Float, Instance, Served)                                                       \
+    X(SURFACE, Surface, has_tangents, 29, Int, Instance, Served)
 #else
 #define GRELMOTH_SURFACE_TANGENT_MEMBERS(X)
 #endif

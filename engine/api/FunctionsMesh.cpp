@@ -243,11 +243,39 @@ float VertexW_(Surface* surface, int vid, int coord_set) {
     return RequireVertex(surface, vid, "VertexW_")->VertexW(vid, coord_set);
 }
 
-#if !GRELMOTH_EARLIER_REVISION
-// The earlier revision had no render counters.
+#if GRELMOTH_EARLIER_REVISION
+// The earlier revision's tangents: the surface itself refuses a vertex it does not have.
+void VertexTangent_(Surface* surface, int vid, float x, float y, float z) {
+    RequireObject(surface, "VertexTangent_")->VertexTangent(vid, x, y, z);
+}
+void VertexBitangent_(Surface* surface, int vid, float x, float y, float z) {
+    RequireObject(surface, "VertexBitangent_")->VertexBitangent(vid, x, y, z);
+}
+float VertexTX_(Surface* surface, int vid) {
+    return RequireObject(surface, "VertexTX_")->VertexTX(vid);
+}
+float VertexTY_(Surface* surface, int vid) {
+    return RequireObject(surface, "VertexTY_")->VertexTY(vid);
+}
+float VertexTZ_(Surface* surface, int vid) {
+    return RequireObject(surface, "VertexTZ_")->VertexTZ(vid);
+}
+float VertexBX_(Surface* surface, int vid) {
+    return RequireObject(surface, "VertexBX_")->VertexBX(vid);
+}
+float VertexBY_(Surface* surface, int vid) {
+    return RequireObject(surface, "VertexBY_")->VertexBY(vid);
+}
+float VertexBZ_(Surface* surface, int vid) {
+    return RequireObject(surface, "VertexBZ_")->VertexBZ(vid);
+}
+#endif
+
 int TrisRendered_() {
     return Camera::TrisRendered();
 }
+#if !GRELMOTH_EARLIER_REVISION
+// The earlier revision counted triangles only.
 int VertsRendered_() {
     return Camera::VertsRendered();
 }

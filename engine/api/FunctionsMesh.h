@@ -84,10 +84,24 @@ float VertexU_(Surface* surface, int vid, int coord_set);
 float VertexV_(Surface* surface, int vid, int coord_set);
 float VertexW_(Surface* surface, int vid, int coord_set);
 
-#if !GRELMOTH_EARLIER_REVISION
-// The earlier revision had no render counters.
-/// Over the meshes the last camera drew, surfaces with at least one vertex and one triangle.
+#if GRELMOTH_EARLIER_REVISION
+// The earlier revision's surfaces carry a tangent and a bitangent per vertex. A vertex number that names no
+// vertex is refused with a log line (getters give 0); a null surface raises RuntimeError.
+void VertexTangent_(Surface* surface, int vid, float x, float y, float z);
+void VertexBitangent_(Surface* surface, int vid, float x, float y, float z);
+float VertexTX_(Surface* surface, int vid);
+float VertexTY_(Surface* surface, int vid);
+float VertexTZ_(Surface* surface, int vid);
+float VertexBX_(Surface* surface, int vid);
+float VertexBY_(Surface* surface, int vid);
+float VertexBZ_(Surface* surface, int vid);
+#endif
+
+/// Over the meshes the last camera drew, the triangles of surfaces with at least one vertex and one triangle.
 int TrisRendered_();
+#if !GRELMOTH_EARLIER_REVISION
+// The earlier revision counted triangles only.
+/// The same surfaces' vertices, and their number.
 int VertsRendered_();
 int SurfsRendered_();
 #endif

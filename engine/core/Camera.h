@@ -72,10 +72,10 @@ public:
     void accFrustum(float left, float right, float bottom, float top, float near_range, float far_range, float pixdx,
                     float pixdy, float eyedx, float eyedy, float focus);
 
-#if !GRELMOTH_EARLIER_REVISION
-    // The earlier revision had no drawing counters.
     /// Sums over the surfaces (with at least one vertex and one triangle) of the meshes the last camera drew.
     static int TrisRendered();
+#if !GRELMOTH_EARLIER_REVISION
+    // The earlier revision counted triangles only.
     static int VertsRendered();
     static int SurfsRendered();
 #endif

@@ -73,7 +73,6 @@ void Camera::RenderListAdd(Entity* entity) {
     }
 }
 
-#if !GRELMOTH_EARLIER_REVISION
 namespace {
 /// Adds up what count gives for each drawable surface of the listed meshes.
 template <class Count> int SumOverDrawnSurfaces(Count count) {
@@ -92,6 +91,8 @@ int Camera::TrisRendered() {
     return SumOverDrawnSurfaces([](const Surface& s) { return s.no_tris; });
 }
 
+#if !GRELMOTH_EARLIER_REVISION
+// The earlier revision counted triangles only.
 int Camera::VertsRendered() {
     return SumOverDrawnSurfaces([](const Surface& s) { return s.no_verts; });
 }

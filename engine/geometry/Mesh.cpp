@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 bool Contains(const std::vector<Surface*>& list, const Surface* s) {
@@ -88,6 +89,10 @@ Entity* Mesh::CopyEntity(Entity* parent) {
         c->vmin = s->vmin;
         c->vmax = s->vmax;
         c->vbo_enabled = s->vbo_enabled;
+#if GRELMOTH_EARLIER_REVISION
+        // The earlier revision's copy carries the tangents too.
+        c->CopyTangents(*s);
+#endif
         m->surf_list.push_back(c);
     }
     // The copy owns every surface it was given, even when this mesh only shares its own.
@@ -250,6 +255,13 @@ void Mesh::AddMesh(Mesh* source, Mesh* dest) {
             d->VertexNormal(vid, nx, ny, nz);
             d->VertexTexCoords(vid, u0, v0, 0, 0);
             d->VertexTexCoords(vid, u1, v1, 0, 1);
+#if GRELMOTH_EARLIER_REVISION
+            // The earlier revision carries over the tangents the source has set.
+            if (s->has_tangents & SURF_HAS_TANGENTS)
+                d->VertexTangent(vid, s->VertexTX(v), s->VertexTY(v), s->VertexTZ(v));
+            if (s->has_tangents & SURF_HAS_BITANGENTS)
+                d->VertexBitangent(vid, s->VertexBX(v), s->VertexBY(v), s->VertexBZ(v));
+#endif
         }
         for (int t = 0; t < nt; ++t) {
             const int a = s->tris[3 * t + 2], b = s->tris[3 * t + 1], c = s->tris[3 * t];
@@ -340,6 +352,19 @@ inline void Apply3(const Matrix& m, float* p, bool point) {
         p[j] = r;
     }
 }
+
+#if GRELMOTH_EARLIER_REVISION
+// The earlier revision turns the tangents and bitangents a surface has set together with its normals; the
+// caller marks the change as it does for the normals.
+void TurnTangents(Surface* s, const Matrix& m) {
+    for (auto [bit, array] :
+         {std::pair{SURF_HAS_TANGENTS, &s->vert_tan}, std::pair{SURF_HAS_BITANGENTS, &s->vert_bitan}}) {
+        if (!(s->has_tangents & bit)) continue;
+        for (int v = 0, n = s->VertsIn(*array, 3); v < n; ++v)
+            Apply3(m, &(*array)[3 * v], false);
+    }
+}
+#endif
 } // namespace
 
 void Mesh::RotateMesh(float pitch, float yaw, float roll) {
@@ -351,6 +376,11 @@ void Mesh::RotateMesh(float pitch, float yaw, float roll) {
         for (int v = 0, n = s->VertsIn(s->vert_norm, 3); v < n; ++v)
             Apply3(r, &s->vert_norm[3 * v], false);
         s->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_NORMALS;
+#if GRELMOTH_EARLIER_REVISION
+        // The earlier revision turns tangents with the normals.
+        TurnTangents(s, r);
+        if (s->has_tangents != 0) s->reset_vbo |= SURF_CHANGED_TANGENTS;
+#endif
     }
     GeometryChanged();
 }
@@ -374,6 +404,10 @@ void Mesh::TransformMesh(const Matrix& m) {
             Apply3(m, &s->vert_coords[3 * v], true);
         for (int v = 0, n = s->VertsIn(s->vert_norm, 3); v < n; ++v)
             Apply3(m, &s->vert_norm[3 * v], false);
+#if GRELMOTH_EARLIER_REVISION
+        // The earlier revision turns tangents with the normals.
+        TurnTangents(s, m);
+#endif
     }
 }
 
@@ -446,6 +480,16 @@ void Mesh::FlipMesh() {
         for (float& n : s->vert_norm)
             n = -n;
         s->reset_vbo |= SURF_CHANGED_NORMALS | SURF_CHANGED_TRIS;
+#if GRELMOTH_EARLIER_REVISION
+        // The earlier revision flips the tangents it has set with the normals.
+        if (s->has_tangents & SURF_HAS_TANGENTS)
+            for (float& t : s->vert_tan)
+                t = -t;
+        if (s->has_tangents & SURF_HAS_BITANGENTS)
+            for (float& t : s->vert_bitan)
+                t = -t;
+        if (s->has_tangents != 0) s->reset_vbo |= SURF_CHANGED_TANGENTS;
+#endif
     }
     reset_col_tree = 1;
 }

@@ -197,13 +197,13 @@ void CleanUpTextureLayers(const Layers& layers) {
 
 void Surface::UpdateVBO() {
     if (vbo_id[0] == 0) {
-        glGenBuffers(6, vbo_id);
+        glGenBuffers(SURFACE_VBO_MADE, vbo_id);
         // New buffers hold nothing yet: every array goes up, whatever the change bits say.
         reset_vbo = -1;
     }
     // Buffers filled for other counts could be read past their ends by the triangles: all of them go up again.
     if (no_verts != vbo_verts || no_tris != vbo_tris) reset_vbo = -1;
-    if (reset_vbo == -1) reset_vbo = 31;
+    if (reset_vbo == -1) reset_vbo = SURF_CHANGED_EVERY;
     const size_t verts = static_cast<size_t>(std::max(no_verts, 0));
     if (reset_vbo & SURF_CHANGED_COORDS) Upload(GL_ARRAY_BUFFER, vbo_id[0], verts, 3, vert_coords);
     if (reset_vbo & SURF_CHANGED_TEX_COORDS) {
@@ -217,6 +217,13 @@ void Surface::UpdateVBO() {
         const size_t count = static_cast<size_t>(std::max(no_tris, 0)) * 3;
         Upload(GL_ELEMENT_ARRAY_BUFFER, vbo_id[5], count, 1, IndicesWithin(tris, count, no_verts));
     }
+#if GRELMOTH_EARLIER_REVISION
+    // The earlier revision uploads tangents and bitangents too; nothing draws from them.
+    if (reset_vbo & SURF_CHANGED_TANGENTS) {
+        Upload(GL_ARRAY_BUFFER, vbo_id[6], verts, 3, vert_tan);
+        Upload(GL_ARRAY_BUFFER, vbo_id[7], verts, 3, vert_bitan);
+    }
+#endif
     vbo_verts = no_verts;
     vbo_tris = no_tris;
     reset_vbo = 0;

@@ -13,13 +13,13 @@ Surface::Surface() : brush(new Brush()), ShaderMat(Global::ambient_shader), vbo_
 
 Surface::~Surface() {
     // Only a surface that was drawn from buffer objects has any; headless use never reaches GL here.
-    if (vbo_id[0] != 0) glDeleteBuffers(6, vbo_id);
+    if (vbo_id[0] != 0) glDeleteBuffers(SURFACE_VBO_MADE, vbo_id);
     delete brush;
 }
 
 void Surface::FreeVBO() {
     if (vbo_id[0] == 0) return;
-    glDeleteBuffers(6, vbo_id);
+    glDeleteBuffers(SURFACE_VBO_MADE, vbo_id);
     for (unsigned int& id : vbo_id)
         id = 0;
 }
@@ -55,6 +55,11 @@ int Surface::AddVertex(float x, float y, float z, float u, float v, float) {
     vert_col.insert(vert_col.end(), {1.0f, 1.0f, 1.0f, 1.0f});
     vert_tex_coords0.insert(vert_tex_coords0.end(), {u, v});
     vert_tex_coords1.insert(vert_tex_coords1.end(), {0.0f, 0.0f});
+#if GRELMOTH_EARLIER_REVISION
+    // Tangent arrays, once filled, grow with the vertices: drawing uploads three floats for every vertex.
+    for (std::vector<float>* array : {&vert_tan, &vert_bitan})
+        if (!array->empty()) array->resize(3 * (static_cast<size_t>(no_verts) + 1), 0.0f);
+#endif
     return no_verts++;
 }
 
@@ -78,6 +83,10 @@ void Surface::RemoveTri(int index) {
     }
     tri_array_size = 1;
     reset_vbo = SURF_CHANGED_ALL;
+#if GRELMOTH_EARLIER_REVISION
+    // The earlier revision forgets its tangents whenever the triangle list is rebuilt.
+    has_tangents = 0;
+#endif
 }
 
 void Surface::ClearSurface(int clear_verts, int clear_tris) {
@@ -88,6 +97,11 @@ void Surface::ClearSurface(int clear_verts, int clear_tris) {
         vert_col.clear();
         vert_tex_coords0.clear();
         vert_tex_coords1.clear();
+#if GRELMOTH_EARLIER_REVISION
+        // The earlier revision's tangents go with the vertices.
+        vert_tan.clear();
+        vert_bitan.clear();
+#endif
         vert_array_size = 1;
     }
     if (clear_tris == 1) {
@@ -96,6 +110,10 @@ void Surface::ClearSurface(int clear_verts, int clear_tris) {
         tri_array_size = 1;
     }
     reset_vbo = SURF_CHANGED_ALL;
+#if GRELMOTH_EARLIER_REVISION
+    // Any clear forgets that tangents were set, even one that keeps the vertices.
+    has_tangents = 0;
+#endif
 }
 
 // ---------------------------------------------------------------- vertex setters
@@ -211,6 +229,61 @@ float Surface::VertexW(int vid, int coord_set) const {
     if (coord_set == 0 || coord_set == 1) return 0;
     return TexValue(*this, vid, coord_set, 2, "VertexW");
 }
+
+#if GRELMOTH_EARLIER_REVISION
+// ---------------------------------------------------------------- tangents (earlier revision)
+
+void Surface::SetTangent(std::vector<float>& array, int bit, int vid, float x, float y, float z,
+                         const char* operation) {
+    if (!CheckVertex(vid, operation)) return;
+    // The first set sizes the array for every vertex; it also catches up with vertices that reached the other
+    // arrays without AddVertex.
+    const size_t needed = 3 * static_cast<size_t>(no_verts);
+    if (array.size() < needed) array.resize(needed, 0.0f);
+    array[3 * vid] = x;
+    array[3 * vid + 1] = y;
+    array[3 * vid + 2] = -z;
+    Changed(SURF_CHANGED_TANGENTS);
+    has_tangents |= bit;
+}
+
+float Surface::TangentValue(const std::vector<float>& array, int vid, int k, const char* operation) const {
+    if (!CheckVertex(vid, operation)) return 0;
+    const size_t i = 3 * static_cast<size_t>(vid) + k;
+    return i < array.size() ? array[i] : 0;
+}
+
+void Surface::VertexTangent(int vid, float x, float y, float z) {
+    SetTangent(vert_tan, SURF_HAS_TANGENTS, vid, x, y, z, "VertexTangent");
+}
+void Surface::VertexBitangent(int vid, float x, float y, float z) {
+    SetTangent(vert_bitan, SURF_HAS_BITANGENTS, vid, x, y, z, "VertexBitangent");
+}
+float Surface::VertexTX(int vid) const {
+    return TangentValue(vert_tan, vid, 0, "VertexTX");
+}
+float Surface::VertexTY(int vid) const {
+    return TangentValue(vert_tan, vid, 1, "VertexTY");
+}
+float Surface::VertexTZ(int vid) const {
+    return -TangentValue(vert_tan, vid, 2, "VertexTZ");
+}
+float Surface::VertexBX(int vid) const {
+    return TangentValue(vert_bitan, vid, 0, "VertexBX");
+}
+float Surface::VertexBY(int vid) const {
+    return TangentValue(vert_bitan, vid, 1, "VertexBY");
+}
+float Surface::VertexBZ(int vid) const {
+    return -TangentValue(vert_bitan, vid, 2, "VertexBZ");
+}
+
+void Surface::CopyTangents(const Surface& other) {
+    vert_tan = other.vert_tan;
+    vert_bitan = other.vert_bitan;
+    has_tangents = other.has_tangents;
+}
+#endif
 
 int Surface::TriangleVertex(int tri, int corner) const {
     if (!CheckTriangle(tri, "TriangleVertex")) return 0;
@@ -340,6 +413,10 @@ Surface* Surface::Copy() const {
     s->vmax = vmax;
     s->vbo_enabled = vbo_enabled;
     s->ShaderMat = ShaderMat;
+#if GRELMOTH_EARLIER_REVISION
+    // The earlier revision's copy carries the tangents too.
+    s->CopyTangents(*this);
+#endif
     return s;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/BuildVariant.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -15,8 +17,30 @@ enum SurfaceChange : int {
     SURF_CHANGED_NORMALS = 4,
     SURF_CHANGED_COLORS = 8,
     SURF_CHANGED_TRIS = 16,
+#if GRELMOTH_EARLIER_REVISION
+    // The earlier revision's surfaces also upload tangents and bitangents.
+    SURF_CHANGED_TANGENTS = 32,
+    SURF_CHANGED_EVERY = 63,
+#else
+    SURF_CHANGED_EVERY = 31,
+#endif
     SURF_CHANGED_ALL = -1,
 };
+
+#if GRELMOTH_EARLIER_REVISION
+// The earlier revision keeps eight buffer objects: the six arrays of drawing, then tangents and bitangents.
+inline constexpr int SURFACE_VBO_SLOTS = 8;
+inline constexpr int SURFACE_VBO_MADE = 8;
+/// Bits of Surface::has_tangents.
+enum SurfaceTangentBits : int {
+    SURF_HAS_TANGENTS = 1,
+    SURF_HAS_BITANGENTS = 2,
+};
+#else
+/// Entries of Surface::vbo_id, and how many of them the upload makes (coordinates to triangles).
+inline constexpr int SURFACE_VBO_SLOTS = 7;
+inline constexpr int SURFACE_VBO_MADE = 6;
+#endif
 
 /// One drawable part of a mesh: vertex arrays, a triangle list over them, its own brush and an optional
 /// shader material. Members are in their binding order.
@@ -43,7 +67,7 @@ public:
     std::vector<float> vert_weight4;
     Brush* brush;
     Shader* ShaderMat;
-    unsigned int vbo_id[7] = {};
+    unsigned int vbo_id[SURFACE_VBO_SLOTS] = {};
     int vert_array_size = 1;
     int tri_array_size = 1;
     int vmin = 1000000;
@@ -51,6 +75,14 @@ public:
     int vbo_enabled;
     int reset_vbo = SURF_CHANGED_ALL;
     int alpha_enable = 0;
+#if GRELMOTH_EARLIER_REVISION
+    // The earlier revision's surfaces carry a tangent and a bitangent per vertex, z negated as for normals.
+    // Each array is empty until its first set, then holds three floats for every vertex.
+    std::vector<float> vert_tan;
+    std::vector<float> vert_bitan;
+    /// SurfaceTangentBits: which of the two arrays were set since the vertices were last cleared.
+    int has_tangents = 0;
+#endif
     /// Drawing's own record (no member id): the vertex and triangle counts the buffer objects were filled for.
     int vbo_verts = 0;
     int vbo_tris = 0;
@@ -102,6 +134,21 @@ public:
     float VertexU(int vid, int coord_set = 0) const;
     float VertexV(int vid, int coord_set = 0) const;
     float VertexW(int vid, int coord_set = 0) const;
+#if GRELMOTH_EARLIER_REVISION
+    // --- tangents (earlier revision; API space, stored like normals) ---
+    /// Sizes the array for every vertex at the first set; an unknown vertex is refused with a log line.
+    void VertexTangent(int vid, float x, float y, float z);
+    void VertexBitangent(int vid, float x, float y, float z);
+    /// 0 for a vertex that was never given one.
+    float VertexTX(int vid) const;
+    float VertexTY(int vid) const;
+    float VertexTZ(int vid) const;
+    float VertexBX(int vid) const;
+    float VertexBY(int vid) const;
+    float VertexBZ(int vid) const;
+    /// Takes both arrays and has_tangents from other.
+    void CopyTangents(const Surface& other);
+#endif
     /// The vertex number of corner 0, 1 or 2 in the order the triangle was given.
     int TriangleVertex(int tri, int corner) const;
     /// Face normal of a triangle in API space, not normalised.
@@ -155,6 +202,11 @@ public:
     }
 
 private:
+#if GRELMOTH_EARLIER_REVISION
+    // The earlier revision's tangent and bitangent arrays share their set and get.
+    void SetTangent(std::vector<float>& array, int bit, int vid, float x, float y, float z, const char* operation);
+    float TangentValue(const std::vector<float>& array, int vid, int k, const char* operation) const;
+#endif
     /// CheckVertex, and that array (stride values per vertex) holds vertex vid.
     bool InArray(const std::vector<float>& array, int stride, int vid, const char* operation) const;
     void Changed(int bits) { reset_vbo |= bits; }

@@ -84,9 +84,10 @@ TEST_F(FlatGL, ALitTexturedSceneDrawsPicksAndTakesAShader) {
     EXPECT_PIXEL(Pixel(kCX, kCY), 0, 0, 0);
     ShowEntity_(s.light);
 
-#if !GRELMOTH_EARLIER_REVISION
     // One cube of 12 triangles was drawn.
     EXPECT_EQ(TrisRendered_(), 12);
+#if !GRELMOTH_EARLIER_REVISION
+    // The earlier revision counted triangles only.
     EXPECT_EQ(SurfsRendered_(), 1);
 #endif
 

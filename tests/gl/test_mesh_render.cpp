@@ -135,8 +135,9 @@ TEST_F(MeshRenderTest, OnlyMeshesInTheFrustumAreListedAndCounted) {
     cube->CreateSurface(); // empty: not counted
     Global::RenderWorld();
     EXPECT_EQ(Camera::render_list, (std::list<Entity*>{cube, seen}));
-#if !GRELMOTH_EARLIER_REVISION
     EXPECT_EQ(Camera::TrisRendered(), 14);
+#if !GRELMOTH_EARLIER_REVISION
+    // The earlier revision counted triangles only.
     EXPECT_EQ(Camera::VertsRendered(), 28);
     EXPECT_EQ(Camera::SurfsRendered(), 2);
 #endif

@@ -156,12 +156,6 @@ TEST_F(BindingLists, RefusedPairsGiveNothingAndSayWhy) {
         EXPECT_EQ(c.result, nullptr);
         EXPECT_TRUE(Logged(c.logged));
     }
-#if GRELMOTH_EARLIER_REVISION
-    Surface* s = Surface::NewSurface();
-    EXPECT_EQ(SurfaceFloat_(s, SURFACE_vert_tan), nullptr);
-    EXPECT_TRUE(Logged("SURFACE_vert_tan is not served yet"));
-    Surface::FreeSurface(s);
-#endif
 
     EXPECT_THROW(EntityFloat_(nullptr, ENTITY_px), RuntimeError);
 }

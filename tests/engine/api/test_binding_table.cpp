@@ -289,7 +289,8 @@ TEST_F(BindingTable, EveryServedIdGivesTheMemberItNames) {
     for (const MemberIdInfo& row : kMemberIds)
         served += row.serve == MemberServe::Served;
     EXPECT_EQ(checked, served);
-    EXPECT_EQ(served, 322 - 24);
+    // The earlier revision also serves its three tangent rows.
+    EXPECT_EQ(served, 322 - 24 + (build::kEarlierRevision ? 3 : 0));
     EXPECT_TRUE(log_lines.empty()) << log_lines.front();
 }
 

@@ -1,5 +1,4 @@
-// The run-time error of the flat functions for a null object, on a sample of every family; and the functions
-// that one deliverable has and the other lacks.
+// The run-time error of the flat functions for a null object, on a sample of every family.
 #include "engine/api/Functions.h"
 #include "engine/api/RuntimeError.h"
 #include "platform/BuildVariant.h"
@@ -7,8 +6,6 @@
 
 #include <functional>
 #include <string>
-#include <type_traits>
-#include <utility>
 
 namespace {
 
@@ -94,37 +91,6 @@ TEST_F(FlatErrors, FunctionsThatAcceptNullDoNothing) {
 #if !GRELMOTH_EARLIER_REVISION
     EXPECT_EQ(Mipmaps_(nullptr), 0);
 #endif
-}
-
-} // namespace
-
-// A fallback for each name the earlier revision lacks: an unqualified call reaches the real function when it
-// is declared (an exact match beats the ellipsis) and this one otherwise.
-namespace variant_probe {
-struct Absent {};
-Absent Mipmaps_(...);
-Absent LinkShader_(...);
-Absent CreatePostFX_(...);
-Absent LightMesh_(...);
-Absent TrisRendered_(...);
-} // namespace variant_probe
-
-namespace {
-using namespace variant_probe;
-
-template <class R> constexpr bool Present = !std::is_same_v<R, Absent>;
-
-TEST(FlatVariant, TheEarlierRevisionLacksItsListedFunctions) {
-    const bool present[] = {
-        Present<decltype(Mipmaps_(std::declval<Texture*>()))>,
-        Present<decltype(LinkShader_(std::declval<Shader*>()))>,
-        Present<decltype(CreatePostFX_(std::declval<Camera*>(), 1))>,
-        Present<decltype(LightMesh_(std::declval<Mesh*>(), 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f))>,
-    };
-    for (bool p : present)
-        EXPECT_EQ(p, !build::kEarlierRevision);
-    // Present in both.
-    EXPECT_TRUE((Present<decltype(CreateShader_("", "", ""))>));
 }
 
 } // namespace

@@ -165,10 +165,15 @@ TEST_F(FlatMesh, CallsLeaveTheEngineAsTheirRowsSay) {
                  EXPECT_NE(GetSurface_(copy, 1), GetSurface_(m, 1));
                  EXPECT_EQ(GetSurface_(repeat, 1), GetSurface_(m, 1));
              }},
-#if !GRELMOTH_EARLIER_REVISION
-            {"The render counters are 0 before the first frame", [] {
+            {"The triangle counter is 0 before the first frame",
+             [] {
                  CreateCube_(nullptr);
                  EXPECT_EQ(TrisRendered_(), 0);
+             }},
+#if !GRELMOTH_EARLIER_REVISION
+            // The earlier revision counted triangles only.
+            {"The other render counters are 0 before the first frame", [] {
+                 CreateCube_(nullptr);
                  EXPECT_EQ(VertsRendered_(), 0);
                  EXPECT_EQ(SurfsRendered_(), 0);
              }},
