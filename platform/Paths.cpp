@@ -126,9 +126,8 @@ const FolderIndex* IndexOf(const std::string& folder) {
         closedir(dir);
     }
     for (auto& [lower, entries] : index.by_lower)
-        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-            return a.folder != b.folder ? b.folder : a.name < b.name;
-        });
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.folder != b.folder ? b.folder : a.name < b.name; });
     return &index;
 }
 

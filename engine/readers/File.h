@@ -1,7 +1,7 @@
 #pragma once
-#include <cstdint>
 #include "platform/Paths.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
