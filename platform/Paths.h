@@ -14,8 +14,21 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b);
 
 /// The existing path whose parts equal those of path ignoring ASCII letter case (backslashes taken as slashes),
 /// or "" when there is none. A spelling that exists as written wins; folders that differ only in case are all
-/// tried. A name ending in a slash keeps it.
+/// tried. A name ending in a slash keeps it. Each folder's names are read once and kept while its time stamp
+/// is unchanged, so a lookup costs a stat per folder and a hash probe per part.
 std::string FindPathIgnoringCase(const std::string& path);
+/// The same, also telling whether every part was found exactly as written.
+std::string FindPathIgnoringCase(const std::string& path, bool& as_written);
+
+/// Held for the length of one model load: while one lives, each folder's list of names is checked against the disk
+/// once and then trusted, so the model's texture names cost a hash probe each. Outside loads every lookup checks.
+class FolderTrust {
+public:
+    FolderTrust();
+    ~FolderTrust();
+    FolderTrust(const FolderTrust&) = delete;
+    FolderTrust& operator=(const FolderTrust&) = delete;
+};
 
 /// The path to use for an existing file or folder: as written when it exists, else the case-blind match, else
 /// path with slashes (so a failing open still names something sensible).

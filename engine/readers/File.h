@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/Paths.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -69,21 +71,7 @@ private:
     ~File() = default;
 };
 
-/// Held for the length of one model load: while one lives, each folder's list of names is checked against the disk
-/// once and then trusted, so the model's texture names cost a hash probe each. Outside loads every lookup checks.
-class FolderTrust {
-public:
-    FolderTrust();
-    ~FolderTrust();
-    FolderTrust(const FolderTrust&) = delete;
-    FolderTrust& operator=(const FolderTrust&) = delete;
-};
-
-/// Opens path for binary reading ("rb"), or null. A name that is not found as written is tried with its
-/// backslashes as slashes and then matched against the directory entries ignoring letter case, as the
-/// system's data expects. Directories do not count as files.
-std::FILE* OpenForReading(const std::string& path);
-
-/// The existing path whose parts equal those of path ignoring ASCII letter case (backslashes taken as
-/// slashes), or the empty string when there is none.
-std::string FindPathIgnoringCase(const std::string& path);
+// The path rules live in the platform layer; these names stay for the engine's callers.
+using platform::FindPathIgnoringCase;
+using platform::FolderTrust;
+using platform::OpenForReading;

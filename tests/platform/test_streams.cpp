@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -116,6 +119,54 @@ TEST(Streams, WindowsPathsFindFilesThatDifferInLetterCase) {
     EXPECT_TRUE(CreateDir(dir.path.string() + "\\data\\screenshots")) << "an existing folder is fine";
     EXPECT_FALSE(CreateDir(dir.path.string() + "/a/b/c")) << "not recursive unless asked";
     EXPECT_TRUE(CreateDir(dir.path.string() + "/a/b/c", true));
+}
+
+TEST(Paths, LookupsTellWhatWasSpeltAsOnDisk) {
+    TempFolder dir;
+    fs::create_directories(dir.path / "Data");
+    std::ofstream(dir / "Data/Skin.png") << "s";
+    struct Case {
+        const char* name;
+        const char* found;
+        bool as_written;
+    } cases[] = {
+        {"Data/Skin.png", "Data/Skin.png", true},
+        {"Data//Skin.png", "Data/Skin.png", true}, // found as written, though not the same string
+        {"data\\Skin.png", "Data/Skin.png", false},
+        {"Data/SKIN.PNG", "Data/Skin.png", false},
+        {"Data/", "Data/", true},
+        {"Data/none.png", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool as_written = !c.as_written;
+        const std::string found = FindPathIgnoringCase(dir.path.string() + "/" + c.name, as_written);
+        EXPECT_EQ(found, *c.found ? dir / c.found : std::string());
+        EXPECT_EQ(as_written, c.as_written);
+    }
+}
+
+TEST(Paths, LinksAreFollowedAsTheyStandAtEachLookup) {
+    TempFolder dir;
+    fs::create_directories(dir.path / "Data");
+    fs::create_directories(dir.path / "elsewhere");
+    // A link to nothing spelt as asked does not hide a file spelt otherwise.
+    fs::create_symlink(dir / "elsewhere/gone.png", dir.path / "Data" / "skin.png");
+    std::ofstream(dir / "Data/Skin.PNG") << "s";
+    EXPECT_EQ(FindPathIgnoringCase(dir.path.string() + "/data/skin.png"), dir / "Data/Skin.PNG");
+    std::FILE* f = OpenForReading(dir.path.string() + "/Data/skin.png");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+
+    // A link's target may appear with no change to the folder holding the link.
+    fs::create_symlink(dir / "elsewhere/real", dir.path / "Data" / "Maps");
+    const struct timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+    utimensat(AT_FDCWD, (dir / "Data").c_str(), old_times, 0);
+    const std::string wall = dir.path.string() + "\\data\\maps\\wall.png";
+    EXPECT_EQ(FindPathIgnoringCase(wall), "");
+    fs::create_directories(dir.path / "elsewhere" / "real");
+    std::ofstream(dir / "elsewhere/real/wall.png") << "w";
+    EXPECT_EQ(FindPathIgnoringCase(wall), dir / "Data/Maps/wall.png");
 }
 
 TEST(Streams, BanksFillFromStreamsOnlyAsFarAsTheyReach) {
