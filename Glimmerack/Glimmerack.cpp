@@ -1,0 +1,1 @@
+#include "Glimmerack/Glimmerack.h"
