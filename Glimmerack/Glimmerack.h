@@ -1,6 +1,7 @@
 #pragma once
 // The graphics-setup module: the display set-up, text output straight through GL, and the module start-up.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 /// Opens the window (unless usecanvas says the caller's context is current already) and brings GL into the
@@ -14,6 +15,9 @@ const std::string& Graphics3DError();
 /// Draws txt at pixel (x, y) of the current viewport (top-left origin) in the text colour. It leaves lighting
 /// on, blending off and 2D texturing off.
 void Text(int x, int y, const std::string& txt);
+/// Receives every Text call in place of drawing it (tests read what the overlay prints); an empty function
+/// restores drawing.
+void SetTextSink(std::function<void(int x, int y, const std::string& txt)> sink);
 /// The colour of later Text calls, 0 to 255 per channel.
 void TextColor(uint8_t r, uint8_t g, uint8_t b);
 

@@ -83,6 +83,16 @@ void THardwareInfo::SetExtensions(const std::string& list) {
     if (!TexBlendSupport) TexBlendSupport = has("GL_ARB_texture_env_combine");
 }
 
+bool THardwareInfo::HasExtension(const std::string& name) {
+    if (name.empty()) return false;
+    for (size_t at = Extensions.find(name); at != std::string::npos; at = Extensions.find(name, at + 1)) {
+        const size_t end = at + name.size();
+        if ((at == 0 || Extensions[at - 1] == ' ') && (end == Extensions.size() || Extensions[end] == ' '))
+            return true;
+    }
+    return false;
+}
+
 int THardwareInfo::GetInfo() {
     // glGetString gives null without a current context; then nothing is claimed.
     Vendor = GLText(GL_VENDOR);

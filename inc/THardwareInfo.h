@@ -1,10 +1,12 @@
 #pragma once
 // What the GL driver and the desktop offer: the capability probe and its report.
+#include "inc/TObject.h"
+
 #include <string>
 #include <vector>
 
 /// Static record of the desktop mode and the GL capabilities; it has no instances.
-class THardwareInfo {
+class THardwareInfo : public TObject {
 public:
     static int ScreenWidth, ScreenHeight, ScreenDepth, ScreenHertz;
     static std::string Vendor, Renderer, OGLVersion, Extensions;
@@ -23,6 +25,8 @@ public:
 
     /// Stores list in Extensions and sets the extension flags from it (the probe's own steps, without GL).
     static void SetExtensions(const std::string& list);
+    /// True when name is one whole entry of Extensions (the flags above match prefixes too).
+    static bool HasExtension(const std::string& name);
     /// The report's lines, in order.
     static std::vector<std::string> ReportLines();
     /// Start values: the desktop mode, empty strings, every flag and limit 0.

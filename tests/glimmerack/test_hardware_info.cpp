@@ -106,6 +106,9 @@ TEST_F(HardwareInfoTest, APrefixOfALongerNameCounts) {
     // A plain substring search: the longer name also sets the shorter one's flag.
     THardwareInfo::SetExtensions("GL_ARB_texture_compression_bptc ");
     EXPECT_EQ(THardwareInfo::GLTCSupport, 1);
+    // The whole-name test does not.
+    EXPECT_FALSE(THardwareInfo::HasExtension("GL_ARB_texture_compression"));
+    EXPECT_TRUE(THardwareInfo::HasExtension("GL_ARB_texture_compression_bptc"));
 }
 
 TEST_F(HardwareInfoTest, ReportFileReplacesAnOldOneWithCrLfLines) {
