@@ -25,8 +25,10 @@ bool Fail(const std::string& message) {
 } // namespace
 
 bool Graphics3D(int width, int height, int depth, int mode, int rate, int flags, int usecanvas) {
-    if (flags == -1) flags = 62;
-    else if (flags == -2) flags = 30;
+    if (flags == -1)
+        flags = 62;
+    else if (flags == -2)
+        flags = 30;
     if (mode == 1) {
         if (depth == 0) depth = platform::DesktopDepth();
     } else {
@@ -45,6 +47,7 @@ bool Graphics3D(int width, int height, int depth, int mode, int rate, int flags,
         TFlensk2D::ForgetSavedState();
         if (!TGlobal::gfx) return Fail("Graphics3D: the graphics context could not be opened");
     } else if (platform::GLVersionText().empty()) {
+        TFlensk2D::ForgetSavedState();
         return Fail("Graphics3D: no graphics context is current for the canvas");
     }
     TGlobalGraphics::GraphicsInit();

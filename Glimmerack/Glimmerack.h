@@ -7,8 +7,7 @@
 /// Opens the window (unless usecanvas says the caller's context is current already) and brings GL into the
 /// engine's 3D start state, with one saved 2D state on the stacks. mode 1 is full screen; flags -1 and -2 stand
 /// for 62 and 30. False, with a debug-log line, when no GL context could be had: nothing may draw then.
-bool Graphics3D(int width, int height, int depth = 0, int mode = 0, int rate = 60, int flags = -1,
-                int usecanvas = 0);
+bool Graphics3D(int width, int height, int depth = 0, int mode = 0, int rate = 60, int flags = -1, int usecanvas = 0);
 /// The message of the last Graphics3D that failed ("" after one that succeeded).
 const std::string& Graphics3DError();
 

@@ -131,8 +131,7 @@ void TDebug::DebugWorld() {
     Text(0, 240, "Bones: " + Int(bones));
 }
 
-std::shared_ptr<TEntity> TDebug::DebugEntity(const std::shared_ptr<TEntity>& ent,
-                                             const std::shared_ptr<TCamera>& cam) {
+std::shared_ptr<TEntity> TDebug::DebugEntity(const std::shared_ptr<TEntity>& ent, const std::shared_ptr<TCamera>& cam) {
     Entity* root = EngineOf(ent);
     if (!root) return nullptr;
 
@@ -177,15 +176,23 @@ std::shared_ptr<TEntity> TDebug::DebugEntity(const std::shared_ptr<TEntity>& ent
     for (int page = 1; page <= 5; ++page)
         if (platform::KeyHit(platform::KEY_NUM0 + page)) info = page;
 
-    Text(0, 0,
-         "Entity: " + Int(cno) + "/" + Int(n) + ". Name: " + EntityName_(sel) + ". Class: " + EntityClass_(sel));
+    Text(0, 0, "Entity: " + Int(cno) + "/" + Int(n) + ". Name: " + EntityName_(sel) + ". Class: " + EntityClass_(sel));
     switch (info) {
-    case 1: EntityInfo1(selection); break;
-    case 2: EntityInfo2(selection, surf); break;
-    case 3: EntityInfo3(selection, surf); break;
+    case 1:
+        EntityInfo1(selection);
+        break;
+    case 2:
+        EntityInfo2(selection, surf);
+        break;
+    case 3:
+        EntityInfo3(selection, surf);
+        break;
     case 4:
-    case 5: EntityInfo4(selection, cam); break;
-    default: break;
+    case 5:
+        EntityInfo4(selection, cam);
+        break;
+    default:
+        break;
     }
     return selection;
 }
@@ -213,8 +220,10 @@ void TDebug::UpdateBoundingSphere(const std::shared_ptr<TEntity>& ent) {
     const float rz = EntityScaleZ_(e, 1) * r;
     // Chosen by the signed values, so a mirrored axis can lose to a smaller positive one.
     float radius = rz;
-    if (rx >= ry && rx >= rz) radius = rx;
-    else if (ry >= rx && ry >= rz) radius = ry;
+    if (rx >= ry && rx >= rz)
+        radius = rx;
+    else if (ry >= rx && ry >= rz)
+        radius = ry;
     radius = std::fabs(radius);
     PositionEntity_(sphere, cx, cy, cz, 1);
     ScaleEntity_(sphere, radius, radius, radius, 0);
@@ -327,8 +336,10 @@ void TDebug::EntityInfo3(const std::shared_ptr<TEntity>& ent, Surface* surf) {
     } else {
         const int surfaces = IsMesh(e) ? CountSurfaces_(static_cast<Mesh*>(e)) : 0;
         Text(0, 80, "Surface " + Int(surf_no) + "/" + Int(surfaces) + " Brush:");
-        if (surf->brush) BrushLines(surf->brush, 0);
-        else Text(0, 100, "No brush");
+        if (surf->brush)
+            BrushLines(surf->brush, 0);
+        else
+            Text(0, 100, "No brush");
     }
     Text(200, 80, "Entity Brush:");
     BrushLines(&e->brush, 200);

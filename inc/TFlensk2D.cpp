@@ -12,6 +12,7 @@
 namespace {
 
 int saved_states = 0;
+bool display_open = false;
 
 // The colour matrix stack exists only where the driver lists ARB_imaging (GLEW's own flag can claim it when
 // the driver does not). Without it glMatrixMode(GL_COLOR) fails and the push or pop would land on the texture
@@ -100,6 +101,10 @@ int End2DVersion(int version) {
 } // namespace
 
 bool TFlensk2D::SaveState() {
+    if (!display_open) {
+        platform::DebugLog("End2D: no display is open; nothing pushed");
+        return false;
+    }
     if (saved_states > 0) {
         platform::DebugLog("End2D: the 2D state is saved already (End2D without Begin2D); nothing pushed");
         return false;
@@ -144,6 +149,11 @@ int TFlensk2D::SavedStates() {
 
 void TFlensk2D::ForgetSavedState() {
     saved_states = 0;
+    display_open = false;
+}
+
+void TFlensk2D::DisplayOpened() {
+    display_open = true;
 }
 
 #if !GRELMOTH_EARLIER_REVISION

@@ -29,8 +29,11 @@ public:
     static bool RestoreState();
     /// 1 while a saved 2D state lies on the stacks, else 0.
     static int SavedStates();
-    /// Forgets the saved state without popping: a new GL context starts with empty stacks.
+    /// Forgets the saved state without popping, and nothing is saved until DisplayOpened: a new GL context
+    /// starts with empty stacks, and a failed one has none.
     static void ForgetSavedState();
+    /// The display's GL context is current and set up: states may be saved on its stacks from now on.
+    static void DisplayOpened();
 };
 
 /// The commands the game calls around its 2D drawing.

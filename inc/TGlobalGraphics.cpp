@@ -16,6 +16,7 @@ int TGlobalGraphics::GraphicsInit() {
     platform::LoadGLEntryPoints();
     THardwareInfo::GetInfo();
     if (TGlobal::vbo_enabled) *TGlobal::vbo_enabled = THardwareInfo::VBOSupport;
+    TFlensk2D::DisplayOpened();
     TFlensk2D::SaveState();
     EnableStates();
     FixedSettings();
@@ -48,15 +49,33 @@ int TGlobalGraphics::CheckFramebufferStatus(int target) {
     GLenum status = 0;
     if (glCheckFramebufferStatusEXT) status = glCheckFramebufferStatusEXT(static_cast<GLenum>(target));
     switch (status) {
-    case GL_FRAMEBUFFER_COMPLETE_EXT: platform::DebugLog("FBO created"); break;
-    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT: platform::DebugLog("Incomplete attachment"); break;
-    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT: platform::DebugLog("Missing attachment"); break;
-    case GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT: platform::DebugLog("Incomplete dimensions"); break;
-    case GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT: platform::DebugLog("Incomplete formats"); break;
-    case GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT: platform::DebugLog("Incomplete draw buffer"); break;
-    case GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT: platform::DebugLog("Incomplete read buffer"); break;
-    case GL_FRAMEBUFFER_UNSUPPORTED_EXT: platform::DebugLog("Type is not Supported"); break;
-    default: platform::DebugLog("FBO unsuccessful: " + std::to_string(status)); break;
+    case GL_FRAMEBUFFER_COMPLETE_EXT:
+        platform::DebugLog("FBO created");
+        break;
+    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT:
+        platform::DebugLog("Incomplete attachment");
+        break;
+    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT:
+        platform::DebugLog("Missing attachment");
+        break;
+    case GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT:
+        platform::DebugLog("Incomplete dimensions");
+        break;
+    case GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT:
+        platform::DebugLog("Incomplete formats");
+        break;
+    case GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT:
+        platform::DebugLog("Incomplete draw buffer");
+        break;
+    case GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT:
+        platform::DebugLog("Incomplete read buffer");
+        break;
+    case GL_FRAMEBUFFER_UNSUPPORTED_EXT:
+        platform::DebugLog("Type is not Supported");
+        break;
+    default:
+        platform::DebugLog("FBO unsuccessful: " + std::to_string(status));
+        break;
     }
     return 0;
 }

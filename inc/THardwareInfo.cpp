@@ -87,8 +87,7 @@ bool THardwareInfo::HasExtension(const std::string& name) {
     if (name.empty()) return false;
     for (size_t at = Extensions.find(name); at != std::string::npos; at = Extensions.find(name, at + 1)) {
         const size_t end = at + name.size();
-        if ((at == 0 || Extensions[at - 1] == ' ') && (end == Extensions.size() || Extensions[end] == ' '))
-            return true;
+        if ((at == 0 || Extensions[at - 1] == ' ') && (end == Extensions.size() || Extensions[end] == ' ')) return true;
     }
     return false;
 }

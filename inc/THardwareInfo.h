@@ -12,8 +12,8 @@ public:
     static std::string Vendor, Renderer, OGLVersion, Extensions;
     // Extension flags, each exactly 0 or 1.
     static int GLTCSupport, S3TCSupport, AnIsoSupport, MultiTexSupport, TexBlendSupport, CubemapSupport,
-        DepthmapSupport, VBOSupport, VPSupport, FPSupport, ShaderSupport, VSSupport, FSSupport, SLSupport,
-        FBOSupport, DepthStencil;
+        DepthmapSupport, VBOSupport, VPSupport, FPSupport, ShaderSupport, VSSupport, FSSupport, SLSupport, FBOSupport,
+        DepthStencil;
     static int MaxTextures, MaxTexSize, MaxLights;
 
     /// The probe: reads the GL strings, flags and limits of the current context. Without a current context the

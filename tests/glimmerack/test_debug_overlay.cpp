@@ -2,8 +2,8 @@
 #include "Glimmerack/Glimmerack.h"
 #include "Glimmerack/TDebug.h"
 #include "engine/api/Functions.h"
-#include "engine/core/Entity.h"
 #include "engine/core/Camera.h"
+#include "engine/core/Entity.h"
 #include "engine/core/Pivot.h"
 #include "engine/geometry/Brush.h"
 #include "engine/geometry/Mesh.h"
@@ -140,7 +140,8 @@ TEST_F(DebugOverlayTest, SurfaceSelectionStopsAtTheLastSurface) {
     Mesh* m = CreateMesh_(nullptr);
     for (int i = 0; i < 3; ++i) {
         Surface* s = CreateSurface_(m, nullptr);
-        for (int v = 0; v <= i; ++v) AddVertex_(s, 0, 0, 0, 0, 0, 0);
+        for (int v = 0; v <= i; ++v)
+            AddVertex_(s, 0, 0, 0, 0, 0, 0);
         AddTriangle_(s, 0, 0, 0);
     }
     const auto mesh = Wrap(m);
@@ -280,16 +281,17 @@ TEST_F(DebugOverlayTest, DebugWorldCountsByType) {
         printed.clear();
         TDebug::DebugWorld();
         std::vector<std::string> v;
-        for (int y = 120; y <= 240; y += 20) v.push_back(printed.at({0, y}));
+        for (int y = 120; y <= 240; y += 20)
+            v.push_back(printed.at({0, y}));
         return v;
     };
-    EXPECT_EQ(counts(), (std::vector<std::string>{"Entities: 0", "Cameras: 0", "Lights: 0", "Pivots: 0",
-                                                  "Meshes: 0", "Sprites: 0", "Bones: 0"}));
+    EXPECT_EQ(counts(), (std::vector<std::string>{"Entities: 0", "Cameras: 0", "Lights: 0", "Pivots: 0", "Meshes: 0",
+                                                  "Sprites: 0", "Bones: 0"}));
     Wrap(CreateSprite_(nullptr));
     Wrap(CreateCamera_(nullptr));
     const auto pivot = Wrap(CreatePivot_(nullptr));
-    EXPECT_EQ(counts(), (std::vector<std::string>{"Entities: 3", "Cameras: 1", "Lights: 0", "Pivots: 1",
-                                                  "Meshes: 1", "Sprites: 1", "Bones: 0"}));
+    EXPECT_EQ(counts(), (std::vector<std::string>{"Entities: 3", "Cameras: 1", "Lights: 0", "Pivots: 1", "Meshes: 1",
+                                                  "Sprites: 1", "Bones: 0"}));
     // The overlay's own two meshes count like any other.
     Frame(pivot);
     EXPECT_EQ(counts()[0], "Entities: 5");
@@ -315,7 +317,8 @@ TEST_F(DebugOverlayTest, SurfaceCopyStopsWhereSixteenBitCornersEnd) {
     AddVertex_(s, 0, 0, 0, 0, 0, 0);
     AddVertex_(s, 1, 0, 0, 0, 0, 0);
     AddVertex_(s, 0, 1, 0, 0, 0, 0);
-    for (int i = 0; i < TDebug::kMaxCopiedTriangles + 5; ++i) AddTriangle_(s, 0, 1, 2);
+    for (int i = 0; i < TDebug::kMaxCopiedTriangles + 5; ++i)
+        AddTriangle_(s, 0, 1, 2);
     Frame(Wrap(m));
     EXPECT_EQ(CountTriangles_(TDebug::debug_surf), TDebug::kMaxCopiedTriangles);
     EXPECT_EQ(CountVertices_(TDebug::debug_surf), 3 * TDebug::kMaxCopiedTriangles);

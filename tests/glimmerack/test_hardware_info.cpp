@@ -78,8 +78,7 @@ TEST_F(HardwareInfoTest, TwoNamesGiveTwoFlagsAndTwoReportLines) {
 TEST_F(HardwareInfoTest, TheLastNameCountsWithoutATrailingSpace) {
     THardwareInfo::SetExtensions("GL_ARB_multitexture GL_EXT_packed_depth_stencil");
     EXPECT_EQ(THardwareInfo::DepthStencil, 1);
-    EXPECT_EQ(ExtensionLines(),
-              (std::vector<std::string>{"GL_ARB_multitexture", "GL_EXT_packed_depth_stencil"}));
+    EXPECT_EQ(ExtensionLines(), (std::vector<std::string>{"GL_ARB_multitexture", "GL_EXT_packed_depth_stencil"}));
 }
 
 TEST_F(HardwareInfoTest, AnEmptyListClearsEveryFlagAndListsNothing) {

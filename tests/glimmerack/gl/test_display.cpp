@@ -204,6 +204,7 @@ TEST_F(DisplayTest, UnpairedCallsAreLoggedAndLeaveTheStacksAlone) {
     EXPECT_NE(log[1].find("Begin2D"), std::string::npos);
 }
 
+#if !GRELMOTH_EARLIER_REVISION
 TEST_F(DisplayTest, VersionTwoChangesNothing) {
     const StackDepths before = Depths();
     Begin2D(2);
@@ -213,6 +214,21 @@ TEST_F(DisplayTest, VersionTwoChangesNothing) {
     EXPECT_EQ(Depths(), before);
     EXPECT_TRUE(log.empty());
 }
+#else
+// The earlier revision's switch has no version: the plain and the Ex forms do what version 1 does.
+TEST_F(DisplayTest, TheExFormsSwitchAsVersionOne) {
+    TFlensk2D::Begin2DEx();
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_EQ(TFlensk2D::SavedStates(), 0);
+    TFlensk2D::End2DEx();
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    Begin2D(2);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    End2D(2);
+    EXPECT_EQ(Depths(), start.depths);
+    EXPECT_TRUE(log.empty());
+}
+#endif
 
 TEST_F(DisplayTest, TextInTwoDStandsWhereItWasDrawn) {
     Begin2D(1);
@@ -279,6 +295,23 @@ TEST_F(DisplayTest, FramebufferStatusIsLoggedInWords) {
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0], "FBO created");
     EXPECT_EQ(log[1], "Missing attachment");
+}
+
+TEST_F(DisplayTest, ASecondSetUpOnTheSameCanvasKeepsOneSavedState) {
+    const auto gfx = TGlobal::gfx;
+    ASSERT_TRUE(Graphics3D(kWidth, kHeight, 0, 2, 60, -2, 1));
+    EXPECT_EQ(TGlobal::gfx, gfx);
+    EXPECT_EQ(platform::GL2DDriver().defaultFlags, 30);
+    // The state saved by the first set-up still stands; the second one is not stacked over it.
+    EXPECT_EQ(Depths(), start.depths);
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    for (int frame = 0; frame < 3; ++frame) {
+        Begin2D(1);
+        End2D(1);
+    }
+    EXPECT_EQ(Depths(), start.depths);
+    platform::SetGraphicsDriver(platform::GL2DDriver(), 2);
 }
 
 int main(int argc, char** argv) {
