@@ -2,6 +2,7 @@
 #include "inc/TFlensk2D.h"
 #include "inc/TGlobal.h"
 #include "inc/Tessaloom.h"
+#include "platform/Graphics.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,25 @@ TEST_F(Graphics3DHeadlessTest, ACanvasWithoutAContextIsAClearFailure) {
     EXPECT_EQ(*TGlobal::depth, 32);
     EXPECT_EQ(TGlobal::gfx, nullptr);
     EXPECT_EQ(TFlensk2D::SavedStates(), 0);
+}
+
+TEST_F(Graphics3DHeadlessTest, ModeSettlesTheDepthAndFlagsStandInForTheirSets) {
+    struct Row {
+        int depth, mode, flags, settled_depth, settled_flags;
+    };
+    const Row rows[] = {
+        {0, 1, -1, platform::DesktopDepth(), 62},
+        {16, 1, -2, 16, 30},
+        {32, 2, 2, 0, 2},
+        {32, 0, 8, 0, 8},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        Graphics3D(320, 200, row.depth, row.mode, 60, row.flags, 1);
+        EXPECT_EQ(*TGlobal::depth, row.settled_depth);
+        EXPECT_EQ(platform::GL2DDriver().defaultFlags, row.settled_flags);
+    }
+    platform::SetGraphicsDriver(platform::GL2DDriver(), platform::GRAPHICS_BACKBUFFER);
 }
 
 TEST_F(Graphics3DHeadlessTest, SwitchWithoutADisplayIsLoggedAndTouchesNoStack) {
