@@ -87,7 +87,10 @@ void TEntity::InitFields() {
     parent = par;
     if (par) par->MirrorWrappedChild(instance);
     AddList_(entity_list);
-    if (!par && TGlobal::root_ent) AddList(TGlobal::root_ent->child_list);
+    // Under the root: the root's mirror follows the same way (the root pivot itself has no engine parent).
+    if (!par && TGlobal::root_ent && TGlobal::root_ent.get() != this &&
+        EntityEntity_(instance, ENTITY_parent) == nullptr)
+        TGlobal::root_ent->MirrorWrappedChild(instance);
     exists = 1;
 }
 
@@ -128,48 +131,32 @@ void TEntity::CopyList(TList<TEntity>& list) {
     list.Clear();
     if (&list != &child_list) return;
     child_list_id = 0;
-    bool unwrapped = false;
+    unwrapped_children = 0;
     for (Entity* child : EntityListEntities_(instance, ENTITY_child_list)) {
         ++child_list_id;
         if (auto obj = GetObject(child))
             child_list.AddLast(obj);
-        else
-            unwrapped = true;
+        else if (child)
+            ++unwrapped_children;
     }
-    if (unwrapped && !child_list_queue.Contains(this)) child_list_queue.AddLast(shared_from_this());
-    SettleChildQueue();
-}
-
-void TEntity::SettleChildQueue() {
-    if (child_list_queue.IsEmpty()) return;
-    for (const std::shared_ptr<TEntity>& queued : child_list_queue.ToVector()) {
-        if (!queued->instance || !queued->exists) continue;
-        const std::vector<Entity*> children = EntityListEntities_(queued->instance, ENTITY_child_list);
-        bool all_wrapped = true;
-        for (Entity* child : children)
-            if (!ent_map.Contains(child)) {
-                all_wrapped = false;
-                break;
-            }
-        if (!all_wrapped) continue;
-        child_list_queue.Remove(queued.get());
-        queued->child_list.Clear();
-        queued->child_list_id = 0;
-        for (Entity* child : children) {
-            ++queued->child_list_id;
-            queued->child_list.AddLast(GetObject(child));
-        }
+    // An entity waits in the queue until its last unwrapped child is wrapped; that child's InitFields settles it.
+    if (unwrapped_children > 0) {
+        if (!child_list_queue.Contains(this)) child_list_queue.AddLast(shared_from_this());
+    } else {
+        child_list_queue.Remove(this);
     }
 }
 
 void TEntity::MirrorWrappedChild(Entity* child) {
     const int count = EntityListSize_(instance, ENTITY_child_list);
     int last = count - 1;
-    if (count > 0 && child_list_id == count - 1 && EntityIterList_(instance, ENTITY_child_list, last) == child &&
-        !child_list_queue.Contains(this)) {
-        AddList(child_list);
+    if (count > 0 && child_list_id == count - 1 && EntityIterList_(instance, ENTITY_child_list, last) == child) {
+        AddList(child_list); // the child the engine just appended: one mirror step
         return;
     }
+    // A queued entity is rebuilt once, when its last missing child arrives, not once per child: wrapping a
+    // loaded or pre-existing hierarchy stays linear.
+    if (child_list_queue.Contains(this) && --unwrapped_children > 0) return;
     CopyList(child_list);
 }
 

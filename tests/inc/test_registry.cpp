@@ -158,4 +158,23 @@ TEST_F(RegistryTest, FreeingASubtreeDropsEveryWrapperBeforeTheEngineFrees) {
     EXPECT_EQ(TEntity::entity_list.Count(), 4);
 }
 
+TEST_F(RegistryTest, AHierarchyWrappedTopDownEndsWithFullChildMirrors) {
+    // Built by the engine alone, as a model reader does, then wrapped parent first.
+    Pivot* parent = CreatePivot_(nullptr);
+    Pivot* first = CreatePivot_(parent);
+    Sprite* second = CreateSprite_(parent);
+    auto wrapped_parent = TPivot::CreateObject(parent);
+    EXPECT_TRUE(Holds<TEntity>(TEntity::child_list_queue, wrapped_parent.get()));
+    auto wrapped_first = TPivot::CreateObject(first);
+    auto wrapped_second = TEntity::CreateObject(second);
+    EXPECT_EQ(wrapped_parent->child_list.ToVector(),
+              (std::vector<std::shared_ptr<TEntity>>{wrapped_first, wrapped_second}));
+    EXPECT_EQ(wrapped_parent->child_list_id, 2);
+    EXPECT_FALSE(Holds<TEntity>(TEntity::child_list_queue, wrapped_parent.get()));
+    // A child added later is one mirror step.
+    auto third = TPivot::CreateObject(CreatePivot_(parent));
+    EXPECT_EQ(wrapped_parent->child_list.Count(), 3);
+    EXPECT_EQ(wrapped_parent->child_list.ToVector().back(), third);
+}
+
 } // namespace
