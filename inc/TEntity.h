@@ -97,7 +97,8 @@ protected:
 
 template <class T> std::shared_ptr<T> TEntity::Bind(Entity* inst) {
     if (!inst) return nullptr;
-    std::shared_ptr<T> obj(new T());
+    // One allocation for the wrapper and its count keeps list walks over many wrappers cache-friendly.
+    std::shared_ptr<T> obj = std::make_shared<T>();
     // Registered before InitFields: the list mirrors find the new wrapper through the registry.
     ent_map.Insert(inst, obj);
     obj->instance = inst;
