@@ -31,9 +31,11 @@ void BM_EngineCreateParentFree(benchmark::State& state) {
         for (int g = 0; g < count / kGroup; ++g) {
             Pivot* head = CreatePivot_(nullptr);
             heads.push_back(head);
-            for (int i = 1; i < kGroup; ++i) CreatePivot_(head);
+            for (int i = 1; i < kGroup; ++i)
+                CreatePivot_(head);
         }
-        for (Entity* head : heads) FreeEntity_(head);
+        for (Entity* head : heads)
+            FreeEntity_(head);
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
@@ -48,9 +50,11 @@ void BM_ObjectLayerCreateParentFree(benchmark::State& state) {
         for (int g = 0; g < count / kGroup; ++g) {
             auto head = TPivot::CreateObject(CreatePivot_(nullptr));
             heads.push_back(head);
-            for (int i = 1; i < kGroup; ++i) TPivot::CreateObject(CreatePivot_(TEntity::GetInstance(head)));
+            for (int i = 1; i < kGroup; ++i)
+                TPivot::CreateObject(CreatePivot_(TEntity::GetInstance(head)));
         }
-        for (auto& head : heads) head->FreeEntity();
+        for (auto& head : heads)
+            head->FreeEntity();
     }
     state.SetItemsProcessed(state.iterations() * count);
     ResetTessaloomModule();
@@ -67,12 +71,14 @@ void BM_MirroredListUpkeep(benchmark::State& state) {
     for (int g = 0; g < count / kGroup; ++g) {
         auto head = TPivot::CreateObject(CreatePivot_(nullptr));
         heads.push_back(head);
-        for (int i = 1; i < kGroup; ++i) TPivot::CreateObject(CreatePivot_(TEntity::GetInstance(head)));
+        for (int i = 1; i < kGroup; ++i)
+            TPivot::CreateObject(CreatePivot_(TEntity::GetInstance(head)));
     }
     for (auto _ : state) {
         TGlobal::CopyList(TEntity::entity_list);
         TGlobal::root_ent->CopyList(TGlobal::root_ent->child_list);
-        for (const auto& head : heads) head->CopyList(head->child_list);
+        for (const auto& head : heads)
+            head->CopyList(head->child_list);
         benchmark::DoNotOptimize(TEntity::entity_list.Count());
     }
     state.SetItemsProcessed(state.iterations() * count);

@@ -46,16 +46,22 @@ std::shared_ptr<TEntity> TEntity::CreateObject(Entity* inst) {
     // The engine object's own class picks the wrapper type, whatever the caller asked through.
     const int class_id = EntityClassId_(inst);
     switch (class_id) {
-    case PIVOT_class: return Bind<TPivot>(inst);
-    case CAMERA_class: return Bind<TCamera>(inst);
-    case LIGHT_class: return Bind<TLight>(inst);
-    case SPRITE_class: return Bind<TSprite>(inst);
+    case PIVOT_class:
+        return Bind<TPivot>(inst);
+    case CAMERA_class:
+        return Bind<TCamera>(inst);
+    case LIGHT_class:
+        return Bind<TLight>(inst);
+    case SPRITE_class:
+        return Bind<TSprite>(inst);
     // Fluids, voxel sprites and particle batches are meshes until their own types exist.
     case MESH_class:
     case FLUID_class:
     case VOXELSPRITE_class:
-    case PARTICLEBATCH_class: return Bind<TMesh>(inst);
-    default: break;
+    case PARTICLEBATCH_class:
+        return Bind<TMesh>(inst);
+    default:
+        break;
     }
     throw RuntimeError("TEntity.CreateObject: no API type for class id " + std::to_string(class_id));
 }
@@ -196,7 +202,8 @@ void TEntity::DropSubtree(Entity* inst) {
     // Pre-order over the engine subtree, read before anything is freed.
     std::vector<Entity*> subtree{inst};
     for (size_t i = 0; i < subtree.size(); ++i)
-        for (Entity* child : EntityListEntities_(subtree[i], ENTITY_child_list)) subtree.push_back(child);
+        for (Entity* child : EntityListEntities_(subtree[i], ENTITY_child_list))
+            subtree.push_back(child);
     for (Entity* entity : subtree)
         if (std::shared_ptr<TEntity> obj = GetObject(entity)) obj->Drop();
 }

@@ -5,10 +5,10 @@
 #include "engine/api/Functions.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Entity.h"
-#include "engine/core/Pivot.h"
-#include "engine/geometry/Sprite.h"
 #include "engine/core/Global.h"
 #include "engine/core/Light.h"
+#include "engine/core/Pivot.h"
+#include "engine/geometry/Sprite.h"
 #include "inc/LoaderSettings.h"
 #include "inc/TCamera.h"
 #include "inc/TGlobal.h"
@@ -52,15 +52,30 @@ TEST_F(GlobalTest, SettingsStartValues) {
         {"txt_g", TGlobal::txt_g, 255},
         {"txt_b", TGlobal::txt_b, 255},
     };
-    for (const Row& row : rows) EXPECT_EQ(row.value, row.expected) << row.name;
+    for (const Row& row : rows)
+        EXPECT_EQ(row.value, row.expected) << row.name;
     EXPECT_EQ(TGlobal::Cubemap_Face, (std::array<int, 12>{}));
     EXPECT_EQ(TGlobal::Cubemap_Frame, (std::array<int, 12>{}));
-    const void* pointers[] = {TGlobal::width,        TGlobal::height,       TGlobal::Mode,        TGlobal::depth,
-                              TGlobal::rate,         TGlobal::ambient_red,  TGlobal::vbo_enabled, TGlobal::anim_speed,
-                              TGlobal::fog_enabled,  TGlobal::alpha_enable, TGlobal::fx2,         TEntity::tformed_x,
-                              TCamera::projected_x,  TLight::no_lights,     TGlobal::root_ent.get(),
-                              TGlobal::Matrix_MD2.get(), TGlobal::gfx.get(), TGlobal::camera_in_use.get()};
-    for (const void* p : pointers) EXPECT_EQ(p, nullptr);
+    const void* pointers[] = {TGlobal::width,
+                              TGlobal::height,
+                              TGlobal::Mode,
+                              TGlobal::depth,
+                              TGlobal::rate,
+                              TGlobal::ambient_red,
+                              TGlobal::vbo_enabled,
+                              TGlobal::anim_speed,
+                              TGlobal::fog_enabled,
+                              TGlobal::alpha_enable,
+                              TGlobal::fx2,
+                              TEntity::tformed_x,
+                              TCamera::projected_x,
+                              TLight::no_lights,
+                              TGlobal::root_ent.get(),
+                              TGlobal::Matrix_MD2.get(),
+                              TGlobal::gfx.get(),
+                              TGlobal::camera_in_use.get()};
+    for (const void* p : pointers)
+        EXPECT_EQ(p, nullptr);
 }
 
 TEST_F(GlobalTest, InitGlobalsBindsTheEngineAndSetsTheLoaderDefaults) {
@@ -142,7 +157,8 @@ TEST_F(GlobalTest, ClearWorldDropsEveryWrapperOfTheScene) {
     auto light = TLight::CreateObject(CreateLight_(1, nullptr));
     const std::vector<std::shared_ptr<TEntity>> scene{pivot, sprite, camera, light};
     std::vector<Entity*> addresses;
-    for (const auto& w : scene) addresses.push_back(w->instance);
+    for (const auto& w : scene)
+        addresses.push_back(w->instance);
 
     // Neither the brush flag nor a flag whose low byte is 0 touches the entity side.
     TGlobal::ClearWorld(0, 1, 0);
@@ -153,8 +169,10 @@ TEST_F(GlobalTest, ClearWorldDropsEveryWrapperOfTheScene) {
     EXPECT_EQ(Entity::entity_list.size(), 4u);
 
     TGlobal::ClearWorld(1, 0, 0);
-    for (const auto& w : scene) EXPECT_EQ(w->exists, 0);
-    for (Entity* address : addresses) EXPECT_EQ(TEntity::GetObject(address), nullptr);
+    for (const auto& w : scene)
+        EXPECT_EQ(w->exists, 0);
+    for (Entity* address : addresses)
+        EXPECT_EQ(TEntity::GetObject(address), nullptr);
     EXPECT_EQ(TEntity::ent_map.Count(), 1) << "only the root stays registered";
     EXPECT_TRUE(TEntity::entity_list.IsEmpty());
     EXPECT_TRUE(TCamera::cam_list.IsEmpty());

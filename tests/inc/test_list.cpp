@@ -14,7 +14,8 @@ struct Item {
 
 std::vector<int> Ids(const TList<Item>& list) {
     std::vector<int> ids;
-    for (const auto& item : list) ids.push_back(item->id);
+    for (const auto& item : list)
+        ids.push_back(item->id);
     return ids;
 }
 
@@ -23,7 +24,8 @@ TEST(MirroredList, RemovesFirstOccurrencesAndKeepsOrder) {
     auto b = std::make_shared<Item>(Item{2});
     auto c = std::make_shared<Item>(Item{3});
     TList<Item> list;
-    for (const auto& item : {a, b, a, c, a}) list.AddLast(item);
+    for (const auto& item : {a, b, a, c, a})
+        list.AddLast(item);
     list.AddLast(nullptr);
     EXPECT_EQ(Ids(list), (std::vector<int>{1, 2, 1, 3, 1}));
     EXPECT_TRUE(list.Remove(a.get()));

@@ -138,7 +138,8 @@ TEST_F(RegistryTest, FreeingASubtreeDropsEveryWrapperBeforeTheEngineFrees) {
 
     parent->FreeEntity();
 
-    for (Entity* address : freed) EXPECT_EQ(TEntity::GetObject(address), nullptr);
+    for (Entity* address : freed)
+        EXPECT_EQ(TEntity::GetObject(address), nullptr);
     EXPECT_EQ(parent->exists, 0);
     EXPECT_EQ(child->exists, 0);
     EXPECT_EQ(grandchild->exists, 0);
