@@ -27,8 +27,8 @@ bool IsOneOf(const std::string& word, std::initializer_list<const char*> words) 
 
 int TextureLoader(const std::string& texid, int lf0, int fr1, int rt2, int bk3, int dn4, int up5) {
     const std::string word = Lower(texid);
-    if (IsOneOf(word, {"vq", "qnl", "quindle", "assimp", "assimpstream", "qnlassimp", "assimpqnl", "stream",
-                       "streams"})) {
+    if (IsOneOf(word,
+                {"vq", "qnl", "quindle", "assimp", "assimpstream", "qnlassimp", "assimpqnl", "stream", "streams"})) {
         TGlobal::Texture_Loader = 1;
         TGlobal::Texture_Flags = lf0;
     } else if (IsOneOf(word, {"cpp", "c++", "lib", "library"})) {
@@ -45,13 +45,14 @@ int TextureLoader(const std::string& texid, int lf0, int fr1, int rt2, int bk3, 
         for (int i : index)
             Require(i >= 0 && i < static_cast<int>(TGlobal::Cubemap_Face.size()), "TextureLoader",
                     "cube-map face index outside 0 to 11");
-        for (int k = 0; k < 6; ++k) TGlobal::Cubemap_Face[index[k]] = face[k];
+        for (int k = 0; k < 6; ++k)
+            TGlobal::Cubemap_Face[index[k]] = face[k];
     }
     return 0;
 }
 
-int LoaderMatrix(const std::string& ext, float xx, float xy, float xz, float yx, float yy, float yz, float zx,
-                 float zy, float zz) {
+int LoaderMatrix(const std::string& ext, float xx, float xy, float xz, float yx, float yy, float yz, float zx, float zy,
+                 float zz) {
     std::string word = Lower(ext);
     if (!word.empty() && word[0] == '.') word.erase(0, 1);
     std::shared_ptr<TMatrix> target;

@@ -7,5 +7,5 @@
 int TextureLoader(const std::string& texid, int lf0 = 0, int fr1 = 0, int rt2 = 0, int bk3 = 0, int dn4 = 0,
                   int up5 = 0);
 /// Sets a model format's axis matrix from its three axes, row by row; returns 0.
-int LoaderMatrix(const std::string& ext, float xx, float xy, float xz, float yx, float yy, float yz, float zx,
-                 float zy, float zz);
+int LoaderMatrix(const std::string& ext, float xx, float xy, float xz, float yx, float yy, float yz, float zx, float zy,
+                 float zz);

@@ -46,16 +46,22 @@ std::shared_ptr<TEntity> TEntity::CreateObject(Entity* inst) {
     // The engine object's own class picks the wrapper type, whatever the caller asked through.
     const int class_id = EntityClassId_(inst);
     switch (class_id) {
-    case PIVOT_class: return Bind<TPivot>(inst);
-    case CAMERA_class: return Bind<TCamera>(inst);
-    case LIGHT_class: return Bind<TLight>(inst);
-    case SPRITE_class: return Bind<TSprite>(inst);
+    case PIVOT_class:
+        return Bind<TPivot>(inst);
+    case CAMERA_class:
+        return Bind<TCamera>(inst);
+    case LIGHT_class:
+        return Bind<TLight>(inst);
+    case SPRITE_class:
+        return Bind<TSprite>(inst);
     // Fluids, voxel sprites and particle batches are meshes until their own types exist.
     case MESH_class:
     case FLUID_class:
     case VOXELSPRITE_class:
-    case PARTICLEBATCH_class: return Bind<TMesh>(inst);
-    default: break;
+    case PARTICLEBATCH_class:
+        return Bind<TMesh>(inst);
+    default:
+        break;
     }
     throw RuntimeError("TEntity.CreateObject: no API type for class id " + std::to_string(class_id));
 }
@@ -87,7 +93,10 @@ void TEntity::InitFields() {
     parent = par;
     if (par) par->MirrorWrappedChild(instance);
     AddList_(entity_list);
-    if (!par && TGlobal::root_ent) AddList(TGlobal::root_ent->child_list);
+    // Under the root: the root's mirror follows the same way (the root pivot itself has no engine parent).
+    if (!par && TGlobal::root_ent && TGlobal::root_ent.get() != this &&
+        EntityEntity_(instance, ENTITY_parent) == nullptr)
+        TGlobal::root_ent->MirrorWrappedChild(instance);
     exists = 1;
 }
 
@@ -128,48 +137,32 @@ void TEntity::CopyList(TList<TEntity>& list) {
     list.Clear();
     if (&list != &child_list) return;
     child_list_id = 0;
-    bool unwrapped = false;
+    unwrapped_children = 0;
     for (Entity* child : EntityListEntities_(instance, ENTITY_child_list)) {
         ++child_list_id;
         if (auto obj = GetObject(child))
             child_list.AddLast(obj);
-        else
-            unwrapped = true;
+        else if (child)
+            ++unwrapped_children;
     }
-    if (unwrapped && !child_list_queue.Contains(this)) child_list_queue.AddLast(shared_from_this());
-    SettleChildQueue();
-}
-
-void TEntity::SettleChildQueue() {
-    if (child_list_queue.IsEmpty()) return;
-    for (const std::shared_ptr<TEntity>& queued : child_list_queue.ToVector()) {
-        if (!queued->instance || !queued->exists) continue;
-        const std::vector<Entity*> children = EntityListEntities_(queued->instance, ENTITY_child_list);
-        bool all_wrapped = true;
-        for (Entity* child : children)
-            if (!ent_map.Contains(child)) {
-                all_wrapped = false;
-                break;
-            }
-        if (!all_wrapped) continue;
-        child_list_queue.Remove(queued.get());
-        queued->child_list.Clear();
-        queued->child_list_id = 0;
-        for (Entity* child : children) {
-            ++queued->child_list_id;
-            queued->child_list.AddLast(GetObject(child));
-        }
+    // An entity waits in the queue until its last unwrapped child is wrapped; that child's InitFields settles it.
+    if (unwrapped_children > 0) {
+        if (!child_list_queue.Contains(this)) child_list_queue.AddLast(shared_from_this());
+    } else {
+        child_list_queue.Remove(this);
     }
 }
 
 void TEntity::MirrorWrappedChild(Entity* child) {
     const int count = EntityListSize_(instance, ENTITY_child_list);
     int last = count - 1;
-    if (count > 0 && child_list_id == count - 1 && EntityIterList_(instance, ENTITY_child_list, last) == child &&
-        !child_list_queue.Contains(this)) {
-        AddList(child_list);
+    if (count > 0 && child_list_id == count - 1 && EntityIterList_(instance, ENTITY_child_list, last) == child) {
+        AddList(child_list); // the child the engine just appended: one mirror step
         return;
     }
+    // A queued entity is rebuilt once, when its last missing child arrives, not once per child: wrapping a
+    // loaded or pre-existing hierarchy stays linear.
+    if (child_list_queue.Contains(this) && --unwrapped_children > 0) return;
     CopyList(child_list);
 }
 
@@ -209,7 +202,8 @@ void TEntity::DropSubtree(Entity* inst) {
     // Pre-order over the engine subtree, read before anything is freed.
     std::vector<Entity*> subtree{inst};
     for (size_t i = 0; i < subtree.size(); ++i)
-        for (Entity* child : EntityListEntities_(subtree[i], ENTITY_child_list)) subtree.push_back(child);
+        for (Entity* child : EntityListEntities_(subtree[i], ENTITY_child_list))
+            subtree.push_back(child);
     for (Entity* entity : subtree)
         if (std::shared_ptr<TEntity> obj = GetObject(entity)) obj->Drop();
 }

@@ -24,6 +24,8 @@ public:
     /// The parent's wrapper; empty for an entity directly under the root.
     std::weak_ptr<TEntity> parent;
     int is_anim = 0;
+    /// Engine children still without a wrapper at the last rebuild of child_list (while queued).
+    int unwrapped_children = 0;
 
     // --- type-level state ---
     /// Engine entity -> its wrapper, for every entity type.
@@ -91,13 +93,12 @@ protected:
     /// Brings the child mirror in step after child was wrapped: one step when it is the newest engine child,
     /// else a rebuild.
     void MirrorWrappedChild(Entity* child);
-    /// Rebuilds the child mirrors of queued entities whose engine children are all wrapped now.
-    static void SettleChildQueue();
 };
 
 template <class T> std::shared_ptr<T> TEntity::Bind(Entity* inst) {
     if (!inst) return nullptr;
-    std::shared_ptr<T> obj(new T());
+    // One allocation for the wrapper and its count keeps list walks over many wrappers cache-friendly.
+    std::shared_ptr<T> obj = std::make_shared<T>();
     // Registered before InitFields: the list mirrors find the new wrapper through the registry.
     ent_map.Insert(inst, obj);
     obj->instance = inst;

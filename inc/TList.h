@@ -23,21 +23,30 @@ public:
         if (!object) return;
         const T* key = object.get();
         items_.push_back(std::move(object));
-        where_[key].push_back(std::prev(items_.end()));
+        if (!first_.try_emplace(key, std::prev(items_.end())).second) ++repeats_;
     }
     /// Removes the first occurrence of object; false when it is not in the list.
     bool Remove(const T* object) {
-        auto found = where_.find(object);
-        if (found == where_.end()) return false;
-        items_.erase(found->second.front());
-        found->second.erase(found->second.begin());
-        if (found->second.empty()) where_.erase(found);
+        auto found = first_.find(object);
+        if (found == first_.end()) return false;
+        auto next = items_.erase(found->second);
+        // Only a list holding an object twice pays for finding its next occurrence.
+        if (repeats_ > 0) {
+            for (auto it = next; it != items_.end(); ++it)
+                if (it->get() == object) {
+                    found->second = it;
+                    --repeats_;
+                    return true;
+                }
+        }
+        first_.erase(found);
         return true;
     }
-    bool Contains(const T* object) const { return where_.count(object) != 0; }
+    bool Contains(const T* object) const { return first_.count(object) != 0; }
     void Clear() {
         items_.clear();
-        where_.clear();
+        first_.clear();
+        repeats_ = 0;
     }
     int Count() const { return static_cast<int>(items_.size()); }
     bool IsEmpty() const { return items_.empty(); }
@@ -48,5 +57,8 @@ public:
 
 private:
     std::list<Ptr> items_;
-    std::unordered_map<const T*, std::vector<typename std::list<Ptr>::iterator>> where_;
+    /// Each object's first place in items_.
+    std::unordered_map<const T*, typename std::list<Ptr>::iterator> first_;
+    /// Appends of an object that was already listed.
+    int repeats_ = 0;
 };

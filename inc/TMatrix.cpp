@@ -49,7 +49,8 @@ std::shared_ptr<TMatrix> TMatrix::NewMatrix() {
 
 void TMatrix::SetIdentity(float xx, float xy, float xz, float yx, float yy, float yz, float zx, float zy, float zz) {
     const float values[16] = {xx, xy, xz, 0, yx, yy, yz, 0, zx, zy, zz, 0, 0, 0, 0, 1};
-    for (int k = 0; k < 16; ++k) grid[k] = values[k];
+    for (int k = 0; k < 16; ++k)
+        grid[k] = values[k];
 }
 
 void TMatrix::LoadIdentity() {

@@ -1,9 +1,10 @@
 #pragma once
 // A registry: from an engine object's address to the one API object that currently stands for it.
-#include <map>
 #include <memory>
+#include <unordered_map>
 
-/// Keyed by the raw engine address. Holding an entry keeps its wrapper alive; the null address is never held.
+/// Keyed by the raw engine address (hashed: lookups stay constant-time however many objects there are). Holding an
+/// entry keeps its wrapper alive; the null address is never held.
 template <class T> class TPtrMap {
 public:
     /// Registers value under key, replacing any wrapper already there; a null key is ignored.
@@ -23,5 +24,5 @@ public:
     void Clear() { map_.clear(); }
 
 private:
-    std::map<const void*, std::shared_ptr<T>> map_;
+    std::unordered_map<const void*, std::shared_ptr<T>> map_;
 };

@@ -734,8 +734,7 @@ void TextureSetString_(Texture* texture, int member_id, const char* text) {
 // --- whole lists and class ids ---
 
 std::vector<Entity*> StaticListEntities_(int class_id, int member_id) {
-    return Static<MemberKind::List, std::vector<Entity*>>("StaticListEntities_", class_id, member_id,
-                                                          ListEntities{});
+    return Static<MemberKind::List, std::vector<Entity*>>("StaticListEntities_", class_id, member_id, ListEntities{});
 }
 std::vector<Entity*> EntityListEntities_(Entity* entity, int member_id) {
     return Member<MemberKind::List, std::vector<Entity*>>("EntityListEntities_", Need(entity, "EntityListEntities_"),
