@@ -270,6 +270,13 @@ int DesktopDepth() {
     return 32;
 }
 
+int DesktopHertz() {
+    SDL_DisplayMode mode;
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return 60;
+}
+
 void AppTitle(const std::string& title) {
     G().title = title;
     if (SDL_Window* w = ActiveSDLWindow()) SDL_SetWindowTitle(w, title.c_str());

@@ -55,6 +55,8 @@ int DesktopWidth();
 int DesktopHeight();
 /// Bits per pixel of the desktop mode.
 int DesktopDepth();
+/// Refresh rate of the desktop mode in Hz (60 when the mode does not say).
+int DesktopHertz();
 /// The title of windows opened from now on, and of the open one.
 void AppTitle(const std::string& title);
 /// Gives the window an icon picture.

@@ -13,11 +13,14 @@
 #include "engine/core/Maths.h"
 #include "engine/core/Pivot.h"
 #include "engine/geometry/Brush.h"
+#include "engine/geometry/Fluid.h"
 #include "engine/geometry/Mesh.h"
+#include "engine/geometry/Particle.h"
 #include "engine/geometry/Shadow.h"
 #include "engine/geometry/Sprite.h"
 #include "engine/geometry/Surface.h"
 #include "engine/geometry/Texture.h"
+#include "engine/geometry/VoxelSprite.h"
 #include "platform/DebugLog.h"
 
 #include <climits>
@@ -169,6 +172,16 @@ template <class C> struct ContainerOf {
     }
 };
 
+/// Every element of a list of entity pointers (any entity class), in order.
+struct ListEntities {
+    template <class C> std::optional<std::vector<Entity*>> operator()(C& c) const {
+        using V = typename C::value_type;
+        if constexpr (std::is_pointer_v<V> && std::is_base_of_v<Entity, std::remove_pointer_t<V>>)
+            return std::vector<Entity*>(c.begin(), c.end());
+        return std::nullopt;
+    }
+};
+
 struct ListSize {
     template <class C> std::optional<int> operator()(C& c) const { return static_cast<int>(c.size()); }
 };
@@ -180,10 +193,13 @@ template <class E> struct ListIter {
         if constexpr (std::is_same_v<typename C::value_type, E*>) {
             E* result = nullptr;
             if (!c.empty()) {
-                if (index < 0 || index >= static_cast<int>(c.size()))
+                const int size = static_cast<int>(c.size());
+                if (index < 0 || index >= size)
                     result = c.back();
-                else
+                else if (index < size / 2)
                     result = *std::next(c.begin(), index);
+                else // from the tail: a mirror step fetches the element just appended
+                    result = *std::prev(c.end(), size - index);
             }
             if (index < INT_MAX) ++index;
             return result;
@@ -711,6 +727,34 @@ void TextureSetString_(Texture* texture, int member_id, const char* text) {
     Require(text != nullptr, "TextureSetString_", "null text");
     Member<MemberKind::String, bool>("TextureSetString_", Need(texture, "TextureSetString_"), member_id,
                                      SetString{text});
+}
+
+// --- whole lists and class ids ---
+
+std::vector<Entity*> StaticListEntities_(int class_id, int member_id) {
+    return Static<MemberKind::List, std::vector<Entity*>>("StaticListEntities_", class_id, member_id, ListEntities{});
+}
+std::vector<Entity*> EntityListEntities_(Entity* entity, int member_id) {
+    return Member<MemberKind::List, std::vector<Entity*>>("EntityListEntities_", Need(entity, "EntityListEntities_"),
+                                                          member_id, ListEntities{});
+}
+
+int EntityClassId_(Entity* entity) {
+    if (!entity) return 0;
+    // Most derived classes first: a sprite is also a mesh.
+    if (dynamic_cast<Sprite*>(entity)) return SPRITE_class;
+    if (dynamic_cast<Fluid*>(entity)) return FLUID_class;
+    if (dynamic_cast<VoxelSprite*>(entity)) return VOXELSPRITE_class;
+    if (dynamic_cast<ParticleBatch*>(entity)) return PARTICLEBATCH_class;
+    if (dynamic_cast<Mesh*>(entity)) return MESH_class;
+    if (dynamic_cast<Camera*>(entity)) return CAMERA_class;
+    if (dynamic_cast<Light*>(entity)) return LIGHT_class;
+    if (dynamic_cast<Pivot*>(entity)) return PIVOT_class;
+    if (dynamic_cast<Bone*>(entity)) return BONE_class;
+    if (dynamic_cast<Blob*>(entity)) return BLOB_class;
+    if (dynamic_cast<FieldArray*>(entity)) return FIELDARRAY_class;
+    if (dynamic_cast<ParticleEmitter*>(entity)) return PARTICLEEMITTER_class;
+    return ENTITY_class;
 }
 
 // --- creators ---

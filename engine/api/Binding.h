@@ -181,6 +181,16 @@ int* AnimationKeysIntArrayResize_(AnimationKeys* keys, int member_id, unsigned l
 /// Gives TEXTURE_frames or TEXTURE_framebuffer count names, all 0 until the caller fills them; returns the data.
 unsigned* TextureArrayNew_(Texture* texture, int member_id, unsigned count);
 
+// --- whole lists and class ids, for the object layer's mirrors and wrapper choice ---
+
+/// The elements of a static list of entities (ENTITY_entity_list, ENTITY_animate_list, PICK_ent_list,
+/// CAMERA_cam_list, LIGHT_light_list) in list order, copied in one pass; empty for any other pair.
+std::vector<Entity*> StaticListEntities_(int class_id, int member_id);
+/// The elements of an entity's child list (ENTITY_child_list) in list order, copied in one pass.
+std::vector<Entity*> EntityListEntities_(Entity* entity, int member_id);
+/// The class id of the entity's own class (PIVOT_class, SPRITE_class, MESH_class...); 0 for null.
+int EntityClassId_(Entity* entity);
+
 // --- string setters (text is copied) ---
 
 void BrushSetString_(Brush* brush, int member_id, const char* text);

@@ -1,0 +1,194 @@
+#include "inc/TFlensk2D.h"
+
+#include "engine/core/Camera.h"
+#include "inc/TCamera.h"
+#include "inc/TGlobal.h"
+#include "inc/TGlobalGraphics.h"
+#include "inc/THardwareInfo.h"
+#include "platform/DebugLog.h"
+#include "platform/GL.h"
+#include "platform/Graphics.h"
+
+namespace {
+
+int saved_states = 0;
+bool display_open = false;
+
+// The colour matrix stack exists only where the driver lists ARB_imaging (GLEW's own flag can claim it when
+// the driver does not). Without it glMatrixMode(GL_COLOR) fails and the push or pop would land on the texture
+// stack instead.
+bool HasColorMatrix() {
+    return THardwareInfo::HasExtension("GL_ARB_imaging");
+}
+
+const GLenum kMatrixModes[] = {GL_MODELVIEW, GL_PROJECTION, GL_TEXTURE};
+
+/// Puts the current camera's fog back into GL: the engine renders with fog on for a camera whose fog mode
+/// is 1 or more, and the 2D state popped over it.
+void UpdateFog(const TCamera& cam) {
+    if (TGlobal::fog_enabled && *TGlobal::fog_enabled == 1) {
+        const Camera* engine_cam = static_cast<const Camera*>(cam.instance);
+        glEnable(GL_FOG);
+        glFogf(GL_FOG_MODE, GL_LINEAR);
+        glFogf(GL_FOG_START, engine_cam->fog_range_near);
+        glFogf(GL_FOG_END, engine_cam->fog_range_far);
+        const float color[4] = {engine_cam->fog_r, engine_cam->fog_g, engine_cam->fog_b, 0};
+        glFogfv(GL_FOG_COLOR, color);
+    } else {
+        glDisable(GL_FOG);
+    }
+}
+
+int Begin2DVersion(int version) {
+    if (version != 0 && version != 1) return 0;
+    int x = 0, y = 0, w = 0, h = 0;
+    if (version == 1) platform::GetViewport(x, y, w, h);
+    if (!TFlensk2D::RestoreState()) return 0;
+    if (version == 0) return 0;
+
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_FOG);
+    glDisable(GL_CULL_FACE);
+    const int width = TGlobal::width ? *TGlobal::width : platform::GraphicsWidth();
+    const int height = TGlobal::height ? *TGlobal::height : platform::GraphicsHeight();
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // Top-left origin, y downwards.
+    glOrtho(0, width, height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    platform::SetViewport(x, y, w, h);
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    for (GLint unit = 0; unit < units; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_TEXTURE_CUBE_MAP);
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+        glDisable(GL_TEXTURE_GEN_R);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glViewport(0, 0, width, height);
+    glScissor(0, 0, width, height);
+    return 0;
+}
+
+int End2DVersion(int version) {
+    if (version != 0 && version != 1) return 0;
+    if (!TFlensk2D::SaveState()) return 0;
+    TGlobalGraphics::EnableStates();
+    glDisable(GL_TEXTURE_2D);
+    if (TGlobal::alpha_enable) *TGlobal::alpha_enable = 0;
+    if (TGlobal::blend_mode) *TGlobal::blend_mode = 1;
+    if (TGlobal::fx1) *TGlobal::fx1 = 0;
+    if (TGlobal::fx2) *TGlobal::fx2 = 1;
+    TGlobalGraphics::FixedSettings();
+    if (TGlobal::camera_in_use) {
+        for (const auto& cam : TCamera::cam_list) {
+            if (cam.get() != TGlobal::camera_in_use.get()) continue;
+            if (cam->instance) UpdateFog(*TGlobal::camera_in_use);
+            break;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+bool TFlensk2D::SaveState() {
+    if (!display_open) {
+        platform::DebugLog("End2D: no display is open; nothing pushed");
+        return false;
+    }
+    if (saved_states > 0) {
+        platform::DebugLog("End2D: the 2D state is saved already (End2D without Begin2D); nothing pushed");
+        return false;
+    }
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    for (GLenum mode : kMatrixModes) {
+        glMatrixMode(mode);
+        glPushMatrix();
+    }
+    if (HasColorMatrix()) {
+        glMatrixMode(GL_COLOR);
+        glPushMatrix();
+    }
+    saved_states = 1;
+    return true;
+}
+
+bool TFlensk2D::RestoreState() {
+    if (saved_states == 0) {
+        platform::DebugLog("Begin2D: no 2D state is saved (Begin2D without End2D, or before Graphics3D); "
+                           "nothing popped");
+        return false;
+    }
+    glPopClientAttrib();
+    glPopAttrib();
+    for (GLenum mode : kMatrixModes) {
+        glMatrixMode(mode);
+        glPopMatrix();
+    }
+    if (HasColorMatrix()) {
+        glMatrixMode(GL_COLOR);
+        glPopMatrix();
+    }
+    saved_states = 0;
+    return true;
+}
+
+int TFlensk2D::SavedStates() {
+    return saved_states;
+}
+
+void TFlensk2D::ForgetSavedState() {
+    saved_states = 0;
+    display_open = false;
+}
+
+void TFlensk2D::DisplayOpened() {
+    display_open = true;
+}
+
+#if !GRELMOTH_EARLIER_REVISION
+int TFlensk2D::Begin2D(int version) {
+    return Begin2DVersion(version);
+}
+int TFlensk2D::End2D(int version) {
+    return End2DVersion(version);
+}
+
+int Begin2D(int version) {
+    return TFlensk2D::Begin2D(version);
+}
+int End2D(int version) {
+    return TFlensk2D::End2D(version);
+}
+#else
+int TFlensk2D::Begin2D() {
+    return Begin2DVersion(1);
+}
+int TFlensk2D::End2D() {
+    return End2DVersion(1);
+}
+int TFlensk2D::Begin2DEx() {
+    return Begin2DVersion(1);
+}
+int TFlensk2D::End2DEx() {
+    return End2DVersion(1);
+}
+
+// The earlier revision's switch takes no version: every call does what version 1 does.
+int Begin2D(int /*version*/) {
+    return TFlensk2D::Begin2D();
+}
+int End2D(int /*version*/) {
+    return TFlensk2D::End2D();
+}
+#endif

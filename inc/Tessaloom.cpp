@@ -1,0 +1,36 @@
+#include "inc/Tessaloom.h"
+
+#include "engine/api/ClassMemberIds.h"
+#include "inc/TCamera.h"
+#include "inc/TEntity.h"
+#include "inc/TGlobal.h"
+#include "inc/TLight.h"
+#include "inc/TMatrix.h"
+
+namespace {
+
+bool module_ready = false;
+
+/// Every static of the API types back to its start value. Each type of the layer adds its own line.
+void StartValues() {
+    TGlobal::InitStatics();
+    TEntity::InitStatics();
+    TCamera::InitStatics();
+    TLight::InitStatics();
+    TMatrix::matrix_map.Clear();
+}
+
+} // namespace
+
+int InitTessaloomModule() {
+    if (module_ready) return 0;
+    module_ready = true;
+    ClassMemberIdsInit();
+    StartValues();
+    return 0;
+}
+
+void ResetTessaloomModule() {
+    StartValues();
+    module_ready = false;
+}
