@@ -74,7 +74,17 @@ void BM_MirroredListUpkeep(benchmark::State& state) {
         for (int i = 1; i < kGroup; ++i)
             TPivot::CreateObject(CreatePivot_(TEntity::GetInstance(head)));
     }
+    const bool engine_walk_only = state.range(1) != 0;
     for (auto _ : state) {
+        if (engine_walk_only) {
+            // The reference: the same engine lists walked once with no wrapper work, same memory layout.
+            size_t seen = StaticListEntities_(ENTITY_class, ENTITY_entity_list).size();
+            seen += EntityListEntities_(TEntity::GetInstance(TGlobal::root_ent), ENTITY_child_list).size();
+            for (const auto& head : heads)
+                seen += EntityListEntities_(head->instance, ENTITY_child_list).size();
+            benchmark::DoNotOptimize(seen);
+            continue;
+        }
         TGlobal::CopyList(TEntity::entity_list);
         TGlobal::root_ent->CopyList(TGlobal::root_ent->child_list);
         for (const auto& head : heads)
@@ -87,6 +97,9 @@ void BM_MirroredListUpkeep(benchmark::State& state) {
     Entity::entity_list.clear();
     Global::root_ent->child_list.clear();
 }
-BENCHMARK(BM_MirroredListUpkeep)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MirroredListUpkeep)
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->ArgNames({"entities", "engine_walk_only"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "inc/TSprite.h"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 TPtrMap<TEntity> TEntity::ent_map;
@@ -134,17 +135,21 @@ void TEntity::AddList_(TList<TEntity>& list) {
 }
 
 void TEntity::CopyList(TList<TEntity>& list) {
-    list.Clear();
-    if (&list != &child_list) return;
+    if (&list != &child_list) {
+        list.Clear();
+        return;
+    }
     child_list_id = 0;
     unwrapped_children = 0;
+    std::vector<const std::shared_ptr<TEntity>*> wrapped;
     for (Entity* child : EntityListEntities_(instance, ENTITY_child_list)) {
         ++child_list_id;
-        if (auto obj = GetObject(child))
-            child_list.AddLast(obj);
+        if (const auto* obj = ent_map.Find(child))
+            wrapped.push_back(obj);
         else if (child)
             ++unwrapped_children;
     }
+    child_list.ReplaceWith(wrapped);
     // An entity waits in the queue until its last unwrapped child is wrapped; that child's InitFields settles it.
     if (unwrapped_children > 0) {
         if (!child_list_queue.Contains(this)) child_list_queue.AddLast(shared_from_this());
@@ -167,7 +172,6 @@ void TEntity::MirrorWrappedChild(Entity* child) {
 }
 
 int TEntity::CopyList_(TList<TEntity>& list) {
-    list.Clear();
     int member = 0;
     int* cursor = nullptr;
     if (&list == &entity_list) {
@@ -177,14 +181,19 @@ int TEntity::CopyList_(TList<TEntity>& list) {
         member = ENTITY_animate_list;
         cursor = &animate_list_id;
     } else {
+        list.Clear();
         return 0;
     }
     *cursor = 0;
+    std::vector<const std::shared_ptr<TEntity>*> wrapped;
+    std::unordered_set<const TEntity*> animated; // the animation list holds each entity once
     for (Entity* element : StaticListEntities_(ENTITY_class, member)) {
         ++*cursor;
-        auto obj = GetObject(element);
-        if (obj && (&list == &entity_list || !list.Contains(obj.get()))) list.AddLast(obj);
+        const auto* obj = ent_map.Find(element);
+        if (!obj || (&list == &animate_list && !animated.insert(obj->get()).second)) continue;
+        wrapped.push_back(obj);
     }
+    list.ReplaceWith(wrapped);
     return 0;
 }
 

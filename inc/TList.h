@@ -48,6 +48,20 @@ public:
         first_.clear();
         repeats_ = 0;
     }
+    /// Makes the list hold exactly objects, in order. A list that already does is left untouched, so refreshing
+    /// an unchanged mirror allocates and frees nothing.
+    void ReplaceWith(const std::vector<const Ptr*>& objects) {
+        if (objects.size() == items_.size()) {
+            auto it = items_.begin();
+            size_t i = 0;
+            while (i < objects.size() && it->get() == objects[i]->get())
+                ++i, ++it;
+            if (i == objects.size()) return;
+        }
+        Clear();
+        for (const Ptr* object : objects)
+            AddLast(*object);
+    }
     int Count() const { return static_cast<int>(items_.size()); }
     bool IsEmpty() const { return items_.empty(); }
     const_iterator begin() const { return items_.begin(); }

@@ -16,6 +16,11 @@ public:
         auto found = map_.find(key);
         return found == map_.end() ? nullptr : found->second;
     }
+    /// The registered wrapper itself (no count taken), or null: for walks over many objects.
+    const std::shared_ptr<T>* Find(const void* key) const {
+        auto found = map_.find(key);
+        return found == map_.end() ? nullptr : &found->second;
+    }
     /// Drops key's entry; an absent key changes nothing.
     bool Remove(const void* key) { return map_.erase(key) != 0; }
     bool Contains(const void* key) const { return map_.count(key) != 0; }

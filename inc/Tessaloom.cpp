@@ -6,6 +6,7 @@
 #include "inc/TGlobal.h"
 #include "inc/TLight.h"
 #include "inc/TMatrix.h"
+#include "inc/TQuaternion.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ void StartValues() {
     TEntity::InitStatics();
     TCamera::InitStatics();
     TLight::InitStatics();
-    TMatrix::matrix_map.Clear();
+    TMatrix::matrix_map.clear();
+    TQuaternion::quaternion_map.clear();
 }
 
 } // namespace
