@@ -34,8 +34,7 @@ if command -v clang++ >/dev/null 2>&1; then
     echo "== fuzz smoke run =="
     CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g -DNDEBUG" -DGRELMOTH_BENCH=OFF >/dev/null
-    cmake --build build/fuzz -j "$jobs" --target fuzz_seeds fuzz_dds fuzz_texture_image fuzz_reader_b3d \
-        fuzz_reader_3ds fuzz_reader_md2 fuzz_reader_x
+    cmake --build build/fuzz -j "$jobs" --target fuzz_smoke_targets
     ctest --test-dir build/fuzz -L fuzz --output-on-failure
 else
     echo "== fuzz smoke run skipped: clang++ not found =="

@@ -166,7 +166,8 @@ TEST_F(ContactSheetGL, ShowsEveryPictureAndModel) {
                         &sheet[(static_cast<size_t>(oy + y) * w + ox) * 3]);
     }
     const std::string png = writers::PngRGB(w, h, sheet);
-    const std::string out = std::string(GRELMOTH_BINARY_DIR) + "/contact_sheet.png";
+    std::string out = GRELMOTH_BINARY_DIR;
+    out += "/contact_sheet.png";
     std::ofstream file(out, std::ios::binary | std::ios::trunc);
     file.write(png.data(), static_cast<std::streamsize>(png.size()));
     EXPECT_TRUE(file.good()) << out;
