@@ -89,6 +89,28 @@ void Surface::RemoveTri(int index) {
 #endif
 }
 
+void Surface::RemoveMarkedTris(const std::vector<char>& marked) {
+    const size_t held = std::min(marked.size(), tris.size() / 3);
+    size_t kept = 0;
+    for (size_t t = 0; t < held; ++t) {
+        if (marked[t]) continue;
+        for (size_t k = 0; k < 3; ++k)
+            tris[3 * kept + k] = tris[3 * t + k];
+        ++kept;
+    }
+    for (size_t t = held; t < tris.size() / 3; ++t, ++kept)
+        for (size_t k = 0; k < 3; ++k)
+            tris[3 * kept + k] = tris[3 * t + k];
+    tris.resize(3 * kept);
+    no_tris = static_cast<int>(kept);
+    tri_array_size = 1;
+    reset_vbo = SURF_CHANGED_ALL;
+#if GRELMOTH_EARLIER_REVISION
+    // As RemoveTri: the earlier revision forgets its tangents whenever the triangle list is rebuilt.
+    has_tangents = 0;
+#endif
+}
+
 void Surface::ClearSurface(int clear_verts, int clear_tris) {
     if (clear_verts == 1) {
         no_verts = 0;

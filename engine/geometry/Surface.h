@@ -108,6 +108,9 @@ public:
     int AddTriangle(int a, int b, int c);
     /// Removes one triangle, keeping the others in order; every change bit is set even when index is out of range.
     void RemoveTri(int index);
+    /// Removes every triangle whose entry in marked is non-zero, in one pass, keeping the others in order; sets
+    /// every change bit. marked holds one entry per triangle.
+    void RemoveMarkedTris(const std::vector<char>& marked);
     void ClearSurface(int clear_verts = 1, int clear_tris = 1);
 
     // --- vertex setters (API space) ---

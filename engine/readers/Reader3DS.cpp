@@ -465,18 +465,8 @@ private:
             }
         }
         if (!any) return;
-        size_t kept = 0;
-        for (int t = 0; t < surf->no_tris; ++t) {
-            if (remove[t]) continue;
-            for (int k = 0; k < 3; ++k)
-                surf->tris[3 * kept + k] = surf->tris[3 * t + k];
-            ++kept;
-        }
-        surf->tris.resize(3 * kept);
-        surf->no_tris = static_cast<int>(kept);
-        surf->tri_array_size = 1;
-        surf->reset_vbo = SURF_CHANGED_ALL;
-        if (kept == 0) {
+        surf->RemoveMarkedTris(remove);
+        if (surf->no_tris == 0) {
             std::erase(mesh_->surf_list, surf);
             --mesh_->no_surfs;
             delete surf;

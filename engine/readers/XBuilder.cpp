@@ -411,17 +411,7 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
         b->FreeBrush();
     if (any_moved) {
         // The moved triangles leave the geometry surface in one pass.
-        size_t kept = 0;
-        for (size_t tri = 0; tri < moved.size(); ++tri) {
-            if (moved[tri]) continue;
-            for (size_t j = 0; j < 3; ++j)
-                s->tris[3 * kept + j] = s->tris[3 * tri + j];
-            ++kept;
-        }
-        s->tris.resize(3 * kept);
-        s->no_tris = static_cast<int>(kept);
-        s->tri_array_size = 1;
-        s->reset_vbo = SURF_CHANGED_ALL;
+        s->RemoveMarkedTris(moved);
     }
     if (s->no_tris == 0) {
         mesh->surf_list.erase(std::find(mesh->surf_list.begin(), mesh->surf_list.end(), s));
