@@ -452,9 +452,20 @@ bool WithinTolerance(const float* p, const float* q) {
            !(std::fabs(p[2] - q[2]) > kWeldTolerance);
 }
 
+/// floor(x) as an integer, for |x| below 2^53 (inlined: the library call costs more than the rest here).
+std::int64_t FloorOf(double x) {
+    const auto i = static_cast<std::int64_t>(x);
+    return i - (static_cast<double>(i) > x);
+}
+
 /// The cell of a coordinate, and where in the cell it lies (0 to 1).
 std::int64_t CellOf(float v, double& frac) {
     const double q = double(v) / kWeldCell;
+    if (std::fabs(q) < 1e15) {
+        const std::int64_t c = FloorOf(q);
+        frac = q - static_cast<double>(c);
+        return c;
+    }
     double c = std::floor(q);
     frac = q - c;
     // Far-off or non-finite coordinates share the outermost cells; the distance test still decides.
@@ -518,7 +529,7 @@ int WeldPositions(const std::vector<float>& coords, int verts, std::vector<int>&
     const size_t count = static_cast<size_t>(verts);
     group.assign(count, -1);
     constexpr std::uint64_t kAxis[3] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull};
-    auto coarse = [](double v) { return static_cast<std::int64_t>(std::floor(v * kCoarsePerUnit + kCoarseOffset)); };
+    auto coarse = [](double v) { return FloorOf(v * kCoarsePerUnit + kCoarseOffset); };
     int bucket_bits = 4;
     while ((size_t{1} << bucket_bits) < 2 * count)
         ++bucket_bits;
