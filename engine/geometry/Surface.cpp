@@ -547,8 +547,7 @@ int WeldPositions(const std::vector<float>& coords, int verts, std::vector<int>&
     };
     std::vector<Entry> entries;
     entries.reserve(count + count / 8);
-    std::vector<std::array<std::int64_t, 3>> cells; // per position: its cell
-    cells.reserve(count);
+    int positions = 0;
     bool far = false;
     for (size_t v = 0; v < count; ++v) {
         const float* p = &coords[3 * v];
@@ -568,11 +567,12 @@ int WeldPositions(const std::vector<float>& coords, int verts, std::vector<int>&
             int rank = 13; // the vertex's own cell
             if (entry.at[0] != p[0] || entry.at[1] != p[1] || entry.at[2] != p[2]) {
                 if (!reach) reach.emplace(p);
-                const std::array<std::int64_t, 3>& cell = cells[static_cast<size_t>(r)];
+                // The position's cell, worked out again: it is needed only where positions are this close.
+                const CellReach there(entry.at);
                 rank = 0;
                 bool looked_at = true;
                 for (int k = 0; k < 3; ++k) {
-                    const std::int64_t d = cell[k] - reach->cell[k];
+                    const std::int64_t d = there.cell[k] - reach->cell[k];
                     looked_at = looked_at && d >= reach->lo[k] && d <= reach->hi[k];
                     rank = rank * 3 + static_cast<int>(d + 1);
                 }
@@ -584,9 +584,7 @@ int WeldPositions(const std::vector<float>& coords, int verts, std::vector<int>&
             }
         }
         if (found < 0) {
-            if (!reach) reach.emplace(p);
-            found = static_cast<int>(cells.size());
-            cells.push_back({reach->cell[0], reach->cell[1], reach->cell[2]});
+            found = positions++;
             std::int64_t lo[3], hi[3];
             for (int k = 0; k < 3; ++k) {
                 lo[k] = coarse(double(p[k]) - kCoarseReach);
@@ -602,7 +600,7 @@ int WeldPositions(const std::vector<float>& coords, int verts, std::vector<int>&
         }
         group[v] = found;
     }
-    int groups = static_cast<int>(cells.size());
+    int groups = positions;
     if (far) groups += WeldFarPositions(coords, verts, group, groups);
     return groups;
 }
@@ -634,14 +632,22 @@ void Surface::UpdateNormals() {
             sum.z += nz;
         }
     }
-    for (int v = 0, n = std::min(verts, VertsIn(vert_norm, 3)); v < n; ++v) {
-        const Sum3& sum = sums[static_cast<size_t>(group[static_cast<size_t>(v)])];
+    // Each welded position's sum becomes its unit normal once; its vertices copy that.
+    std::vector<char> has_normal(sums.size());
+    for (size_t g = 0; g < sums.size(); ++g) {
+        Sum3& sum = sums[g];
         const float len = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
         // A vertex no triangle uses (or whose faces cancel out) keeps the normal it had.
         if (!(len > 0) || !std::isfinite(len)) continue;
-        vert_norm[3 * v] = sum.x / len;
-        vert_norm[3 * v + 1] = sum.y / len;
-        vert_norm[3 * v + 2] = sum.z / len;
+        sum = Sum3{sum.x / len, sum.y / len, sum.z / len};
+        has_normal[g] = 1;
+    }
+    for (int v = 0, n = std::min(verts, VertsIn(vert_norm, 3)); v < n; ++v) {
+        const size_t g = static_cast<size_t>(group[static_cast<size_t>(v)]);
+        if (!has_normal[g]) continue;
+        vert_norm[3 * v] = sums[g].x;
+        vert_norm[3 * v + 1] = sums[g].y;
+        vert_norm[3 * v + 2] = sums[g].z;
     }
 }
 
