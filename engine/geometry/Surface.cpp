@@ -437,8 +437,9 @@ constexpr float kWeldTolerance = 1e-6f;
 constexpr double kWeldCell = 1e-5;
 // A vertex with a coordinate this large, or not finite, is welded through the cells alone (see WeldFarPositions).
 constexpr float kWeldFar = 1e9f;
-// The coarse grid that finds candidates: its side, and an offset that keeps round numbers off its edges.
-constexpr double kCoarsePerUnit = 1e4;
+// The coarse grid that finds candidates: cells of side 2e-5, small enough that a crowd of distinct positions in
+// one cell stays as bounded as in the fine cells, and an offset that keeps round numbers off its edges.
+constexpr double kCoarsePerUnit = 5e4;
 constexpr double kCoarseOffset = 0.3183098861837907;
 // How far from a welded position its candidates are sought: past the tolerance, with room for rounding.
 constexpr double kCoarseReach = 2e-6;
