@@ -6,8 +6,11 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <optional>
 
 Surface::Surface() : brush(new Brush()), ShaderMat(Global::ambient_shader), vbo_enabled(Global::vbo_enabled) {}
 
@@ -451,91 +454,177 @@ struct Sum3 {
 
 // Positions closer than this on every axis are one position when normals are smoothed.
 constexpr float kWeldTolerance = 1e-6f;
-// Side of the hash cells; ten times the tolerance, so a position only looks next door when it is near an edge.
+// Side of the cells that decide which welded positions a vertex may join; ten times the tolerance, so a vertex
+// only looks next door when it is near an edge.
 constexpr double kWeldCell = 1e-5;
+// A vertex with a coordinate this large, or not finite, is welded through the cells alone (see WeldFarPositions).
+constexpr float kWeldFar = 1e9f;
+// The coarse grid that finds candidates: cells of side 2e-5, small enough that a crowd of distinct positions in
+// one cell stays as bounded as in the fine cells, and an offset that keeps round numbers off its edges.
+constexpr double kCoarsePerUnit = 5e4;
+constexpr double kCoarseOffset = 0.3183098861837907;
+// How far from a welded position its candidates are sought: past the tolerance, with room for rounding.
+constexpr double kCoarseReach = 2e-6;
 
-// Gives every vertex the number of its welded position: the first earlier vertex (in vertex order) that lies
-// within the tolerance on every axis names the group. Cells of a hash map find the candidates, so the work grows
-// with the vertex count, not with its logarithm times a tree walk.
-int WeldPositions(const std::vector<float>& coords, int verts, std::vector<int>& group) {
-    group.assign(static_cast<size_t>(verts), -1);
-    // Cell hash -> newest representative of its chain, open-addressed in two arrays (no node per entry).
-    size_t slots = 16;
-    while (slots < 2 * static_cast<size_t>(verts))
-        slots *= 2;
-    std::vector<std::uint64_t> slot_hash(slots, 0);
-    std::vector<int> slot_rep(slots, -1); // -1: empty
-    const size_t slot_mask = slots - 1;
-    auto slot_of = [&](std::uint64_t h) {
-        size_t i = static_cast<size_t>(h ^ (h >> 29)) & slot_mask;
-        while (slot_rep[i] >= 0 && slot_hash[i] != h)
-            i = (i + 1) & slot_mask;
-        return i;
-    };
-    std::vector<int> next_rep;  // chain of representatives sharing a cell hash
-    std::vector<int> rep_vertex; // the vertex each representative stands for
-    auto cell_of = [](float v, double& frac) {
-        const double q = double(v) / kWeldCell;
-        double c = std::floor(q);
-        frac = q - c;
-        // Far-off or non-finite coordinates share the outermost cells; the distance test still decides.
-        if (!(c > -1e15)) c = -1e15;
-        if (!(c < 1e15)) c = 1e15;
-        return static_cast<std::int64_t>(c);
-    };
-    auto hash_of = [](std::int64_t x, std::int64_t y, std::int64_t z) {
-        std::uint64_t h = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull;
-        h ^= static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-        h ^= static_cast<std::uint64_t>(z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
-        return h;
-    };
-    // One bit per hash value's low bits, set once any representative has that hash: most cells looked at hold
-    // none (every near-edge position looks next door), and a clear bit answers that without a map probe.
-    size_t bits = 64;
-    while (bits < 8 * static_cast<size_t>(verts))
-        bits *= 2;
-    std::vector<std::uint64_t> occupied(bits / 64, 0);
-    const std::uint64_t bit_mask = bits - 1;
-    auto may_hold = [&](std::uint64_t h) { return (occupied[(h & bit_mask) >> 6] >> (h & 63)) & 1; };
-    const double edge = kWeldTolerance / kWeldCell;
-    int groups = 0;
-    for (int v = 0; v < verts; ++v) {
-        const float* p = &coords[3 * static_cast<size_t>(v)];
-        std::int64_t cell[3];
-        int lo[3], hi[3];
+bool IsFar(const float* p) {
+    return !(std::fabs(p[0]) < kWeldFar && std::fabs(p[1]) < kWeldFar && std::fabs(p[2]) < kWeldFar);
+}
+
+bool WithinTolerance(const float* p, const float* q) {
+    return !(std::fabs(p[0] - q[0]) > kWeldTolerance) && !(std::fabs(p[1] - q[1]) > kWeldTolerance) &&
+           !(std::fabs(p[2] - q[2]) > kWeldTolerance);
+}
+
+/// floor(x) as an integer, for |x| below 2^53 (inlined: the library call costs more than the rest here).
+std::int64_t FloorOf(double x) {
+    const auto i = static_cast<std::int64_t>(x);
+    return i - (static_cast<double>(i) > x);
+}
+
+/// The cell of a coordinate, and where in the cell it lies (0 to 1).
+std::int64_t CellOf(float v, double& frac) {
+    const double q = double(v) / kWeldCell;
+    if (std::fabs(q) < 1e15) {
+        const std::int64_t c = FloorOf(q);
+        frac = q - static_cast<double>(c);
+        return c;
+    }
+    double c = std::floor(q);
+    frac = q - c;
+    // Far-off or non-finite coordinates share the outermost cells; the distance test still decides.
+    if (!(c > -1e15)) c = -1e15;
+    if (!(c < 1e15)) c = 1e15;
+    return static_cast<std::int64_t>(c);
+}
+
+/// A vertex's cell and the neighbours it looks in: -1 or 0 below, 0 or 1 above, per axis.
+struct CellReach {
+    std::int64_t cell[3];
+    int lo[3], hi[3];
+    explicit CellReach(const float* p) {
+        const double edge = kWeldTolerance / kWeldCell;
         for (int k = 0; k < 3; ++k) {
             double frac;
-            cell[k] = cell_of(p[k], frac);
+            cell[k] = CellOf(p[k], frac);
             lo[k] = frac < edge ? -1 : 0;
             hi[k] = frac > 1 - edge ? 1 : 0;
         }
+    }
+};
+
+// The welding rule: a vertex joins a welded position within the tolerance on every axis, searched in its own cell
+// and the neighbours it is near, lower neighbours first; within a cell the newest position wins. A vertex that
+// finds none starts a position of its own. Vertices that are far off or not finite can only join each other;
+// they are welded here, cell by cell, with numbers from base on.
+int WeldFarPositions(const std::vector<float>& coords, int verts, std::vector<int>& group, int base) {
+    std::map<std::array<std::int64_t, 3>, std::vector<int>> cells; // newest last
+    std::vector<int> rep_vertex;
+    for (int v = 0; v < verts; ++v) {
+        const float* p = &coords[3 * static_cast<size_t>(v)];
+        if (!IsFar(p)) continue;
+        const CellReach at(p);
         int found = -1;
-        for (int dx = lo[0]; dx <= hi[0] && found < 0; ++dx)
-            for (int dy = lo[1]; dy <= hi[1] && found < 0; ++dy)
-                for (int dz = lo[2]; dz <= hi[2] && found < 0; ++dz) {
-                    const std::uint64_t h = hash_of(cell[0] + dx, cell[1] + dy, cell[2] + dz);
-                    if (!may_hold(h)) continue;
-                    for (int r = slot_rep[slot_of(h)]; r >= 0; r = next_rep[r]) {
-                        const float* q = &coords[3 * static_cast<size_t>(rep_vertex[r])];
-                        if (!(std::fabs(p[0] - q[0]) > kWeldTolerance) && !(std::fabs(p[1] - q[1]) > kWeldTolerance) &&
-                            !(std::fabs(p[2] - q[2]) > kWeldTolerance)) {
-                            found = r;
+        for (int dx = at.lo[0]; dx <= at.hi[0] && found < 0; ++dx)
+            for (int dy = at.lo[1]; dy <= at.hi[1] && found < 0; ++dy)
+                for (int dz = at.lo[2]; dz <= at.hi[2] && found < 0; ++dz) {
+                    const auto it = cells.find({at.cell[0] + dx, at.cell[1] + dy, at.cell[2] + dz});
+                    if (it == cells.end()) continue;
+                    for (auto r = it->second.rbegin(); r != it->second.rend(); ++r)
+                        if (WithinTolerance(p, &coords[3 * static_cast<size_t>(rep_vertex[*r])])) {
+                            found = *r;
                             break;
                         }
-                    }
                 }
         if (found < 0) {
-            found = groups++;
+            found = static_cast<int>(rep_vertex.size());
             rep_vertex.push_back(v);
-            const std::uint64_t h = hash_of(cell[0], cell[1], cell[2]);
-            occupied[(h & bit_mask) >> 6] |= std::uint64_t{1} << (h & 63);
-            const size_t i = slot_of(h);
-            next_rep.push_back(slot_rep[i]); // -1 when the cell's chain starts here
-            slot_hash[i] = h;
-            slot_rep[i] = found;
+            cells[{at.cell[0], at.cell[1], at.cell[2]}].push_back(found);
         }
-        group[static_cast<size_t>(v)] = found;
+        group[static_cast<size_t>(v)] = base + found;
     }
+    return static_cast<int>(rep_vertex.size());
+}
+
+// Gives every vertex the number of its welded position (the rule above). Each position is entered in the cells of
+// a coarse grid that its reach overlaps (nearly always one), so a vertex finds every position within the
+// tolerance among the entries of its own coarse cell with one look, and the rule then picks among those.
+int WeldPositions(const std::vector<float>& coords, int verts, std::vector<int>& group) {
+    const size_t count = static_cast<size_t>(verts);
+    group.assign(count, -1);
+    constexpr std::uint64_t kAxis[3] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull};
+    auto coarse = [](double v) { return FloorOf(v * kCoarsePerUnit + kCoarseOffset); };
+    int bucket_bits = 4;
+    while ((size_t{1} << bucket_bits) < 2 * count)
+        ++bucket_bits;
+    // Coarse cells share a bucket when their keys collide; that only adds candidates, which the rule sorts out.
+    auto bucket_of = [bucket_bits, &kAxis](std::int64_t x, std::int64_t y, std::int64_t z) {
+        const std::uint64_t key = static_cast<std::uint64_t>(x) * kAxis[0] + static_cast<std::uint64_t>(y) * kAxis[1] +
+                                  static_cast<std::uint64_t>(z) * kAxis[2];
+        return static_cast<size_t>(((key ^ (key >> 31)) * 0xD6E8FEB86659FD93ull) >> (64 - bucket_bits));
+    };
+    std::vector<int> head(size_t{1} << bucket_bits, -1); // newest entry of each bucket
+    // An entry carries its position's coordinates, so that looking through a bucket reads one array.
+    struct Entry {
+        float at[3];
+        int position, older;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(count + count / 8);
+    int positions = 0;
+    bool far = false;
+    for (size_t v = 0; v < count; ++v) {
+        const float* p = &coords[3 * v];
+        if (IsFar(p)) {
+            far = true;
+            continue;
+        }
+        const size_t bucket = bucket_of(coarse(p[0]), coarse(p[1]), coarse(p[2]));
+        // The position found and its rank: which neighbour it lies in (in search order), then the newest.
+        int found = -1, found_rank = 0;
+        std::optional<CellReach> reach;
+        for (int e = head[bucket]; e >= 0;) {
+            const Entry& entry = entries[static_cast<size_t>(e)];
+            e = entry.older;
+            if (!WithinTolerance(p, entry.at)) continue;
+            const int r = entry.position;
+            int rank = 13; // the vertex's own cell
+            if (entry.at[0] != p[0] || entry.at[1] != p[1] || entry.at[2] != p[2]) {
+                if (!reach) reach.emplace(p);
+                // The position's cell, worked out again: it is needed only where positions are this close.
+                const CellReach there(entry.at);
+                rank = 0;
+                bool looked_at = true;
+                for (int k = 0; k < 3; ++k) {
+                    const std::int64_t d = there.cell[k] - reach->cell[k];
+                    looked_at = looked_at && d >= reach->lo[k] && d <= reach->hi[k];
+                    rank = rank * 3 + static_cast<int>(d + 1);
+                }
+                if (!looked_at) continue;
+            }
+            if (found < 0 || rank < found_rank || (rank == found_rank && r > found)) {
+                found = r;
+                found_rank = rank;
+            }
+        }
+        if (found < 0) {
+            found = positions++;
+            std::int64_t lo[3], hi[3];
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = coarse(double(p[k]) - kCoarseReach);
+                hi[k] = coarse(double(p[k]) + kCoarseReach);
+            }
+            for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
+                for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
+                    for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
+                        const size_t b = bucket_of(x, y, z);
+                        entries.push_back(Entry{{p[0], p[1], p[2]}, found, head[b]});
+                        head[b] = static_cast<int>(entries.size() - 1);
+                    }
+        }
+        group[v] = found;
+    }
+    int groups = positions;
+    if (far) groups += WeldFarPositions(coords, verts, group, groups);
     return groups;
 }
 } // namespace
@@ -566,14 +655,22 @@ void Surface::UpdateNormals() {
             sum.z += nz;
         }
     }
-    for (int v = 0, n = std::min(verts, VertsIn(vert_norm, 3)); v < n; ++v) {
-        const Sum3& sum = sums[static_cast<size_t>(group[static_cast<size_t>(v)])];
+    // Each welded position's sum becomes its unit normal once; its vertices copy that.
+    std::vector<char> has_normal(sums.size());
+    for (size_t g = 0; g < sums.size(); ++g) {
+        Sum3& sum = sums[g];
         const float len = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
         // A vertex no triangle uses (or whose faces cancel out) keeps the normal it had.
         if (!(len > 0) || !std::isfinite(len)) continue;
-        vert_norm[3 * v] = sum.x / len;
-        vert_norm[3 * v + 1] = sum.y / len;
-        vert_norm[3 * v + 2] = sum.z / len;
+        sum = Sum3{sum.x / len, sum.y / len, sum.z / len};
+        has_normal[g] = 1;
+    }
+    for (int v = 0, n = std::min(verts, VertsIn(vert_norm, 3)); v < n; ++v) {
+        const size_t g = static_cast<size_t>(group[static_cast<size_t>(v)]);
+        if (!has_normal[g]) continue;
+        vert_norm[3 * v] = sums[g].x;
+        vert_norm[3 * v + 1] = sums[g].y;
+        vert_norm[3 * v + 2] = sums[g].z;
     }
 }
 

@@ -4,6 +4,8 @@
 #include "support/EngineFixture.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -182,6 +184,42 @@ TEST_F(SurfaceTest, SmoothingSurvivesDegenerateTrianglesAndUnusedVertices) {
         EXPECT_NEAR(surf->VertexNZ(v), -1, 1e-6);
     }
     EXPECT_FLOAT_EQ(surf->VertexNY(3), 1) << "an unused vertex keeps its normal";
+}
+
+// Lattice points on cell boundaries and off them, each taken again with offsets below, near and above the
+// tolerance, so that many vertices lie within reach of two welded positions; with far-off and non-finite ones
+// among them. The normals are pinned to the bit: a faster welding must pick the same groups and add the same
+// face normals in the same order.
+TEST_F(SurfaceTest, SmoothedNormalsOfAnAwkwardCloudStayBitForBit) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const float bases[] = {0.0f, 1e-5f, -2e-5f, 3.00001f};
+    const float offsets[] = {0, 4e-7f, -4e-7f, 9e-7f, -9e-7f, 1.1e-6f, 1.5e-6f, -1.5e-6f, 2.5e-6f, 1e-5f, 9.9e-6f};
+    for (int i = 0; i < 700; ++i) {
+        float p[3];
+        for (float& c : p)
+            c = bases[next() % 4] + offsets[next() % 11];
+        surf->AddVertex(p[0], p[1], p[2]);
+    }
+    surf->AddVertex(std::nanf(""), 0, 0);
+    surf->AddVertex(1e30f, -1e30f, 0);
+    surf->AddVertex(INFINITY, 0, 1);
+    const unsigned verts = static_cast<unsigned>(surf->CountVertices());
+    for (int t = 0; t < 1000; ++t) {
+        const int a = int(next() % verts), b = int(next() % verts), c = int(next() % verts);
+        surf->AddTriangle(a, b, c);
+    }
+    surf->UpdateNormals();
+    std::uint64_t h = 1469598103934665603ull;
+    for (float n : surf->vert_norm) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &n, 4);
+        h = (h ^ bits) * 1099511628211ull;
+    }
+    EXPECT_EQ(h, 3598134990680781266ull);
 }
 
 TEST_F(SurfaceTest, PlanarCoordinatesSpanTheBoxAndFlatAxesGiveZero) {
