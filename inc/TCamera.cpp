@@ -10,6 +10,11 @@
 #include "platform/GL.h"
 #include "platform/Graphics.h"
 
+namespace {
+/// The run-time error of an operation on Null or on a freed object.
+constexpr const char* kNullObject = "Attempt to access field or method of Null object";
+} // namespace
+
 TList<TEntity> TCamera::cam_list;
 int TCamera::cam_list_id = 0;
 float* TCamera::projected_x = nullptr;
@@ -94,13 +99,15 @@ void TCamera::LeaveTypeLists() {
 }
 
 Camera* TCamera::Live(const char* operation) const {
-    return static_cast<Camera*>(RequireObject(exists ? instance : nullptr, operation));
+    // A freed wrapper keeps its old engine address: it counts as Null.
+    Require(exists && instance, operation, kNullObject);
+    return static_cast<Camera*>(instance);
 }
 
 // --- creation and copy ---
 
 std::shared_ptr<TCamera> TCamera::CreateCamera(const std::shared_ptr<TEntity>& parent) {
-    Require(!parent || parent->exists, "TCamera.CreateCamera", "null object");
+    Require(!parent || parent->exists, "TCamera.CreateCamera", kNullObject);
     std::shared_ptr<TCamera> camera = CreateObject(CreateCamera_(GetInstance(parent)));
     TGlobal::camera_in_use = camera;
     return camera;
@@ -108,7 +115,7 @@ std::shared_ptr<TCamera> TCamera::CreateCamera(const std::shared_ptr<TEntity>& p
 
 std::shared_ptr<TCamera> TCamera::CopyEntity(const std::shared_ptr<TEntity>& parent) {
     Camera* camera = Live("TCamera.CopyEntity");
-    Require(!parent || parent->exists, "TCamera.CopyEntity", "null object");
+    Require(!parent || parent->exists, "TCamera.CopyEntity", kNullObject);
     return CreateObject(CopyEntity_(camera, GetInstance(parent)));
 }
 
@@ -221,7 +228,7 @@ float TCamera::ProjectedZ() {
 
 int TCamera::EntityInView(const std::shared_ptr<TEntity>& ent) {
     Camera* camera = Live("TCamera.EntityInView");
-    Require(ent && ent->exists, "TCamera.EntityInView", "null object");
+    Require(ent && ent->exists, "TCamera.EntityInView", kNullObject);
     return EntityInView_(ent->instance, camera);
 }
 
@@ -239,14 +246,14 @@ int TCamera::Render() {
 
 int TCamera::UpdateSprite(const std::shared_ptr<TSprite>& sprite) {
     Camera* camera = Live("TCamera.UpdateSprite");
-    Require(sprite && sprite->exists, "TCamera.UpdateSprite", "null object");
+    Require(sprite && sprite->exists, "TCamera.UpdateSprite", kNullObject);
     UpdateSprite_(camera, static_cast<Sprite*>(sprite->instance));
     return 0;
 }
 
 int TCamera::RenderListAdd(const std::shared_ptr<TMesh>& mesh) {
     Camera* camera = Live("TCamera.RenderListAdd");
-    Require(mesh && mesh->exists, "TCamera.RenderListAdd", "null object");
+    Require(mesh && mesh->exists, "TCamera.RenderListAdd", kNullObject);
     RenderListAdd_(camera, static_cast<Mesh*>(mesh->instance));
     return 0;
 }
@@ -258,7 +265,7 @@ int TCamera::ExtractFrustum() {
 
 float TCamera::EntityInFrustum(const std::shared_ptr<TEntity>& ent) {
     Camera* camera = Live("TCamera.EntityInFrustum");
-    Require(ent && ent->exists, "TCamera.EntityInFrustum", "null object");
+    Require(ent && ent->exists, "TCamera.EntityInFrustum", kNullObject);
     return EntityInFrustum_(camera, ent->instance);
 }
 
@@ -280,7 +287,7 @@ int TCamera::UpdateProjMatrix() {
 }
 
 int TCamera::UpdateEntityRender(const std::shared_ptr<TEntity>& ent, const std::shared_ptr<TCamera>& cam) {
-    Require(ent && ent->exists, "TCamera.UpdateEntityRender", "null object");
+    Require(ent && ent->exists, "TCamera.UpdateEntityRender", kNullObject);
     UpdateEntityRender_(ent->instance, cam->Live("TCamera.UpdateEntityRender"));
     return 0;
 }

@@ -6,6 +6,11 @@
 
 #include <algorithm>
 
+namespace {
+/// The run-time error of an operation on Null or on a freed object.
+constexpr const char* kNullObject = "Attempt to access field or method of Null object";
+} // namespace
+
 TList<TEntity> TLight::light_list;
 int TLight::light_list_id = 0;
 int* TLight::light_no = nullptr;
@@ -112,17 +117,19 @@ void TLight::LeaveTypeLists() {
 }
 
 Light* TLight::Live(const char* operation) const {
-    return static_cast<Light*>(RequireObject(exists ? instance : nullptr, operation));
+    // A freed wrapper keeps its old engine address: it counts as Null.
+    Require(exists && instance, operation, kNullObject);
+    return static_cast<Light*>(instance);
 }
 
 std::shared_ptr<TLight> TLight::CreateLight(int light_type, const std::shared_ptr<TEntity>& parent) {
-    Require(!parent || parent->exists, "TLight.CreateLight", "null object");
+    Require(!parent || parent->exists, "TLight.CreateLight", kNullObject);
     return CreateObject(CreateLight_(light_type, GetInstance(parent)));
 }
 
 std::shared_ptr<TLight> TLight::CopyEntity(const std::shared_ptr<TEntity>& parent) {
     Light* light = Live("TLight.CopyEntity");
-    Require(!parent || parent->exists, "TLight.CopyEntity", "null object");
+    Require(!parent || parent->exists, "TLight.CopyEntity", kNullObject);
     return CreateObject(CopyEntity_(light, GetInstance(parent)));
 }
 

@@ -244,12 +244,33 @@ TEST_F(CameraLightTest, ADeadReceiverOrArgumentIsTheRunTimeError) {
         light->LightColor(1, 2, 3);
         ADD_FAILURE() << "a freed light took a colour";
     } catch (const RuntimeError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("TLight.LightColor", 0), 0u) << e.what();
+        EXPECT_EQ(std::string(e.what()), "TLight.LightColor: Attempt to access field or method of Null object");
     }
     EXPECT_THROW(light->LightRange(1), RuntimeError);
     EXPECT_THROW(light->LightConeAngles(1, 2), RuntimeError);
     EXPECT_THROW(light->CopyEntity(), RuntimeError);
     EXPECT_EQ(TCamera::cam_list.Count(), 0);
+}
+
+TEST_F(CameraLightTest, PivotsAreMadeAndCopiedUnderTheGivenParent) {
+    auto top = TPivot::CreatePivot();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(EntityEntity_(top->instance, ENTITY_parent), TGlobal::root_ent->instance);
+    EXPECT_EQ(Members(TGlobal::root_ent->child_list).back(), top.get());
+    auto child = TPivot::CreatePivot(top);
+    EXPECT_EQ(child->parent.lock(), top);
+    EXPECT_EQ(Members(top->child_list), (std::vector<const TEntity*>{child.get()}));
+
+    auto copy = child->CopyEntity(top);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->instance, child->instance);
+    EXPECT_EQ(Members(top->child_list), (std::vector<const TEntity*>{child.get(), copy.get()}));
+    EXPECT_EQ(copy->Update(), 0);
+
+    top->FreeEntity();
+    EXPECT_EQ(copy->exists, 0);
+    EXPECT_THROW(copy->CopyEntity(), RuntimeError);
+    EXPECT_THROW(TPivot::CreatePivot(top), RuntimeError);
 }
 
 } // namespace
