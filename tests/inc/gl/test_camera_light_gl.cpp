@@ -97,9 +97,9 @@ TEST_F(CameraLightGLTest, TheSwitchBackTo3DRestoresLiveFogAndNeverUsesAFreedCame
     RenderWorld_();
     ASSERT_EQ(*TGlobal::fog_enabled, 1);
 
-    TFlensk2D::Begin2D(1);
+    Begin2D();
     glFogf(GL_FOG_END, 7);
-    TFlensk2D::End2D(1);
+    End2D();
     float fog_end = 0;
     glGetFloatv(GL_FOG_END, &fog_end);
     EXPECT_EQ(fog_end, 42.0f) << "the current camera's fog is back";
@@ -113,9 +113,9 @@ TEST_F(CameraLightGLTest, TheSwitchBackTo3DRestoresLiveFogAndNeverUsesAFreedCame
     pivot->FreeEntity();
     EXPECT_EQ(TCamera::cam_list.Count(), 1);
 
-    TFlensk2D::Begin2D(1);
+    Begin2D();
     glFogf(GL_FOG_END, 7);
-    TFlensk2D::End2D(1);
+    End2D();
     glGetFloatv(GL_FOG_END, &fog_end);
     EXPECT_EQ(fog_end, 7.0f) << "nothing was read from the freed camera";
 }
