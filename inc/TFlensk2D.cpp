@@ -1,6 +1,5 @@
 #include "inc/TFlensk2D.h"
 
-#include "engine/core/Camera.h"
 #include "inc/TCamera.h"
 #include "inc/TGlobal.h"
 #include "inc/TGlobalGraphics.h"
@@ -22,22 +21,6 @@ bool HasColorMatrix() {
 }
 
 const GLenum kMatrixModes[] = {GL_MODELVIEW, GL_PROJECTION, GL_TEXTURE};
-
-/// Puts the current camera's fog back into GL: the engine renders with fog on for a camera whose fog mode
-/// is 1 or more, and the 2D state popped over it.
-void UpdateFog(const TCamera& cam) {
-    if (TGlobal::fog_enabled && *TGlobal::fog_enabled == 1) {
-        const Camera* engine_cam = static_cast<const Camera*>(cam.instance);
-        glEnable(GL_FOG);
-        glFogf(GL_FOG_MODE, GL_LINEAR);
-        glFogf(GL_FOG_START, engine_cam->fog_range_near);
-        glFogf(GL_FOG_END, engine_cam->fog_range_far);
-        const float color[4] = {engine_cam->fog_r, engine_cam->fog_g, engine_cam->fog_b, 0};
-        glFogfv(GL_FOG_COLOR, color);
-    } else {
-        glDisable(GL_FOG);
-    }
-}
 
 int Begin2DVersion(int version) {
     if (version != 0 && version != 1) return 0;
@@ -91,7 +74,8 @@ int End2DVersion(int version) {
     if (TGlobal::camera_in_use) {
         for (const auto& cam : TCamera::cam_list) {
             if (cam.get() != TGlobal::camera_in_use.get()) continue;
-            if (cam->instance) UpdateFog(*TGlobal::camera_in_use);
+            // cam_list holds live cameras only: a camera freed with its parent left it.
+            if (cam->exists) TGlobal::camera_in_use->UpdateFog();
             break;
         }
     }

@@ -1,5 +1,13 @@
 #include "inc/TPivot.h"
 
+#include "engine/api/Functions.h"
+#include "engine/core/Pivot.h"
+
+namespace {
+/// The run-time error of an operation on Null or on a freed object.
+constexpr const char* kNullObject = "Attempt to access field or method of Null object";
+} // namespace
+
 TPivot::TPivot() {
     LogNew("TPivot");
 }
@@ -10,4 +18,15 @@ TPivot::~TPivot() {
 
 std::shared_ptr<TPivot> TPivot::CreateObject(Entity* inst) {
     return CreateAs<TPivot>(inst, "TPivot.CreateObject");
+}
+
+std::shared_ptr<TPivot> TPivot::CreatePivot(const std::shared_ptr<TEntity>& parent) {
+    Require(!parent || parent->exists, "TPivot.CreatePivot", kNullObject);
+    return CreateObject(CreatePivot_(GetInstance(parent)));
+}
+
+std::shared_ptr<TPivot> TPivot::CopyEntity(const std::shared_ptr<TEntity>& parent) {
+    Require(exists, "TPivot.CopyEntity", kNullObject);
+    Require(!parent || parent->exists, "TPivot.CopyEntity", kNullObject);
+    return CreateObject(CopyEntity_(instance, GetInstance(parent)));
 }

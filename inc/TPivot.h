@@ -9,4 +9,10 @@ public:
     /// Wraps a pivot; Null for null; RuntimeError for an engine object of another class.
     static std::shared_ptr<TPivot> CreateObject(Entity* inst);
     static bool Accepts(int class_id) { return class_id == PIVOT_class; }
+    /// A new pivot under parent (the root for Null).
+    static std::shared_ptr<TPivot> CreatePivot(const std::shared_ptr<TEntity>& parent = nullptr);
+    /// A copy of the pivot and its subtree under parent.
+    std::shared_ptr<TPivot> CopyEntity(const std::shared_ptr<TEntity>& parent = nullptr);
+    /// A pivot has nothing to update.
+    int Update() { return 0; }
 };

@@ -1,0 +1,136 @@
+// Off-screen GL tests of the camera and light API types. The program's own main opens one hidden window and
+// sets the engine's GL state up once; every test draws into it.
+#include "engine/api/Functions.h"
+#include "engine/core/Global.h"
+#include "inc/TCamera.h"
+#include "inc/TFlensk2D.h"
+#include "inc/TGlobal.h"
+#include "inc/TLight.h"
+#include "inc/TPivot.h"
+#include "inc/Tessaloom.h"
+#include "platform/GL.h"
+#include "platform/Window.h"
+#include "support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+namespace {
+
+constexpr int kWidth = 64, kHeight = 48;
+std::unique_ptr<platform::Window> window;
+
+class CameraLightGLTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ASSERT_TRUE(window) << "no GL context: run with SDL_VIDEODRIVER=offscreen";
+        window->MakeCurrent();
+        Global::width = window->Width();
+        Global::height = window->Height();
+        for (int i = 0; i < 8; ++i)
+            glDisable(GL_LIGHT0 + i);
+        Global::Graphics3D();
+        ResetTessaloomModule();
+        InitTessaloomModule();
+        TGlobal::InitGlobals();
+        TFlensk2D::DisplayOpened();
+    }
+    void TearDown() override {
+        if (TFlensk2D::SavedStates()) TFlensk2D::RestoreState();
+        TFlensk2D::ForgetSavedState();
+        ResetTessaloomModule();
+        EngineTest::TearDown();
+    }
+
+    static std::array<int, 3> Pixel(int x, int y) {
+        unsigned char rgb[3] = {};
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        return {rgb[0], rgb[1], rgb[2]};
+    }
+};
+
+TEST_F(CameraLightGLTest, ACameraAndALightMadeThroughTheApiDrawALitCube) {
+    AmbientLight_(0, 0, 0);
+    auto cam = TCamera::CreateCamera();
+    cam->CameraClsColor(0, 0, 255);
+    Mesh* cube = CreateCube_(nullptr);
+    PositionEntity_(cube, 0, 0, 5, 0);
+
+    // No light yet: the cube is black on the blue clear colour.
+    RenderWorld_();
+    const std::array<int, 3> unlit = Pixel(kWidth / 2, kHeight / 2);
+    EXPECT_EQ(unlit, (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(Pixel(1, 1), (std::array<int, 3>{0, 0, 255}));
+
+    // A directional light looking where the camera looks lights the face turned to the camera, in its colour.
+    auto light = TLight::CreateLight(1);
+    ASSERT_NE(light, nullptr);
+    light->LightColor(255, 0, 0);
+    RenderWorld_();
+    const std::array<int, 3> lit = Pixel(kWidth / 2, kHeight / 2);
+    EXPECT_GT(lit[0], 200);
+    EXPECT_EQ(lit[1], 0);
+    EXPECT_EQ(lit[2], 0);
+
+    // The tables read back what the light put into GL light 0, and leave the unused rows alone.
+    TLight::spotCutoff[1][0] = -7;
+    TLight::GetLightValues();
+    EXPECT_FLOAT_EQ(TLight::diffuse[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(TLight::diffuse[0][1], 0.0f);
+    EXPECT_FLOAT_EQ(TLight::spotCutoff[1][0], -7);
+    TLight::diffuse[0][1] = 1;
+    TLight::SetLightValues();
+    float diffuse[4] = {};
+    glGetLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    EXPECT_FLOAT_EQ(diffuse[1], 1.0f);
+}
+
+TEST_F(CameraLightGLTest, TheSwitchBackTo3DRestoresLiveFogAndNeverUsesAFreedCamera) {
+    auto fogged = TCamera::CreateCamera();
+    fogged->CameraFogMode(1);
+    fogged->CameraFogRange(3, 42);
+    RenderWorld_();
+    ASSERT_EQ(*TGlobal::fog_enabled, 1);
+
+    Begin2D();
+    glFogf(GL_FOG_END, 7);
+    End2D();
+    float fog_end = 0;
+    glGetFloatv(GL_FOG_END, &fog_end);
+    EXPECT_EQ(fog_end, 42.0f) << "the current camera's fog is back";
+    EXPECT_TRUE(glIsEnabled(GL_FOG));
+
+    // The newest camera is the current one; its parent goes, and the camera with it.
+    auto pivot = TPivot::CreatePivot();
+    auto doomed = TCamera::CreateCamera(pivot);
+    doomed->CameraFogRange(1, 99);
+    ASSERT_EQ(TGlobal::camera_in_use, doomed);
+    pivot->FreeEntity();
+    EXPECT_EQ(TCamera::cam_list.Count(), 1);
+
+    Begin2D();
+    glFogf(GL_FOG_END, 7);
+    End2D();
+    glGetFloatv(GL_FOG_END, &fog_end);
+    EXPECT_EQ(fog_end, 7.0f) << "nothing was read from the freed camera";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    platform::WindowSettings settings;
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.title = "inc_gl_tests";
+    settings.hidden = true;
+    window = platform::Window::Open(settings);
+    const int result = RUN_ALL_TESTS();
+    window.reset();
+    return result;
+}
