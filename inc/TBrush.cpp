@@ -66,7 +66,7 @@ Brush* TBrush::Live(const char* operation) const {
 }
 
 void TBrush::InitFields() {
-    Brush* b = Live("TBrush.InitFields");
+    Brush* b = RequireObject(instance, "TBrush.InitFields");
     no_texs = BrushInt_(b, BRUSH_no_texs);
     blend = BrushInt_(b, BRUSH_blend);
     fx = BrushInt_(b, BRUSH_fx);

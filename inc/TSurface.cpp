@@ -98,7 +98,7 @@ void TSurface::RebindVertexArrays() {
 }
 
 void TSurface::InitFields() {
-    Surface* s = Live("TSurface.InitFields");
+    Surface* s = RequireObject(instance, "TSurface.InitFields");
     tris = SurfaceShort_(s, SURFACE_tris);
     no_verts = SurfaceInt_(s, SURFACE_no_verts);
     no_tris = SurfaceInt_(s, SURFACE_no_tris);
