@@ -14,7 +14,8 @@ namespace {
 /// Each character's low byte, as the engine's 8-bit strings take them.
 std::string LowBytes(const std::string& text) {
     std::string bytes(text.size(), '\0');
-    for (size_t i = 0; i < text.size(); ++i) bytes[i] = static_cast<char>(static_cast<unsigned char>(text[i]));
+    for (size_t i = 0; i < text.size(); ++i)
+        bytes[i] = static_cast<char>(static_cast<unsigned char>(text[i]));
     return bytes;
 }
 
@@ -77,7 +78,8 @@ void TBrush::InitFields() {
     alpha = BrushFloat_(b, BRUSH_alpha);
     shine = BrushFloat_(b, BRUSH_shine);
     name = BrushString_(b, BRUSH_name);
-    for (int id = 0; id < 8; ++id) tex[id] = BrushTextureField_(b, BRUSH_tex, id);
+    for (int id = 0; id < 8; ++id)
+        tex[id] = BrushTextureField_(b, BRUSH_tex, id);
     exists = 1;
 }
 

@@ -76,16 +76,26 @@ Surface* TSurface::LiveTriangle(int tri, const char* operation) const {
 
 float** TSurface::FloatField(int varid) {
     switch (varid) {
-    case SURFACE_vert_coords: return &vert_coords;
-    case SURFACE_vert_norm: return &vert_norm;
-    case SURFACE_vert_tex_coords0: return &vert_tex_coords0;
-    case SURFACE_vert_tex_coords1: return &vert_tex_coords1;
-    case SURFACE_vert_col: return &vert_col;
-    case SURFACE_vert_weight1: return &vert_weight1;
-    case SURFACE_vert_weight2: return &vert_weight2;
-    case SURFACE_vert_weight3: return &vert_weight3;
-    case SURFACE_vert_weight4: return &vert_weight4;
-    default: return nullptr;
+    case SURFACE_vert_coords:
+        return &vert_coords;
+    case SURFACE_vert_norm:
+        return &vert_norm;
+    case SURFACE_vert_tex_coords0:
+        return &vert_tex_coords0;
+    case SURFACE_vert_tex_coords1:
+        return &vert_tex_coords1;
+    case SURFACE_vert_col:
+        return &vert_col;
+    case SURFACE_vert_weight1:
+        return &vert_weight1;
+    case SURFACE_vert_weight2:
+        return &vert_weight2;
+    case SURFACE_vert_weight3:
+        return &vert_weight3;
+    case SURFACE_vert_weight4:
+        return &vert_weight4;
+    default:
+        return nullptr;
     }
 }
 

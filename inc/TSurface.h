@@ -69,7 +69,9 @@ public:
     static std::shared_ptr<TSurface> GetObject(Surface* inst);
     /// The wrapper's engine surface; null for a null wrapper.
     static Surface* GetInstance(const TSurface* obj);
-    static Surface* GetInstance(const std::shared_ptr<TSurface>& obj) { return GetInstance(obj.get()); }
+    static Surface* GetInstance(const std::shared_ptr<TSurface>& obj) {
+        return GetInstance(obj.get());
+    }
     /// Start values of the type-level state (module set-up and test reset).
     static void InitStatics();
 

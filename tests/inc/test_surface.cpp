@@ -109,7 +109,8 @@ TEST_F(SurfaceTest, RawArrayMethodsTakeOnlyTheirOwnArrays) {
     bones[3] = 7;
     EXPECT_EQ(SurfaceInt_(surf->instance, SURFACE_vert_bone2_no)[3], 7);
 
-    for (int i = 0; i < 40; ++i) surf->SurfaceFloatArrayAdd(SURFACE_vert_weight3, static_cast<float>(i));
+    for (int i = 0; i < 40; ++i)
+        surf->SurfaceFloatArrayAdd(SURFACE_vert_weight3, static_cast<float>(i));
     EXPECT_EQ(surf->vert_weight3, SurfaceFloat_(surf->instance, SURFACE_vert_weight3));
     EXPECT_FLOAT_EQ(surf->vert_weight3[39], 39);
 
