@@ -2,11 +2,13 @@
 
 #include "engine/api/ClassMemberIds.h"
 #include "inc/TCamera.h"
+#include "inc/TBrush.h"
 #include "inc/TEntity.h"
 #include "inc/TGlobal.h"
 #include "inc/TLight.h"
 #include "inc/TMatrix.h"
 #include "inc/TQuaternion.h"
+#include "inc/TSurface.h"
 
 namespace {
 
@@ -18,6 +20,8 @@ void StartValues() {
     TEntity::InitStatics();
     TCamera::InitStatics();
     TLight::InitStatics();
+    TSurface::InitStatics();
+    TBrush::InitStatics();
     TMatrix::matrix_map.clear();
     TQuaternion::quaternion_map.clear();
 }
