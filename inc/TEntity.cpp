@@ -4,6 +4,7 @@
 #include "inc/TCamera.h"
 #include "inc/TGlobal.h"
 #include "inc/TLight.h"
+#include "inc/TMatrix.h"
 #include "inc/TMesh.h"
 #include "inc/TPivot.h"
 #include "inc/TSprite.h"
@@ -87,12 +88,86 @@ int TEntity::InitGlobals() {
     return 0;
 }
 
+namespace {
+/// The matrix wrapper of an engine matrix member: the registered one, else a new one.
+std::shared_ptr<TMatrix> BindMatrix(Entity* inst, int member) {
+    Matrix* address = EntityMatrixField_(inst, member);
+    if (!address) return nullptr;
+    if (auto found = TMatrix::GetObject(address)) return found;
+    return TMatrix::CreateObject(address);
+}
+} // namespace
+
 void TEntity::InitFields() {
     CopyList(child_list);
-    // The entity API binds its pointer fields, matrices and brush here.
+    Entity* e = instance;
+    order = EntityInt_(e, ENTITY_order);
+    hide = EntityInt_(e, ENTITY_hide);
+    anim = EntityInt_(e, ENTITY_anim);
+    anim_render = EntityInt_(e, ENTITY_anim_render);
+    anim_mode = EntityInt_(e, ENTITY_anim_mode);
+    anim_seq = EntityInt_(e, ENTITY_anim_seq);
+    anim_trans = EntityInt_(e, ENTITY_anim_trans);
+    anim_dir = EntityInt_(e, ENTITY_anim_dir);
+    anim_seqs_first = EntityInt_(e, ENTITY_anim_seqs_first);
+    anim_seqs_last = EntityInt_(e, ENTITY_anim_seqs_last);
+    no_seqs = EntityInt_(e, ENTITY_no_seqs);
+    anim_update = EntityInt_(e, ENTITY_anim_update);
+    anim_list = EntityInt_(e, ENTITY_anim_list);
+    collision_type = EntityInt_(e, ENTITY_collision_type);
+    no_collisions = EntityInt_(e, ENTITY_no_collisions);
+    new_no = EntityInt_(e, ENTITY_new_no);
+    dynamic = EntityInt_(e, ENTITY_dynamic);
+    pick_mode = EntityInt_(e, ENTITY_pick_mode);
+    obscurer = EntityInt_(e, ENTITY_obscurer);
+    px = EntityFloat_(e, ENTITY_px);
+    py = EntityFloat_(e, ENTITY_py);
+    pz = EntityFloat_(e, ENTITY_pz);
+    sx = EntityFloat_(e, ENTITY_sx);
+    sy = EntityFloat_(e, ENTITY_sy);
+    sz = EntityFloat_(e, ENTITY_sz);
+    rx = EntityFloat_(e, ENTITY_rx);
+    ry = EntityFloat_(e, ENTITY_ry);
+    rz = EntityFloat_(e, ENTITY_rz);
+    qw = EntityFloat_(e, ENTITY_qw);
+    qx = EntityFloat_(e, ENTITY_qx);
+    qy = EntityFloat_(e, ENTITY_qy);
+    qz = EntityFloat_(e, ENTITY_qz);
+    alpha_order = EntityFloat_(e, ENTITY_alpha_order);
+    cull_radius = EntityFloat_(e, ENTITY_cull_radius);
+    anim_time = EntityFloat_(e, ENTITY_anim_time);
+    anim_speed = EntityFloat_(e, ENTITY_anim_speed);
+    radius_x = EntityFloat_(e, ENTITY_radius_x);
+    radius_y = EntityFloat_(e, ENTITY_radius_y);
+    box_x = EntityFloat_(e, ENTITY_box_x);
+    box_y = EntityFloat_(e, ENTITY_box_y);
+    box_z = EntityFloat_(e, ENTITY_box_z);
+    box_w = EntityFloat_(e, ENTITY_box_w);
+    box_h = EntityFloat_(e, ENTITY_box_h);
+    box_d = EntityFloat_(e, ENTITY_box_d);
+    old_x = EntityFloat_(e, ENTITY_old_x);
+    old_y = EntityFloat_(e, ENTITY_old_y);
+    old_z = EntityFloat_(e, ENTITY_old_z);
+    old_pitch = EntityFloat_(e, ENTITY_old_pitch);
+    old_yaw = EntityFloat_(e, ENTITY_old_yaw);
+    old_roll = EntityFloat_(e, ENTITY_old_roll);
+    new_x = EntityFloat_(e, ENTITY_new_x);
+    new_y = EntityFloat_(e, ENTITY_new_y);
+    new_z = EntityFloat_(e, ENTITY_new_z);
+    dynamic_x = EntityFloat_(e, ENTITY_dynamic_x);
+    dynamic_y = EntityFloat_(e, ENTITY_dynamic_y);
+    dynamic_z = EntityFloat_(e, ENTITY_dynamic_z);
+    dynamic_yaw = EntityFloat_(e, ENTITY_dynamic_yaw);
+    dynamic_pitch = EntityFloat_(e, ENTITY_dynamic_pitch);
+    dynamic_roll = EntityFloat_(e, ENTITY_dynamic_roll);
+    name = EntityString_(e, ENTITY_name);
+    class_name = EntityString_(e, ENTITY_class_name);
     std::shared_ptr<TEntity> par = GetObject(EntityEntity_(instance, ENTITY_parent));
     parent = par;
     if (par) par->MirrorWrappedChild(instance);
+    mat = BindMatrix(e, ENTITY_mat);
+    rotmat = BindMatrix(e, ENTITY_rotmat);
+    old_mat = BindMatrix(e, ENTITY_old_mat);
     AddList_(entity_list);
     // Under the root: the root's mirror follows the same way (the root pivot itself has no engine parent).
     if (!par && TGlobal::root_ent && TGlobal::root_ent.get() != this &&
@@ -206,6 +281,10 @@ void TEntity::FreeEntity() {
     FreeEntity_(inst);
 }
 
+void TEntity::FreeEntityList() {
+    if (exists) DropSubtree(instance);
+}
+
 void TEntity::DropSubtree(Entity* inst) {
     if (!inst) return;
     // Pre-order over the engine subtree, read before anything is freed.
@@ -218,6 +297,10 @@ void TEntity::DropSubtree(Entity* inst) {
 }
 
 void TEntity::Drop() {
+    for (std::shared_ptr<TMatrix>* field : {&mat, &rotmat, &old_mat}) {
+        if (*field) TMatrix::FreeObject(TMatrix::GetInstance(*field));
+        field->reset();
+    }
     if (entity_list.Remove(this) && entity_list_id > 0) --entity_list_id;
     if (animate_list.Remove(this) && animate_list_id > 0) --animate_list_id;
     LeaveTypeLists();
@@ -233,4 +316,318 @@ void TEntity::Drop() {
     parent.reset();
     ent_map.Remove(instance);
     exists = 0;
+}
+
+// --- argument checks ---
+
+Entity* TEntity::Self(const char* function) const {
+    // A freed wrapper still holds the address of the deleted engine object: it counts as Null.
+    return RequireObject(exists ? instance : nullptr, function);
+}
+
+Entity* TEntity::Live(const std::shared_ptr<TEntity>& ent, const char* function) {
+    return RequireObject(ent && ent->exists ? ent->instance : nullptr, function);
+}
+
+Entity* TEntity::LiveOrNull(const std::shared_ptr<TEntity>& ent, const char* function) {
+    return ent ? Live(ent, function) : nullptr;
+}
+
+// --- list operations on both sides ---
+
+void TEntity::EntityListAdd(TList<TEntity>& list, const std::shared_ptr<TEntity>& ent) {
+    const char* const fn = "TEntity.EntityListAdd";
+    Entity* self = Self(fn);
+    if (&list == &entity_list || &list == &animate_list) {
+        EntityStaticListAdd_(&list == &entity_list ? ENTITY_entity_list : ENTITY_animate_list, self);
+        AddList_(list);
+        return;
+    }
+    if (!ent) return;
+    Entity* child = Live(ent, fn);
+    if (&list == &child_list) {
+        EntityListAdd_(self, ENTITY_child_list, child);
+        AddList(list);
+    } else if (TGlobal::root_ent && &list == &TGlobal::root_ent->child_list) {
+        EntityListAdd_(TGlobal::root_ent->instance, ENTITY_child_list, child);
+        AddList(list);
+    }
+}
+
+void TEntity::EntityListRemove(TList<TEntity>& list, const std::shared_ptr<TEntity>& ent) {
+    const char* const fn = "TEntity.EntityListRemove";
+    Entity* self = Self(fn);
+    // The cursor follows the engine list: it drops only when the engine list really lost an element.
+    if (&list == &entity_list || &list == &animate_list) {
+        const int member = &list == &entity_list ? ENTITY_entity_list : ENTITY_animate_list;
+        int& cursor = &list == &entity_list ? entity_list_id : animate_list_id;
+        const int before = StaticListSize_(ENTITY_class, member);
+        EntityStaticListRemove_(member, self);
+        list.Remove(this);
+        if (StaticListSize_(ENTITY_class, member) < before && cursor > 0) --cursor;
+        return;
+    }
+    if (!ent) return;
+    Entity* child = Live(ent, fn);
+    TEntity* owner = nullptr;
+    if (&list == &child_list)
+        owner = this;
+    else if (TGlobal::root_ent && &list == &TGlobal::root_ent->child_list)
+        owner = TGlobal::root_ent.get();
+    if (!owner) return;
+    const int before = EntityListSize_(owner->instance, ENTITY_child_list);
+    EntityListRemove_(owner->instance, ENTITY_child_list, child);
+    list.Remove(ent.get());
+    if (EntityListSize_(owner->instance, ENTITY_child_list) < before && owner->child_list_id > 0)
+        --owner->child_list_id;
+}
+
+// --- hierarchy ---
+
+void TEntity::SetParent(const std::shared_ptr<TEntity>& new_par) {
+    const char* const fn = "TEntity.SetParent";
+    Self(fn);
+    LiveOrNull(new_par, fn);
+    auto self = shared_from_this();
+    if (std::shared_ptr<TEntity> par = parent.lock()) {
+        par->EntityListRemove(par->child_list, self);
+        parent.reset();
+    } else if (TGlobal::root_ent && TGlobal::root_ent.get() != this) {
+        TGlobal::root_ent->EntityListRemove(TGlobal::root_ent->child_list, self);
+    }
+    AddParent(new_par);
+}
+
+void TEntity::AddParent(const std::shared_ptr<TEntity>& parent_ent) {
+    const char* const fn = "TEntity.AddParent";
+    Entity* self = Self(fn);
+    AddParent_(self, LiveOrNull(parent_ent, fn));
+    std::shared_ptr<TEntity> par = GetObject(EntityEntity_(self, ENTITY_parent));
+    parent = par;
+    if (par)
+        par->CopyList(par->child_list);
+    else if (TGlobal::root_ent)
+        TGlobal::root_ent->CopyList(TGlobal::root_ent->child_list);
+}
+
+void TEntity::EntityParent(const std::shared_ptr<TEntity>& parent_ent, int glob) {
+    const char* const fn = "TEntity.EntityParent";
+    Entity* self = Self(fn);
+    Entity* new_par = LiveOrNull(parent_ent, fn);
+    // The old parent's mirror is left first, so freeing that parent later cannot unregister this entity.
+    std::shared_ptr<TEntity> old_par = parent.lock();
+    if (!old_par && TGlobal::root_ent && TGlobal::root_ent.get() != this) old_par = TGlobal::root_ent;
+    EntityParent_(self, new_par, static_cast<FlatFlag>(glob != 0));
+    if (old_par && old_par->child_list.Remove(this) && old_par->child_list_id > 0) --old_par->child_list_id;
+    std::shared_ptr<TEntity> par = GetObject(EntityEntity_(self, ENTITY_parent));
+    parent = par;
+    if (par)
+        par->CopyList(par->child_list);
+    else if (TGlobal::root_ent && TGlobal::root_ent.get() != this)
+        TGlobal::root_ent->CopyList(TGlobal::root_ent->child_list);
+}
+
+std::shared_ptr<TEntity> TEntity::GetParent() {
+    return GetObject(GetParent_(Self("TEntity.GetParent")));
+}
+
+int TEntity::CountChildren() {
+    return CountChildren_(Self("TEntity.CountChildren"));
+}
+
+std::shared_ptr<TEntity> TEntity::GetChild(int child_no) {
+    return GetObject(GetChild_(Self("TEntity.GetChild"), child_no));
+}
+
+std::shared_ptr<TEntity> TEntity::FindChild(const std::string& child_name) {
+    return GetObject(FindChild_(Self("TEntity.FindChild"), child_name.c_str()));
+}
+
+int TEntity::CountAllChildren(const std::shared_ptr<TEntity>& ent, int no_children) {
+    return CountAllChildren_(Live(ent, "TEntity.CountAllChildren"), no_children);
+}
+
+std::shared_ptr<TEntity> TEntity::GetChildFromAll(int child_no, int& no_children, const std::shared_ptr<TEntity>& ent) {
+    const char* const fn = "TEntity.GetChildFromAll";
+    Entity* self = Self(fn);
+    return GetObject(GetChildFromAll_(self, child_no, &no_children, LiveOrNull(ent, fn)));
+}
+
+void TEntity::ListParents(TList<TEntity>& list) {
+    // Walked upward in a loop: a deep hierarchy costs no stack. The root pivot ends the walk unlisted.
+    for (std::shared_ptr<TEntity> par = GetParent(); par && par != TGlobal::root_ent; par = par->GetParent())
+        list.AddLast(par);
+}
+
+// --- transforms ---
+
+namespace {
+FlatFlag Flag(int glob) {
+    return static_cast<FlatFlag>(glob != 0);
+}
+} // namespace
+
+void TEntity::PositionEntity(float x, float y, float z, int glob) {
+    PositionEntity_(Self("TEntity.PositionEntity"), x, y, z, Flag(glob));
+}
+
+void TEntity::MoveEntity(float x, float y, float z) {
+    MoveEntity_(Self("TEntity.MoveEntity"), x, y, z);
+}
+
+void TEntity::TranslateEntity(float x, float y, float z, int glob) {
+    TranslateEntity_(Self("TEntity.TranslateEntity"), x, y, z, Flag(glob));
+}
+
+void TEntity::ScaleEntity(float x, float y, float z, int glob) {
+    ScaleEntity_(Self("TEntity.ScaleEntity"), x, y, z, Flag(glob));
+}
+
+// Pitch crosses the API with its sign flipped, both ways; yaw and roll cross as they are.
+void TEntity::RotateEntity(float x, float y, float z, int glob) {
+    RotateEntity_(Self("TEntity.RotateEntity"), -x, y, z, Flag(glob));
+}
+
+void TEntity::TurnEntity(float x, float y, float z, int glob) {
+    TurnEntity_(Self("TEntity.TurnEntity"), -x, y, z, Flag(glob));
+}
+
+void TEntity::PointEntity(const std::shared_ptr<TEntity>& target_ent, float roll) {
+    const char* const fn = "TEntity.PointEntity";
+    Entity* self = Self(fn);
+    PointEntity_(self, Live(target_ent, fn), roll);
+}
+
+void TEntity::AlignToVector(float x, float y, float z, int axis, float rate) {
+    AlignToVector_(Self("TEntity.AlignToVector"), x, y, z, axis, rate);
+}
+
+float TEntity::EntityX(int glob) {
+    return EntityX_(Self("TEntity.EntityX"), Flag(glob));
+}
+
+float TEntity::EntityY(int glob) {
+    return EntityY_(Self("TEntity.EntityY"), Flag(glob));
+}
+
+float TEntity::EntityZ(int glob) {
+    return EntityZ_(Self("TEntity.EntityZ"), Flag(glob));
+}
+
+float TEntity::EntityPitch(int glob) {
+    return -EntityPitch_(Self("TEntity.EntityPitch"), Flag(glob));
+}
+
+float TEntity::EntityYaw(int glob) {
+    return EntityYaw_(Self("TEntity.EntityYaw"), Flag(glob));
+}
+
+float TEntity::EntityRoll(int glob) {
+    return EntityRoll_(Self("TEntity.EntityRoll"), Flag(glob));
+}
+
+float TEntity::EntityScaleX(int glob) {
+    return EntityScaleX_(Self("TEntity.EntityScaleX"), Flag(glob));
+}
+
+float TEntity::EntityScaleY(int glob) {
+    return EntityScaleY_(Self("TEntity.EntityScaleY"), Flag(glob));
+}
+
+float TEntity::EntityScaleZ(int glob) {
+    return EntityScaleZ_(Self("TEntity.EntityScaleZ"), Flag(glob));
+}
+
+float TEntity::EntityDistance(const std::shared_ptr<TEntity>& ent2) {
+    const char* const fn = "TEntity.EntityDistance";
+    Entity* self = Self(fn);
+    return EntityDistance_(self, Live(ent2, fn));
+}
+
+float TEntity::EntityDistanceSquared(const std::shared_ptr<TEntity>& ent2) {
+    const char* const fn = "TEntity.EntityDistanceSquared";
+    Entity* self = Self(fn);
+    return EntityDistanceSquared_(self, Live(ent2, fn));
+}
+
+float TEntity::DeltaYaw(const std::shared_ptr<TEntity>& ent2) {
+    const char* const fn = "TEntity.DeltaYaw";
+    Entity* self = Self(fn);
+    return DeltaYaw_(self, Live(ent2, fn));
+}
+
+float TEntity::DeltaPitch(const std::shared_ptr<TEntity>& ent2) {
+    const char* const fn = "TEntity.DeltaPitch";
+    Entity* self = Self(fn);
+    return -DeltaPitch_(self, Live(ent2, fn));
+}
+
+void TEntity::TFormPoint(float x, float y, float z, const std::shared_ptr<TEntity>& src_ent,
+                         const std::shared_ptr<TEntity>& dest_ent) {
+    const char* const fn = "TEntity.TFormPoint";
+    TFormPoint_(x, y, z, LiveOrNull(src_ent, fn), LiveOrNull(dest_ent, fn));
+}
+
+void TEntity::TFormVector(float x, float y, float z, const std::shared_ptr<TEntity>& src_ent,
+                          const std::shared_ptr<TEntity>& dest_ent) {
+    const char* const fn = "TEntity.TFormVector";
+    TFormVector_(x, y, z, LiveOrNull(src_ent, fn), LiveOrNull(dest_ent, fn));
+}
+
+void TEntity::TFormNormal(float x, float y, float z, const std::shared_ptr<TEntity>& src_ent,
+                          const std::shared_ptr<TEntity>& dest_ent) {
+    const char* const fn = "TEntity.TFormNormal";
+    TFormNormal_(x, y, z, LiveOrNull(src_ent, fn), LiveOrNull(dest_ent, fn));
+}
+
+float TEntity::TFormedX() {
+    return TFormedX_();
+}
+
+float TEntity::TFormedY() {
+    return TFormedY_();
+}
+
+float TEntity::TFormedZ() {
+    return TFormedZ_();
+}
+
+float TEntity::GetMatElement(int row, int col) {
+    const char* const fn = "TEntity.GetMatElement";
+    Self(fn);
+    Require(row >= 0 && row <= 3 && col >= 0 && col <= 3, fn, "row or column out of range");
+    Require(mat && mat->grid, fn, "no world matrix");
+    return mat->grid[row * 4 + col];
+}
+
+void TEntity::UpdateMat(uint8_t load_identity) {
+    UpdateMat_(Self("TEntity.UpdateMat"), load_identity);
+}
+
+void TEntity::UpdateChildren(const std::shared_ptr<TEntity>& ent_p) {
+    UpdateChildren_(Live(ent_p, "TEntity.UpdateChildren"));
+}
+
+void TEntity::MQ_Update() {
+    MQ_Update_(Self("TEntity.MQ_Update"));
+}
+
+void TEntity::MQ_GetMatrix(const std::shared_ptr<TMatrix>& mat3) {
+    const char* const fn = "TEntity.MQ_GetMatrix";
+    Entity* self = Self(fn);
+    MQ_GetMatrix_(self, RequireObject(TMatrix::GetInstance(mat3), fn));
+}
+
+void TEntity::MQ_GetInvMatrix(const std::shared_ptr<TMatrix>& mat0) {
+    const char* const fn = "TEntity.MQ_GetInvMatrix";
+    Entity* self = Self(fn);
+    MQ_GetInvMatrix_(self, RequireObject(TMatrix::GetInstance(mat0), fn));
+}
+
+void TEntity::MQ_GetScaleXYZ(float& width, float& height, float& depth) {
+    MQ_GetScaleXYZ_(Self("TEntity.MQ_GetScaleXYZ"), &width, &height, &depth);
+}
+
+void TEntity::MQ_Turn(float ang, float vx, float vy, float vz, int glob) {
+    MQ_Turn_(Self("TEntity.MQ_Turn"), ang, vx, vy, vz, glob);
 }

@@ -8,6 +8,9 @@
 #include "inc/TPtrMap.h"
 
 #include <memory>
+#include <string>
+
+class TMatrix;
 
 /// Abstract base of every entity wrapper; one per engine entity in ent_map.
 class TEntity : public TObject, public std::enable_shared_from_this<TEntity> {
@@ -24,6 +27,40 @@ public:
     /// The parent's wrapper; empty for an entity directly under the root.
     std::weak_ptr<TEntity> parent;
     int is_anim = 0;
+
+    // Live engine members, bound once by InitFields (scalars and fixed arrays never move).
+    std::shared_ptr<TMatrix> mat;
+    std::shared_ptr<TMatrix> rotmat;
+    std::shared_ptr<TMatrix> old_mat;
+    float *px = nullptr, *py = nullptr, *pz = nullptr;
+    float *sx = nullptr, *sy = nullptr, *sz = nullptr;
+    float *rx = nullptr, *ry = nullptr, *rz = nullptr;
+    float *qw = nullptr, *qx = nullptr, *qy = nullptr, *qz = nullptr;
+    int* order = nullptr;
+    float* alpha_order = nullptr;
+    int* hide = nullptr;
+    float* cull_radius = nullptr;
+    const char* name = nullptr;
+    const char* class_name = nullptr;
+    int *anim = nullptr, *anim_render = nullptr, *anim_mode = nullptr;
+    float *anim_time = nullptr, *anim_speed = nullptr;
+    int *anim_seq = nullptr, *anim_trans = nullptr, *anim_dir = nullptr;
+    int *anim_seqs_first = nullptr, *anim_seqs_last = nullptr;
+    int *no_seqs = nullptr, *anim_update = nullptr, *anim_list = nullptr;
+    int* collision_type = nullptr;
+    float *radius_x = nullptr, *radius_y = nullptr;
+    float *box_x = nullptr, *box_y = nullptr, *box_z = nullptr, *box_w = nullptr, *box_h = nullptr, *box_d = nullptr;
+    int* no_collisions = nullptr;
+    float *old_x = nullptr, *old_y = nullptr, *old_z = nullptr;
+    float *old_pitch = nullptr, *old_yaw = nullptr, *old_roll = nullptr;
+    float *new_x = nullptr, *new_y = nullptr, *new_z = nullptr;
+    int* new_no = nullptr;
+    int* dynamic = nullptr;
+    float *dynamic_x = nullptr, *dynamic_y = nullptr, *dynamic_z = nullptr;
+    float *dynamic_yaw = nullptr, *dynamic_pitch = nullptr, *dynamic_roll = nullptr;
+    int* pick_mode = nullptr;
+    int* obscurer = nullptr;
+
     /// Engine children still without a wrapper at the last rebuild of child_list (while queued).
     int unwrapped_children = 0;
 
@@ -71,13 +108,101 @@ public:
     /// Rebuilds entity_list or animate_list from the engine in one pass; any other list is only emptied.
     static int CopyList_(TList<TEntity>& list);
 
+    /// Adds ent to one mirrored list on both sides: a child list (the receiver's or the root's) takes ent; the
+    /// static lists take the receiver itself and ignore ent.
+    void EntityListAdd(TList<TEntity>& list, const std::shared_ptr<TEntity>& ent);
+    /// Takes ent (child lists) or the receiver (static lists) out of one mirrored list on both sides.
+    void EntityListRemove(TList<TEntity>& list, const std::shared_ptr<TEntity>& ent);
+
+    // --- hierarchy ---
+    /// Leaves the current parent on both sides, then AddParent(new_par); Null is the root.
+    void SetParent(const std::shared_ptr<TEntity>& new_par);
+    /// Links the entity under parent_ent (Null: the root) and rebuilds that parent's child mirror.
+    void AddParent(const std::shared_ptr<TEntity>& parent_ent);
+    /// Moves the entity under parent_ent (Null: the root), keeping its world transform when glob is non-zero;
+    /// the parent field and both child mirrors follow.
+    void EntityParent(const std::shared_ptr<TEntity>& parent_ent, int glob = 1);
+    /// The engine's current parent; Null directly under the root.
+    std::shared_ptr<TEntity> GetParent();
+    int CountChildren();
+    /// The child_no-th child, counted from 1; Null outside 1..CountChildren.
+    std::shared_ptr<TEntity> GetChild(int child_no);
+    /// The first descendant, depth first, named child_name; Null when none.
+    std::shared_ptr<TEntity> FindChild(const std::string& child_name);
+    /// no_children plus the number of ent's descendants.
+    static int CountAllChildren(const std::shared_ptr<TEntity>& ent, int no_children = 0);
+    /// The child_no-th descendant in preorder, walking from ent (Null: the receiver); no_children counts the
+    /// visited entities.
+    std::shared_ptr<TEntity> GetChildFromAll(int child_no, int& no_children, const std::shared_ptr<TEntity>& ent = {});
+    /// Appends the parent, the grandparent and so on up to (not including) the root.
+    void ListParents(TList<TEntity>& list);
+
+    // --- transforms ---
+    void PositionEntity(float x, float y, float z, int glob = 0);
+    void MoveEntity(float x, float y, float z);
+    void TranslateEntity(float x, float y, float z, int glob = 0);
+    void ScaleEntity(float x, float y, float z, int glob = 0);
+    /// Pitch x is the API's pitch: the negative of the engine's.
+    void RotateEntity(float x, float y, float z, int glob = 0);
+    /// Pitch x is the API's pitch: the negative of the engine's.
+    void TurnEntity(float x, float y, float z, int glob = 0);
+    void PointEntity(const std::shared_ptr<TEntity>& target_ent, float roll = 0);
+    /// Turns axis 1, 2 or 3 (x, y, z) toward (x, y, z) by rate; any other axis or a null vector does nothing.
+    void AlignToVector(float x, float y, float z, int axis, float rate = 1);
+    float EntityX(int glob = 0);
+    float EntityY(int glob = 0);
+    float EntityZ(int glob = 0);
+    float EntityPitch(int glob = 0);
+    float EntityYaw(int glob = 0);
+    float EntityRoll(int glob = 0);
+    float EntityScaleX(int glob = 0);
+    float EntityScaleY(int glob = 0);
+    float EntityScaleZ(int glob = 0);
+    float EntityDistance(const std::shared_ptr<TEntity>& ent2);
+    float EntityDistanceSquared(const std::shared_ptr<TEntity>& ent2);
+    float DeltaYaw(const std::shared_ptr<TEntity>& ent2);
+    float DeltaPitch(const std::shared_ptr<TEntity>& ent2);
+    /// Point from src_ent's space to dest_ent's (Null: world); the result goes to TFormedX..Z.
+    static void TFormPoint(float x, float y, float z, const std::shared_ptr<TEntity>& src_ent,
+                           const std::shared_ptr<TEntity>& dest_ent);
+    static void TFormVector(float x, float y, float z, const std::shared_ptr<TEntity>& src_ent,
+                            const std::shared_ptr<TEntity>& dest_ent);
+    static void TFormNormal(float x, float y, float z, const std::shared_ptr<TEntity>& src_ent,
+                            const std::shared_ptr<TEntity>& dest_ent);
+    static float TFormedX();
+    static float TFormedY();
+    static float TFormedZ();
+    /// Element (row, col) of the world matrix as stored (row 3: translation, z negated); both in 0..3.
+    float GetMatElement(int row, int col);
+    /// Recomputes the world matrices of the entity (from identity when load_identity) and its descendants.
+    void UpdateMat(uint8_t load_identity = 0);
+    /// Recomputes the matrices of every descendant of ent_p.
+    static void UpdateChildren(const std::shared_ptr<TEntity>& ent_p);
+    void MQ_Update();
+    /// Writes the world matrix into mat3's engine matrix.
+    void MQ_GetMatrix(const std::shared_ptr<TMatrix>& mat3);
+    /// Writes the inverse world matrix into mat0's engine matrix.
+    void MQ_GetInvMatrix(const std::shared_ptr<TMatrix>& mat0);
+    /// The world scale along x, y and z.
+    void MQ_GetScaleXYZ(float& width, float& height, float& depth);
+    /// Turns by ang degrees about (vx, vy, vz), locally or globally.
+    void MQ_Turn(float ang, float vx, float vy, float vz, int glob = 0);
+
     // --- freeing ---
     /// Frees the entity and its subtree: every wrapper of the subtree is unregistered, taken off every mirror
     /// and marked exists 0 before the engine frees anything. A second call does nothing.
     virtual void FreeEntity();
+    /// The API side of freeing alone: unregisters the entity and its subtree and takes them off every mirror.
+    void FreeEntityList();
 
 protected:
     TEntity();
+    /// The engine entity of a live receiver; a freed or unbound receiver is the null-object error of function.
+    Entity* Self(const char* function) const;
+    /// The engine entity of a live argument; Null or a freed one is the null-object error of function.
+    static Entity* Live(const std::shared_ptr<TEntity>& ent, const char* function);
+    /// The engine entity of an optional argument: null for Null, the error of function for a freed one.
+    static Entity* LiveOrNull(const std::shared_ptr<TEntity>& ent, const char* function);
     /// Takes the wrapper off the lists of its own type (cameras, lights...); called when it is dropped.
     virtual void LeaveTypeLists() {}
     /// Makes, registers and binds a wrapper of type T for inst (CreateObject's steps, in order).

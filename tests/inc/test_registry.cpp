@@ -29,7 +29,9 @@ protected:
     std::vector<std::string> LifeLines() const {
         std::vector<std::string> lines;
         for (const std::string& line : log_lines)
-            if (line.rfind("New ", 0) == 0 || line.rfind("Del ", 0) == 0) lines.push_back(line);
+            // The matrix wrappers an entity binds log lines of their own; only the entity types' count here.
+            if ((line.rfind("New ", 0) == 0 || line.rfind("Del ", 0) == 0) && line.find("TMatrix") == std::string::npos)
+                lines.push_back(line);
         return lines;
     }
 };
@@ -92,7 +94,8 @@ TEST_F(RegistryTest, NewAndDelLinesComeBaseFirstAndDerivedFirst) {
     Sprite* sprite = CreateSprite_(nullptr);
     platform::SetDebugLogSink([&](const std::string& line) {
         log_lines.push_back(line);
-        if (line.rfind("New ", 0) == 0 && TEntity::ent_map.Contains(sprite)) registered_while_logging = false;
+        if (line.rfind("New T", 0) == 0 && line != "New TMatrix" && TEntity::ent_map.Contains(sprite))
+            registered_while_logging = false;
     });
     std::weak_ptr<TSprite> watch = TSprite::CreateObject(sprite);
     EXPECT_TRUE(registered_while_logging) << "the constructors run before the wrapper is registered";
