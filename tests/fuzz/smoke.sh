@@ -23,7 +23,7 @@ for target in "$@"; do
     *) echo "smoke: no seeds for $name"; status=1; continue ;;
     esac
     echo "== $name: ${seconds} s from the $kind seeds"
-    if ! (cd "$work/empty" && ASAN_OPTIONS=detect_leaks=0 "$target" -max_total_time="$seconds" -timeout=10 \
+    if ! (cd "$work/empty" && ASAN_OPTIONS=detect_leaks=0 "$target" -seed=1 -max_total_time="$seconds" -timeout=10 \
         -rss_limit_mb=2048 -close_fd_mask=1 -print_final_stats=0 -artifact_prefix="$here/fuzz-artifacts/$name-" \
         "$work/corpus/$kind" 2>"$work/$name.log"); then
         tail -n 40 "$work/$name.log"
