@@ -1,0 +1,2 @@
+#pragma once
+// Commands for meshes, surfaces, brushes, animation keys and mesh animation.

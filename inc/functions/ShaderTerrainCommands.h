@@ -1,0 +1,2 @@
+#pragma once
+// Commands for shaders, terrains, geospheres, octrees, shadows and stencils.

@@ -1,0 +1,2 @@
+#pragma once
+// Commands for fluids, blobs, voxel sprites, particles, actions, constraints, rigid bodies and post effects.

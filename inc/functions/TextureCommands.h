@@ -1,0 +1,2 @@
+#pragma once
+// Commands for textures, sprites and render to texture.
