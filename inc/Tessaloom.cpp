@@ -3,6 +3,7 @@
 #include "engine/api/ClassMemberIds.h"
 #include "inc/TCamera.h"
 #include "inc/TBrush.h"
+#include "inc/TTexture.h"
 #include "inc/TEntity.h"
 #include "inc/TGlobal.h"
 #include "inc/TLight.h"
@@ -22,6 +23,7 @@ void StartValues() {
     TLight::InitStatics();
     TSurface::InitStatics();
     TBrush::InitStatics();
+    TTexture::InitStatics();
     TMatrix::matrix_map.clear();
     TQuaternion::quaternion_map.clear();
 }
