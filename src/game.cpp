@@ -1,0 +1,44 @@
+#include "src/game.h"
+
+#include "inc/TCamera.h"
+#include "inc/TEntity.h"
+#include "inc/TMesh.h"
+#include "inc/TTexture.h"
+
+void Game::InitStatics() {
+    EnableWorld = 1;
+    DebugMode = 0;
+    VSync = 1;
+    Camera.reset();
+    CameraHigh.reset();
+    LeftEar.reset();
+    RightEar.reset();
+    VirtualWidth = 640;
+    VirtualHeight = 480;
+    EnableHD = 0;
+    BackBufferTex.reset();
+    BackBuffer.reset();
+    BackBufferL2.reset();
+    FreeCam = 0;
+    SpawnBoi.reset();
+    World.reset();
+    InFront.reset();
+    ScreenColour = {0, 0, 0};
+    SubtitleText.clear();
+    SubtitleFade = 0;
+    Shader_GreyScale.reset();
+}
+
+void DEFS::InitStatics() {
+    MouseSensitivity = 0.1f;
+    InvertMouse = -1;
+    EnableScanlines = 1;
+    ScanlineThickness = 0.25f;
+    SoundVolume = 1.0f;
+    MusicVolume = 0.5f;
+}
+
+void ResetGameState() {
+    DEFS::InitStatics();
+    Game::InitStatics();
+}
