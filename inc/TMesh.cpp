@@ -10,6 +10,7 @@
 #include "inc/TMatrix.h"
 #include "inc/TSurface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -239,22 +240,55 @@ void TMesh::CreateAllChildren() {
 
 // --- lifetime ---
 
+namespace {
+/// Unregisters a surface wrapper and its brush's, and marks both gone, so later use is the null-object error
+/// and a reused engine address gets a fresh wrapper.
+void ForgetSurface(const std::shared_ptr<TSurface>& s) {
+    if (s->brush) {
+        if (TBrush::GetObject(s->brush->instance) == s->brush) TBrush::FreeObject(s->brush->instance);
+        s->brush->exists = 0;
+        s->brush.reset();
+    }
+    if (TSurface::GetObject(s->instance) == s) TSurface::FreeObject(s->instance);
+    s->exists = 0;
+}
+} // namespace
+
+void TMesh::DropMirrored(const TSurface* surf) {
+    while (surf_list.Remove(surf))
+        surf_list_id = std::max(0, surf_list_id - 1);
+    while (anim_surf_list.Remove(surf))
+        anim_surf_list_id = std::max(0, anim_surf_list_id - 1);
+}
+
 void TMesh::LeaveTypeLists() {
     if (mat_sp) TMatrix::FreeObject(TMatrix::GetInstance(mat_sp));
     mat_sp.reset();
-    for (TList<TSurface>* list : {&surf_list, &anim_surf_list}) {
+    // A repeat shares its source's surfaces: those stay with the source, and only its own go.
+    std::shared_ptr<TMesh> owner = repeat_of.lock();
+    if (owner && !owner->exists) owner.reset();
+    std::vector<std::shared_ptr<TSurface>> gone;
+    for (TList<TSurface>* list : {&surf_list, &anim_surf_list})
         for (const std::shared_ptr<TSurface>& s : *list) {
-            // Only the registered wrappers go: a surface listed twice is dealt with once.
-            if (s->brush) {
-                if (TBrush::GetObject(s->brush->instance) == s->brush) TBrush::FreeObject(s->brush->instance);
-                s->brush->exists = 0;
-                s->brush.reset();
-            }
-            if (TSurface::GetObject(s->instance) == s) TSurface::FreeObject(s->instance);
-            // Later use of a kept surface wrapper is the null-object error, not a read of freed memory.
-            s->exists = 0;
+            if (!s->exists) continue; // listed twice: dealt with once
+            if (owner && (owner->surf_list.Contains(s.get()) || owner->anim_surf_list.Contains(s.get()))) continue;
+            ForgetSurface(s);
+            gone.push_back(s);
         }
-    }
+    // The engine takes what goes out of the repeats' lists too, and they stop sharing.
+    for (const std::weak_ptr<TMesh>& weak : repeats)
+        if (std::shared_ptr<TMesh> r = weak.lock()) {
+            for (const auto& s : gone)
+                r->DropMirrored(s.get());
+            r->repeat_of.reset();
+        }
+    repeats.clear();
+    if (owner)
+        std::erase_if(owner->repeats, [this](const std::weak_ptr<TMesh>& w) {
+            std::shared_ptr<TMesh> r = w.lock();
+            return !r || r.get() == this;
+        });
+    repeat_of.reset();
     // A bone keeps its engine object; only its wrappers go.
     for (const std::shared_ptr<TEntity>& b : bones.ToVector())
         if (b->exists) b->FreeEntityList();
@@ -416,7 +450,32 @@ std::shared_ptr<TMesh> TMesh::CopyMesh(const std::shared_ptr<TEntity>& parent) {
 std::shared_ptr<TMesh> TMesh::RepeatMesh(const std::shared_ptr<TEntity>& parent) {
     const char* const fn = "TMesh.RepeatMesh";
     Mesh* m = SelfMesh(fn);
-    return std::dynamic_pointer_cast<TMesh>(TEntity::CreateObject(RepeatMesh_(m, LiveOrNull(parent, fn))));
+    Entity* par = LiveOrNull(parent, fn);
+    // Repeating an animated mesh bakes its frames: the posed surfaces it had are replaced, and destroyed when
+    // the mesh owns them.
+    const std::vector<std::shared_ptr<TSurface>> posed = anim_surf_list.ToVector();
+    const bool owns_posed = *no_surfs >= 0;
+    Mesh* p = RepeatMesh_(m, par);
+    CopyList(anim_surf_list);
+    std::vector<std::shared_ptr<TSurface>> replaced;
+    for (const auto& s : posed)
+        if (s->exists && !anim_surf_list.Contains(s.get())) replaced.push_back(s);
+    for (const std::weak_ptr<TMesh>& weak : repeats)
+        if (std::shared_ptr<TMesh> r = weak.lock())
+            for (const auto& s : replaced)
+                r->DropMirrored(s.get());
+    if (owns_posed)
+        for (const auto& s : replaced)
+            ForgetSurface(s);
+
+    auto copy = std::dynamic_pointer_cast<TMesh>(TEntity::CreateObject(p));
+    if (copy) {
+        std::shared_ptr<TMesh> owner = repeat_of.lock();
+        if (!owner || !owner->exists) owner = std::static_pointer_cast<TMesh>(shared_from_this());
+        copy->repeat_of = owner;
+        owner->repeats.push_back(copy);
+    }
+    return copy;
 }
 
 std::shared_ptr<TMesh> TMesh::CollapseAnimMesh(const std::shared_ptr<TMesh>& mesh) {
@@ -615,7 +674,8 @@ int TMesh::CountSurfaces() {
 std::shared_ptr<TSurface> TMesh::GetSurface(int surf_no) {
     const char* const fn = "TMesh.GetSurface";
     Mesh* m = SelfMesh(fn);
-    Require(surf_no >= 1 && surf_no <= CountSurfaces_(m), fn, "surface index out of range");
+    // Checked against the list itself: a repeat or an MD2 mesh counts -1 surfaces but still has them.
+    Require(surf_no >= 1 && surf_no <= MeshListSize_(m, MESH_surf_list), fn, "surface index out of range");
     return TSurface::GetObject(GetSurface_(m, surf_no));
 }
 
@@ -628,9 +688,10 @@ std::shared_ptr<TSurface> TMesh::FindSurface(const std::shared_ptr<TBrush>& brus
 
 int TMesh::CountVertices() {
     Mesh* m = SelfMesh("TMesh.CountVertices");
-    // Counted on the engine surfaces, so a surface the engine added without a wrapper still counts.
+    // Counted on the engine's list, so a surface without a wrapper still counts, and so does every surface of a
+    // mesh whose count reads -1 (a repeat, an MD2 mesh).
     int total = 0;
-    for (int n = 1, count = CountSurfaces_(m); n <= count; ++n)
+    for (int n = 1, count = MeshListSize_(m, MESH_surf_list); n <= count; ++n)
         if (Surface* s = GetSurface_(m, n)) total += CountVertices_(s);
     return total;
 }
@@ -638,7 +699,7 @@ int TMesh::CountVertices() {
 int TMesh::CountTriangles() {
     Mesh* m = SelfMesh("TMesh.CountTriangles");
     int total = 0;
-    for (int n = 1, count = CountSurfaces_(m); n <= count; ++n)
+    for (int n = 1, count = MeshListSize_(m, MESH_surf_list); n <= count; ++n)
         if (Surface* s = GetSurface_(m, n)) total += CountTriangles_(s);
     return total;
 }

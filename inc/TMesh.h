@@ -4,6 +4,7 @@
 #include "inc/TEntity.h"
 
 #include <memory>
+#include <vector>
 
 class Mesh;
 class TBrush;
@@ -159,6 +160,9 @@ public:
     void TreeCheck();
     void UpdateShadow();
 
+    /// Takes every occurrence of surf out of both surface mirrors, after the engine dropped it from this mesh.
+    void DropMirrored(const TSurface* surf);
+
 protected:
     /// The engine mesh of a live receiver; the null-object error of function otherwise.
     Mesh* SelfMesh(const char* function) const;
@@ -168,6 +172,11 @@ protected:
     void LeaveTypeLists() override;
 
 private:
+    /// For a mesh made by RepeatMesh: the mesh whose surfaces it shares (a repeat of a repeat shares the first's).
+    std::weak_ptr<TMesh> repeat_of;
+    /// The live repeats sharing this mesh's surfaces.
+    std::vector<std::weak_ptr<TMesh>> repeats;
+
     /// The running index and engine member id of one of the surface mirrors.
     int* SurfaceCursor(const TList<TSurface>& list, int& member);
     /// After the engine grew or added surfaces: the mirror and every listed wrapper's fields read again.

@@ -182,6 +182,9 @@ int TSurface::FreeSurface() {
     }
     FreeObject(s);
     exists = 0;
+    // The engine takes the surface out of every listed mesh; their mirrors follow.
+    for (const std::shared_ptr<TEntity>& ent : TEntity::entity_list.ToVector())
+        if (auto mesh = std::dynamic_pointer_cast<TMesh>(ent)) mesh->DropMirrored(this);
     FreeSurface_(s);
     return 0;
 }

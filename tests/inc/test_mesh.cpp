@@ -301,3 +301,252 @@ TEST_F(MeshTest, CopyEntityIsANewWrapperOfTheCopysOwnClass) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MeshTest, MirrorStepsAndBothSidedListChangesKeepTheIndexInStep) {
+    auto mesh = TMesh::CreateMesh();
+    auto a = mesh->CreateSurface();
+    auto b = mesh->CreateSurface();
+    auto c = mesh->CreateSurface();
+    EXPECT_EQ(Listed(*mesh), (std::vector<std::shared_ptr<TSurface>>{a, b, c}));
+    EXPECT_EQ(mesh->surf_list_id, 3);
+    EXPECT_EQ(GetSurface(mesh, 3), c) << "the new wrapper is the third element";
+
+    // A bare surface added on both sides, then removed: both lists and the index as they were.
+    auto bare = mesh->NewSurface();
+    ASSERT_TRUE(bare);
+    mesh->MeshListAdd(mesh->surf_list, bare);
+    EXPECT_EQ(MeshListSize_(mesh->instance, MESH_surf_list), 4);
+    EXPECT_EQ(GetSurface(mesh, 4), bare);
+    EXPECT_EQ(Listed(*mesh).back(), bare);
+    EXPECT_EQ(mesh->surf_list_id, 4);
+    mesh->MeshListRemove(mesh->surf_list, bare);
+    EXPECT_EQ(MeshListSize_(mesh->instance, MESH_surf_list), 3);
+    EXPECT_EQ(Listed(*mesh), (std::vector<std::shared_ptr<TSurface>>{a, b, c}));
+    EXPECT_EQ(mesh->surf_list_id, 3);
+    mesh->MeshListRemove(mesh->surf_list, bare); // not listed: nothing moves
+    EXPECT_EQ(mesh->surf_list_id, 3);
+
+    // A step past the end lists the engine's last surface again.
+    mesh->AddList(mesh->surf_list);
+    EXPECT_EQ(Listed(*mesh), (std::vector<std::shared_ptr<TSurface>>{a, b, c, c}));
+    mesh->CopyList(mesh->surf_list);
+    EXPECT_EQ(Listed(*mesh), (std::vector<std::shared_ptr<TSurface>>{a, b, c}));
+
+    // Freeing a surface a mesh lists takes it out of the mirror as the engine takes it out of the mesh.
+    b->FreeSurface();
+    EXPECT_EQ(CountSurfaces(mesh), 2);
+    EXPECT_EQ(Listed(*mesh), (std::vector<std::shared_ptr<TSurface>>{a, c}));
+    EXPECT_EQ(mesh->surf_list_id, 2);
+    EXPECT_EQ(GetSurface(mesh, 2), c);
+
+    // A bone vector grown past its bones mirrors no empty slot.
+    mesh->MeshArrayResize(MESH_bones, 3);
+    EXPECT_EQ(MeshListSize_(mesh->instance, MESH_bones), 3);
+    EXPECT_TRUE(mesh->bones.IsEmpty());
+    ExpectError([&] { mesh->MeshArrayResize(MESH_bones, -1); }, "negative size", "a negative bone count");
+}
+
+TEST_F(MeshTest, AddMeshLeavesTheTargetsWrappersReadingTheGrownArrays) {
+    auto target = TMesh::CreateMesh();
+    auto own = target->CreateSurface();
+    own->AddVertex(5, 5, 5);
+    auto red = TBrush::CreateBrush(255, 0, 0);
+    target->CreateSurface(red);
+    auto cube = CreateCube();
+    // The cube's white brush matches the first surface: its geometry lands there and the arrays grow.
+    AddMesh(cube, target);
+    EXPECT_EQ(CountSurfaces(target), 2);
+    EXPECT_EQ(CountVertices(own), 25);
+    EXPECT_EQ(*own->no_verts, 25);
+    EXPECT_EQ(own->vert_coords, SurfaceFloat_(own->instance, SURFACE_vert_coords));
+    EXPECT_FLOAT_EQ(own->vert_coords[3 * 24], VertexX(own, 24));
+    EXPECT_EQ(own->tris, SurfaceShort_(own->instance, SURFACE_tris));
+
+    // A brush nothing matches gets a new surface, which the mirror then holds.
+    auto blue = TMesh::CreateMesh();
+    auto bs = blue->CreateSurface(TBrush::CreateBrush(0, 0, 255));
+    bs->AddVertex(0, 0, 0);
+    bs->AddVertex(1, 0, 0);
+    bs->AddVertex(0, 1, 0);
+    bs->AddTriangle(0, 1, 2);
+    blue->AddMesh(target);
+    ASSERT_EQ(CountSurfaces(target), 3);
+    ASSERT_EQ(target->surf_list.Count(), 3);
+    auto added = GetSurface(target, 3);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(Listed(*target)[2], added);
+    EXPECT_EQ(CountTriangles(added), 1);
+    EXPECT_FLOAT_EQ(*added->brush->blue, 1);
+    EXPECT_EQ(target->surf_list_id, 3);
+}
+
+TEST_F(MeshTest, TransformVerticesMovesStoredPositionsAndFlagsTheRebuilds) {
+    auto cube = CreateCube();
+    auto s = GetSurface(cube, 1);
+    s->VertexNormal(0, 0.25f, 0.5f, 0.75f);
+    std::vector<float> x, z;
+    for (int v = 0; v < 24; ++v) {
+        x.push_back(s->vert_coords[3 * v]);
+        z.push_back(s->vert_coords[3 * v + 2]);
+    }
+    *s->reset_vbo = 0;
+    *cube->reset_bounds = 0;
+    *cube->reset_col_tree = 0;
+    auto shift = TMatrix::NewMatrix();
+    shift->SetTranslate(1, 0, 0);
+    cube->TransformVertices(shift);
+    for (int v = 0; v < 24; ++v) {
+        EXPECT_FLOAT_EQ(s->vert_coords[3 * v], x[v] + 1) << v;
+        EXPECT_FLOAT_EQ(s->vert_coords[3 * v + 2], z[v]) << v;
+    }
+    EXPECT_FLOAT_EQ(VertexNX(s, 0), 0.25f) << "normals stay";
+    EXPECT_FLOAT_EQ(VertexNZ(s, 0), 0.75f);
+    EXPECT_EQ(*s->reset_vbo & 1, 1);
+    EXPECT_EQ(*cube->reset_bounds, 1);
+    EXPECT_EQ(*cube->reset_col_tree, 1);
+    EXPECT_NEAR(cube->MeshWidth(), 2, 1e-5);
+    ExpectError([&] { cube->TransformVertices(nullptr); }, "null object", "no matrix");
+}
+
+TEST_F(MeshTest, PaintingAndFindingSurfacesByBrush) {
+    auto mesh = TMesh::CreateMesh();
+    auto green = TBrush::CreateBrush(0, 255, 0);
+    auto first = mesh->CreateSurface();
+    auto second = mesh->CreateSurface(green);
+    mesh->CreateSurface(green);
+    EXPECT_EQ(FindSurface(mesh, green), second);
+    EXPECT_EQ(FindSurface(TMesh::CreateMesh(), green), nullptr);
+    EXPECT_EQ(FindSurface(mesh, TBrush::CreateBrush(1, 2, 3)), nullptr);
+
+    auto paint = TBrush::CreateBrush(255, 128, 0);
+    paint->BrushAlpha(0.5f);
+    PaintMesh(mesh, paint);
+    for (const auto& s : Listed(*mesh)) {
+        EXPECT_FLOAT_EQ(*s->brush->red, 1);
+        EXPECT_NEAR(*s->brush->green, 128.0f / 255, 1e-6);
+        EXPECT_FLOAT_EQ(*s->brush->alpha, 0.5f);
+    }
+    EXPECT_EQ(FindSurface(mesh, paint), first);
+    ExpectError([&] { PaintMesh(mesh, nullptr); }, "null object", "painting with Null");
+}
+
+TEST_F(MeshTest, MeshRotationTakesTheApisPitchAsEntitiesDo) {
+    // A vertex turned by RotateMesh lands where an entity turned by the same angles carries that point.
+    auto mesh = TMesh::CreateMesh();
+    auto s = mesh->CreateSurface();
+    s->AddVertex(0, 0, 1);
+    RotateMesh(mesh, 30, 20, 10);
+    auto probe = TPivot::CreatePivot();
+    probe->RotateEntity(30, 20, 10);
+    TEntity::TFormPoint(0, 0, 1, probe, nullptr);
+    EXPECT_NEAR(VertexX(s, 0), TEntity::TFormedX(), 1e-5);
+    EXPECT_NEAR(VertexY(s, 0), TEntity::TFormedY(), 1e-5);
+    EXPECT_NEAR(VertexZ(s, 0), TEntity::TFormedZ(), 1e-5);
+    EXPECT_LT(VertexY(s, 0), -0.4f) << "a positive pitch tips +z downward";
+}
+
+TEST_F(MeshTest, AnimMeshOperationsReachEveryMeshBelowButNotTheMeshItself) {
+    auto parent = CreateCube();
+    auto pivot = TPivot::CreatePivot(parent);
+    auto child = CreateCube(parent);
+    auto grandchild = CreateCube(pivot); // below a pivot, which is skipped
+    parent->ScaleAnimMesh(2, 2, 2);
+    EXPECT_NEAR(parent->MeshWidth(), 2, 1e-5);
+    EXPECT_NEAR(child->MeshWidth(), 4, 1e-5);
+    EXPECT_NEAR(grandchild->MeshWidth(), 4, 1e-5);
+    parent->PositionAnimMesh(0, 1, 0);
+    EXPECT_FLOAT_EQ(VertexY(GetSurface(child, 1), 0), VertexY(GetSurface(parent, 1), 0) * 2 + 1);
+}
+
+TEST_F(MeshTest, CopiesAndRepeatsShareNothingThatFreeingCanStale) {
+    auto cube = CreateCube();
+    auto copy = CopyMesh(cube, nullptr);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(GetSurface(copy, 1), GetSurface(cube, 1));
+    EXPECT_EQ(CountVertices(GetSurface(copy, 1)), 24);
+
+    // A repeat shares its source's surfaces: freeing it leaves the source's wrappers alive.
+    auto repeat = cube->RepeatMesh();
+    ASSERT_TRUE(repeat);
+    auto shared = GetSurface(cube, 1);
+    EXPECT_EQ(GetSurface(repeat, 1), shared);
+    EXPECT_EQ(repeat->CountVertices(), 24) << "a repeat counts -1 surfaces but has them";
+    repeat->FreeEntity();
+    EXPECT_EQ(shared->exists, 1);
+    EXPECT_EQ(TSurface::GetObject(shared->instance), shared);
+    EXPECT_EQ(CountVertices(shared), 24);
+
+    // Freeing the source takes its surfaces out of a live repeat's mirror, as out of the engine's list.
+    auto again = cube->RepeatMesh();
+    cube->FreeEntity();
+    EXPECT_EQ(shared->exists, 0);
+    EXPECT_EQ(CountSurfaces(again), 0);
+    EXPECT_EQ(again->CountVertices(), 0);
+    EXPECT_TRUE(again->surf_list.IsEmpty());
+    EXPECT_EQ(again->surf_list_id, 0);
+    again->FreeEntity();
+}
+
+TEST_F(MeshTest, VertexNormalSmoothingAveragesUnitFaceNormalsByVertexNumber) {
+    auto mesh = TMesh::CreateMesh();
+    auto ExpectNormal = [](const std::shared_ptr<TSurface>& s, int v, float nx, float ny, float nz,
+                           const std::string& trace) {
+        EXPECT_NEAR(VertexNX(s, v), nx, 1e-5) << trace << " vertex " << v;
+        EXPECT_NEAR(VertexNY(s, v), ny, 1e-5) << trace << " vertex " << v;
+        EXPECT_NEAR(VertexNZ(s, v), nz, 1e-5) << trace << " vertex " << v;
+    };
+
+    // One large triangle in the x-y plane: each corner gets its unit normal.
+    auto one = mesh->CreateSurface();
+    one->AddVertex(0, 0, 0);
+    one->AddVertex(0, 4, 0);
+    one->AddVertex(4, 0, 0);
+    one->AddTriangle(0, 1, 2);
+    EXPECT_EQ(mesh->UpdateVerticesNormals(one), 1);
+    const float nz = VertexNZ(one, 0);
+    EXPECT_NEAR(std::fabs(nz), 1, 1e-6);
+    for (int v = 0; v < 3; ++v)
+        ExpectNormal(one, v, 0, 0, nz, "one triangle");
+
+    // Two faces at a right angle sharing an edge: the shared vertices get the unnormalised mean.
+    auto fold = mesh->CreateSurface();
+    fold->AddVertex(0, 0, 0); // 0 and 1: the shared edge
+    fold->AddVertex(1, 0, 0);
+    fold->AddVertex(0, 1, 0); // in the x-y plane
+    fold->AddVertex(0, 0, 1); // in the x-z plane
+    fold->AddVertex(9, 9, 9); // used by no triangle
+    fold->AddVertex(2, 2, 2); // 5-7: a triangle of no area
+    fold->AddVertex(3, 3, 3);
+    fold->AddVertex(4, 4, 4);
+    fold->VertexNormal(4, 0.1f, 0.2f, 0.3f);
+    fold->VertexNormal(5, 0.4f, 0.5f, 0.6f);
+    fold->AddTriangle(0, 1, 2);
+    fold->AddTriangle(0, 3, 1);
+    fold->AddTriangle(5, 6, 7);
+    EXPECT_EQ(mesh->UpdateVerticesNormals(fold), 1);
+    const float len0 = std::hypot(VertexNX(fold, 0), VertexNY(fold, 0), VertexNZ(fold, 0));
+    EXPECT_NEAR(len0, std::sqrt(0.5f), 1e-5);
+    EXPECT_NEAR(std::hypot(VertexNX(fold, 2), VertexNY(fold, 2), VertexNZ(fold, 2)), 1, 1e-5);
+    EXPECT_NEAR(VertexNX(fold, 0), 0, 1e-6) << "both faces are perpendicular to x";
+    ExpectNormal(fold, 4, 0.1f, 0.2f, 0.3f, "an unused vertex keeps its normal");
+    ExpectNormal(fold, 5, 0.4f, 0.5f, 0.6f, "a vertex of a zero-area triangle only keeps its normal");
+
+    // The faces are taken in world space: a mesh turned by a yaw of 90 turns its normals too.
+    auto turned = TMesh::CreateMesh();
+    auto ts = turned->CreateSurface();
+    ts->AddVertex(0, 0, 0);
+    ts->AddVertex(0, 4, 0);
+    ts->AddVertex(4, 0, 0);
+    ts->AddTriangle(0, 1, 2);
+    turned->RotateEntity(0, 90, 0);
+    turned->UpdateVerticesNormals(ts);
+    TEntity::TFormNormal(0, 0, nz, turned, nullptr);
+    ExpectNormal(ts, 1, TEntity::TFormedX(), TEntity::TFormedY(), TEntity::TFormedZ(), "turned mesh");
+    EXPECT_NEAR(std::fabs(VertexNX(ts, 1)), 1, 1e-5);
+
+    EXPECT_EQ(mesh->UpdateVerticesNormals(nullptr), 0);
+}
+
+} // namespace
