@@ -5,6 +5,7 @@
 #include "engine/api/ClassMemberIds.h"
 #include "engine/api/Functions.h"
 #include "engine/api/RuntimeError.h"
+#include "engine/core/Pivot.h"
 #include "engine/geometry/Sprite.h"
 #include "inc/TBrush.h"
 #include "inc/TGlobal.h"
@@ -14,6 +15,8 @@
 #include "inc/TSprite.h"
 #include "inc/TSurface.h"
 #include "inc/functions/MeshCommands.h"
+#include "support/ModelWriters.h"
+#include "support/TempDir.h"
 
 #include <algorithm>
 #include <cmath>
@@ -547,6 +550,76 @@ TEST_F(MeshTest, VertexNormalSmoothingAveragesUnitFaceNormalsByVertexNumber) {
     EXPECT_NEAR(std::fabs(VertexNX(ts, 1)), 1, 1e-5);
 
     EXPECT_EQ(mesh->UpdateVerticesNormals(nullptr), 0);
+}
+
+} // namespace
+
+namespace {
+
+/// A triangle mesh node's MESH chunk: three vertices and one triangle.
+void OneTriangle(B3DWriter& w) {
+    w.Mesh(-1);
+    std::vector<B3DWriter::Vertex> verts(3);
+    verts[1].y = 1;
+    verts[2].x = 1;
+    w.Vrts(0, 0, 2, verts);
+    w.Tris(-1, {0, 1, 2});
+    w.End();
+}
+
+TEST_F(MeshTest, CreateAllChildrenWrapsEachLoadedDescendantByItsOwnClass) {
+    // root > empty > leaf, and root > second, all meshes as the engine's reader builds them; then an engine pivot
+    // under empty that nobody wrapped: a descendant of another class than the root's.
+    B3DWriter w;
+    w.Header();
+    w.Node("root");
+    OneTriangle(w);
+    w.Node("empty", 1, 0, 0);
+    w.Node("leaf");
+    OneTriangle(w);
+    w.End();
+    w.End();
+    w.Node("second");
+    OneTriangle(w);
+    w.EndAll();
+    TempDir dir;
+    dir.Write("tree.b3d", w.bytes);
+    Entity* loaded = LoadAnimMesh_((dir / "tree.b3d").c_str(), nullptr);
+    ASSERT_NE(loaded, nullptr);
+    Entity* empty_inst = FindChild_(loaded, "empty");
+    ASSERT_NE(empty_inst, nullptr);
+    Entity* marker = CreatePivot_(empty_inst);
+    NameEntity_(marker, "marker");
+
+    auto root = TMesh::CreateObject(loaded);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->GetChild(1), nullptr) << "not wrapped yet";
+    root->CreateAllChildren();
+    auto empty = root->FindChild("empty");
+    auto leaf = root->FindChild("leaf");
+    auto second = root->FindChild("second");
+    auto pivot = root->FindChild("marker");
+    ASSERT_TRUE(empty && leaf && second && pivot);
+    EXPECT_TRUE(std::dynamic_pointer_cast<TPivot>(pivot)) << "the pivot is not bound as a mesh";
+    auto leaf_mesh = std::dynamic_pointer_cast<TMesh>(leaf);
+    ASSERT_TRUE(leaf_mesh && std::dynamic_pointer_cast<TMesh>(empty));
+    EXPECT_EQ(CountVertices(GetSurface(leaf_mesh, 1)), 3);
+    EXPECT_EQ(root->child_list.ToVector(), (std::vector<std::shared_ptr<TEntity>>{empty, second}));
+    EXPECT_EQ(empty->child_list.ToVector(), (std::vector<std::shared_ptr<TEntity>>{leaf, pivot}));
+    EXPECT_EQ(leaf->GetParent(), empty);
+    EXPECT_EQ(pivot->GetParent(), empty);
+
+    // All wrapped already: nothing changes.
+    const int wrappers = TEntity::ent_map.Count();
+    root->CreateAllChildren();
+    EXPECT_EQ(TEntity::ent_map.Count(), wrappers);
+    EXPECT_EQ(root->FindChild("leaf"), leaf);
+
+    // Freeing the root unregisters the whole loaded tree's wrappers, surfaces included.
+    auto leaf_surf = GetSurface(leaf_mesh, 1);
+    root->FreeEntity();
+    EXPECT_EQ(TEntity::GetObject(leaf->instance), nullptr);
+    EXPECT_EQ(leaf_surf->exists, 0);
 }
 
 } // namespace
