@@ -14,6 +14,7 @@
 #include "inc/TPivot.h"
 #include "inc/TSprite.h"
 #include "inc/TSurface.h"
+#include "inc/TTexture.h"
 #include "inc/functions/MeshCommands.h"
 #include "support/ModelWriters.h"
 #include "support/TempDir.h"
@@ -36,9 +37,7 @@ protected:
     }
 
     /// The wrappers of surf_list, in order.
-    static std::vector<std::shared_ptr<TSurface>> Listed(const TMesh& mesh) {
-        return mesh.surf_list.ToVector();
-    }
+    static std::vector<std::shared_ptr<TSurface>> Listed(const TMesh& mesh) { return mesh.surf_list.ToVector(); }
 
     /// Expects fn to raise the run-time error with text in its message.
     static void ExpectError(const std::function<void()>& fn, const std::string& text, const std::string& trace) {
@@ -316,7 +315,8 @@ TEST_F(MeshTest, MirrorStepsAndBothSidedListChangesKeepTheIndexInStep) {
     EXPECT_EQ(mesh->surf_list_id, 3);
     EXPECT_EQ(GetSurface(mesh, 3), c) << "the new wrapper is the third element";
 
-    // A bare surface added on both sides, then removed: both lists and the index as they were.
+    // A bare surface added on both sides (then, where the build has it, removed): both lists and the index
+    // follow.
     auto bare = mesh->NewSurface();
     ASSERT_TRUE(bare);
     mesh->MeshListAdd(mesh->surf_list, bare);
@@ -324,12 +324,17 @@ TEST_F(MeshTest, MirrorStepsAndBothSidedListChangesKeepTheIndexInStep) {
     EXPECT_EQ(GetSurface(mesh, 4), bare);
     EXPECT_EQ(Listed(*mesh).back(), bare);
     EXPECT_EQ(mesh->surf_list_id, 4);
+#if !GRELMOTH_EARLIER_REVISION
+    // The earlier revision has no removal.
     mesh->MeshListRemove(mesh->surf_list, bare);
     EXPECT_EQ(MeshListSize_(mesh->instance, MESH_surf_list), 3);
     EXPECT_EQ(Listed(*mesh), (std::vector<std::shared_ptr<TSurface>>{a, b, c}));
     EXPECT_EQ(mesh->surf_list_id, 3);
     mesh->MeshListRemove(mesh->surf_list, bare); // not listed: nothing moves
     EXPECT_EQ(mesh->surf_list_id, 3);
+#else
+    bare->FreeSurface();
+#endif
 
     // A step past the end lists the engine's last surface again.
     mesh->AddList(mesh->surf_list);
@@ -620,6 +625,24 @@ TEST_F(MeshTest, CreateAllChildrenWrapsEachLoadedDescendantByItsOwnClass) {
     root->FreeEntity();
     EXPECT_EQ(TEntity::GetObject(leaf->instance), nullptr);
     EXPECT_EQ(leaf_surf->exists, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MeshTest, BrushCommandsHandTexturesOverAsTheirWrappers) {
+    auto brush = CreateBrush(255, 255, 255);
+    auto tex = TTexture::Wrap(NewTexture_());
+    BrushTexture(brush, tex, 0, 2);
+    EXPECT_EQ(GetBrushTexture(brush, 2), tex) << "the registered wrapper comes back";
+    EXPECT_EQ(GetBrushTexture(brush, 0), nullptr);
+    ExpectError([&] { BrushTexture(brush, nullptr, 0, 1); }, "null object", "a Null texture");
+    ExpectError([&] { GetBrushTexture(brush, 8); }, "beyond array length", "slot 8");
+    FreeBrush(brush);
+    EXPECT_EQ(brush->exists, 0);
+    FreeBrush(brush); // a second free does nothing
+    FreeTexture_(tex->instance);
 }
 
 } // namespace
