@@ -368,8 +368,11 @@ std::shared_ptr<TMesh> TMesh::CreateQuad(const std::shared_ptr<TEntity>& parent)
 std::shared_ptr<TMesh> TMesh::CreatePlane(int divisions, const std::shared_ptr<TEntity>& parent) {
     LiveOrNull(parent, "TMesh.CreatePlane");
     const int d = divisions;
-    // 0 would divide by zero; past 255 the grid has more vertices than 16-bit corners can name.
-    if (d == 0 || (d + 1) * (d + 1) > SURFACE_MAX_VERTS) return nullptr;
+    // 0 would divide by zero; past 255 the grid has more vertices than 16-bit corners can name. A negative
+    // count makes an empty grid, as it always did.
+    constexpr int kMostDivisions = 255;
+    static_assert((kMostDivisions + 1) * (kMostDivisions + 1) <= SURFACE_MAX_VERTS);
+    if (d == 0 || d > kMostDivisions) return nullptr;
     std::shared_ptr<TMesh> mesh = CreateMesh(parent);
     std::shared_ptr<TSurface> surf = mesh->CreateSurface();
     // The cell size is truncated, so a count that does not divide 50000 gives a slightly narrower plane.

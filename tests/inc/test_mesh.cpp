@@ -183,15 +183,18 @@ TEST_F(MeshTest, PlaneIsAGridOfTheGivenDivisions) {
         EXPECT_NEAR(plane->MeshWidth(), 2 * c.half_width, 0.5f) << c.divisions;
     }
 
-    auto negative = TMesh::CreatePlane(-2);
-    ASSERT_TRUE(negative);
-    EXPECT_EQ(CountSurfaces(negative), 1);
-    EXPECT_EQ(negative->CountVertices(), 0);
+    for (int d : {-2, -1000}) {
+        auto negative = TMesh::CreatePlane(d);
+        ASSERT_TRUE(negative) << d;
+        EXPECT_EQ(CountSurfaces(negative), 1) << d;
+        EXPECT_EQ(negative->CountVertices(), 0) << d;
+    }
 
     // Refused before anything is made: no division by zero, no grid too large for 16-bit corners.
     const int before = TEntity::ent_map.Count();
     EXPECT_EQ(TMesh::CreatePlane(0), nullptr);
     EXPECT_EQ(TMesh::CreatePlane(256), nullptr);
+    EXPECT_EQ(TMesh::CreatePlane(1 << 20), nullptr);
     EXPECT_EQ(TEntity::ent_map.Count(), before);
 }
 
@@ -275,6 +278,7 @@ TEST_F(MeshTest, SurfaceAndVertexIndicesAreChecked) {
     ExpectError([&] { AddTriangle(s, 0, 1, 24); }, "vertex index out of range", "AddTriangle corner 24");
     ExpectError([&] { TriangleVertex(s, 12, 0); }, "triangle index out of range", "TriangleVertex 12");
     EXPECT_EQ(CountTriangles(s), 12) << "a refused triangle adds nothing";
+    ExpectError([&] { cube->SkinMesh(1, 0, 1); }, "surface index out of range", "SkinMesh without animation");
 }
 
 TEST_F(MeshTest, CopyEntityIsANewWrapperOfTheCopysOwnClass) {
