@@ -650,3 +650,26 @@ TEST_F(MeshTest, BrushCommandsHandTexturesOverAsTheirWrappers) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MeshTest, CollapsingIntoAnExistingMeshBringsItsMirrorUpToDate) {
+    auto pivot = TPivot::CreatePivot();
+    CreateCube(pivot);
+    CreateCube(pivot)->PositionEntity(3, 0, 0);
+    auto target = TMesh::CreateMesh();
+    auto result = CreateCube()->CollapseChildren(pivot, target);
+    EXPECT_EQ(result, target) << "the existing wrapper, not a second one";
+    ASSERT_EQ(target->surf_list.Count(), 1);
+    auto s = Listed(*target)[0];
+    EXPECT_EQ(CountVertices(s), 48);
+    EXPECT_EQ(s->vert_coords, SurfaceFloat_(s->instance, SURFACE_vert_coords));
+    EXPECT_NEAR(target->MeshWidth(), 5, 1e-5) << "each child's placement is baked in";
+
+    auto flat = CreateCube()->CollapseAnimMesh();
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(flat->CountVertices(), 24);
+    EXPECT_EQ(flat->surf_list.Count(), 1);
+}
+
+} // namespace
