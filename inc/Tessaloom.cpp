@@ -2,12 +2,14 @@
 
 #include "engine/api/ClassMemberIds.h"
 #include "inc/TCamera.h"
+#include "inc/TAnimationKeys.h"
 #include "inc/TBrush.h"
 #include "inc/TTexture.h"
 #include "inc/TEntity.h"
 #include "inc/TGlobal.h"
 #include "inc/TLight.h"
 #include "inc/TMatrix.h"
+#include "inc/TPick.h"
 #include "inc/TQuaternion.h"
 #include "inc/TSurface.h"
 
@@ -21,6 +23,8 @@ void StartValues() {
     TEntity::InitStatics();
     TCamera::InitStatics();
     TLight::InitStatics();
+    TPick::InitStatics();
+    TAnimationKeys::InitStatics();
     TSurface::InitStatics();
     TBrush::InitStatics();
     TTexture::InitStatics();
