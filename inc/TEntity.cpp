@@ -2,12 +2,15 @@
 
 #include "engine/api/Functions.h"
 #include "inc/TCamera.h"
+#include "inc/TGeosphere.h"
 #include "inc/TGlobal.h"
 #include "inc/TLight.h"
 #include "inc/TMatrix.h"
 #include "inc/TMesh.h"
+#include "inc/TOcTree.h"
 #include "inc/TPivot.h"
 #include "inc/TSprite.h"
+#include "inc/TTerrain.h"
 
 #include <string>
 #include <unordered_set>
@@ -62,6 +65,12 @@ std::shared_ptr<TEntity> TEntity::CreateObject(Entity* inst) {
     case VOXELSPRITE_class:
     case PARTICLEBATCH_class:
         return Bind<TMesh>(inst);
+    case TERRAIN_class:
+        return Bind<TTerrain>(inst);
+    case GEOSPHERE_class:
+        return Bind<TGeosphere>(inst);
+    case OCTREE_class:
+        return Bind<TOcTree>(inst);
     default:
         break;
     }

@@ -9,7 +9,9 @@
 #include "inc/TLight.h"
 #include "inc/TMatrix.h"
 #include "inc/TMesh.h"
+#include "inc/TOcTree.h"
 #include "inc/TPivot.h"
+#include "inc/TTerrain.h"
 #include "platform/BuildVariant.h"
 #include "platform/DebugLog.h"
 #include "platform/Graphics.h"
@@ -198,6 +200,10 @@ int TGlobal::ClearWorld(int entities, int brushes, int textures) {
         TEntity::animate_list_id = 0;
         TCamera::cam_list.Clear();
         TCamera::cam_list_id = 0;
+        TTerrain::terrain_list.Clear();
+        TTerrain::terrain_list_id = 0;
+        // Octree blocks hang under no entity: the walk from the root above does not reach them.
+        TOcTree::DropBlocks();
         // The pick list's mirror is emptied here once the pick type exists.
     }
     // With textures, the texture type unregisters each texture of its list and empties both mirrors here.

@@ -8,10 +8,12 @@
 #include "inc/TGlobal.h"
 #include "inc/TLight.h"
 #include "inc/TMatrix.h"
+#include "inc/TOcTree.h"
 #include "inc/TQuaternion.h"
 #include "inc/TShader.h"
 #include "inc/TShaderObject.h"
 #include "inc/TSurface.h"
+#include "inc/TTerrain.h"
 
 namespace {
 
@@ -28,6 +30,8 @@ void StartValues() {
     TTexture::InitStatics();
     TShader::InitStatics();
     TShaderObject::InitStatics();
+    TTerrain::InitStatics();
+    TOcTree::InitStatics();
     TMatrix::matrix_map.clear();
     TQuaternion::quaternion_map.clear();
 }

@@ -2,12 +2,16 @@
 
 #include "engine/api/Functions.h"
 #include "engine/api/RuntimeError.h"
+#include "engine/collision/Geosphere.h"
 #include "inc/TEntity.h"
+#include "inc/TGeosphere.h"
 #include "inc/TGlobal.h"
 #include "inc/TMaterial.h"
 #include "inc/TMesh.h"
+#include "inc/TOcTree.h"
 #include "inc/TShader.h"
 #include "inc/TSurface.h"
+#include "inc/TTerrain.h"
 #include "inc/TTexture.h"
 
 namespace {
@@ -191,4 +195,70 @@ void ShadeMesh(const std::shared_ptr<TMesh>& mesh, const std::shared_ptr<TShader
 void ShadeEntity(const std::shared_ptr<TEntity>& ent, const std::shared_ptr<TShader>& material) {
     Entity* inst = LiveEntity(ent, "ShadeEntity");
     ShadeEntity_(inst, MaterialOrNull(material, "ShadeEntity"));
+}
+
+// --- terrains ---
+
+std::shared_ptr<TTerrain> CreateTerrain(int size, const std::shared_ptr<TEntity>& parent) {
+    return TTerrain::CreateTerrain(size, parent);
+}
+
+std::shared_ptr<TTerrain> LoadTerrain(const std::string& file, const std::shared_ptr<TEntity>& parent) {
+    return TTerrain::LoadTerrain(file, parent);
+}
+
+void ModifyTerrain(const std::shared_ptr<TTerrain>& terr, int x, int z, float new_height) {
+    Receiver(terr, "ModifyTerrain").ModifyTerrain(x, z, new_height);
+}
+
+float TerrainHeight(const std::shared_ptr<TTerrain>& terr, int x, int z) {
+    return Receiver(terr, "TerrainHeight").TerrainHeight(x, z);
+}
+
+float TerrainX(const std::shared_ptr<TTerrain>& terr, float x, float y, float z) {
+    return Receiver(terr, "TerrainX").TerrainX(x, y, z);
+}
+
+float TerrainY(const std::shared_ptr<TTerrain>& terr, float x, float y, float z) {
+    return Receiver(terr, "TerrainY").TerrainY(x, y, z);
+}
+
+float TerrainZ(const std::shared_ptr<TTerrain>& terr, float x, float y, float z) {
+    return Receiver(terr, "TerrainZ").TerrainZ(x, y, z);
+}
+
+// --- geospheres ---
+
+std::shared_ptr<TGeosphere> CreateGeosphere(int size, const std::shared_ptr<TEntity>& parent) {
+    return TGeosphere::CreateGeosphere(size, parent);
+}
+
+std::shared_ptr<TGeosphere> LoadGeosphere(const std::string& file, const std::shared_ptr<TEntity>& parent) {
+    return TGeosphere::LoadGeosphere(file, parent);
+}
+
+void ModifyGeosphere(const std::shared_ptr<TGeosphere>& geo, int x, int z, float new_height) {
+    Receiver(geo, "ModifyGeosphere").ModifyGeosphere(x, z, new_height);
+}
+
+void GeosphereHeight(const std::shared_ptr<TGeosphere>& geo, float h) {
+    // Straight to the engine, but a Null geosphere is still the null-object error: the engine would write
+    // through it.
+    GeosphereHeight_(static_cast<Geosphere*>(LiveEntity(geo, "GeosphereHeight")), h);
+}
+
+// --- octrees ---
+
+std::shared_ptr<TOcTree> CreateOcTree(float w, float h, float d, const std::shared_ptr<TEntity>& parent_ent) {
+    return TOcTree::CreateOcTree(w, h, d, parent_ent);
+}
+
+void OctreeBlock(const std::shared_ptr<TOcTree>& octree, const std::shared_ptr<TMesh>& mesh, int level, float X,
+                 float Y, float Z, float Near, float Far) {
+    Receiver(octree, "OctreeBlock").OctreeBlock(mesh, level, X, Y, Z, Near, Far);
+}
+
+void OctreeMesh(const std::shared_ptr<TOcTree>& octree, const std::shared_ptr<TMesh>& mesh, int level, float X,
+                float Y, float Z, float Near, float Far) {
+    Receiver(octree, "OctreeMesh").OctreeMesh(mesh, level, X, Y, Z, Near, Far);
 }

@@ -8,10 +8,15 @@
 #include <string>
 
 class TEntity;
+class TGeosphere;
 class TMaterial;
 class TMesh;
+class TOcTree;
 class TShader;
+class TShadowObject;
+class TStencil;
 class TSurface;
+class TTerrain;
 class TTexture;
 
 // --- shaders and materials ---
@@ -74,3 +79,25 @@ void ShadeSurface(const std::shared_ptr<TSurface>& surf, const std::shared_ptr<T
 void ShadeMesh(const std::shared_ptr<TMesh>& mesh, const std::shared_ptr<TShader>& material);
 /// A terrain kind keeps the material as its own; a mesh is handled as by ShadeMesh; other entities are left alone.
 void ShadeEntity(const std::shared_ptr<TEntity>& ent, const std::shared_ptr<TShader>& material);
+
+// --- terrains (heights stored 0 to 1, grid points 0 to the size on both axes) ---
+std::shared_ptr<TTerrain> CreateTerrain(int size, const std::shared_ptr<TEntity>& parent);
+std::shared_ptr<TTerrain> LoadTerrain(const std::string& file, const std::shared_ptr<TEntity>& parent);
+void ModifyTerrain(const std::shared_ptr<TTerrain>& terr, int x, int z, float new_height);
+float TerrainHeight(const std::shared_ptr<TTerrain>& terr, int x, int z);
+float TerrainX(const std::shared_ptr<TTerrain>& terr, float x, float y, float z);
+float TerrainY(const std::shared_ptr<TTerrain>& terr, float x, float y, float z);
+float TerrainZ(const std::shared_ptr<TTerrain>& terr, float x, float y, float z);
+
+// --- geospheres ---
+std::shared_ptr<TGeosphere> CreateGeosphere(int size, const std::shared_ptr<TEntity>& parent);
+std::shared_ptr<TGeosphere> LoadGeosphere(const std::string& file, const std::shared_ptr<TEntity>& parent);
+void ModifyGeosphere(const std::shared_ptr<TGeosphere>& geo, int x, int z, float new_height);
+void GeosphereHeight(const std::shared_ptr<TGeosphere>& geo, float h);
+
+// --- octrees ---
+std::shared_ptr<TOcTree> CreateOcTree(float w, float h, float d, const std::shared_ptr<TEntity>& parent_ent);
+void OctreeBlock(const std::shared_ptr<TOcTree>& octree, const std::shared_ptr<TMesh>& mesh, int level, float X,
+                 float Y, float Z, float Near, float Far);
+void OctreeMesh(const std::shared_ptr<TOcTree>& octree, const std::shared_ptr<TMesh>& mesh, int level, float X,
+                float Y, float Z, float Near, float Far);
