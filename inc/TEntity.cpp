@@ -9,6 +9,7 @@
 #include "inc/TMesh.h"
 #include "inc/TOcTree.h"
 #include "inc/TPivot.h"
+#include "inc/TShadowObject.h"
 #include "inc/TSprite.h"
 #include "inc/TTerrain.h"
 
@@ -301,6 +302,8 @@ void TEntity::DropSubtree(Entity* inst) {
     for (size_t i = 0; i < subtree.size(); ++i)
         for (Entity* child : EntityListEntities_(subtree[i], ENTITY_child_list))
             subtree.push_back(child);
+    // The engine frees the shadows of a freed caster or volume mesh with it: their wrappers go first.
+    TShadowObject::ForgetCasters(subtree);
     for (Entity* entity : subtree)
         if (std::shared_ptr<TEntity> obj = GetObject(entity)) obj->Drop();
 }

@@ -11,6 +11,7 @@
 #include "inc/TMesh.h"
 #include "inc/TOcTree.h"
 #include "inc/TPivot.h"
+#include "inc/TShadowObject.h"
 #include "inc/TTerrain.h"
 #include "platform/BuildVariant.h"
 #include "platform/DebugLog.h"
@@ -124,7 +125,8 @@ int TGlobal::InitGlobals() {
     TCamera::InitGlobals();
     TEntity::InitGlobals();
     TLight::InitGlobals();
-    // The pick, shadow and terrain types bind their statics here as they join the layer.
+    TShadowObject::InitGlobals();
+    // The pick type binds its statics here as it joins the layer.
 
     // The loader matrices and cube-map orders are made once; a second display keeps what the commands set.
     if (!Matrix_MD2) {

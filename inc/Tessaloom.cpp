@@ -12,6 +12,8 @@
 #include "inc/TQuaternion.h"
 #include "inc/TShader.h"
 #include "inc/TShaderObject.h"
+#include "inc/TShadowObject.h"
+#include "inc/TStencil.h"
 #include "inc/TSurface.h"
 #include "inc/TTerrain.h"
 
@@ -32,6 +34,8 @@ void StartValues() {
     TShaderObject::InitStatics();
     TTerrain::InitStatics();
     TOcTree::InitStatics();
+    TShadowObject::InitStatics();
+    TStencil::InitStatics();
     TMatrix::matrix_map.clear();
     TQuaternion::quaternion_map.clear();
 }

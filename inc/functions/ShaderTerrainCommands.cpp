@@ -10,6 +10,8 @@
 #include "inc/TMesh.h"
 #include "inc/TOcTree.h"
 #include "inc/TShader.h"
+#include "inc/TShadowObject.h"
+#include "inc/TStencil.h"
 #include "inc/TSurface.h"
 #include "inc/TTerrain.h"
 #include "inc/TTexture.h"
@@ -261,4 +263,52 @@ void OctreeBlock(const std::shared_ptr<TOcTree>& octree, const std::shared_ptr<T
 void OctreeMesh(const std::shared_ptr<TOcTree>& octree, const std::shared_ptr<TMesh>& mesh, int level, float X,
                 float Y, float Z, float Near, float Far) {
     Receiver(octree, "OctreeMesh").OctreeMesh(mesh, level, X, Y, Z, Near, Far);
+}
+
+// --- shadows ---
+
+std::shared_ptr<TShadowObject> CreateShadow(const std::shared_ptr<TMesh>& parent, int Static) {
+    return TShadowObject::CreateShadow(parent, Static);
+}
+
+void FreeShadow(const std::shared_ptr<TShadowObject>& shad) {
+    Receiver(shad, "FreeShadow").FreeShadow();
+}
+
+void ResetShadow(const std::shared_ptr<TShadowObject>& shad) {
+    Receiver(shad, "ResetShadow").ResetShadow();
+}
+
+void SetShadowColor(int R, int G, int B, int A) {
+    SetShadowColor_(R, G, B, A);
+}
+
+// --- stencils ---
+
+std::shared_ptr<TStencil> CreateStencil() {
+    return TStencil::CreateStencil();
+}
+
+void StencilAlpha(const std::shared_ptr<TStencil>& stencil, float a) {
+    Receiver(stencil, "StencilAlpha").StencilAlpha(a);
+}
+
+void StencilClsColor(const std::shared_ptr<TStencil>& stencil, float r, float g, float b) {
+    Receiver(stencil, "StencilClsColor").StencilClsColor(r, g, b);
+}
+
+void StencilClsMode(const std::shared_ptr<TStencil>& stencil, int cls_color, int cls_zbuffer) {
+    Receiver(stencil, "StencilClsMode").StencilClsMode(cls_color, cls_zbuffer);
+}
+
+void StencilMesh(const std::shared_ptr<TStencil>& stencil, const std::shared_ptr<TMesh>& mesh, int Mode) {
+    Receiver(stencil, "StencilMesh").StencilMesh(mesh, Mode);
+}
+
+void StencilMode(const std::shared_ptr<TStencil>& stencil, int m, int o) {
+    Receiver(stencil, "StencilMode").StencilMode(m, o);
+}
+
+void UseStencil(const std::shared_ptr<TStencil>& stencil) {
+    TStencil::UseStencil(stencil);
 }

@@ -101,3 +101,23 @@ void OctreeBlock(const std::shared_ptr<TOcTree>& octree, const std::shared_ptr<T
                  float Y, float Z, float Near, float Far);
 void OctreeMesh(const std::shared_ptr<TOcTree>& octree, const std::shared_ptr<TMesh>& mesh, int level, float X,
                 float Y, float Z, float Near, float Far);
+
+// --- shadows ---
+/// Only the low byte of Static counts (non-zero: a static caster).
+std::shared_ptr<TShadowObject> CreateShadow(const std::shared_ptr<TMesh>& parent, int Static);
+void FreeShadow(const std::shared_ptr<TShadowObject>& shad);
+/// The shadow's volume is rebuilt at the next shadow pass.
+void ResetShadow(const std::shared_ptr<TShadowObject>& shad);
+/// Colour and opacity of every shadow's shade, each 0 to 255.
+void SetShadowColor(int R, int G, int B, int A);
+
+// --- stencils ---
+std::shared_ptr<TStencil> CreateStencil();
+void StencilAlpha(const std::shared_ptr<TStencil>& stencil, float a);
+/// Colour in 0-255.
+void StencilClsColor(const std::shared_ptr<TStencil>& stencil, float r, float g, float b);
+void StencilClsMode(const std::shared_ptr<TStencil>& stencil, int cls_color, int cls_zbuffer);
+void StencilMesh(const std::shared_ptr<TStencil>& stencil, const std::shared_ptr<TMesh>& mesh, int Mode);
+void StencilMode(const std::shared_ptr<TStencil>& stencil, int m, int o);
+/// Null switches the stencil test off.
+void UseStencil(const std::shared_ptr<TStencil>& stencil);
