@@ -148,6 +148,19 @@ int TTexture::CopyList_(TList<TTexture>& list) {
     return 0;
 }
 
+void TTexture::DropListed() {
+    CopyList_(tex_list);
+    for (const std::shared_ptr<TTexture>& tex : tex_list.ToVector()) {
+        tex->pixmap = nullptr;
+        tex->ReleaseOwnFramebuffer();
+        FreeObject(tex->instance);
+        tex->exists = 0;
+    }
+    tex_list.Clear();
+    tex_list_all.Clear();
+    tex_list_id = tex_list_all_id = 0;
+}
+
 int TTexture::TextureListAdd(TList<TTexture>& list) {
     Texture* t = Live("TTexture.TextureListAdd");
     if (&list == &tex_list) {

@@ -94,6 +94,9 @@ public:
     static int AddList_(TList<TTexture>& list);
     /// Rebuilds tex_list or tex_list_all from the engine; any other list is only emptied.
     static int CopyList_(TList<TTexture>& list);
+    /// Unregisters the wrapper of every texture the engine lists (ClearWorld is about to free them all) and
+    /// empties both mirrors.
+    static void DropListed();
     /// Adds the texture to one mirrored list on both sides.
     int TextureListAdd(TList<TTexture>& list);
     /// Takes every occurrence of the texture off one engine list and one off its mirror.

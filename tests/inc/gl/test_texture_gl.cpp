@@ -400,3 +400,20 @@ TEST_F(TextureGLApiTest, TheDepthCopyHoldsDepth) {
 }
 
 } // namespace
+
+TEST_F(TextureGLApiTest, ClearingTheWorldWithTexturesLeavesNoWrapperOfAFreedTexture) {
+    const std::string path = TempPath("cleared.png");
+    WritePng(path, 2, 2, Solid(2, 2, 9, 9, 9));
+    auto loaded = LoadTexture(path, 1);
+    ASSERT_NE(loaded, nullptr);
+    Texture* engine_texture = loaded->instance;
+    TGlobal::ClearWorld(1, 1, 0);
+    EXPECT_EQ(loaded->exists, 1) << "a clear without textures keeps them";
+    TGlobal::ClearWorld(1, 1, 1);
+    EXPECT_EQ(loaded->exists, 0);
+    EXPECT_EQ(TTexture::GetObject(engine_texture), nullptr);
+    EXPECT_EQ(TTexture::tex_list.Count(), 0);
+    EXPECT_EQ(TTexture::tex_list_all.Count(), 0);
+    // A second free of the dropped wrapper does nothing.
+    EXPECT_EQ(loaded->FreeTexture(), 0);
+}
