@@ -10,6 +10,7 @@
 #include "inc/TMatrix.h"
 #include "inc/TMesh.h"
 #include "inc/TPivot.h"
+#include "inc/TTexture.h"
 #include "platform/BuildVariant.h"
 #include "platform/DebugLog.h"
 #include "platform/Graphics.h"
@@ -200,7 +201,7 @@ int TGlobal::ClearWorld(int entities, int brushes, int textures) {
         TCamera::cam_list_id = 0;
         // The pick list's mirror is emptied here once the pick type exists.
     }
-    // With textures, the texture type unregisters each texture of its list and empties both mirrors here.
+    if (clear_textures) TTexture::ClearListedTextures();
     ClearWorld_(clear_entities, clear_brushes, clear_textures);
     return 0;
 }

@@ -85,6 +85,9 @@ public:
     static std::shared_ptr<TTexture> Wrap(Texture* inst);
     /// Start values of the type-level state (module set-up and test reset).
     static void InitStatics();
+    /// The API side of clearing the world's textures, run before the engine frees them: every listed texture's
+    /// wrapper is unregistered and marked freed, and both mirrors are emptied.
+    static void ClearListedTextures();
 
     /// Binds the fields to the engine texture, mirrors it into both lists; exists becomes 1.
     int InitFields();

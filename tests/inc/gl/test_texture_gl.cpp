@@ -2,6 +2,7 @@
 // and read back from GL, reuse of loaded textures, hostile files, and render to texture. The context is the one
 // the program's main opened (64 x 48).
 #include "engine/api/Functions.h"
+#include "engine/api/RuntimeError.h"
 #include "engine/core/Global.h"
 #include "engine/geometry/Texture.h"
 #include "inc/TCamera.h"
@@ -264,6 +265,27 @@ TEST_F(TextureGLApiTest, ATextureLoadedTwiceIsOneTextureWithOneLogLine) {
     ASSERT_NE(third, nullptr);
     EXPECT_NE(third, first);
     EXPECT_NE(*third->texture, 0u);
+}
+
+TEST_F(TextureGLApiTest, ClearingTheWorldsTexturesDropsTheirWrappersFirst) {
+    const std::string path = TempPath("cleared.png");
+    WritePng(path, 2, 2, Solid(2, 2, 50, 60, 70));
+    auto loaded = LoadTexture(path, 1);
+    auto created = CreateTexture(4, 4);
+    ASSERT_NE(loaded, nullptr);
+    TGlobal::ClearWorld(0, 0, 1);
+    EXPECT_EQ(loaded->exists, 0);
+    EXPECT_EQ(TTexture::GetInstance(loaded), nullptr) << "the freed engine texture is never reached again";
+    EXPECT_THROW(TextureName(loaded), RuntimeError);
+    EXPECT_EQ(TTexture::tex_list.Count(), 0);
+    EXPECT_EQ(TTexture::tex_list_all.Count(), 0);
+    EXPECT_EQ(created->exists, 1) << "a created texture is in no list and stays";
+    EXPECT_EQ(TextureWidth(created), 4);
+
+    auto again = LoadTexture(path, 1);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, loaded);
+    EXPECT_EQ(TTexture::tex_list.Count(), 1);
 }
 
 TEST_F(TextureGLApiTest, AMissingPathFallsBackToItsBareName) {
