@@ -153,9 +153,9 @@ public:
                                                            int frame_height, int first_frame, int frame_count,
                                                            std::shared_ptr<TTexture> tex = nullptr);
     /// A stream object is not a file name: it never loads.
-    static std::shared_ptr<TTexture> LoadAnimTextureStream(const platform::StreamPtr& url, int flags,
-                                                           int frame_width, int frame_height, int first_frame,
-                                                           int frame_count, std::shared_ptr<TTexture> tex = nullptr);
+    static std::shared_ptr<TTexture> LoadAnimTextureStream(const platform::StreamPtr& url, int flags, int frame_width,
+                                                           int frame_height, int first_frame, int frame_count,
+                                                           std::shared_ptr<TTexture> tex = nullptr);
     /// Six faces of frame_width x frame_height from the strip, by TGlobal's cube-map tables.
     static std::shared_ptr<TTexture> LoadCubeMapTextureStream(const std::string& url, int flags, int frame_width,
                                                               int frame_height, int first_frame, int frame_count,

@@ -314,9 +314,14 @@ TEST_F(TextureGLApiTest, HostileFilesAndFramesFailCleanly) {
     const char side[4] = {0, 0, 0x75, 0x30};
     huge.replace(16, 4, side, 4);
     huge.replace(20, 4, side, 4);
-    const std::vector<std::pair<const char*, std::string>> files = {
-        {"empty", ""}, {"garbage", "garbage that is no picture"}, {"truncated", png.substr(0, png.size() - 20)},
-        {"huge", huge + std::string(64, '\0')}};
+    // A whole picture whose header says it is 0 pixels wide.
+    std::string zero_wide = png;
+    zero_wide.replace(16, 4, std::string(4, '\0'));
+    const std::vector<std::pair<const char*, std::string>> files = {{"empty", ""},
+                                                                    {"garbage", "garbage that is no picture"},
+                                                                    {"truncated", png.substr(0, png.size() - 20)},
+                                                                    {"huge", huge + std::string(64, '\0')},
+                                                                    {"zero wide", zero_wide}};
     for (const auto& [what, bytes] : files) {
         const std::string path = TempPath("hostile.png");
         texfiles::WriteBytes(path, std::vector<unsigned char>(bytes.begin(), bytes.end()));
@@ -332,8 +337,7 @@ TEST_F(TextureGLApiTest, HostileFilesAndFramesFailCleanly) {
         const char* what;
         int flags, fw, fh, first, count;
     };
-    for (Frames f : {Frames{"frame wider than the picture", 1, 16, 8, 0, 2},
-                     Frames{"no frames", 1, 4, 4, 0, 0},
+    for (Frames f : {Frames{"frame wider than the picture", 1, 16, 8, 0, 2}, Frames{"no frames", 1, 4, 4, 0, 0},
                      Frames{"more frames than the picture holds", 1, 4, 4, 1, 4},
                      Frames{"cube face larger than the picture", 129, 16, 16, 0, 1},
                      Frames{"cube face of size 0", 129, 0, 4, 0, 1}})
