@@ -379,8 +379,7 @@ TEST_F(TextureApiTest, TheImageLoaderRefusesWhatItCannotDecode) {
 }
 
 TEST_F(TextureApiTest, TheImageLoaderIsAskedFirstOnceRegistered) {
-    // A grey-with-alpha file: the platform's own loader would also read it, so the chain order shows in the
-    // format only through the result of a file it alone cannot read: a JPEG.
+    // The platform's own loader reads PNG only: a JPEG loads once this loader is in the chain.
     const std::string path = texfiles::TempPath("first.jpg");
     const std::string jpeg = Encode(3, std::vector<unsigned char>(4 * 4 * 3, 200), 4, 4, true);
     texfiles::WriteBytes(path, std::vector<unsigned char>(jpeg.begin(), jpeg.end()));

@@ -288,6 +288,22 @@ TEST_F(TextureGLApiTest, ClearingTheWorldsTexturesDropsTheirWrappersFirst) {
     EXPECT_EQ(TTexture::tex_list.Count(), 1);
 }
 
+TEST_F(TextureGLApiTest, TheEnginesOwnLoaderRunsWhenChosen) {
+    const std::string path = TempPath("engine.png");
+    WritePng(path, 4, 2, Solid(4, 2, 0, 128, 0));
+    TGlobal::Texture_Loader = 2;
+    auto tex = LoadTexture(path, 1);
+    auto strip = LoadAnimTexture(path, 16, 2, 2, 0, 2);
+    TGlobal::Texture_Loader = 1;
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(TTexture::GetObject(tex->instance), tex);
+    EXPECT_EQ(TextureWidth(tex), 4);
+    EXPECT_EQ(At(Read(*tex->texture, GL_TEXTURE_2D, GL_TEXTURE_2D, 4, 2), 4, 3, 1), (Rgba{0, 128, 0, 255}));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(*strip->no_frames, 2);
+    EXPECT_EQ(TextureWidth(strip), 2);
+}
+
 TEST_F(TextureGLApiTest, AMissingPathFallsBackToItsBareName) {
     const std::string dir = ::testing::TempDir();
     const std::string was = platform::CurrentDir();
