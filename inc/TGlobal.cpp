@@ -215,7 +215,7 @@ int TGlobal::ClearWorld(int entities, int brushes, int textures) {
         // Octree blocks hang under no entity: the walk from the root above does not reach them.
         TOcTree::DropBlocks();
     }
-    if (textures) TTexture::DropListed();
+    if (clear_textures) TTexture::ClearListedTextures();
     ClearWorld_(clear_entities, clear_brushes, clear_textures);
     return 0;
 }

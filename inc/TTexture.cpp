@@ -71,6 +71,24 @@ void TTexture::InitStatics() {
     TTextureFilter::filter_list.Clear();
 }
 
+void TTexture::ClearListedTextures() {
+    for (int member : {TEXTURE_tex_list, TEXTURE_tex_list_all}) {
+        const std::list<Texture*>* engine_list = TextureStaticList_(nullptr, member);
+        if (!engine_list) continue;
+        for (Texture* t : *engine_list) {
+            std::shared_ptr<TTexture> obj = GetObject(t);
+            if (!obj) continue;
+            obj->pixmap = nullptr;
+            obj->ReleaseOwnFramebuffer();
+            FreeObject(t);
+            obj->exists = 0;
+        }
+    }
+    tex_list.Clear();
+    tex_list_all.Clear();
+    tex_list_id = tex_list_all_id = 0;
+}
+
 Texture* TTexture::Live(const char* operation) const {
     Require(exists != 0 && instance, operation, kNullObject);
     return instance;
@@ -146,19 +164,6 @@ int TTexture::CopyList_(TList<TTexture>& list) {
     for (int i = 0; i < size; ++i)
         MirrorStep(list, member, *cursor);
     return 0;
-}
-
-void TTexture::DropListed() {
-    CopyList_(tex_list);
-    for (const std::shared_ptr<TTexture>& tex : tex_list.ToVector()) {
-        tex->pixmap = nullptr;
-        tex->ReleaseOwnFramebuffer();
-        FreeObject(tex->instance);
-        tex->exists = 0;
-    }
-    tex_list.Clear();
-    tex_list_all.Clear();
-    tex_list_id = tex_list_all_id = 0;
 }
 
 int TTexture::TextureListAdd(TList<TTexture>& list) {

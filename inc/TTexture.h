@@ -85,6 +85,9 @@ public:
     static std::shared_ptr<TTexture> Wrap(Texture* inst);
     /// Start values of the type-level state (module set-up and test reset).
     static void InitStatics();
+    /// The API side of clearing the world's textures, run before the engine frees them: every listed texture's
+    /// wrapper is unregistered and marked freed, and both mirrors are emptied.
+    static void ClearListedTextures();
 
     /// Binds the fields to the engine texture, mirrors it into both lists; exists becomes 1.
     int InitFields();
@@ -94,9 +97,6 @@ public:
     static int AddList_(TList<TTexture>& list);
     /// Rebuilds tex_list or tex_list_all from the engine; any other list is only emptied.
     static int CopyList_(TList<TTexture>& list);
-    /// Unregisters the wrapper of every texture the engine lists (ClearWorld is about to free them all) and
-    /// empties both mirrors.
-    static void DropListed();
     /// Adds the texture to one mirrored list on both sides.
     int TextureListAdd(TList<TTexture>& list);
     /// Takes every occurrence of the texture off one engine list and one off its mirror.
@@ -153,9 +153,9 @@ public:
                                                            int frame_height, int first_frame, int frame_count,
                                                            std::shared_ptr<TTexture> tex = nullptr);
     /// A stream object is not a file name: it never loads.
-    static std::shared_ptr<TTexture> LoadAnimTextureStream(const platform::StreamPtr& url, int flags,
-                                                           int frame_width, int frame_height, int first_frame,
-                                                           int frame_count, std::shared_ptr<TTexture> tex = nullptr);
+    static std::shared_ptr<TTexture> LoadAnimTextureStream(const platform::StreamPtr& url, int flags, int frame_width,
+                                                           int frame_height, int first_frame, int frame_count,
+                                                           std::shared_ptr<TTexture> tex = nullptr);
     /// Six faces of frame_width x frame_height from the strip, by TGlobal's cube-map tables.
     static std::shared_ptr<TTexture> LoadCubeMapTextureStream(const std::string& url, int flags, int frame_width,
                                                               int frame_height, int first_frame, int frame_count,
