@@ -202,7 +202,7 @@ TEST_F(BoneKeysPickTest, SequencesNamesAndBrushesRebindWhatTheEngineMoved) {
     auto tex = TTexture::Wrap(NewTexture_());
     auto child = TPivot::CreatePivot(pivot);
     pivot->EntityTexture(tex, 0, 1);
-    EXPECT_EQ(pivot->brush->tex[1], TTexture::GetInstance(tex));
+    EXPECT_EQ(pivot->brush->tex[1], tex);
     EXPECT_EQ(child->brush->tex[1], nullptr) << "only the entity's own brush takes the texture";
     pivot->PaintEntity(b1);
     EXPECT_EQ(pivot->brush->tex[1], nullptr) << "the painted brush had no texture";
