@@ -210,3 +210,16 @@ TEST_F(BoneKeysPickTest, SequencesNamesAndBrushesRebindWhatTheEngineMoved) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BoneKeysPickTest, TheAnimationStepsTakeMeshesOnly) {
+    auto cube = TMesh::CreateObject(CreateCube_(nullptr));
+    auto bone = TBone::CreateBone(cube, cube);
+    EXPECT_EQ(TAnimation::AnimateMesh3(cube), 0);
+    EXPECT_EQ(TAnimation::VertexDeform(cube), 0);
+    EXPECT_THROW(TAnimation::AnimateMesh(bone, 0, 0, 1), RuntimeError) << "a bone is not a mesh";
+    EXPECT_THROW(TAnimation::AnimateMesh2(nullptr, 0, 0, 1), RuntimeError);
+}
+
+} // namespace
