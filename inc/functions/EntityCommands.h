@@ -28,7 +28,8 @@ float VectorYaw(float vx, float vy, float vz);
 std::shared_ptr<TCamera> CreateCamera(const std::shared_ptr<TEntity>& parent = nullptr);
 std::shared_ptr<TLight> CreateLight(int light_type = 1, const std::shared_ptr<TEntity>& parent = nullptr);
 std::shared_ptr<TPivot> CreatePivot(const std::shared_ptr<TEntity>& parent = nullptr);
-std::shared_ptr<TEntity> CopyEntity(const std::shared_ptr<TEntity>& ent, const std::shared_ptr<TEntity>& parent = nullptr);
+std::shared_ptr<TEntity> CopyEntity(const std::shared_ptr<TEntity>& ent,
+                                    const std::shared_ptr<TEntity>& parent = nullptr);
 void FreeEntity(const std::shared_ptr<TEntity>& ent);
 
 // --- hierarchy ---

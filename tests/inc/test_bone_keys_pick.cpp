@@ -36,7 +36,8 @@ TEST_F(BoneKeysPickTest, KeysRecordsResizeCopyAndRefuseOtherTracks) {
     float* px = keys->AnimationKeysFloatArrayResize(ANIMATIONKEYS_px, 11);
     ASSERT_NE(px, nullptr);
     EXPECT_EQ(std::vector<float>(px, px + 11), std::vector<float>(11, 0));
-    for (int i = 0; i < 11; ++i) px[i] = static_cast<float>(i);
+    for (int i = 0; i < 11; ++i)
+        px[i] = static_cast<float>(i);
     px = keys->AnimationKeysFloatArrayResize(ANIMATIONKEYS_px, 5);
     EXPECT_EQ(std::vector<float>(px, px + 5), (std::vector<float>{0, 1, 2, 3, 4})) << "shrinking keeps the head";
     keys->px = px;

@@ -336,7 +336,8 @@ TEST_F(EntityCommandsTest, FreeingInEveryOrderLeavesNothingRegistered) {
         Animate(cube, 1);
         EntityPickMode(lamp, 1);
         const std::vector<std::shared_ptr<TEntity>> all = {top, cam, lamp, cube};
-        for (int i : order) FreeEntity(all[i]);
+        for (int i : order)
+            FreeEntity(all[i]);
         for (const auto& ent : all) {
             EXPECT_EQ(ent->exists, 0);
             EXPECT_EQ(ent->mat, nullptr);

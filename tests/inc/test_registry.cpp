@@ -30,8 +30,8 @@ protected:
         std::vector<std::string> lines;
         for (const std::string& line : log_lines)
             // The matrix and brush wrappers an entity binds log lines of their own; only the entity types' count here.
-            if ((line.rfind("New ", 0) == 0 || line.rfind("Del ", 0) == 0) && line.find("TMatrix") == std::string::npos &&
-                line.find("TBrush") == std::string::npos)
+            if ((line.rfind("New ", 0) == 0 || line.rfind("Del ", 0) == 0) &&
+                line.find("TMatrix") == std::string::npos && line.find("TBrush") == std::string::npos)
                 lines.push_back(line);
         return lines;
     }
@@ -95,7 +95,8 @@ TEST_F(RegistryTest, NewAndDelLinesComeBaseFirstAndDerivedFirst) {
     Sprite* sprite = CreateSprite_(nullptr);
     platform::SetDebugLogSink([&](const std::string& line) {
         log_lines.push_back(line);
-        if (line.rfind("New T", 0) == 0 && line != "New TMatrix" && line != "New TBrush" && TEntity::ent_map.Contains(sprite))
+        if (line.rfind("New T", 0) == 0 && line != "New TMatrix" && line != "New TBrush" &&
+            TEntity::ent_map.Contains(sprite))
             registered_while_logging = false;
     });
     std::weak_ptr<TSprite> watch = TSprite::CreateObject(sprite);
