@@ -3,6 +3,7 @@
 #include "IncFixture.h"
 
 #include "engine/api/Functions.h"
+#include "engine/geometry/Texture.h"
 #include "inc/TAnimationKeys.h"
 #include "inc/TBone.h"
 #include "inc/TBrush.h"
@@ -200,14 +201,16 @@ TEST_F(BoneKeysPickTest, SequencesNamesAndBrushesRebindWhatTheEngineMoved) {
     ASSERT_TRUE(b1 && b2);
     EXPECT_NE(b1, b2);
     EXPECT_NE(b1->instance, TBrush::GetInstance(pivot->brush));
-    auto tex = TTexture::Wrap(NewTexture_());
+    // A bare texture in no list: the test owns it, and the brushes only point at it.
+    std::unique_ptr<Texture> bare(NewTexture_());
+    auto tex = TTexture::Wrap(bare.get());
     auto child = TPivot::CreatePivot(pivot);
     pivot->EntityTexture(tex, 0, 1);
     EXPECT_EQ(pivot->brush->tex[1], TTexture::GetInstance(tex));
     EXPECT_EQ(child->brush->tex[1], nullptr) << "only the entity's own brush takes the texture";
     pivot->PaintEntity(b1);
     EXPECT_EQ(pivot->brush->tex[1], nullptr) << "the painted brush had no texture";
-    FreeTexture_(TTexture::GetInstance(tex));
+    TTexture::FreeObject(bare.get());
 }
 
 } // namespace
