@@ -30,7 +30,8 @@ std::shared_ptr<TBone> TBone::CreateObject(Entity* inst) {
     return CreateAs<TBone>(inst, "TBone.CreateObject");
 }
 
-std::shared_ptr<TBone> TBone::CreateBone(const std::shared_ptr<TMesh>& mesh, const std::shared_ptr<TEntity>& parent_ent) {
+std::shared_ptr<TBone> TBone::CreateBone(const std::shared_ptr<TMesh>& mesh,
+                                         const std::shared_ptr<TEntity>& parent_ent) {
     const char* const fn = "TBone.CreateBone";
     Require(mesh && mesh->exists && mesh->instance, fn, kNullObjectError);
     Require(!parent_ent || parent_ent->exists, fn, kNullObjectError);

@@ -315,7 +315,8 @@ void TEntity::WrapSubtree(Entity* inst) {
         }
         stack.push_back({entity, true});
         std::vector<Entity*> children = EntityListEntities_(entity, ENTITY_child_list);
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, false});
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back({*it, false});
     }
 }
 

@@ -3,6 +3,7 @@
 #include "IncFixture.h"
 
 #include "engine/api/Functions.h"
+#include "engine/geometry/Texture.h"
 #include "inc/TAnimationKeys.h"
 #include "inc/TBone.h"
 #include "inc/TBrush.h"
@@ -36,7 +37,8 @@ TEST_F(BoneKeysPickTest, KeysRecordsResizeCopyAndRefuseOtherTracks) {
     float* px = keys->AnimationKeysFloatArrayResize(ANIMATIONKEYS_px, 11);
     ASSERT_NE(px, nullptr);
     EXPECT_EQ(std::vector<float>(px, px + 11), std::vector<float>(11, 0));
-    for (int i = 0; i < 11; ++i) px[i] = static_cast<float>(i);
+    for (int i = 0; i < 11; ++i)
+        px[i] = static_cast<float>(i);
     px = keys->AnimationKeysFloatArrayResize(ANIMATIONKEYS_px, 5);
     EXPECT_EQ(std::vector<float>(px, px + 5), (std::vector<float>{0, 1, 2, 3, 4})) << "shrinking keeps the head";
     keys->px = px;
@@ -199,14 +201,29 @@ TEST_F(BoneKeysPickTest, SequencesNamesAndBrushesRebindWhatTheEngineMoved) {
     ASSERT_TRUE(b1 && b2);
     EXPECT_NE(b1, b2);
     EXPECT_NE(b1->instance, TBrush::GetInstance(pivot->brush));
-    auto tex = TTexture::Wrap(NewTexture_());
+    // A bare texture in no list: the test owns it, and the brushes only point at it.
+    std::unique_ptr<Texture> bare(NewTexture_());
+    auto tex = TTexture::Wrap(bare.get());
     auto child = TPivot::CreatePivot(pivot);
     pivot->EntityTexture(tex, 0, 1);
     EXPECT_EQ(pivot->brush->tex[1], tex);
     EXPECT_EQ(child->brush->tex[1], nullptr) << "only the entity's own brush takes the texture";
     pivot->PaintEntity(b1);
     EXPECT_EQ(pivot->brush->tex[1], nullptr) << "the painted brush had no texture";
-    FreeTexture_(TTexture::GetInstance(tex));
+    TTexture::FreeObject(bare.get());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BoneKeysPickTest, TheAnimationStepsTakeMeshesOnly) {
+    auto cube = TMesh::CreateObject(CreateCube_(nullptr));
+    auto bone = TBone::CreateBone(cube, cube);
+    EXPECT_EQ(TAnimation::AnimateMesh3(cube), 0);
+    EXPECT_EQ(TAnimation::VertexDeform(cube), 0);
+    EXPECT_THROW(TAnimation::AnimateMesh(bone, 0, 0, 1), RuntimeError) << "a bone is not a mesh";
+    EXPECT_THROW(TAnimation::AnimateMesh2(nullptr, 0, 0, 1), RuntimeError);
 }
 
 } // namespace
