@@ -13,6 +13,7 @@
 #include "inc/TMesh.h"
 #include "inc/TPick.h"
 #include "inc/TPivot.h"
+#include "inc/TSurface.h"
 #include "inc/TTexture.h"
 
 #include <vector>
@@ -68,7 +69,7 @@ TEST_F(BoneKeysPickTest, KeysRecordsResizeCopyAndRefuseOtherTracks) {
 }
 
 TEST_F(BoneKeysPickTest, BonesAreWrappedOnceAndLeaveTheirMeshWhenFreed) {
-    auto mesh = NewMesh();
+    auto mesh = TMesh::CreateObject(CreateCube_(nullptr));
     auto first = TBone::CreateBone(mesh, mesh);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(mesh->is_anim, 1);
@@ -84,6 +85,12 @@ TEST_F(BoneKeysPickTest, BonesAreWrappedOnceAndLeaveTheirMeshWhenFreed) {
 
     auto second = TBone::CreateBone(mesh, first);
     EXPECT_EQ(mesh->bones.ToVector(), (std::vector<std::shared_ptr<TEntity>>{first, second}));
+    // The first bone made the mesh's animation surfaces; their wrappers read the new arrays.
+    EXPECT_EQ(mesh->anim_surf_list.Count(), 1);
+    for (const std::shared_ptr<TSurface>& anim_surf : mesh->anim_surf_list) {
+        EXPECT_EQ(anim_surf->vert_coords, SurfaceFloat_(anim_surf->instance, SURFACE_vert_coords));
+        EXPECT_EQ(anim_surf->vert_weight4, SurfaceFloat_(anim_surf->instance, SURFACE_vert_weight4));
+    }
     EXPECT_EQ(second->parent.lock(), first);
 
     // New keys for a bone replace its record; the old record's wrapper does not outlive it.
