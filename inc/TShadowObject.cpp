@@ -158,8 +158,7 @@ void TShadowObject::Forget() {
     // when it was listed there) and marks it freed.
     if (ShadowMesh) ShadowMesh->FreeEntityList();
     ShadowMesh = nullptr;
-    if (const auto* registered = shad_map.Find(instance); registered && registered->get() == this)
-        FreeObject(instance);
+    if (const auto* registered = shad_map.Find(instance); registered && registered->get() == this) FreeObject(instance);
     exists = 0;
 }
 

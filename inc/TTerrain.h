@@ -45,7 +45,8 @@ public:
     // --- creation and copy (parent Null: under the root) ---
     static std::shared_ptr<TTerrain> CreateTerrain(int size, const std::shared_ptr<TEntity>& parent = nullptr);
     /// A terrain from a grey-scale heightmap; one that does not decode gives a flat terrain.
-    static std::shared_ptr<TTerrain> LoadTerrain(const std::string& file, const std::shared_ptr<TEntity>& parent = nullptr);
+    static std::shared_ptr<TTerrain> LoadTerrain(const std::string& file,
+                                                 const std::shared_ptr<TEntity>& parent = nullptr);
     /// A copy with its own heights, wrapped with the receiver's own type.
     std::shared_ptr<TTerrain> CopyEntity(const std::shared_ptr<TEntity>& parent = nullptr);
     /// Nothing to update on the API side.

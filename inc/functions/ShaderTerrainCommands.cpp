@@ -260,8 +260,8 @@ void OctreeBlock(const std::shared_ptr<TOcTree>& octree, const std::shared_ptr<T
     Receiver(octree, "OctreeBlock").OctreeBlock(mesh, level, X, Y, Z, Near, Far);
 }
 
-void OctreeMesh(const std::shared_ptr<TOcTree>& octree, const std::shared_ptr<TMesh>& mesh, int level, float X,
-                float Y, float Z, float Near, float Far) {
+void OctreeMesh(const std::shared_ptr<TOcTree>& octree, const std::shared_ptr<TMesh>& mesh, int level, float X, float Y,
+                float Z, float Near, float Far) {
     Receiver(octree, "OctreeMesh").OctreeMesh(mesh, level, X, Y, Z, Near, Far);
 }
 

@@ -99,8 +99,8 @@ void GeosphereHeight(const std::shared_ptr<TGeosphere>& geo, float h);
 std::shared_ptr<TOcTree> CreateOcTree(float w, float h, float d, const std::shared_ptr<TEntity>& parent_ent);
 void OctreeBlock(const std::shared_ptr<TOcTree>& octree, const std::shared_ptr<TMesh>& mesh, int level, float X,
                  float Y, float Z, float Near, float Far);
-void OctreeMesh(const std::shared_ptr<TOcTree>& octree, const std::shared_ptr<TMesh>& mesh, int level, float X,
-                float Y, float Z, float Near, float Far);
+void OctreeMesh(const std::shared_ptr<TOcTree>& octree, const std::shared_ptr<TMesh>& mesh, int level, float X, float Y,
+                float Z, float Near, float Far);
 
 // --- shadows ---
 /// Only the low byte of Static counts (non-zero: a static caster).
