@@ -5,6 +5,7 @@
 #include "inc/TMesh.h"
 #include "inc/TTexture.h"
 #include "src/extrafuncs.h"
+#include "src/launcher.h"
 
 void Game::InitStatics() {
     EnableWorld = 1;
@@ -43,4 +44,5 @@ void ResetGameState() {
     DEFS::InitStatics();
     Game::InitStatics();
     FrameRate::InitStatics();
+    Launcher::InitStatics();
 }

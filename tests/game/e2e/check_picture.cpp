@@ -1,0 +1,63 @@
+// Checks a screenshot of the game for what an end-to-end run must show. Exit 0 when it holds, 1 when not.
+//   check_picture bright FILE                 the picture is not black
+//   check_picture scanlines FILE              even rows are clearly darker than odd rows
+//   check_picture yellow FILE X0 Y0 X1 Y1     yellow text pixels lie in the rectangle
+#include "platform/Pixmap.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+double Luma(const platform::TPixmap& p, int x, int y) {
+    const uint32_t c = p.ReadPixel(x, y);
+    return 0.299 * ((c >> 16) & 255) + 0.587 * ((c >> 8) & 255) + 0.114 * (c & 255);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s bright|scanlines|yellow FILE [X0 Y0 X1 Y1]\n", argv[0]);
+        return 2;
+    }
+    const std::string mode = argv[1];
+    platform::PixmapPtr p = platform::LoadPixmap(std::string(argv[2]));
+    if (!p) {
+        std::fprintf(stderr, "cannot read %s\n", argv[2]);
+        return 1;
+    }
+    if (mode == "bright") {
+        double sum = 0;
+        for (int y = 0; y < p->height; ++y)
+            for (int x = 0; x < p->width; ++x) sum += Luma(*p, x, y);
+        const double mean = sum / (double(p->width) * p->height);
+        std::printf("%dx%d, mean luma %.1f\n", p->width, p->height, mean);
+        return mean > 20 ? 0 : 1;
+    }
+    if (mode == "scanlines") {
+        double even = 0, odd = 0;
+        for (int y = 0; y < p->height; ++y)
+            for (int x = 0; x < p->width; ++x) (y % 2 ? odd : even) += Luma(*p, x, y);
+        const double rows = double(p->width) * (p->height / 2);
+        even /= rows;
+        odd /= rows;
+        std::printf("%dx%d, mean luma of even rows %.2f, odd rows %.2f\n", p->width, p->height, even, odd);
+        // A scan line of alpha 0.25 leaves three quarters of the row's light.
+        return odd > 4 && even < 0.85 * odd && even > 0.6 * odd ? 0 : 1;
+    }
+    if (mode == "yellow" && argc == 7) {
+        const int x0 = std::atoi(argv[3]), y0 = std::atoi(argv[4]), x1 = std::atoi(argv[5]), y1 = std::atoi(argv[6]);
+        int count = 0;
+        for (int y = y0; y < y1 && y < p->height; ++y)
+            for (int x = x0; x < x1 && x < p->width; ++x) {
+                const uint32_t c = p->ReadPixel(x, y);
+                if (((c >> 16) & 255) > 200 && ((c >> 8) & 255) > 200 && (c & 255) < 100) ++count;
+            }
+        std::printf("%d yellow pixels\n", count);
+        return count >= 20 ? 0 : 1;
+    }
+    std::fprintf(stderr, "unknown check %s\n", mode.c_str());
+    return 2;
+}
