@@ -8,6 +8,7 @@
 #include "inc/TGlobal.h"
 #include "inc/TLight.h"
 #include "inc/TMatrix.h"
+#include "inc/TMeshLoader.h"
 #include "inc/TQuaternion.h"
 #include "inc/TShader.h"
 #include "inc/TShaderObject.h"
@@ -39,10 +40,12 @@ int InitTessaloomModule() {
     module_ready = true;
     ClassMemberIdsInit();
     StartValues();
+    TMeshLoader::InitChain();
     return 0;
 }
 
 void ResetTessaloomModule() {
     StartValues();
+    TMeshLoader::ResetChain();
     module_ready = false;
 }
