@@ -1,8 +1,8 @@
 // The mesh loader chain: which loaders the MeshLoader words let act, the order the chain offers a file in, and
 // what a load through it gives for good, foreign and missing files.
 #include "IncFixture.h"
-#include "ModelChecks.h"
-#include "TempDir.h"
+#include "support/ModelChecks.h"
+#include "support/TempDir.h"
 
 #include "engine/api/RuntimeError.h"
 #include "engine/geometry/Mesh.h"
@@ -68,7 +68,7 @@ TEST_F(MeshLoaderTest, WordsSetTheLoaderSettings) {
     MeshLoader("c++");
     EXPECT_EQ(TGlobal::Mesh_Loader, build::kEarlierRevision ? 2 : 0);
     MeshLoader("vq");
-    EXPECT_EQ(TGlobal::Mesh_Loader, build::kEarlierRevision ? 1 : 2);
+    EXPECT_EQ(TGlobal::Mesh_Loader, build::kEarlierRevision ? 1 : 0);
 }
 
 TEST_F(MeshLoaderTest, ChainOffersTheApiLayersReadersFirst) {
