@@ -2,6 +2,7 @@
 
 #include "engine/api/ClassMemberIds.h"
 #include "inc/TCamera.h"
+#include "inc/TAnimationKeys.h"
 #include "inc/TBrush.h"
 #include "inc/TTexture.h"
 #include "inc/TEntity.h"
@@ -9,6 +10,7 @@
 #include "inc/TLight.h"
 #include "inc/TMatrix.h"
 #include "inc/TMeshLoader.h"
+#include "inc/TPick.h"
 #include "inc/TQuaternion.h"
 #include "inc/TShader.h"
 #include "inc/TShaderObject.h"
@@ -24,6 +26,8 @@ void StartValues() {
     TEntity::InitStatics();
     TCamera::InitStatics();
     TLight::InitStatics();
+    TPick::InitStatics();
+    TAnimationKeys::InitStatics();
     TSurface::InitStatics();
     TBrush::InitStatics();
     TTexture::InitStatics();
