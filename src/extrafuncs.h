@@ -53,6 +53,20 @@ bool ZoomForFOV(float TMP_FOV, float& zoom);
 /// narrower than that width (the scale would be zero).
 bool VirtualHeightFor(int windowWidth, int windowHeight, int virtualWidth, int& virtualHeight);
 
+/// Sets the camera's zoom from a horizontal field of view in degrees; a view with no zoom (a whole turn or none)
+/// leaves the zoom as it was.
+void SetCameraFOV(const std::shared_ptr<TCamera>& TMP_Camera, float TMP_FOV);
+/// Turns ent (relative to its parent) so its forward axis points along (x, y, z), without roll. Returns 0.
+int AlignToVectorA(const std::shared_ptr<TEntity>& ent, float x, float y, float z);
+/// The yaw that turns the source toward the destination.
+float FaceYaw(const std::shared_ptr<TEntity>& TMP_SourceEntity, const std::shared_ptr<TEntity>& TMP_DestEntity);
+/// The pitch between the two: positive when the source is above the destination.
+float FacePitch(const std::shared_ptr<TEntity>& TMP_SourceEntity, const std::shared_ptr<TEntity>& TMP_DestEntity);
+/// 1 when a line pick from the observer reaches the target first, else 0; the target is left unpickable.
+int LineXYZ(const std::shared_ptr<TEntity>& observer, const std::shared_ptr<TEntity>& target);
+/// The squared distance from the point to the entity's position relative to its parent.
+float EntityDistanceXYZ(float TMP_X, float TMP_Y, float TMP_Z, const std::shared_ptr<TEntity>& ent);
+
 /// Text with a drop shadow one pixel down and right, in half the colour.
 int DrawBorderText(const std::string& TMP_Txt, float TMP_X, float TMP_Y, int TMP_Red, int TMP_Green, int TMP_Blue);
 /// Text with a black outline one pixel wide.

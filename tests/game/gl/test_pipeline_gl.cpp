@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <functional>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -69,9 +73,11 @@ TEST_F(PipelineGL, InitBuildsTheLowResolutionSetUpForTheWindow) {
 }
 
 TEST_F(PipelineGL, TheUpscaledFrameFillsTheWindowUprightAtTwiceItsSizeWithTheWarmTint) {
-    // A sky-blue clear and a full-bright red block over the upper half of the low-resolution view.
-    CameraClsMode(Game::Camera, 1, 1);
-    CameraClsColor(Game::Camera, 0, 0, 255);
+    // A blue back buffer (the world camera clears only depth) and a full-bright red block over the upper half
+    // of the low-resolution view.
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    CameraFogMode(Game::Camera, 0); // the exact red, not the red a little fogged
     auto block = CreateCube(Game::World);
     EntityColor(block, 255, 0, 0);
     EntityFX(block, 1);
@@ -86,6 +92,7 @@ TEST_F(PipelineGL, TheUpscaledFrameFillsTheWindowUprightAtTwiceItsSizeWithTheWar
     ExpectNear(Pixel(kWidth / 2, kHeight / 2 + 4), {0, 0, 207});
     EXPECT_NE(*Game::Camera->hide, 0);
     FreeEntity(block);
+    CameraFogMode(Game::Camera, 1);
 }
 
 TEST_F(PipelineGL, HighDefinitionLeavesTheWorldCameraPictureAsDrawn) {
@@ -124,6 +131,49 @@ TEST_F(PipelineGL, ScanLinesDarkenEveryEvenWindowRowOnlyInTheUpscaledMode) {
         for (int y : {0, 2, 100, 718}) ExpectNear(Pixel(300, y), r.lines ? std::array<int, 3>{191, 191, 191} : std::array<int, 3>{255, 255, 255});
         for (int y : {1, 101, 719}) ExpectNear(Pixel(300, y), {255, 255, 255});
     }
+}
+
+/// The lit pixels of the window's top-left 64 x 64 corner after draw ran in a fresh 2D pass over black.
+std::vector<std::array<int, 3>> Draw2DCorner(const std::function<void()>& draw) {
+    Begin2D(1);
+    platform::SetClsColor(0, 0, 0);
+    platform::Cls();
+    platform::SetBlend(platform::ALPHABLEND);
+    platform::SetAlpha(1);
+    platform::SetVirtualResolution(kWidth, kHeight);
+    draw();
+    End2D(1);
+    std::vector<std::array<int, 3>> corner;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) corner.push_back(Pixel(x, y));
+    return corner;
+}
+
+TEST_F(PipelineGL, OutlinedTextsLandOnWholePixelsAroundTheText) {
+    const auto plain = Draw2DCorner([] {
+        platform::SetColor(255, 255, 255);
+        platform::DrawText("#", 10, 20);
+    });
+    const auto border = Draw2DCorner([] { DrawBorderText("#", 10.7f, 20.9f, 255, 255, 255); });
+    const auto impact = Draw2DCorner([] { DrawImpactText("#", 10.7f, 20.9f, 255, 0, 0); });
+    auto lit = [&](int x, int y) { return x >= 0 && y >= 0 && x < 64 && y < 64 && plain[y * 64 + x][0] > 128; };
+    int glyph = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const auto& b = border[y * 64 + x];
+            const auto& m = impact[y * 64 + x];
+            if (lit(x, y)) {
+                ++glyph;
+                ExpectNear(b, {255, 255, 255});
+                ExpectNear(m, {255, 0, 0});
+            } else if (lit(x - 1, y - 1)) {
+                ExpectNear(b, {127, 127, 127}); // the shadow, one pixel down and right
+            } else {
+                ExpectNear(b, {0, 0, 0});
+                EXPECT_EQ(m[1], 0); // the outline is black
+            }
+        }
+    EXPECT_GT(glyph, 10);
 }
 
 } // namespace
