@@ -37,15 +37,21 @@ int main(int argc, char** argv) {
         return mean > 20 ? 0 : 1;
     }
     if (mode == "scanlines") {
+        // Only where the picture shows something: each lit odd row pixel against the even row pixel above it.
         double even = 0, odd = 0;
-        for (int y = 0; y < p->height; ++y)
-            for (int x = 0; x < p->width; ++x) (y % 2 ? odd : even) += Luma(*p, x, y);
-        const double rows = double(p->width) * (p->height / 2);
-        even /= rows;
-        odd /= rows;
-        std::printf("%dx%d, mean luma of even rows %.2f, odd rows %.2f\n", p->width, p->height, even, odd);
+        long count = 0;
+        for (int y = 1; y < p->height; y += 2)
+            for (int x = 0; x < p->width; ++x) {
+                const double below = Luma(*p, x, y), above = Luma(*p, x, y - 1);
+                if (below < 40) continue;
+                odd += below;
+                even += above;
+                ++count;
+            }
+        std::printf("%dx%d, %ld lit pixel pairs, mean luma of even rows %.2f, odd rows %.2f\n", p->width, p->height,
+                    count, count ? even / count : 0.0, count ? odd / count : 0.0);
         // A scan line of alpha 0.25 leaves three quarters of the row's light.
-        return odd > 4 && even < 0.85 * odd && even > 0.6 * odd ? 0 : 1;
+        return count >= 1000 && even < 0.85 * odd && even > 0.6 * odd ? 0 : 1;
     }
     if (mode == "yellow" && argc == 7) {
         const int x0 = std::atoi(argv[3]), y0 = std::atoi(argv[4]), x1 = std::atoi(argv[5]), y1 = std::atoi(argv[6]);
