@@ -45,7 +45,7 @@ crash)
                 "Press any key to terminate engine."; do
         grep -qF "$line" "$work/dump.txt" || fail "the crash screen lacks the line: $line"
     done
-    "$check" yellow "$work/crash.png" 70 50 740 78 || fail "the crash screen's text is not on screen"
+    "$check" green "$work/crash.png" || fail "the crash screen's text is not on screen"
     ;;
 *)
     echo "unknown mode $mode"
