@@ -55,4 +55,32 @@ void BM_PipelineFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PipelineFrame)->Unit(benchmark::kMillisecond);
 
+/// The parts of a frame on their own: the three render passes, and the scan lines.
+void BM_RenderPasses(benchmark::State& state) {
+    if (!OpenOnce()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    for (auto _ : state) {
+        Game::LowResRenderWorld();
+        glFinish();
+    }
+}
+BENCHMARK(BM_RenderPasses)->Unit(benchmark::kMillisecond);
+
+void BM_Scanlines(benchmark::State& state) {
+    if (!OpenOnce()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    for (auto _ : state) {
+        Begin2D(1);
+        platform::SetVirtualResolution(1280, 720);
+        Game::RenderScanlines();
+        End2D(1);
+        glFinish();
+    }
+}
+BENCHMARK(BM_Scanlines)->Unit(benchmark::kMillisecond);
+
 } // namespace
