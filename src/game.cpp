@@ -4,6 +4,8 @@
 #include "inc/TEntity.h"
 #include "inc/TMesh.h"
 #include "inc/TTexture.h"
+#include "src/extrafuncs.h"
+#include "src/launcher.h"
 
 void Game::InitStatics() {
     EnableWorld = 1;
@@ -41,4 +43,6 @@ void DEFS::InitStatics() {
 void ResetGameState() {
     DEFS::InitStatics();
     Game::InitStatics();
+    FrameRate::InitStatics();
+    Launcher::InitStatics();
 }

@@ -38,6 +38,25 @@ struct Game {
 
     /// The start values above.
     static void InitStatics();
+
+    // The low-resolution render pipeline and the free camera.
+    /// Builds the cameras, the frame's texture, the two screen quads, the pivots, the marker and the shader.
+    static void Init();
+    /// A camera-facing quad that shows the frame's texture upright over the whole window.
+    static std::shared_ptr<TMesh> CreateScreenQuad(int lowWidth, int lowHeight);
+    /// The three passes: world, view model, and the upscale to the window (left out in HD).
+    static void LowResRenderWorld();
+    /// Clamps each screen tint component to 0..255.
+    static void RepairScreenColor();
+    /// Draws one invisible character so the 2D pass starts from a known state.
+    static void Fix2D();
+    /// Darkens every other window row over the upscaled picture.
+    static void RenderScanlines();
+    /// Turns the camera by the mouse and flies it with the keys.
+    static void UpdateFreeCam();
+
+    /// Shows the crash screen with the reason, waits for a key and ends the program with a failure status.
+    [[noreturn]] static void Crash(const std::string& TMP_CrashReason);
 };
 
 /// The game's fixed texts, folders, collision types and the player's size, and six user settings.

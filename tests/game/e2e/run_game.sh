@@ -1,0 +1,55 @@
+#!/bin/sh
+# Runs the game end to end in a real X window under Xvfb, on the fixed clock with a scripted click and keys.
+#   play:  the launcher shows and a click passes it; F5 saves the upscaled picture with its scan lines; Escape
+#          held ends the run with status 0 after about 300 frames; the build number rises by one.
+#   crash: a run-time error raised at frame 30 ends on the crash screen with its four lines and a failure status.
+# Exit 77 (skipped) when xvfb-run is missing.
+exe=$1
+check=$2
+work=$3
+mode=$4
+command -v xvfb-run >/dev/null || { echo "xvfb-run missing"; exit 77; }
+fail() { echo "FAIL: $*"; cat "$work/dump.txt" 2>/dev/null; exit 1; }
+
+# A copy of the program beside a copy of its data, so the run rewrites nothing in the build tree.
+rm -rf "$work" && mkdir -p "$work" || exit 1
+cp "$exe" "$work/" && cp -r "$(dirname "$exe")/data" "$(dirname "$exe")/src" "$work/" || exit 1
+rm -f "$work"/data/screenshots/*
+game="$work/$(basename "$exe")"
+
+export GRELMOTH_FIXED_CLOCK=1 GRELMOTH_SEED=7 GRELMOTH_DUMP="$work/dump.txt" GRELMOTH_INPUT_SCRIPT="$work/script.txt"
+export GRELMOTH_MAX_FRAMES=900 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
+case "$mode" in
+play)
+    printf '0 click 1\n200 keydown 116\n201 keyup 116\n300 keydown 27\n' >"$work/script.txt"
+    GRELMOTH_SHOT="1:$work/launcher.png" xvfb-run -a -s "-screen 0 1280x720x24" "$game"
+    rc=$?
+    [ $rc -eq 0 ] || fail "the game ended with status $rc"
+    frames=$(sed -n 's/^frames //p' "$work/dump.txt")
+    [ -n "$frames" ] && [ "$frames" -ge 300 ] && [ "$frames" -le 305 ] || fail "Escape did not end the run at frame 300 ($frames frames)"
+    "$check" bright "$work/launcher.png" || fail "the launcher's picture is not on screen"
+    shots=$(ls "$work"/data/screenshots/*.png 2>/dev/null | wc -l)
+    [ "$shots" -eq 1 ] || fail "F5 saved $shots screenshots"
+    "$check" scanlines "$work"/data/screenshots/*.png || fail "the screenshot shows no scan lines"
+    case "$(basename "$exe")" in
+    *.debug) grep -q '"1499"' "$work/src/versionnum.qnl" || fail "the build number did not rise: $(cat "$work/src/versionnum.qnl")" ;;
+    *) grep -q '"1498"' "$work/src/versionnum.qnl" || fail "the earlier revision rewrote the build number" ;;
+    esac
+    ;;
+crash)
+    printf '0 click 1\n' >"$work/script.txt"
+    GRELMOTH_FAULT_FRAME=30 GRELMOTH_SHOT="31:$work/crash.png" xvfb-run -a -s "-screen 0 1280x720x24" "$game"
+    rc=$?
+    [ $rc -ne 0 ] || fail "the crash screen ended with status 0"
+    for line in "Grelmoth Engine Crash!!!" "Build: " "Crash Reason: Forced run-time error at frame 30" \
+                "Press any key to terminate engine."; do
+        grep -qF "$line" "$work/dump.txt" || fail "the crash screen lacks the line: $line"
+    done
+    "$check" green "$work/crash.png" || fail "the crash screen's text is not on screen"
+    ;;
+*)
+    echo "unknown mode $mode"
+    exit 2
+    ;;
+esac
+echo "PASS: $mode"
