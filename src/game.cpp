@@ -4,6 +4,7 @@
 #include "inc/TEntity.h"
 #include "inc/TMesh.h"
 #include "inc/TTexture.h"
+#include "src/console.h"
 
 void Game::InitStatics() {
     EnableWorld = 1;
@@ -41,4 +42,5 @@ void DEFS::InitStatics() {
 void ResetGameState() {
     DEFS::InitStatics();
     Game::InitStatics();
+    Console::InitStatics();
 }
