@@ -66,6 +66,11 @@ protected:
     static std::vector<std::string> ScrollBack() {
         return {Console::StrHistory.begin(), Console::StrHistory.begin() + Console::StrHistorySize};
     }
+    /// Runs one line as Enter would.
+    static void RunLine(const std::string& line) {
+        Console::CurrentLine = line;
+        Console::Forward();
+    }
     static std::vector<std::string> History() {
         return {Console::CmdHistory.begin(), Console::CmdHistory.begin() + Console::CmdHistorySize};
     }
