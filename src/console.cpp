@@ -23,7 +23,8 @@ constexpr int KeyDown = platform::KEY_DOWN;
 /// Drops the oldest entry of a full list, then appends text.
 template <size_t N> void Append(std::array<std::string, N>& lines, uint8_t& size, const std::string& text) {
     if (size == N) {
-        for (size_t i = 0; i + 1 < N; ++i) lines[i] = lines[i + 1];
+        for (size_t i = 0; i + 1 < N; ++i)
+            lines[i] = lines[i + 1];
         --size;
     }
     lines[size] = text;
@@ -31,7 +32,9 @@ template <size_t N> void Append(std::array<std::string, N>& lines, uint8_t& size
 }
 
 /// A recalled line is cut to what the 8-bit cursor can address.
-std::string Recalled(const std::string& line) { return line.substr(0, Console::MaxLineLength); }
+std::string Recalled(const std::string& line) {
+    return line.substr(0, Console::MaxLineLength);
+}
 
 /// Reads one line of a command file: it ends at a line feed, a zero byte or the end; carriage returns go.
 std::string ReadBatLine(platform::TStream& file) {
@@ -64,7 +67,9 @@ void Console::InitStatics() {
     WireTargets();
 }
 
-void Console::AddText(const std::string& TMP_Text) { Append(StrHistory, StrHistorySize, TMP_Text); }
+void Console::AddText(const std::string& TMP_Text) {
+    Append(StrHistory, StrHistorySize, TMP_Text);
+}
 
 void Console::AddCmd(const std::string& TMP_Text) {
     AddText(TMP_Text);
@@ -106,8 +111,7 @@ void Console::Update() {
     } else if ((hit(KeyLeft) && CursorPos > 0) || (held(KeyLeft) && KeyRepeat > 35 && CursorPos > 0)) {
         --CursorPos;
         repeatStep();
-    } else if ((hit(KeyRight) && CursorPos < length()) ||
-               (held(KeyRight) && CursorPos < length() && KeyRepeat > 35)) {
+    } else if ((hit(KeyRight) && CursorPos < length()) || (held(KeyRight) && CursorPos < length() && KeyRepeat > 35)) {
         ++CursorPos;
         repeatStep();
     } else if (hit(KeyHome) && CursorPos > 0) {
@@ -150,7 +154,8 @@ std::vector<Console::DrawnLine> Console::DrawLines() {
     input.insert(std::min<size_t>(CursorPos, input.size()), CharFlash);
     lines.push_back({input, 0, Game::VirtualHeight - 18, 255, 255, 0});
     for (int i = 0; i < StrHistorySize; ++i)
-        lines.push_back({StrHistory[StrHistorySize - 1 - i], 0, Game::VirtualHeight - 34 - FontSpacing * i, 255, 192, 0});
+        lines.push_back(
+            {StrHistory[StrHistorySize - 1 - i], 0, Game::VirtualHeight - 34 - FontSpacing * i, 255, 192, 0});
     return lines;
 }
 

@@ -26,8 +26,12 @@ struct Command {
     void (*run)(const Args&) = nullptr;
 };
 
-std::string Usage(const std::string& text) { return DEFS::STR_MissingArgsCMD + text; }
-int ToByte(const std::string& text) { return Console::ToInt(text) & 0xFF; }
+std::string Usage(const std::string& text) {
+    return DEFS::STR_MissingArgsCMD + text;
+}
+int ToByte(const std::string& text) {
+    return Console::ToInt(text) & 0xFF;
+}
 
 void MusicErrors(bool idle, bool intense) {
     const ConsoleTargets& t = Console::Targets;
@@ -50,55 +54,93 @@ const std::vector<Command>& Commands() {
         {{"exit"}, 0, {}, TARGET(Exit), [](const Args&) { Console::Targets.Exit(); }},
         {{"set"}, 2, {Usage("Set VariableName$ Value$#!")}, nullptr, [](const Args& a) { SetConsoleVar(a[1], a[2]); }},
         {{"get"}, 1, {Usage("Get VariableName$")}, nullptr, [](const Args& a) { GetConsoleVar(a[1]); }},
-        {{"gfx.fov"}, 1, {Usage("gfx.fov Value#")}, TARGET(SetFOV),
+        {{"gfx.fov"},
+         1,
+         {Usage("gfx.fov Value#")},
+         TARGET(SetFOV),
          [](const Args& a) {
              const float fov = Console::ToFloat(a[1]);
              Console::Targets.SetFOV(fov);
              Console::AddText("Camera FOV set to: " + Console::FloatText(fov));
          }},
-        {{"map"}, 1, {Usage("Map FileName$")}, TARGET(LoadMap),
+        {{"map"},
+         1,
+         {Usage("Map FileName$")},
+         TARGET(LoadMap),
          [](const Args& a) {
              Console::AddText("Loading map: " + a[1]);
              Console::Targets.LoadMap(a[1]);
          }},
         {{"player.unload"}, 0, {}, TARGET(RemovePlayer), [](const Args&) { Console::Targets.RemovePlayer(); }},
-        {{"light.undo"}, 1, {Usage("light.undo OnlyLastLight!")}, TARGET(DeleteLight),
+        {{"light.undo"},
+         1,
+         {Usage("light.undo OnlyLastLight!")},
+         TARGET(DeleteLight),
          [](const Args& a) { Console::Targets.DeleteLight(ToByte(a[1])); }},
-        {{"node.link"}, 2, {Usage("node.link Node1# Node2#")}, TARGET(LinkNode),
+        {{"node.link"},
+         2,
+         {Usage("node.link Node1# Node2#")},
+         TARGET(LinkNode),
          [](const Args& a) { Console::Targets.LinkNode(ToByte(a[1]), ToByte(a[2])); }},
         {{"exec"}, 1, {Usage("exec FileName$")}, nullptr, [](const Args& a) { Console::Execute(a[1]); }},
-        {{"fmv.play"}, 1, {Usage("fmv.play FileName$")}, TARGET(PlayMovie),
+        {{"fmv.play"},
+         1,
+         {Usage("fmv.play FileName$")},
+         TARGET(PlayMovie),
          [](const Args& a) { Console::Targets.PlayMovie(DEFS::STR_FMVDir + a[1]); }},
-        {{"cls"}, 0, {}, nullptr,
+        {{"cls"},
+         0,
+         {},
+         nullptr,
          [](const Args&) {
-             for (int i = 0; i < Console::StrHistorySize; ++i) Console::StrHistory[i].clear();
+             for (int i = 0; i < Console::StrHistorySize; ++i)
+                 Console::StrHistory[i].clear();
              Console::StrHistorySize = 0;
          }},
-        {{"clscmd"}, 0, {}, nullptr,
+        {{"clscmd"},
+         0,
+         {},
+         nullptr,
          [](const Args&) {
-             for (int i = 0; i < Console::CmdHistorySize; ++i) Console::CmdHistory[i].clear();
+             for (int i = 0; i < Console::CmdHistorySize; ++i)
+                 Console::CmdHistory[i].clear();
              Console::CmdHistorySize = 0;
          }},
-        {{"music.play"}, 0, {}, MusicWired,
+        {{"music.play"},
+         0,
+         {},
+         MusicWired,
          [](const Args&) {
              Console::AddText("Loading music...");
              Console::Targets.LoadMusic(0);
              MusicErrors(true, false);
          }},
-        {{"music.playdyn"}, 0, {}, MusicWired,
+        {{"music.playdyn"},
+         0,
+         {},
+         MusicWired,
          [](const Args&) {
              Console::AddText("Loading dynamic music...");
              Console::Targets.LoadMusic(1);
              MusicErrors(true, true);
          }},
-        {{"music.unload"}, 0, {}, TARGET(UnloadMusic),
+        {{"music.unload"},
+         0,
+         {},
+         TARGET(UnloadMusic),
          [](const Args&) {
              Console::Targets.UnloadMusic();
              Console::AddText("Unloaded music.");
          }},
-        {{"gfx.screenshot"}, 0, {}, TARGET(Screenshot),
+        {{"gfx.screenshot"},
+         0,
+         {},
+         TARGET(Screenshot),
          [](const Args&) { Console::AddText("Saved screenshot to: '" + Console::Targets.Screenshot() + "'"); }},
-        {{"gccollect"}, 0, {}, nullptr,
+        {{"gccollect"},
+         0,
+         {},
+         nullptr,
          [](const Args&) {
              platform::GCCollect();
              Console::AddText("Initialised Garbage Collector.");
@@ -129,7 +171,8 @@ void Console::Forward() {
     AddCmd(CurrentLine);
     std::string line = CurrentLine;
     // Runs of spaces fold to one before the split.
-    for (size_t pos; (pos = line.find("  ")) != std::string::npos;) line.erase(pos, 1);
+    for (size_t pos; (pos = line.find("  ")) != std::string::npos;)
+        line.erase(pos, 1);
     // Each run keeps its own pieces: "exec" runs further lines before this one is done.
     const Args CMDArgs = Split(platform::Lower(line));
     CurrentLine.clear();
@@ -144,7 +187,8 @@ void Console::Forward() {
     if (!found || (found->wired && !found->wired())) {
         AddText(DEFS::STR_BadCMD);
     } else if (CMDArgs.size() <= found->needed) {
-        for (const std::string& usage : found->usage) AddText(usage);
+        for (const std::string& usage : found->usage)
+            AddText(usage);
     } else {
         found->run(CMDArgs);
     }
@@ -154,7 +198,8 @@ void Console::Forward() {
 
 int Console::ToInt(const std::string& text) {
     size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     unsigned base = 10;
@@ -170,9 +215,12 @@ int Console::ToInt(const std::string& text) {
     for (; i < text.size(); ++i) {
         const int c = std::tolower(static_cast<unsigned char>(text[i]));
         unsigned digit = 0;
-        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-        else break;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else
+            break;
         if (digit >= base) break;
         value = value * base + digit;
     }
@@ -182,11 +230,13 @@ int Console::ToInt(const std::string& text) {
 float Console::ToFloat(const std::string& text) {
     // Only the plain decimal form counts as a number: the C library would also read "inf", "nan" and hex.
     size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
     const size_t start = i;
     auto digits = [&] {
         const size_t from = i;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i;
         return i - from;
     };
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;

@@ -49,8 +49,10 @@ const ConsoleVar* Find(const std::string& name) {
 /// Stores an integer in the global, as a byte when the variable is one.
 void StoreInt(const ConsoleVar& var, int value) {
     if (var.kind == Kind::Byte || var.kind == Kind::FloatByte) value &= 0xFF;
-    if (auto* p = std::get_if<int*>(&var.storage)) **p = value;
-    else if (auto* b = std::get_if<uint8_t*>(&var.storage)) **b = static_cast<uint8_t>(value);
+    if (auto* p = std::get_if<int*>(&var.storage))
+        **p = value;
+    else if (auto* b = std::get_if<uint8_t*>(&var.storage))
+        **b = static_cast<uint8_t>(value);
 }
 
 /// Truncates toward zero, keeping the low 32 bits; a value no integer holds gives 0.
@@ -71,10 +73,18 @@ void SetConsoleVar(const std::string& name, const std::string& value) {
     }
     switch (var->kind) {
     case Kind::Byte:
-    case Kind::Int: StoreInt(*var, Console::ToInt(value)); break;
-    case Kind::FloatByte: StoreInt(*var, Truncated(Console::ToFloat(value))); break;
-    case Kind::Float: *std::get<float*>(var->storage) = Console::ToFloat(value); break;
-    case Kind::String: *std::get<std::string*>(var->storage) = value; break;
+    case Kind::Int:
+        StoreInt(*var, Console::ToInt(value));
+        break;
+    case Kind::FloatByte:
+        StoreInt(*var, Truncated(Console::ToFloat(value)));
+        break;
+    case Kind::Float:
+        *std::get<float*>(var->storage) = Console::ToFloat(value);
+        break;
+    case Kind::String:
+        *std::get<std::string*>(var->storage) = value;
+        break;
     }
     if (var->after_set) var->after_set();
     Console::AddText(DEFS::STR_GetVar1CMD + name + DEFS::STR_SetVarCMD + value);
@@ -87,9 +97,13 @@ void GetConsoleVar(const std::string& name) {
         return;
     }
     std::string text;
-    if (auto* p = std::get_if<int*>(&var->storage)) text = std::to_string(**p);
-    else if (auto* b = std::get_if<uint8_t*>(&var->storage)) text = std::to_string(**b);
-    else if (auto* f = std::get_if<float*>(&var->storage)) text = Console::FloatText(**f);
-    else text = *std::get<std::string*>(var->storage);
+    if (auto* p = std::get_if<int*>(&var->storage))
+        text = std::to_string(**p);
+    else if (auto* b = std::get_if<uint8_t*>(&var->storage))
+        text = std::to_string(**b);
+    else if (auto* f = std::get_if<float*>(&var->storage))
+        text = Console::FloatText(**f);
+    else
+        text = *std::get<std::string*>(var->storage);
     Console::AddText(DEFS::STR_GetVar1CMD + name + DEFS::STR_GetVar2CMD + text);
 }

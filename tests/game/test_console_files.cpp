@@ -15,11 +15,11 @@ TEST_F(ConsoleTest, CommandFileWithCrLfBlankAndRemLinesRunsOnlyItsCommands) {
                                                    "rem no line end");
     Game::DebugMode = 1;
     Console::Execute(path);
-    EXPECT_EQ(ScrollBack(), (Lines{"REM first comment", "rem   spaced  comment", "remark", "Bad command or filename.",
-                                   "   ", "Bad command or filename.", "get   Debug", "Variable 'debug' = 1",
-                                   "rem no line end"}));
-    EXPECT_EQ(History(), (Lines{"REM first comment", "rem   spaced  comment", "remark", "   ", "get   Debug",
-                                "rem no line end"}));
+    EXPECT_EQ(ScrollBack(),
+              (Lines{"REM first comment", "rem   spaced  comment", "remark", "Bad command or filename.", "   ",
+                     "Bad command or filename.", "get   Debug", "Variable 'debug' = 1", "rem no line end"}));
+    EXPECT_EQ(History(),
+              (Lines{"REM first comment", "rem   spaced  comment", "remark", "   ", "get   Debug", "rem no line end"}));
     EXPECT_EQ(Console::CurrentLine, "");
     EXPECT_EQ(Console::CursorPos, 0);
 }
@@ -54,7 +54,8 @@ TEST_F(ConsoleTest, FilesThatRunEachOtherStopAtTheDepthLimit) {
     for (int depth = 1; depth <= Console::MaxExecDepth; depth += 2)
         expected.insert(expected.end(), {"rem in a", "exec b.txt", "exec a.txt"});
     expected.push_back("Error: Can't read BAT 'a.txt'");
-    for (int depth = 1; depth <= Console::MaxExecDepth; depth += 2) expected.push_back("rem after b");
+    for (int depth = 1; depth <= Console::MaxExecDepth; depth += 2)
+        expected.push_back("rem after b");
     const Lines all = History();
     Lines printed = ScrollBack();
     EXPECT_EQ(Console::ExecDepth, 0);

@@ -1,8 +1,7 @@
 #include "ConsoleFixture.h"
 
 namespace {
-constexpr int Backspace = 8, Enter = 13, End = 35, Home = 36, Left = 37, Up = 38, Right = 39, Down = 40,
-              Delete = 46;
+constexpr int Backspace = 8, Enter = 13, End = 35, Home = 36, Left = 37, Up = 38, Right = 39, Down = 40, Delete = 46;
 }
 
 TEST_F(ConsoleTest, EditingKeysInsertAndRemoveAtTheCursor) {
@@ -38,8 +37,10 @@ TEST_F(ConsoleTest, EditingKeysInsertAndRemoveAtTheCursor) {
 }
 
 TEST_F(ConsoleTest, ControlCharactersTypeNothingAndHighCodesKeepTheirLowByte) {
-    for (int c : {13, 8, 9, 27, 0x141, 0x100}) keys.chars.push_back(c);
-    for (int i = 0; i < 6; ++i) Console::Update();
+    for (int c : {13, 8, 9, 27, 0x141, 0x100})
+        keys.chars.push_back(c);
+    for (int i = 0; i < 6; ++i)
+        Console::Update();
     EXPECT_EQ(Console::CurrentLine, "A");
 }
 
@@ -153,11 +154,13 @@ TEST_F(ConsoleTest, TheInputLineStopsAt255Characters) {
 }
 
 TEST_F(ConsoleTest, FullScrollBackAndHistoryDropTheirOldestLines) {
-    for (int i = 1; i <= 22; ++i) Console::AddText("line " + std::to_string(i));
+    for (int i = 1; i <= 22; ++i)
+        Console::AddText("line " + std::to_string(i));
     EXPECT_EQ(Console::StrHistorySize, 21);
     EXPECT_EQ(Console::StrHistory.front(), "line 2");
     EXPECT_EQ(Console::StrHistory.back(), "line 22");
-    for (int i = 1; i <= 129; ++i) Console::AddCmd("cmd " + std::to_string(i));
+    for (int i = 1; i <= 129; ++i)
+        Console::AddCmd("cmd " + std::to_string(i));
     EXPECT_EQ(Console::CmdHistorySize, 128);
     EXPECT_EQ(Console::CmdHistory.front(), "cmd 2");
     EXPECT_EQ(Console::CmdHistory.back(), "cmd 129");

@@ -4,24 +4,27 @@ using Lines = std::vector<std::string>;
 
 TEST(ConsoleNumbers, TextToIntegerReadsDecimalHexAndBinaryUpToTheFirstOtherCharacter) {
     const std::pair<const char*, int> cases[] = {
-        {"42", 42},     {"  -17x", -17}, {"+8", 8},         {"$ff", 255},   {"-$10", -16}, {"%101", 5},
-        {"%102", 2},    {"abc", 0},      {"", 0},           {"1.9", 1},     {"$", 0},      {"\t7", 7},
-        {"4294967297", 1}, {"-1", -1},   {"$FFFFFFFF", -1}, {"300", 300},
+        {"42", 42},        {"  -17x", -17}, {"+8", 8},         {"$ff", 255}, {"-$10", -16}, {"%101", 5},
+        {"%102", 2},       {"abc", 0},      {"", 0},           {"1.9", 1},   {"$", 0},      {"\t7", 7},
+        {"4294967297", 1}, {"-1", -1},      {"$FFFFFFFF", -1}, {"300", 300},
     };
-    for (const auto& [text, value] : cases) EXPECT_EQ(Console::ToInt(text), value) << text;
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(Console::ToInt(text), value) << text;
 }
 
 TEST(ConsoleNumbers, TextToFloatReadsOnlyThePlainDecimalForm) {
     const std::pair<const char*, float> cases[] = {
-        {"1.5", 1.5f}, {" -2e2", -200.0f}, {".5", 0.5f},  {"3.", 3.0f},  {"1e", 1.0f},  {"7e+x", 7.0f},
+        {"1.5", 1.5f}, {" -2e2", -200.0f}, {".5", 0.5f},  {"3.", 3.0f},  {"1e", 1.0f},   {"7e+x", 7.0f},
         {"abc", 0.0f}, {".", 0.0f},        {"inf", 0.0f}, {"nan", 0.0f}, {"0x10", 0.0f}, {"+4.25m", 4.25f},
     };
-    for (const auto& [text, value] : cases) EXPECT_EQ(Console::ToFloat(text), value) << text;
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(Console::ToFloat(text), value) << text;
     const std::pair<float, const char*> printed[] = {
-        {1.0f, "1.00000000"}, {0.0f, "0.00000000"}, {-2.5f, "-2.50000000"}, {1e10f, "1.00000000e+10"},
-        {0.1f, "0.100000001"},
+        {1.0f, "1.00000000"},      {0.0f, "0.00000000"},  {-2.5f, "-2.50000000"},
+        {1e10f, "1.00000000e+10"}, {0.1f, "0.100000001"},
     };
-    for (const auto& [value, text] : printed) EXPECT_EQ(Console::FloatText(value), text);
+    for (const auto& [value, text] : printed)
+        EXPECT_EQ(Console::FloatText(value), text);
 }
 
 TEST_F(ConsoleTest, SetStoresByKindAndEchoesTheValueAsTyped) {
@@ -63,7 +66,7 @@ TEST_F(ConsoleTest, SetAndGetAnswerMissingArgumentsAndUnknownNames) {
     RunLine("set gfx.vsync ");
     EXPECT_EQ(ScrollBack(), (Lines{"set gfx.vsync", "Missing args: Set VariableName$ Value$#!", "get",
                                    "Missing args: Get VariableName$", "set nosuch 1", "Unknown Variable 'nosuch'.",
-                                   "get gfx.virtualwidth", "Unknown Variable 'gfx.virtualwidth'.",
-                                   "set gfx.vsync ", "Variable 'gfx.vsync' set to = "}));
+                                   "get gfx.virtualwidth", "Unknown Variable 'gfx.virtualwidth'.", "set gfx.vsync ",
+                                   "Variable 'gfx.vsync' set to = "}));
     EXPECT_EQ(Game::VSync, 0);
 }
