@@ -5,6 +5,7 @@
 #include "inc/TMesh.h"
 #include "inc/TTexture.h"
 #include "src/console.h"
+#include "src/hud.h"
 
 void Game::InitStatics() {
     EnableWorld = 1;
@@ -43,4 +44,5 @@ void ResetGameState() {
     DEFS::InitStatics();
     Game::InitStatics();
     Console::InitStatics();
+    HUD::InitStatics();
 }
