@@ -9,6 +9,8 @@
 #include "inc/TLight.h"
 #include "inc/TMatrix.h"
 #include "inc/TQuaternion.h"
+#include "inc/TShader.h"
+#include "inc/TShaderObject.h"
 #include "inc/TSurface.h"
 
 namespace {
@@ -24,6 +26,8 @@ void StartValues() {
     TSurface::InitStatics();
     TBrush::InitStatics();
     TTexture::InitStatics();
+    TShader::InitStatics();
+    TShaderObject::InitStatics();
     TMatrix::matrix_map.clear();
     TQuaternion::quaternion_map.clear();
 }
