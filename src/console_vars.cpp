@@ -1,5 +1,9 @@
 #include "src/console_vars.h"
 
+#include "inc/TCamera.h"
+#include "inc/TTexture.h"
+#include "inc/functions.h"
+#include "platform/Graphics.h"
 #include "src/console.h"
 #include "src/game.h"
 
@@ -24,16 +28,33 @@ struct ConsoleVar {
     bool gettable = true;
 };
 
+/// The main camera draws into the window when the high-definition switch is on, else into the virtual size.
+void HdViewport() {
+    if (Game::EnableHD != 0)
+        CameraViewport(Game::Camera, 0, 0, platform::GraphicsWidth(), platform::GraphicsHeight());
+    else
+        CameraViewport(Game::Camera, 0, 0, Game::VirtualWidth, Game::VirtualHeight);
+}
+
+/// The low-resolution frame's texture follows the virtual size; the screen quads keep their coordinates.
+void VirtualSize() {
+    if (Game::BackBufferTex) FreeTexture(Game::BackBufferTex);
+    // Flags 2 (alpha), as the render pipeline first makes it.
+    Game::BackBufferTex = CreateTexture(Game::VirtualWidth, Game::VirtualHeight, 2, 1);
+    // The virtual size even while the high-definition switch is on.
+    CameraViewport(Game::Camera, 0, 0, Game::VirtualWidth, Game::VirtualHeight);
+}
+
 /// The variables in the order "set" tries their names.
 const std::vector<ConsoleVar>& Vars() {
     static const std::vector<ConsoleVar> table = {
         {"enableworld", Kind::Byte, &Game::EnableWorld},
-        {"gfx.hd", Kind::Int, &Game::EnableHD},
+        {"gfx.hd", Kind::Int, &Game::EnableHD, HdViewport},
         {"freecam", Kind::Byte, &Game::FreeCam},
         {"gfx.scanlines", Kind::Byte, &DEFS::EnableScanlines},
         {"gfx.scanlinealpha", Kind::Float, &DEFS::ScanlineThickness},
-        {"gfx.virtualwidth", Kind::Int, &Game::VirtualWidth, nullptr, false},
-        {"gfx.virtualheight", Kind::Int, &Game::VirtualHeight, nullptr, false},
+        {"gfx.virtualwidth", Kind::Int, &Game::VirtualWidth, VirtualSize, false},
+        {"gfx.virtualheight", Kind::Int, &Game::VirtualHeight, VirtualSize, false},
         {"gfx.vsync", Kind::FloatByte, &Game::VSync},
         {"debug", Kind::Byte, &Game::DebugMode},
     };

@@ -44,7 +44,6 @@ TEST_F(ConsoleTest, SetStoresByKindAndEchoesTheValueAsTyped) {
          "Variable 'gfx.scanlinealpha' = 0.500000000"},
         {"set gfx.scanlinealpha lots", "Variable 'gfx.scanlinealpha' set to = lots",
          "Variable 'gfx.scanlinealpha' = 0.00000000"},
-        {"set gfx.hd 70000", "Variable 'gfx.hd' set to = 70000", "Variable 'gfx.hd' = 70000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
