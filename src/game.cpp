@@ -6,6 +6,8 @@
 #include "inc/TTexture.h"
 #include "src/extrafuncs.h"
 #include "src/launcher.h"
+#include "src/console.h"
+#include "src/hud.h"
 
 void Game::InitStatics() {
     EnableWorld = 1;
@@ -45,4 +47,6 @@ void ResetGameState() {
     Game::InitStatics();
     FrameRate::InitStatics();
     Launcher::InitStatics();
+    Console::InitStatics();
+    HUD::InitStatics();
 }
