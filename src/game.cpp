@@ -4,6 +4,8 @@
 #include "inc/TEntity.h"
 #include "inc/TMesh.h"
 #include "inc/TTexture.h"
+#include "src/FMV.h"
+#include "src/sound.h"
 
 void Game::InitStatics() {
     EnableWorld = 1;
