@@ -43,4 +43,7 @@ void DEFS::InitStatics() {
 void ResetGameState() {
     DEFS::InitStatics();
     Game::InitStatics();
+    SND::InitStatics();
+    T3DSound::InitStatics();
+    VekhollowMovie::InitStatics();
 }
