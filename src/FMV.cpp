@@ -13,6 +13,8 @@
 
 void VekhollowMovie::InitStatics() {
     VekMovie.reset();
+    Sound.reset();
+    Channel.reset();
     OnPass = nullptr;
 }
 
@@ -83,9 +85,9 @@ int VekhollowMovie::Play(const std::string& FileName, uint8_t AspectRatio, int I
     float Frame = 0;
 
     // Every block was checked against the file above, so the reads below cannot run past its end.
-    platform::SoundPtr Sound = platform::LoadSound(LoadTable(16), 0);
+    Sound = platform::LoadSound(LoadTable(16), 0);
     const int FrameTimer = platform::MilliSecs();
-    platform::ChannelPtr Channel = platform::PlaySound(Sound);
+    Channel = platform::PlaySound(Sound);
 
     while (int(Frame) < table.FrameCount - 1 && !platform::KeyHit(platform::KEY_SPACE)) {
         platform::Cls();

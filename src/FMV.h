@@ -1,6 +1,7 @@
 #pragma once
 // The movie player and the game's movie file: "VEKMOVIE", an entry count, a picture rate and a table of
 // (size, offset) entries naming blocks anywhere in the file. Entry 0 is the sound, entry k the picture of frame k.
+#include "platform/Sound.h"
 #include "platform/Stream.h"
 
 #include <cstdint>
@@ -25,6 +26,9 @@ struct VekTable {
 struct VekhollowMovie {
     /// The open movie file while one plays.
     static inline platform::StreamPtr VekMovie;
+    /// The movie's sound and its channel while one plays.
+    static inline platform::SoundPtr Sound;
+    static inline platform::ChannelPtr Channel;
     /// Called once a pass, after the drawing and before the flip, with the frame on show (0 for none); tests.
     static inline std::function<void(int)> OnPass;
 
