@@ -32,14 +32,14 @@ std::string Picture(int k) {
     return writers::PngRGB(16, 12, rgb);
 }
 
-std::string Movie() {
+std::string Movie(bool damaged = false) {
     std::vector<float> tone(12000); // 1.5 s: longer than the pictures
     for (size_t i = 0; i < tone.size(); ++i)
         tone[i] = 0.3f * std::sin(static_cast<float>(i) * 0.2f);
     std::vector<std::string> pictures;
     for (int k = 1; k <= 10; ++k)
-        pictures.push_back(Picture(k));
-    return writers::VekMovie(10.0f, writers::OggVorbis(tone, 8000), pictures);
+        pictures.push_back(damaged && k == 2 ? std::string("not a picture") : Picture(k));
+    return writers::VekMovie(10.0f, damaged ? std::string("not a sound") : writers::OggVorbis(tone, 8000), pictures);
 }
 
 class MoviePlayer : public ::testing::Test {
@@ -125,4 +125,16 @@ TEST_F(MoviePlayer, SpaceEndsTheMovieAndItsSound) {
     EXPECT_EQ(passes.back().frame, 3);
     EXPECT_TRUE(passes.back().soundPlaying);
     EXPECT_EQ(platform::ChannelPlaying(channel), 0);
+}
+
+TEST_F(MoviePlayer, UnreadableBlocksLeaveTheirFrameEmptyAndTheMovieSilent) {
+    dir.Write("data/fmv/damaged.vek", Movie(true));
+    ASSERT_EQ(VekhollowMovie::Play("data\\fmv\\damaged.vek", 1, 0), 1);
+    std::vector<int> frames;
+    for (const Pass& p : passes) {
+        if (frames.empty() || frames.back() != p.frame) frames.push_back(p.frame);
+        EXPECT_FALSE(p.soundPlaying);
+    }
+    EXPECT_EQ(frames, (std::vector<int>{0, 1, 0, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_NEAR(passes.back().ms - passes.front().ms, 1000, 34);
 }
