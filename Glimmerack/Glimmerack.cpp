@@ -10,6 +10,7 @@
 #include "platform/DebugLog.h"
 #include "platform/GL.h"
 #include "platform/GLContext.h"
+#include "stbimageloader/StbImageLoader.h"
 #include "platform/Graphics.h"
 
 namespace {
@@ -93,6 +94,7 @@ int InitGlimmerackModule() {
     if (module_ready) return 0;
     module_ready = true;
     InitTessaloomModule();
+    InitStbImageLoaderModule();
     THardwareInfo::InitStatics();
     TDebug::InitStatics();
     return 0;

@@ -6,6 +6,7 @@
 #include "engine/api/RuntimeError.h"
 #include "inc/TBrush.h"
 #include "inc/TEntity.h"
+#include "inc/TMesh.h"
 
 TPtrMap<TSurface> TSurface::surf_map;
 
@@ -181,6 +182,9 @@ int TSurface::FreeSurface() {
     }
     FreeObject(s);
     exists = 0;
+    // The engine takes the surface out of every listed mesh; their mirrors follow.
+    for (const std::shared_ptr<TEntity>& ent : TEntity::entity_list.ToVector())
+        if (auto mesh = std::dynamic_pointer_cast<TMesh>(ent)) mesh->DropMirrored(this);
     FreeSurface_(s);
     return 0;
 }
@@ -201,9 +205,10 @@ std::shared_ptr<TSurface> TSurface::CreateSurface(const std::shared_ptr<TEntity>
     Entity* m = RequireObject(TEntity::GetInstance(mesh), "TSurface.CreateSurface");
     Require(mesh->exists != 0, "TSurface.CreateSurface", "the mesh was freed");
     Require(EntityClassId_(m) == MESH_class, "TSurface.CreateSurface", "the entity is not a mesh");
-    Brush* b = bru ? RequireObject(bru->instance, "TSurface.CreateSurface") : nullptr;
-    if (bru) Require(bru->exists != 0, "TSurface.CreateSurface", "the brush was freed");
-    return CreateObject(CreateSurface_(static_cast<Mesh*>(m), b));
+    // The mesh's own creator keeps its mirrored surface list in step.
+    auto owner = std::dynamic_pointer_cast<TMesh>(mesh);
+    Require(owner != nullptr, "TSurface.CreateSurface", "the entity is not a mesh");
+    return owner->CreateSurface(bru);
 }
 
 int TSurface::PaintSurface(const std::shared_ptr<TBrush>& bru) {

@@ -8,7 +8,10 @@
 #include "inc/TGlobal.h"
 #include "inc/TLight.h"
 #include "inc/TMatrix.h"
+#include "inc/TMeshLoader.h"
 #include "inc/TQuaternion.h"
+#include "inc/TShader.h"
+#include "inc/TShaderObject.h"
 #include "inc/TSurface.h"
 
 namespace {
@@ -24,6 +27,8 @@ void StartValues() {
     TSurface::InitStatics();
     TBrush::InitStatics();
     TTexture::InitStatics();
+    TShader::InitStatics();
+    TShaderObject::InitStatics();
     TMatrix::matrix_map.clear();
     TQuaternion::quaternion_map.clear();
 }
@@ -35,10 +40,12 @@ int InitTessaloomModule() {
     module_ready = true;
     ClassMemberIdsInit();
     StartValues();
+    TMeshLoader::InitChain();
     return 0;
 }
 
 void ResetTessaloomModule() {
     StartValues();
+    TMeshLoader::ResetChain();
     module_ready = false;
 }

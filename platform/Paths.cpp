@@ -260,4 +260,27 @@ std::FILE* OpenForReading(const std::string& path) {
     return OpenExact(found, "rb");
 }
 
+namespace {
+size_t LastSeparator(const std::string& path) {
+    return path.find_last_of("/\\");
+}
+} // namespace
+
+std::string ExtractExt(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    const size_t sep = LastSeparator(path);
+    if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return "";
+    return path.substr(dot + 1);
+}
+
+std::string ExtractDir(const std::string& path) {
+    const size_t sep = LastSeparator(path);
+    return sep == std::string::npos ? std::string() : path.substr(0, sep);
+}
+
+std::string StripDir(const std::string& path) {
+    const size_t sep = LastSeparator(path);
+    return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
 } // namespace platform

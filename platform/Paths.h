@@ -43,4 +43,12 @@ std::FILE* OpenExact(const std::string& path, const char* mode);
 /// Opens path for binary reading, trying it as written, then through FindPathIgnoringCase; null when neither.
 std::FILE* OpenForReading(const std::string& path);
 
+// Path pieces the way the game and the readers name them; both separators count.
+/// The text after the last dot of the file name, without the dot, case as written; empty when there is none.
+std::string ExtractExt(const std::string& path);
+/// The path before its last separator; empty when there is none.
+std::string ExtractDir(const std::string& path);
+/// The path after its last separator.
+std::string StripDir(const std::string& path);
+
 } // namespace platform

@@ -310,18 +310,7 @@ void Geosphere::UpdateTerrain() {
 
 void Geosphere::TreeCheck(CollisionInfo& info) {
     StartMeshInfo();
-    float o[3], d[3], pad = 0;
-    if (LocalLine(info, o, d, pad) && size >= 1) {
-        col_x = o[0];
-        col_y = o[1];
-        col_z = -o[2];
-        col_dx = d[0];
-        col_dy = d[1];
-        col_dz = -d[2];
-        col_pad = pad;
-        eye_x = col_x;
-        eye_y = col_y;
-        eye_z = col_z;
+    if (SetCollisionLine(info)) {
         GPoint r[9];
         Roots(r);
         for (const auto& f : kFaces)

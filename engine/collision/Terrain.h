@@ -126,6 +126,9 @@ protected:
     void EyeToGrid();
     /// The line of info in this entity's local space, API convention; false when it has no length.
     bool LocalLine(const CollisionInfo& info, float o[3], float d[3], float& pad) const;
+    /// Sets the collision line, its reach and the eye in grid space (z the other way round from the API's) from
+    /// the latest TreeCheck's line; false when there is nothing to test (no line, or a terrain under one cell).
+    bool SetCollisionLine(const CollisionInfo& info);
     /// Replaces c_col_tree with a tree of the latest mesh_info and frees mesh_info.
     void TakeMeshInfo();
     /// Starts an empty mesh_info and frees the old tree.

@@ -95,21 +95,25 @@ void Terrain::drawsub(int depth, const TPoint& p1, const TPoint& p2, const TPoin
     ++triangleindex;
 }
 
+bool Terrain::SetCollisionLine(const CollisionInfo& info) {
+    float o[3], d[3], pad = 0;
+    if (!LocalLine(info, o, d, pad) || size < 1) return false;
+    col_x = o[0];
+    col_y = o[1];
+    col_z = -o[2];
+    col_dx = d[0];
+    col_dy = d[1];
+    col_dz = -d[2];
+    eye_x = col_x;
+    eye_y = col_y;
+    eye_z = col_z;
+    col_pad = pad;
+    return true;
+}
+
 void Terrain::TreeCheck(CollisionInfo& info) {
     StartMeshInfo();
-    float o[3], d[3], pad = 0;
-    if (LocalLine(info, o, d, pad) && size >= 1) {
-        // The line and the eye in grid space (z the other way round from the API's).
-        col_x = o[0];
-        col_y = o[1];
-        col_z = -o[2];
-        col_dx = d[0];
-        col_dy = d[1];
-        col_dz = -d[2];
-        eye_x = col_x;
-        eye_y = col_y;
-        eye_z = col_z;
-        col_pad = pad;
+    if (SetCollisionLine(info)) {
         TPoint a, b, c, e;
         FillRoots(a, b, c, e);
         col_tree_sub(0, a, b, c);

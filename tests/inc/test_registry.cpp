@@ -26,11 +26,17 @@ protected:
         TGlobal::InitGlobals();
     }
     /// The lines starting with "New " or "Del ", in order.
+    static bool OfBoundPart(const std::string& line) {
+        for (const char* part : {"TMatrix", "TSurface", "TBrush"})
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
     std::vector<std::string> LifeLines() const {
         std::vector<std::string> lines;
         for (const std::string& line : log_lines)
-            // The matrix wrappers an entity binds log lines of their own; only the entity types' count here.
-            if ((line.rfind("New ", 0) == 0 || line.rfind("Del ", 0) == 0) && line.find("TMatrix") == std::string::npos)
+            // The matrix, surface and brush wrappers an entity binds log lines of their own; only the entity
+            // types' count here.
+            if ((line.rfind("New ", 0) == 0 || line.rfind("Del ", 0) == 0) && !OfBoundPart(line))
                 lines.push_back(line);
         return lines;
     }
@@ -94,7 +100,7 @@ TEST_F(RegistryTest, NewAndDelLinesComeBaseFirstAndDerivedFirst) {
     Sprite* sprite = CreateSprite_(nullptr);
     platform::SetDebugLogSink([&](const std::string& line) {
         log_lines.push_back(line);
-        if (line.rfind("New T", 0) == 0 && line != "New TMatrix" && TEntity::ent_map.Contains(sprite))
+        if (line.rfind("New T", 0) == 0 && !OfBoundPart(line) && TEntity::ent_map.Contains(sprite))
             registered_while_logging = false;
     });
     std::weak_ptr<TSprite> watch = TSprite::CreateObject(sprite);

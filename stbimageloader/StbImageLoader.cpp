@@ -1,0 +1,61 @@
+#include "stbimageloader/StbImageLoader.h"
+
+#include "engine/geometry/TextureImage.h"
+
+#include <stb/stb_image.h>
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::shared_ptr<TPixmapLoaderB3D> registered;
+
+/// A picture the decoder would need far more memory for than its file suggests, or more than any texture
+/// holds, is refused before a pixel is decoded.
+bool SizeAccepted(int w, int h, std::size_t file_bytes) {
+    if (w <= 0 || h <= 0 || w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE) return false;
+    const long long pixels = static_cast<long long>(w) * h;
+    return pixels <= MAX_IMAGE_PIXELS && pixels <= MAX_IMAGE_PIXELS_PER_BYTE * static_cast<long long>(file_bytes);
+}
+
+} // namespace
+
+platform::PixmapPtr TPixmapLoaderB3D::LoadPixmap(platform::TStream& stream) {
+    const int64_t left = stream.Size() - stream.Pos();
+    if (left <= 0 || left > INT_MAX || static_cast<uint64_t>(left) > MAX_TEXTURE_FILE_BYTES) return nullptr;
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(left));
+    platform::StreamPtr ram = platform::CreateRamStream(buffer.data(), left, true, true);
+    const int64_t copied = platform::CopyStream(stream, *ram, 4096);
+    ram->Close();
+    if (copied <= 0) return nullptr;
+    const int len = static_cast<int>(copied);
+
+    int width = 0, height = 0, channels = 0;
+    if (stbi_info_from_memory(buffer.data(), len, &width, &height, &channels) != 1) return nullptr;
+    if (!SizeAccepted(width, height, buffer.size())) return nullptr;
+    // Four components whatever the file holds: R, G, B, A.
+    unsigned char* data = stbi_load_from_memory(buffer.data(), len, &width, &height, &channels, 4);
+    if (!data) return nullptr;
+    platform::PixmapPtr pixmap = platform::CreatePixmap(width, height, platform::PF_RGBA8888, 4);
+    if (pixmap) {
+        const std::size_t row = static_cast<std::size_t>(width) * 4;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(pixmap->PixelPtr(0, y), data + row * y, row);
+    }
+    stbi_image_free(data);
+    return pixmap;
+}
+
+int InitStbImageLoaderModule() {
+    if (registered) return 0;
+    registered = std::make_shared<TPixmapLoaderB3D>();
+    platform::RegisterPixmapLoader(registered);
+    return 0;
+}
+
+void ResetStbImageLoaderModule() {
+    if (registered) platform::UnregisterPixmapLoader(registered);
+    registered = nullptr;
+}

@@ -1,0 +1,310 @@
+// Off-screen GL tests of the shader material types and their commands. They draw into the window that the
+// program's main (in test_camera_light_gl.cpp) opened, a 64 x 48 one.
+#include "engine/api/Functions.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Global.h"
+#include "engine/geometry/Brush.h"
+#include "engine/geometry/Mesh.h"
+#include "engine/geometry/Surface.h"
+#include "engine/geometry/Texture.h"
+#include "inc/TFlensk2D.h"
+#include "inc/TGlobal.h"
+#include "inc/TMesh.h"
+#include "inc/TPivot.h"
+#include "inc/TShader.h"
+#include "inc/TShaderObject.h"
+#include "inc/TTexture.h"
+#include "inc/Tessaloom.h"
+#include "inc/functions/ShaderTerrainCommands.h"
+#include "platform/GL.h"
+#include "support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 64, kHeight = 48;
+constexpr int kCX = kWidth / 2, kCY = kHeight / 2;
+
+const char* const kPassVertex = R"(
+varying vec2 uv;
+void main() {
+    uv = gl_MultiTexCoord0.xy;
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+}
+)";
+
+/// Red from a float uniform, green from an int uniform.
+const char* const kUniformFragment = R"(
+uniform float k;
+uniform int n;
+void main() {
+    gl_FragColor = vec4(k, float(n) / 255.0, 0.0, 1.0);
+}
+)";
+
+int Grey(int r, int g, int b) {
+    return static_cast<int>(0.299 * r + 0.587 * g + 0.114 * b + 0.5);
+}
+
+#define EXPECT_RGB(pixel, r, g, b)                                                                                     \
+    do {                                                                                                               \
+        const std::array<int, 3> p_ = (pixel);                                                                         \
+        EXPECT_NEAR(p_[0], (r), 3);                                                                                    \
+        EXPECT_NEAR(p_[1], (g), 3);                                                                                    \
+        EXPECT_NEAR(p_[2], (b), 3);                                                                                    \
+    } while (0)
+
+class ShaderGLTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Global::width = kWidth;
+        Global::height = kHeight;
+        for (int i = 0; i < 8; ++i)
+            glDisable(GL_LIGHT0 + i);
+        Global::Graphics3D();
+        ResetTessaloomModule();
+        InitTessaloomModule();
+        TGlobal::InitGlobals();
+        TFlensk2D::DisplayOpened();
+        Camera* cam = Camera::CreateCamera();
+        cam->CameraClsColor(0, 0, 80);
+    }
+    void TearDown() override {
+        ResetTessaloomModule();
+        EngineTest::TearDown();
+        if (!gl_textures_.empty()) glDeleteTextures(static_cast<GLsizei>(gl_textures_.size()), gl_textures_.data());
+        for (const std::string& path : files_)
+            std::remove(path.c_str());
+    }
+
+    static std::array<int, 3> Pixel(int x, int y) {
+        unsigned char rgb[3] = {};
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        return {rgb[0], rgb[1], rgb[2]};
+    }
+
+    /// A 2 x 2 texture of one colour, on the engine's texture list.
+    Texture* SolidTexture(int r, int g, int b) {
+        unsigned char pixels[16];
+        for (int i = 0; i < 16; i += 4) {
+            pixels[i] = static_cast<unsigned char>(r);
+            pixels[i + 1] = static_cast<unsigned char>(g);
+            pixels[i + 2] = static_cast<unsigned char>(b);
+            pixels[i + 3] = 255;
+        }
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        gl_textures_.push_back(name);
+        auto* tex = new Texture();
+        tex->texture = name;
+        tex->width = tex->height = 2;
+        Texture::tex_list.push_back(tex);
+        return tex;
+    }
+
+    /// A full-bright quad in front of the camera, wrapped, with texture in its brush when given.
+    static std::shared_ptr<TMesh> Quad(Texture* texture = nullptr) {
+        Mesh* quad = Mesh::CreateQuad();
+        quad->PositionEntity(0, 0, 3);
+        quad->EntityFX(1);
+        if (texture) quad->surf_list[0]->brush->BrushTexture(texture, 0, 0);
+        return std::static_pointer_cast<TMesh>(TEntity::CreateObject(quad));
+    }
+
+    std::string WriteFile(const std::string& name, const std::string& text) {
+        const std::string path = ::testing::TempDir() + "inc_shader_gl_" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        files_.push_back(path);
+        return path;
+    }
+
+private:
+    std::vector<unsigned int> gl_textures_;
+    std::vector<std::string> files_;
+};
+
+TEST_F(ShaderGLTest, TheGamesGreyscalePathDrawsThroughTheCommands) {
+    auto quad = Quad(SolidTexture(200, 100, 50));
+    RenderWorld_();
+    EXPECT_RGB(Pixel(kCX, kCY), 200, 100, 50);
+
+    // The game's start-up load and its low-resolution pass, as the game makes them.
+    auto grey = LoadShader("", GRELMOTH_GLSL_DIR "/default.vert.glsl", GRELMOTH_GLSL_DIR "/greyscale.frag.glsl");
+    ASSERT_NE(grey, nullptr);
+    EXPECT_EQ(TShader::GetObject(TShader::GetInstance(grey)), grey);
+    auto frame = TTexture::Wrap(SolidTexture(30, 220, 90));
+    EXPECT_EQ(ShaderTexture(grey, frame, "texture0", 0), frame);
+    ShadeEntity(quad, grey);
+    RenderWorld_();
+    const int g = Grey(30, 220, 90);
+    EXPECT_RGB(Pixel(kCX, kCY), g, g, g);
+    EXPECT_RGB(Pixel(1, 1), 0, 0, 80); // the clear colour, beside the quad
+    EXPECT_TRUE(log_lines.empty()) << log_lines.front();
+
+    // A Null material takes the shader off again.
+    ShadeEntity(quad, nullptr);
+    RenderWorld_();
+    EXPECT_RGB(Pixel(kCX, kCY), 200, 100, 50);
+}
+
+TEST_F(ShaderGLTest, ShaderTextureWithNullReturnsTheSlotsTextureWrappingItOnce) {
+    auto shader = TShader::CreateShader("s", kPassVertex, kUniformFragment);
+    Texture* engine_tex = SolidTexture(1, 2, 3);
+    ASSERT_EQ(ShaderTexture_(TShader::GetInstance(shader), engine_tex, "texture0", 4), engine_tex);
+    ASSERT_EQ(TTexture::GetObject(engine_tex), nullptr);
+
+    auto found = shader->ShaderTexture(nullptr, "texture0", 4);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->instance, engine_tex);
+    EXPECT_EQ(shader->ShaderTexture(nullptr, "texture0", 4), found) << "the same wrapper, not a second one";
+    EXPECT_EQ(shader->ShaderTexture(nullptr, "texture0", 5), nullptr) << "an empty slot";
+    for (int index : {-1, 255})
+        EXPECT_THROW(shader->ShaderTexture(found, "texture0", index), RuntimeError) << index;
+}
+
+TEST_F(ShaderGLTest, UseBindingsFollowTheVariableWhileSetCopiesTheValue) {
+    auto quad = Quad();
+    auto shader = CreateShader("u", kPassVertex, kUniformFragment);
+    ShadeMesh(quad, shader);
+
+    auto k = std::make_shared<float>(1.0f);
+    auto n = std::make_shared<int>(128);
+    UseFloat(shader, "k", k);
+    UseInteger(shader, "n", n);
+    RenderWorld_();
+    EXPECT_RGB(Pixel(kCX, kCY), 255, 128, 0);
+
+    // The binding reads the caller's storage at each draw, even after the caller let go of it.
+    *k = 0.5f;
+    *n = 0;
+    k.reset();
+    n.reset();
+    RenderWorld_();
+    EXPECT_RGB(Pixel(kCX, kCY), 128, 0, 0);
+
+    // A Set uploads the value at the call; the variable changing later changes nothing.
+    auto set_only = CreateShader("s", kPassVertex, kUniformFragment);
+    ShadeMesh(quad, set_only);
+    float value = 0.25f;
+    SetFloat(set_only, "k", value);
+    SetInteger(set_only, "n", 255);
+    value = 1.0f;
+    RenderWorld_();
+    EXPECT_RGB(Pixel(kCX, kCY), 64, 255, 0);
+
+    EXPECT_THROW(UseFloat(shader, "k", nullptr), RuntimeError);
+}
+
+TEST_F(ShaderGLTest, LoadShaderLogsEachMissingFileOnlyUnderTheSwitch) {
+    const std::string vert = WriteFile("pass.vert", kPassVertex);
+    const std::string missing = ::testing::TempDir() + "inc_shader_gl_no_such.frag";
+
+#if GRELMOTH_EARLIER_REVISION
+    // The earlier revision made no file check.
+    TShader::LoadShader("m", vert, missing);
+    EXPECT_FALSE(Logged("Invalid shader file"));
+#else
+    TShader::LoadShader("m", vert, missing);
+    int invalid = 0;
+    for (const std::string& line : log_lines)
+        if (line.find(" Invalid shader file: ") == 0) {
+            ++invalid;
+            EXPECT_EQ(line, " Invalid shader file: " + missing);
+        }
+    EXPECT_EQ(invalid, 1);
+
+    log_lines.clear();
+    TGlobal::Log_Shader = 0;
+    TShader::LoadShader("m", vert, missing);
+    EXPECT_FALSE(Logged("Invalid shader file"));
+#endif
+}
+
+TEST_F(ShaderGLTest, FreeShaderRunsOnceAndTheWrapperThenCountsAsNull) {
+    auto shader = CreateShader("f", kPassVertex, kUniformFragment);
+    Shader* inst = TShader::GetInstance(shader);
+    AmbientShader(shader);
+    EXPECT_EQ(TGlobal::ambient_shader, shader);
+    EXPECT_EQ(Global::ambient_shader, inst);
+
+    shader->FreeShader();
+    EXPECT_EQ(shader->exists, 0);
+    EXPECT_EQ(TShader::GetObject(inst), nullptr);
+    EXPECT_EQ(TGlobal::ambient_shader, nullptr) << "no global left naming the freed material";
+    EXPECT_EQ(Global::ambient_shader, nullptr);
+    EXPECT_NO_THROW(shader->FreeShader());
+
+    // Every method and command on a freed or Null material is the null-object error.
+    EXPECT_THROW(SetFloat(shader, "k", 1), RuntimeError);
+    EXPECT_THROW(ShaderTexture(nullptr, nullptr, "texture0", 0), RuntimeError);
+    EXPECT_THROW(ShadeEntity(nullptr, nullptr), RuntimeError);
+    EXPECT_THROW(ShadeEntity(Quad(), shader), RuntimeError);
+    try {
+        UseMatrix(nullptr, "m", 0);
+        ADD_FAILURE() << "no error";
+    } catch (const RuntimeError& e) {
+        EXPECT_NE(std::string(e.what()).find("Attempt to access field or method of Null object"), std::string::npos);
+    }
+}
+
+TEST_F(ShaderGLTest, AmbientShaderNullSwitchesItOffOnBothSides) {
+    auto shader = CreateShader("a", kPassVertex, kUniformFragment);
+    AmbientShader(shader);
+    AmbientShader(nullptr);
+    EXPECT_EQ(TGlobal::ambient_shader, nullptr);
+    EXPECT_EQ(Global::ambient_shader, nullptr);
+}
+
+TEST_F(ShaderGLTest, ShadeEntityLeavesEntitiesThatAreNoMeshesAlone) {
+    auto shader = CreateShader("e", kPassVertex, kUniformFragment);
+    auto pivot = TPivot::CreatePivot();
+    EXPECT_NO_THROW(ShadeEntity(pivot, shader));
+    auto quad = Quad();
+    ShadeEntity(quad, shader);
+    Mesh* mesh = static_cast<Mesh*>(TEntity::GetInstance(quad));
+    EXPECT_EQ(mesh->surf_list[0]->ShaderMat, TShader::GetInstance(shader));
+}
+
+TEST_F(ShaderGLTest, ShaderObjectsAttachLinkAndDeleteOnce) {
+    auto shader = TShader::CreateShaderMaterial("parts");
+    auto vert = TShaderObject::CreateVertShaderString(shader, kPassVertex);
+    auto frag = TShaderObject::CreateFragShaderString(shader, kUniformFragment);
+    ASSERT_NE(vert, nullptr);
+    ASSERT_NE(frag, nullptr);
+    vert->AttachVertShader(shader);
+    frag->AttachFragShader(shader);
+#if !GRELMOTH_EARLIER_REVISION
+    EXPECT_EQ(shader->LinkShader(), 1);
+    EXPECT_NE(GetShaderProgram(shader), 0);
+    auto broken = TShader::CreateShaderMaterial("broken");
+    // Each stage compiles, but the varying's types disagree: the link fails.
+    TShaderObject::CreateVertShaderString(broken, kPassVertex)->AttachVertShader(broken);
+    TShaderObject::CreateFragShaderString(broken, "varying vec3 uv; void main() { gl_FragColor = vec4(uv, 1.0); }")
+        ->AttachFragShader(broken);
+    EXPECT_EQ(broken->LinkShader(), 0);
+#endif
+
+    frag->DeleteFragShader();
+    EXPECT_NO_THROW(frag->DeleteFragShader()) << "a second delete does nothing";
+    EXPECT_THROW(frag->AttachFragShader(shader), RuntimeError);
+
+    // Freeing the material takes its objects with it: the wrapper may not reach the deleted object.
+    shader->FreeShader();
+    EXPECT_THROW(vert->AttachVertShader(TShader::CreateShaderMaterial("other")), RuntimeError);
+}
+
+} // namespace
