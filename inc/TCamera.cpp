@@ -114,9 +114,8 @@ std::shared_ptr<TCamera> TCamera::CreateCamera(const std::shared_ptr<TEntity>& p
 }
 
 std::shared_ptr<TCamera> TCamera::CopyEntity(const std::shared_ptr<TEntity>& parent) {
-    Camera* camera = Live("TCamera.CopyEntity");
-    Require(!parent || parent->exists, "TCamera.CopyEntity", kNullObject);
-    return CreateObject(CopyEntity_(camera, GetInstance(parent)));
+    Live("TCamera.CopyEntity");
+    return std::static_pointer_cast<TCamera>(TEntity::CopyEntity(parent));
 }
 
 // --- camera list ---

@@ -96,7 +96,7 @@ public:
     int EntityInView(const std::shared_ptr<TEntity>& ent);
 
     // --- render side ---
-    int Update();
+    int Update() override;
     int Render();
     int UpdateSprite(const std::shared_ptr<TSprite>& sprite);
     int RenderListAdd(const std::shared_ptr<TMesh>& mesh);

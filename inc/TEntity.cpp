@@ -1,13 +1,20 @@
 #include "inc/TEntity.h"
 
 #include "engine/api/Functions.h"
+#include "inc/TBone.h"
+#include "inc/TBrush.h"
 #include "inc/TCamera.h"
+#include "inc/TGeosphere.h"
 #include "inc/TGlobal.h"
 #include "inc/TLight.h"
 #include "inc/TMatrix.h"
 #include "inc/TMesh.h"
+#include "inc/TPick.h"
+#include "inc/TOcTree.h"
 #include "inc/TPivot.h"
+#include "inc/TShadowObject.h"
 #include "inc/TSprite.h"
+#include "inc/TTerrain.h"
 
 #include <string>
 #include <unordered_set>
@@ -54,6 +61,8 @@ std::shared_ptr<TEntity> TEntity::CreateObject(Entity* inst) {
         return Bind<TCamera>(inst);
     case LIGHT_class:
         return Bind<TLight>(inst);
+    case BONE_class:
+        return Bind<TBone>(inst);
     case SPRITE_class:
         return Bind<TSprite>(inst);
     // Fluids, voxel sprites and particle batches are meshes until their own types exist.
@@ -62,6 +71,12 @@ std::shared_ptr<TEntity> TEntity::CreateObject(Entity* inst) {
     case VOXELSPRITE_class:
     case PARTICLEBATCH_class:
         return Bind<TMesh>(inst);
+    case TERRAIN_class:
+        return Bind<TTerrain>(inst);
+    case GEOSPHERE_class:
+        return Bind<TGeosphere>(inst);
+    case OCTREE_class:
+        return Bind<TOcTree>(inst);
     default:
         break;
     }
@@ -168,6 +183,9 @@ void TEntity::InitFields() {
     mat = BindMatrix(e, ENTITY_mat);
     rotmat = BindMatrix(e, ENTITY_rotmat);
     old_mat = BindMatrix(e, ENTITY_old_mat);
+    brush = TBrush::Wrap(EntityBrush_(e, ENTITY_brush));
+    // The engine entity holds this brush by value: FreeBrush must never release it.
+    if (brush) brush->owned = true;
     AddList_(entity_list);
     // Under the root: the root's mirror follows the same way (the root pivot itself has no engine parent).
     if (!par && TGlobal::root_ent && TGlobal::root_ent.get() != this &&
@@ -272,6 +290,52 @@ int TEntity::CopyList_(TList<TEntity>& list) {
     return 0;
 }
 
+// --- copying ---
+
+std::shared_ptr<TEntity> TEntity::CopyEntity(const std::shared_ptr<TEntity>& parent) {
+    const char* const fn = "TEntity.CopyEntity";
+    Entity* self = Self(fn);
+    Entity* copy = CopyEntity_(self, LiveOrNull(parent, fn));
+    if (!copy) return nullptr;
+    WrapSubtree(copy);
+    // The engine listed every pickable copy of the subtree; the mirror takes one step per new entry.
+    TPick::CatchUp();
+    return GetObject(copy);
+}
+
+void TEntity::WrapSubtree(Entity* inst) {
+    // Post-order without recursion: a deep copied hierarchy costs no stack.
+    std::vector<std::pair<Entity*, bool>> stack{{inst, false}};
+    while (!stack.empty()) {
+        auto [entity, children_done] = stack.back();
+        stack.pop_back();
+        if (children_done) {
+            if (!GetObject(entity) && HasApiType(EntityClassId_(entity))) CreateObject(entity);
+            continue;
+        }
+        stack.push_back({entity, true});
+        std::vector<Entity*> children = EntityListEntities_(entity, ENTITY_child_list);
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, false});
+    }
+}
+
+bool TEntity::HasApiType(int class_id) {
+    switch (class_id) {
+    case PIVOT_class:
+    case CAMERA_class:
+    case LIGHT_class:
+    case BONE_class:
+    case SPRITE_class:
+    case MESH_class:
+    case FLUID_class:
+    case VOXELSPRITE_class:
+    case PARTICLEBATCH_class:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // --- freeing ---
 
 void TEntity::FreeEntity() {
@@ -292,6 +356,8 @@ void TEntity::DropSubtree(Entity* inst) {
     for (size_t i = 0; i < subtree.size(); ++i)
         for (Entity* child : EntityListEntities_(subtree[i], ENTITY_child_list))
             subtree.push_back(child);
+    // The engine frees the shadows of a freed caster or volume mesh with it: their wrappers go first.
+    TShadowObject::ForgetCasters(subtree);
     for (Entity* entity : subtree)
         if (std::shared_ptr<TEntity> obj = GetObject(entity)) obj->Drop();
 }
@@ -301,8 +367,11 @@ void TEntity::Drop() {
         if (*field) TMatrix::FreeObject(TMatrix::GetInstance(*field));
         field->reset();
     }
+    if (brush) TBrush::FreeObject(TBrush::GetInstance(brush));
+    brush.reset();
     if (entity_list.Remove(this) && entity_list_id > 0) --entity_list_id;
     if (animate_list.Remove(this) && animate_list_id > 0) --animate_list_id;
+    if (TPick::ent_list.Remove(this) && TPick::ent_list_id > 0) --TPick::ent_list_id;
     LeaveTypeLists();
     if (std::shared_ptr<TEntity> par = parent.lock()) {
         if (par->child_list.Remove(this) && par->child_list_id > 0) --par->child_list_id;
@@ -322,11 +391,13 @@ void TEntity::Drop() {
 
 Entity* TEntity::Self(const char* function) const {
     // A freed wrapper still holds the address of the deleted engine object: it counts as Null.
-    return RequireObject(exists ? instance : nullptr, function);
+    Require(exists && instance, function, kNullObjectError);
+    return instance;
 }
 
 Entity* TEntity::Live(const std::shared_ptr<TEntity>& ent, const char* function) {
-    return RequireObject(ent && ent->exists ? ent->instance : nullptr, function);
+    Require(ent && ent->exists && ent->instance, function, kNullObjectError);
+    return ent->instance;
 }
 
 Entity* TEntity::LiveOrNull(const std::shared_ptr<TEntity>& ent, const char* function) {

@@ -10,7 +10,13 @@
 #include <memory>
 #include <string>
 
+/// The run-time error of an operation on Null or on a freed object.
+inline constexpr const char* kNullObjectError = "Attempt to access field or method of Null object";
+
+class TBrush;
 class TMatrix;
+class TSurface;
+class TTexture;
 
 /// Abstract base of every entity wrapper; one per engine entity in ent_map.
 class TEntity : public TObject, public std::enable_shared_from_this<TEntity> {
@@ -32,6 +38,8 @@ public:
     std::shared_ptr<TMatrix> mat;
     std::shared_ptr<TMatrix> rotmat;
     std::shared_ptr<TMatrix> old_mat;
+    /// Mirror of the entity's own engine brush (held by value in the engine).
+    std::shared_ptr<TBrush> brush;
     float *px = nullptr, *py = nullptr, *pz = nullptr;
     float *sx = nullptr, *sy = nullptr, *sz = nullptr;
     float *rx = nullptr, *ry = nullptr, *rz = nullptr;
@@ -188,6 +196,93 @@ public:
     /// Turns by ang degrees about (vx, vy, vz), locally or globally.
     void MQ_Turn(float ang, float vx, float vy, float vz, int glob = 0);
 
+    // --- copying and the per-frame step ---
+    /// A copy of the entity and its subtree under parent (Null: the root), every copied entity wrapped with the
+    /// type of its own engine class; pickable copies join TPick::ent_list. Subtypes narrow the result type.
+    std::shared_ptr<TEntity> CopyEntity(const std::shared_ptr<TEntity>& parent = nullptr);
+    /// The type's per-frame step; an entity with nothing to update returns 0.
+    virtual int Update() { return 0; }
+
+    // --- animation ---
+    /// Starts the animation: Mode 0 stop, 1 loop, 2 ping-pong, 3 once; the entity joins animate_list once.
+    void Animate(int Mode = 1, float speed = 1, int seq = 0, int trans = 0);
+    /// Poses the entity at time within sequence seq and stops automatic playing.
+    void SetAnimTime(float time, int seq = 0);
+    int AnimSeq();
+    /// Last minus first frame of the current sequence.
+    int AnimLength();
+    /// The current frame relative to the sequence's first frame.
+    float AnimTime();
+    int Animating();
+    /// Appends a sequence of first_frame..last_frame counted from sequence seq's first frame; its number.
+    int ExtractAnimSeq(int first_frame, int last_frame, int seq = 0);
+    /// Appends a sequence of length frames and rebinds the fields whose engine arrays grew; its number.
+    int AddAnimSeq(int length);
+    /// Keys the current pose of the mesh's bones at frame.
+    void SetAnimKey(float frame, int pos_key = 1, int rot_key = 1, int scale_key = 1);
+    /// Appends the animation of a model file as a new sequence; its number.
+    int LoadAnimSeq(const std::string& file);
+
+    // --- appearance, visibility and names ---
+    /// Colour in 0-255, stored 0-1.
+    void EntityColor(float red, float green, float blue);
+    void EntityAlpha(float alpha);
+    void EntityShininess(float shine);
+    void EntityBlend(int blend);
+    void EntityFX(int fx);
+    /// Puts tex (Null: none) into brush slot index; the brush mirrors of the entity and its children follow.
+    void EntityTexture(const std::shared_ptr<TTexture>& tex, int frame = 0, int index = 0);
+    /// Copies bru into the entity's brush.
+    void PaintEntity(const std::shared_ptr<TBrush>& bru);
+    /// A new brush copied from the entity's, owned by the caller.
+    std::shared_ptr<TBrush> GetEntityBrush();
+    void EntityOrder(int order);
+    /// Shows the entity; a shown camera becomes TGlobal::camera_in_use.
+    void ShowEntity();
+    void HideEntity();
+    /// 1 when the entity or an ancestor is hidden.
+    int Hidden();
+    void MeshCullRadius(float radius);
+    void NameEntity(const std::string& name);
+    std::string EntityName();
+    std::string EntityClass();
+    /// The text of the name or class_name field picked by strPtr; "" for any other pointer.
+    std::string GetString(const char* strPtr);
+    /// Stores strValue in the name or class_name field picked by strPtr and rebinds that field.
+    void SetString(const char* strPtr, const std::string& strValue);
+
+    // --- collision and picking ---
+    /// Collision radii; radius_y 0 means radius_x.
+    void EntityRadius(float radius_x, float radius_y = 0);
+    void EntityBox(float x, float y, float z, float w, float h, float d);
+    /// Collision type (negative: a moving entity), for all descendants too when recursive.
+    void EntityType(int type_no, int recursive = 0);
+    int GetEntityType();
+    /// Forgets the last update's impacts and makes the current position the old one.
+    void ResetEntity();
+    /// Pick mode 0 none, 1 sphere, 2 polygon, 3 box; TPick::ent_list follows.
+    void EntityPickMode(int pick_mode_no, int obscurer = 1);
+    /// An entity of type type_no this one hit in the last update, else Null.
+    std::shared_ptr<TEntity> EntityCollided(int type_no);
+    int CountCollisions();
+    // Impacts count from 1; outside 1..CountCollisions the queries give 0 or Null.
+    float CollisionX(int index);
+    float CollisionY(int index);
+    float CollisionZ(int index);
+    float CollisionNX(int index);
+    float CollisionNY(int index);
+    float CollisionNZ(int index);
+    float CollisionTime(int index);
+    std::shared_ptr<TEntity> CollisionEntity(int index);
+    std::shared_ptr<TSurface> CollisionSurface(int index);
+    int CollisionTriangle(int index);
+    /// Picks along the entity's own +z axis over Range units.
+    std::shared_ptr<TEntity> EntityPick(float Range);
+    /// The line pick of TPick; the receiver is not used.
+    std::shared_ptr<TEntity> LinePick(float x, float y, float z, float dx, float dy, float dz, float radius = 0);
+    /// The visibility test of TPick; the receiver is not used.
+    int EntityVisible(const std::shared_ptr<TEntity>& src_ent, const std::shared_ptr<TEntity>& dest_ent);
+
     // --- freeing ---
     /// Frees the entity and its subtree: every wrapper of the subtree is unregistered, taken off every mirror
     /// and marked exists 0 before the engine frees anything. A second call does nothing.
@@ -205,6 +300,13 @@ protected:
     static Entity* LiveOrNull(const std::shared_ptr<TEntity>& ent, const char* function);
     /// Takes the wrapper off the lists of its own type (cameras, lights...); called when it is dropped.
     virtual void LeaveTypeLists() {}
+    /// Rebinds the fields whose engine arrays an added sequence may have moved.
+    virtual void RebindAnimArrays();
+    /// Wraps every unwrapped entity of inst's subtree, children before parents: the order in which the engine
+    /// appends a copied subtree to its lists, so each mirror takes one step per new engine entry.
+    static void WrapSubtree(Entity* inst);
+    /// Whether CreateObject has a wrapper type for engine class class_id.
+    static bool HasApiType(int class_id);
     /// Makes, registers and binds a wrapper of type T for inst (CreateObject's steps, in order).
     template <class T> static std::shared_ptr<T> Bind(Entity* inst);
     /// CreateObject as a T: raises RuntimeError when inst's engine class is not T's.

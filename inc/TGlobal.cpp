@@ -8,8 +8,12 @@
 #include "inc/TCamera.h"
 #include "inc/TLight.h"
 #include "inc/TMatrix.h"
+#include "inc/TPick.h"
 #include "inc/TMesh.h"
+#include "inc/TOcTree.h"
 #include "inc/TPivot.h"
+#include "inc/TShadowObject.h"
+#include "inc/TTerrain.h"
 #include "platform/BuildVariant.h"
 #include "platform/DebugLog.h"
 #include "platform/Graphics.h"
@@ -122,7 +126,8 @@ int TGlobal::InitGlobals() {
     TCamera::InitGlobals();
     TEntity::InitGlobals();
     TLight::InitGlobals();
-    // The pick, shadow and terrain types bind their statics here as they join the layer.
+    TPick::InitGlobals();
+    TShadowObject::InitGlobals();
 
     // The loader matrices and cube-map orders are made once; a second display keeps what the commands set.
     if (!Matrix_MD2) {
@@ -152,6 +157,8 @@ int TGlobal::CopyList(TList<TEntity>& list) {
         TEntity::CopyList_(list);
     else if (&list == &TLight::light_list)
         TLight::CopyList_(list);
+    else if (&list == &TPick::ent_list)
+        TPick::CopyList_(list);
     return 0;
 }
 
@@ -198,7 +205,14 @@ int TGlobal::ClearWorld(int entities, int brushes, int textures) {
         TEntity::animate_list_id = 0;
         TCamera::cam_list.Clear();
         TCamera::cam_list_id = 0;
-        // The pick list's mirror is emptied here once the pick type exists.
+        TPick::ent_list.Clear();
+        TPick::ent_list_id = 0;
+        TPick::picked_ent.reset();
+        TPick::picked_surface.reset();
+        TTerrain::terrain_list.Clear();
+        TTerrain::terrain_list_id = 0;
+        // Octree blocks hang under no entity: the walk from the root above does not reach them.
+        TOcTree::DropBlocks();
     }
     // With textures, the texture type unregisters each texture of its list and empties both mirrors here.
     ClearWorld_(clear_entities, clear_brushes, clear_textures);

@@ -128,9 +128,8 @@ std::shared_ptr<TLight> TLight::CreateLight(int light_type, const std::shared_pt
 }
 
 std::shared_ptr<TLight> TLight::CopyEntity(const std::shared_ptr<TEntity>& parent) {
-    Light* light = Live("TLight.CopyEntity");
-    Require(!parent || parent->exists, "TLight.CopyEntity", kNullObject);
-    return CreateObject(CopyEntity_(light, GetInstance(parent)));
+    Live("TLight.CopyEntity");
+    return std::static_pointer_cast<TLight>(TEntity::CopyEntity(parent));
 }
 
 int TLight::LightRange(float range) {

@@ -57,7 +57,7 @@ public:
     /// Full cone angles in degrees.
     int LightConeAngles(float inner_ang, float outer_ang);
     /// Applies the light to the next GL light slot.
-    int Update();
+    int Update() override;
     /// Reads the parameters of every GL light in use into the tables.
     static int GetLightValues();
     /// Writes the tables back to the GL lights in use.

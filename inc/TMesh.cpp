@@ -164,8 +164,7 @@ void TMesh::CopyList(TList<TEntity>& list) {
     bones_id = 0;
     const int count = MeshListSize_(instance, MESH_bones);
     for (int i = 0; i < count; ++i)
-        if (std::shared_ptr<TEntity> w = BoneWrapper(MeshIterBones_(instance, MESH_bones, bones_id)))
-            list.AddLast(w);
+        if (std::shared_ptr<TEntity> w = BoneWrapper(MeshIterBones_(instance, MESH_bones, bones_id))) list.AddLast(w);
 }
 
 void TMesh::MeshListAdd(TList<TSurface>& list, const std::shared_ptr<TSurface>& surf) {
@@ -186,6 +185,8 @@ void TMesh::MeshListAdd(TList<TEntity>& list, const std::shared_ptr<TEntity>& bo
     AddList(list);
 }
 
+#if !GRELMOTH_EARLIER_REVISION
+// The earlier revision could only add to the mesh's lists.
 void TMesh::MeshListRemove(TList<TSurface>& list, const std::shared_ptr<TSurface>& surf) {
     const char* const fn = "TMesh.MeshListRemove";
     SelfMesh(fn);
@@ -212,6 +213,7 @@ void TMesh::MeshListRemove(TList<TEntity>& list, const std::shared_ptr<TEntity>&
         list.Remove(bone.get());
     bones_id = std::max(0, bones_id - removed);
 }
+#endif
 
 void TMesh::MeshArrayResize(int varid, int size) {
     const char* const fn = "TMesh.MeshArrayResize";
@@ -351,7 +353,8 @@ std::shared_ptr<TMesh> TMesh::CreateSphere(int segments, const std::shared_ptr<T
 }
 
 std::shared_ptr<TMesh> TMesh::CreateCylinder(int segments, int solid, const std::shared_ptr<TEntity>& parent) {
-    return CreateObject(CreateCylinder_(segments, static_cast<FlatFlag>(solid), LiveOrNull(parent, "TMesh.CreateCylinder")));
+    return CreateObject(
+        CreateCylinder_(segments, static_cast<FlatFlag>(solid), LiveOrNull(parent, "TMesh.CreateCylinder")));
 }
 
 std::shared_ptr<TMesh> TMesh::CreateCone(int segments, int solid, const std::shared_ptr<TEntity>& parent) {
@@ -365,8 +368,11 @@ std::shared_ptr<TMesh> TMesh::CreateQuad(const std::shared_ptr<TEntity>& parent)
 std::shared_ptr<TMesh> TMesh::CreatePlane(int divisions, const std::shared_ptr<TEntity>& parent) {
     LiveOrNull(parent, "TMesh.CreatePlane");
     const int d = divisions;
-    // 0 would divide by zero; past 255 the grid has more vertices than 16-bit corners can name.
-    if (d == 0 || (d + 1) * (d + 1) > SURFACE_MAX_VERTS) return nullptr;
+    // 0 would divide by zero; past 255 the grid has more vertices than 16-bit corners can name. A negative
+    // count makes an empty grid, as it always did.
+    constexpr int kMostDivisions = 255;
+    static_assert((kMostDivisions + 1) * (kMostDivisions + 1) <= SURFACE_MAX_VERTS);
+    if (d == 0 || d > kMostDivisions) return nullptr;
     std::shared_ptr<TMesh> mesh = CreateMesh(parent);
     std::shared_ptr<TSurface> surf = mesh->CreateSurface();
     // The cell size is truncated, so a count that does not divide 50000 gives a slightly narrower plane.
@@ -584,9 +590,12 @@ void TMesh::TransformVertices(const std::shared_ptr<TMatrix>& matrix) {
     *reset_col_tree = 1;
 }
 
+#if !GRELMOTH_EARLIER_REVISION
+// Baked vertex lighting came after the earlier revision.
 void TMesh::LightMesh(float red, float green, float blue, float range, float light_x, float light_y, float light_z) {
     LightMesh_(SelfMesh("TMesh.LightMesh"), red, green, blue, range, light_x, light_y, light_z);
 }
+#endif
 
 void TMesh::SkinMesh(int surf_no_get, int vid, int bone1, float weight1, int bone2, float weight2, int bone3,
                      float weight3, int bone4, float weight4) {
@@ -756,9 +765,8 @@ int TMesh::UpdateVerticesNormals(const std::shared_ptr<TSurface>& surf) {
         const float cx = ay * bz - az * by;
         const float cy = az * bx - ax * bz;
         const float cz = ax * by - ay * bx;
-        const float length = static_cast<float>(std::sqrt(static_cast<double>(cx) * cx +
-                                                          static_cast<double>(cy) * cy +
-                                                          static_cast<double>(cz) * cz));
+        const float length = static_cast<float>(
+            std::sqrt(static_cast<double>(cx) * cx + static_cast<double>(cy) * cy + static_cast<double>(cz) * cz));
         // A triangle of no area has no direction to give.
         if (!(length > 0.0f)) continue;
         const float nx = cx / length, ny = cy / length, nz = cz / length;

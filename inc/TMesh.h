@@ -2,6 +2,7 @@
 // The mesh entity's API type: its bound fields, the mirrors of its surface, animation-surface and bone lists,
 // creation of meshes and surfaces, and the mesh-wide editing and queries.
 #include "inc/TEntity.h"
+#include "platform/BuildVariant.h"
 
 #include <memory>
 #include <vector>
@@ -56,9 +57,12 @@ public:
     void MeshListAdd(TList<TSurface>& list, const std::shared_ptr<TSurface>& surf);
     /// Appends a bone to the engine bone vector, then one mirror step; anything but bones does nothing.
     void MeshListAdd(TList<TEntity>& list, const std::shared_ptr<TEntity>& bone);
+#if !GRELMOTH_EARLIER_REVISION
+    // The earlier revision could only add to the mesh's lists.
     /// Takes every occurrence of surf out of the engine list and one out of list.
     void MeshListRemove(TList<TSurface>& list, const std::shared_ptr<TSurface>& surf);
     void MeshListRemove(TList<TEntity>& list, const std::shared_ptr<TEntity>& bone);
+#endif
     /// With MESH_bones: the bone vector gets size slots (new ones empty) and bones is rebuilt.
     void MeshArrayResize(int varid, int size);
     /// With MESH_bones and a bone: stores it in slot pos of the engine bone vector (bones is not touched).
@@ -123,8 +127,11 @@ public:
     void TransformMesh(const std::shared_ptr<TMatrix>& mat);
     /// Transforms every stored vertex position (GL space) by matrix as a point; normals stay.
     void TransformVertices(const std::shared_ptr<TMatrix>& matrix);
+#if !GRELMOTH_EARLIER_REVISION
+    // Baked vertex lighting came after the earlier revision.
     void LightMesh(float red, float green, float blue, float range = 0, float light_x = 0, float light_y = 0,
                    float light_z = 0);
+#endif
     void SkinMesh(int surf_no_get, int vid, int bone1, float weight1 = 1, int bone2 = 0, float weight2 = 0,
                   int bone3 = 0, float weight3 = 0, int bone4 = 0, float weight4 = 0);
     void MeshColor(float r, float g, float b, float a = 1);

@@ -26,7 +26,5 @@ std::shared_ptr<TPivot> TPivot::CreatePivot(const std::shared_ptr<TEntity>& pare
 }
 
 std::shared_ptr<TPivot> TPivot::CopyEntity(const std::shared_ptr<TEntity>& parent) {
-    Require(exists, "TPivot.CopyEntity", kNullObject);
-    Require(!parent || parent->exists, "TPivot.CopyEntity", kNullObject);
-    return CreateObject(CopyEntity_(instance, GetInstance(parent)));
+    return std::static_pointer_cast<TPivot>(TEntity::CopyEntity(parent));
 }

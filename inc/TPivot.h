@@ -14,5 +14,5 @@ public:
     /// A copy of the pivot and its subtree under parent.
     std::shared_ptr<TPivot> CopyEntity(const std::shared_ptr<TEntity>& parent = nullptr);
     /// A pivot has nothing to update.
-    int Update() { return 0; }
+    int Update() override { return 0; }
 };

@@ -2,6 +2,7 @@
 
 #include "engine/api/ClassMemberIds.h"
 #include "inc/TCamera.h"
+#include "inc/TAnimationKeys.h"
 #include "inc/TBrush.h"
 #include "inc/TTexture.h"
 #include "inc/TEntity.h"
@@ -9,10 +10,15 @@
 #include "inc/TLight.h"
 #include "inc/TMatrix.h"
 #include "inc/TMeshLoader.h"
+#include "inc/TPick.h"
+#include "inc/TOcTree.h"
 #include "inc/TQuaternion.h"
 #include "inc/TShader.h"
 #include "inc/TShaderObject.h"
+#include "inc/TShadowObject.h"
+#include "inc/TStencil.h"
 #include "inc/TSurface.h"
+#include "inc/TTerrain.h"
 
 namespace {
 
@@ -24,11 +30,17 @@ void StartValues() {
     TEntity::InitStatics();
     TCamera::InitStatics();
     TLight::InitStatics();
+    TPick::InitStatics();
+    TAnimationKeys::InitStatics();
     TSurface::InitStatics();
     TBrush::InitStatics();
     TTexture::InitStatics();
     TShader::InitStatics();
     TShaderObject::InitStatics();
+    TTerrain::InitStatics();
+    TOcTree::InitStatics();
+    TShadowObject::InitStatics();
+    TStencil::InitStatics();
     TMatrix::matrix_map.clear();
     TQuaternion::quaternion_map.clear();
 }

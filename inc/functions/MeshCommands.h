@@ -15,7 +15,8 @@ class TTexture;
 std::shared_ptr<TMesh> CreateMesh(const std::shared_ptr<TEntity>& parent = nullptr);
 std::shared_ptr<TMesh> CreateCube(const std::shared_ptr<TEntity>& parent = nullptr);
 std::shared_ptr<TMesh> CreateSphere(int segments = 8, const std::shared_ptr<TEntity>& parent = nullptr);
-std::shared_ptr<TMesh> CreateCylinder(int segments = 8, int solid = 1, const std::shared_ptr<TEntity>& parent = nullptr);
+std::shared_ptr<TMesh> CreateCylinder(int segments = 8, int solid = 1,
+                                      const std::shared_ptr<TEntity>& parent = nullptr);
 std::shared_ptr<TMesh> CreateCone(int segments = 8, int solid = 1, const std::shared_ptr<TEntity>& parent = nullptr);
 void AddMesh(const std::shared_ptr<TMesh>& mesh1, const std::shared_ptr<TMesh>& mesh2);
 std::shared_ptr<TMesh> CopyMesh(const std::shared_ptr<TMesh>& mesh, const std::shared_ptr<TEntity>& parent = nullptr);
@@ -36,7 +37,8 @@ void ScaleMesh(const std::shared_ptr<TMesh>& mesh, float sx, float sy, float sz)
 void UpdateNormals(const std::shared_ptr<TMesh>& mesh);
 
 // --- surfaces ---
-std::shared_ptr<TSurface> CreateSurface(const std::shared_ptr<TMesh>& mesh, const std::shared_ptr<TBrush>& brush = nullptr);
+std::shared_ptr<TSurface> CreateSurface(const std::shared_ptr<TMesh>& mesh,
+                                        const std::shared_ptr<TBrush>& brush = nullptr);
 /// The number of triangles after the new one.
 int AddTriangle(const std::shared_ptr<TSurface>& surf, int v0, int v1, int v2);
 /// The new vertex's number, counted from 0.

@@ -14,6 +14,7 @@
 #include "inc/TPivot.h"
 #include "inc/TSprite.h"
 #include "inc/TSurface.h"
+#include "inc/TTexture.h"
 #include "inc/functions/MeshCommands.h"
 #include "support/ModelWriters.h"
 #include "support/TempDir.h"
@@ -36,9 +37,7 @@ protected:
     }
 
     /// The wrappers of surf_list, in order.
-    static std::vector<std::shared_ptr<TSurface>> Listed(const TMesh& mesh) {
-        return mesh.surf_list.ToVector();
-    }
+    static std::vector<std::shared_ptr<TSurface>> Listed(const TMesh& mesh) { return mesh.surf_list.ToVector(); }
 
     /// Expects fn to raise the run-time error with text in its message.
     static void ExpectError(const std::function<void()>& fn, const std::string& text, const std::string& trace) {
@@ -184,15 +183,18 @@ TEST_F(MeshTest, PlaneIsAGridOfTheGivenDivisions) {
         EXPECT_NEAR(plane->MeshWidth(), 2 * c.half_width, 0.5f) << c.divisions;
     }
 
-    auto negative = TMesh::CreatePlane(-2);
-    ASSERT_TRUE(negative);
-    EXPECT_EQ(CountSurfaces(negative), 1);
-    EXPECT_EQ(negative->CountVertices(), 0);
+    for (int d : {-2, -1000}) {
+        auto negative = TMesh::CreatePlane(d);
+        ASSERT_TRUE(negative) << d;
+        EXPECT_EQ(CountSurfaces(negative), 1) << d;
+        EXPECT_EQ(negative->CountVertices(), 0) << d;
+    }
 
     // Refused before anything is made: no division by zero, no grid too large for 16-bit corners.
     const int before = TEntity::ent_map.Count();
     EXPECT_EQ(TMesh::CreatePlane(0), nullptr);
     EXPECT_EQ(TMesh::CreatePlane(256), nullptr);
+    EXPECT_EQ(TMesh::CreatePlane(1 << 20), nullptr);
     EXPECT_EQ(TEntity::ent_map.Count(), before);
 }
 
@@ -276,6 +278,7 @@ TEST_F(MeshTest, SurfaceAndVertexIndicesAreChecked) {
     ExpectError([&] { AddTriangle(s, 0, 1, 24); }, "vertex index out of range", "AddTriangle corner 24");
     ExpectError([&] { TriangleVertex(s, 12, 0); }, "triangle index out of range", "TriangleVertex 12");
     EXPECT_EQ(CountTriangles(s), 12) << "a refused triangle adds nothing";
+    ExpectError([&] { cube->SkinMesh(1, 0, 1); }, "surface index out of range", "SkinMesh without animation");
 }
 
 TEST_F(MeshTest, CopyEntityIsANewWrapperOfTheCopysOwnClass) {
@@ -316,7 +319,8 @@ TEST_F(MeshTest, MirrorStepsAndBothSidedListChangesKeepTheIndexInStep) {
     EXPECT_EQ(mesh->surf_list_id, 3);
     EXPECT_EQ(GetSurface(mesh, 3), c) << "the new wrapper is the third element";
 
-    // A bare surface added on both sides, then removed: both lists and the index as they were.
+    // A bare surface added on both sides (then, where the build has it, removed): both lists and the index
+    // follow.
     auto bare = mesh->NewSurface();
     ASSERT_TRUE(bare);
     mesh->MeshListAdd(mesh->surf_list, bare);
@@ -324,12 +328,17 @@ TEST_F(MeshTest, MirrorStepsAndBothSidedListChangesKeepTheIndexInStep) {
     EXPECT_EQ(GetSurface(mesh, 4), bare);
     EXPECT_EQ(Listed(*mesh).back(), bare);
     EXPECT_EQ(mesh->surf_list_id, 4);
+#if !GRELMOTH_EARLIER_REVISION
+    // The earlier revision has no removal.
     mesh->MeshListRemove(mesh->surf_list, bare);
     EXPECT_EQ(MeshListSize_(mesh->instance, MESH_surf_list), 3);
     EXPECT_EQ(Listed(*mesh), (std::vector<std::shared_ptr<TSurface>>{a, b, c}));
     EXPECT_EQ(mesh->surf_list_id, 3);
     mesh->MeshListRemove(mesh->surf_list, bare); // not listed: nothing moves
     EXPECT_EQ(mesh->surf_list_id, 3);
+#else
+    bare->FreeSurface();
+#endif
 
     // A step past the end lists the engine's last surface again.
     mesh->AddList(mesh->surf_list);
@@ -620,6 +629,47 @@ TEST_F(MeshTest, CreateAllChildrenWrapsEachLoadedDescendantByItsOwnClass) {
     root->FreeEntity();
     EXPECT_EQ(TEntity::GetObject(leaf->instance), nullptr);
     EXPECT_EQ(leaf_surf->exists, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MeshTest, BrushCommandsHandTexturesOverAsTheirWrappers) {
+    auto brush = CreateBrush(255, 255, 255);
+    auto tex = TTexture::Wrap(NewTexture_());
+    BrushTexture(brush, tex, 0, 2);
+    EXPECT_EQ(GetBrushTexture(brush, 2), tex) << "the registered wrapper comes back";
+    EXPECT_EQ(GetBrushTexture(brush, 0), nullptr);
+    ExpectError([&] { BrushTexture(brush, nullptr, 0, 1); }, "null object", "a Null texture");
+    ExpectError([&] { GetBrushTexture(brush, 8); }, "beyond array length", "slot 8");
+    FreeBrush(brush);
+    EXPECT_EQ(brush->exists, 0);
+    FreeBrush(brush); // a second free does nothing
+    FreeTexture_(tex->instance);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MeshTest, CollapsingIntoAnExistingMeshBringsItsMirrorUpToDate) {
+    auto pivot = TPivot::CreatePivot();
+    CreateCube(pivot);
+    CreateCube(pivot)->PositionEntity(3, 0, 0);
+    auto target = TMesh::CreateMesh();
+    auto result = CreateCube()->CollapseChildren(pivot, target);
+    EXPECT_EQ(result, target) << "the existing wrapper, not a second one";
+    ASSERT_EQ(target->surf_list.Count(), 1);
+    auto s = Listed(*target)[0];
+    EXPECT_EQ(CountVertices(s), 48);
+    EXPECT_EQ(s->vert_coords, SurfaceFloat_(s->instance, SURFACE_vert_coords));
+    EXPECT_NEAR(target->MeshWidth(), 5, 1e-5) << "each child's placement is baked in";
+
+    auto flat = CreateCube()->CollapseAnimMesh();
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(flat->CountVertices(), 24);
+    EXPECT_EQ(flat->surf_list.Count(), 1);
 }
 
 } // namespace

@@ -36,8 +36,7 @@ protected:
         for (const std::string& line : log_lines)
             // The matrix, surface and brush wrappers an entity binds log lines of their own; only the entity
             // types' count here.
-            if ((line.rfind("New ", 0) == 0 || line.rfind("Del ", 0) == 0) && !OfBoundPart(line))
-                lines.push_back(line);
+            if ((line.rfind("New ", 0) == 0 || line.rfind("Del ", 0) == 0) && !OfBoundPart(line)) lines.push_back(line);
         return lines;
     }
 };

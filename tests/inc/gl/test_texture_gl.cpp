@@ -9,6 +9,7 @@
 #include "inc/TTexture.h"
 #include "inc/Tessaloom.h"
 #include "inc/functions/TextureCommands.h"
+#include "platform/BuildVariant.h"
 #include "platform/GL.h"
 #include "platform/Stream.h"
 #include "stbimageloader/StbImageLoader.h"
@@ -280,7 +281,9 @@ TEST_F(TextureGLApiTest, AMissingPathFallsBackToItsBareName) {
     EXPECT_EQ(tex->GetString(tex->file_abs), cwd + "/" + bare);
 
     EXPECT_EQ(LoadTexture("no\\such\\folder\\grelmoth_absent.png", 1), nullptr);
-    EXPECT_EQ(LinesWith(" Invalid texture stream: grelmoth_absent.png"), 1);
+    // The earlier revision words the line its own way.
+    const char* line = build::kEarlierRevision ? " Can't find texture path: " : " Invalid texture stream: ";
+    EXPECT_EQ(LinesWith(std::string(line) + "grelmoth_absent.png"), 1);
 }
 
 TEST_F(TextureGLApiTest, HostileFilesAndFramesFailCleanly) {
