@@ -5,6 +5,8 @@
 #include "inc/TMesh.h"
 #include "inc/TTexture.h"
 #include "src/FMV.h"
+#include "src/obj_light.h"
+#include "src/obj_node.h"
 #include "src/sound.h"
 
 void Game::InitStatics() {
@@ -46,4 +48,6 @@ void ResetGameState() {
     SND::InitStatics();
     T3DSound::InitStatics();
     VekhollowMovie::InitStatics();
+    OBJ_Node::InitStatics();
+    OBJ_Light::InitStatics();
 }

@@ -1,5 +1,7 @@
 #include "src/obj_light.h"
 
+#include "inc/TPivot.h"
+#include "inc/TSprite.h"
 #include "inc/functions.h"
 #include "src/extrafuncs.h"
 #include "src/game.h"

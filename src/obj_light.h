@@ -6,12 +6,13 @@
 #include <vector>
 
 class TEntity;
+class TSprite;
 
 /// One fake light.
 class OBJ_Light {
 public:
     std::shared_ptr<TEntity> Entity;
-    std::shared_ptr<TEntity> SpriteEntity;
+    std::shared_ptr<TSprite> SpriteEntity;
     float Range = 0;
     float SpriteScale = 0;
     int ColorR = 0, ColorG = 0, ColorB = 0;

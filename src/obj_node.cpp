@@ -1,5 +1,6 @@
 #include "src/obj_node.h"
 
+#include "inc/TMesh.h"
 #include "inc/functions.h"
 #include "platform/Graphics.h"
 #include "src/game.h"

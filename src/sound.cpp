@@ -1,5 +1,7 @@
 #include "src/sound.h"
 
+#include "inc/TCamera.h"
+#include "inc/TPivot.h"
 #include "inc/functions.h"
 #include "platform/Automation.h"
 #include "platform/Random.h"

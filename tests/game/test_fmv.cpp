@@ -116,9 +116,11 @@ TEST(MovieFile, MissingOrMalformedMovieIsReportedAndNothingPlays) {
     ResetGameState();
     TempDir dir(true);
     dir.Write("data/fmv/bad.vek", "NOTAMOVIE-AT-ALL-REALLY");
-    Console::Lines.clear();
+    Console::InitStatics();
     EXPECT_EQ(VekhollowMovie::Play("data\\fmv\\none.vek", 1, 0), 0);
     EXPECT_EQ(VekhollowMovie::Play("data\\fmv\\bad.vek", 1, 0), 0);
-    EXPECT_EQ(Console::Lines, (std::vector<std::string>{"FMV: Missing file or stream!", "FMV: Not a .VEK file!"}));
+    EXPECT_EQ(Console::StrHistorySize, 2);
+    EXPECT_EQ(Console::StrHistory[0], "FMV: Missing file or stream!");
+    EXPECT_EQ(Console::StrHistory[1], "FMV: Not a .VEK file!");
     EXPECT_EQ(VekhollowMovie::VekMovie, nullptr);
 }

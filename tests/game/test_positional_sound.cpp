@@ -1,6 +1,10 @@
 // Positional sounds: volume from the distance to the camera, pan from the two ears, rate under slow motion, and
 // the end of a sound (finished, or its parent freed). Silent driver, fixed clock.
 #include "inc/IncFixture.h"
+#include "inc/TCamera.h"
+#include "inc/TMesh.h"
+#include "inc/TPivot.h"
+#include "inc/TSprite.h"
 #include "inc/functions.h"
 #include "platform/Clock.h"
 #include "platform/Sound.h"

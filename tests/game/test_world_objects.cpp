@@ -1,8 +1,12 @@
-// Waypoint nodes (numbers, links, the debug overlay) and fake lights (glow alpha and size, the screen tint of
-// type 0, removal).
+// Waypoint nodes (numbers and links) and the screen tint of type-0 fake lights; what needs a rendered camera is
+// in gl/test_world_objects_gl.cpp.
 #include "engine/core/Entity.h"
 #include "engine/geometry/Sprite.h"
 #include "inc/IncFixture.h"
+#include "inc/TCamera.h"
+#include "inc/TMesh.h"
+#include "inc/TPivot.h"
+#include "inc/TSprite.h"
 #include "inc/functions.h"
 #include "src/console.h"
 #include "src/extrafuncs.h"
@@ -56,6 +60,7 @@ TEST_F(WorldObjects, NodesAreNumberedAndLinkedBothWays) {
     testing::internal::CaptureStdout();
     OBJ_Node::LinkNode(0, 2);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "0:0:2\n1:0:2\n2:0:2\n");
+    testing::internal::CaptureStdout();
     EXPECT_EQ(Links(*OBJ_Node::List[0]), (std::vector<int>{2}));
     EXPECT_EQ(Links(*OBJ_Node::List[1]), (std::vector<int>{}));
     EXPECT_EQ(Links(*OBJ_Node::List[2]), (std::vector<int>{0}));
@@ -64,6 +69,7 @@ TEST_F(WorldObjects, NodesAreNumberedAndLinkedBothWays) {
     OBJ_Node::LinkNode(1, 1);
     EXPECT_EQ(Links(*OBJ_Node::List[0]), (std::vector<int>{2, 2}));
     EXPECT_EQ(Links(*OBJ_Node::List[1]), (std::vector<int>{1, 1}));
+    testing::internal::GetCapturedStdout();
     // The cube: red, a quarter size, at its place under the world pivot.
     const Entity* cube = OBJ_Node::List[2]->Entity->instance;
     EXPECT_FLOAT_EQ(cube->brush.red, 1.0f);
@@ -85,8 +91,8 @@ TEST_F(WorldObjects, FullLinkTableDropsOnlyThatSideAndUnknownNumbersAreReported)
     EXPECT_EQ(Links(*OBJ_Node::List[0]).back(), 32);
     EXPECT_EQ(Links(*OBJ_Node::List[33]), (std::vector<int>{0})) << "the other side still records it";
     EXPECT_EQ(Links(*OBJ_Node::List[3]), (std::vector<int>{0}));
-    EXPECT_EQ(Console::StrHistory[0], "Error: No node numbered 99.");
-    EXPECT_EQ(Console::StrHistory[1], "Error: No node numbered 200.");
+    EXPECT_EQ(Console::StrHistory[0], "Error: No node numbered 200.");
+    EXPECT_EQ(Console::StrHistory[1], "Error: No node numbered 99.");
 }
 
 TEST_F(WorldObjects, NodeNumbersWrapAtAByte) {
@@ -94,61 +100,6 @@ TEST_F(WorldObjects, NodeNumbersWrapAtAByte) {
         OBJ_Node::CreateNode(0, 0, 0);
     EXPECT_EQ(OBJ_Node::List[255]->id, 255);
     EXPECT_EQ(OBJ_Node::List[256]->id, 0);
-}
-
-TEST_F(WorldObjects, OverlayLabelsNodesInViewWithTheirLinks) {
-    OBJ_Node::CreateNode(0, 0, 10);
-    OBJ_Node::CreateNode(2, 0, 10);
-    OBJ_Node::CreateNode(0, 0, -10); // behind the camera
-    testing::internal::CaptureStdout();
-    OBJ_Node::LinkNode(0, 1);
-    OBJ_Node::LinkNode(0, 2);
-    testing::internal::GetCapturedStdout();
-    Game::DebugMode = 0;
-    EXPECT_TRUE(OBJ_Node::Overlay().empty());
-    Game::DebugMode = 1;
-    const auto items = OBJ_Node::Overlay();
-    // Node 0 (label, two links with a line each), then node 1 (label, one link); node 2 is out of view.
-    ASSERT_EQ(items.size(), 5u + 2u);
-    EXPECT_EQ(items[0].text, "0");
-    EXPECT_EQ(items[0].x, 320);
-    EXPECT_EQ(items[0].y, 180);
-    EXPECT_EQ(items[1].text, "Linked with: 1");
-    EXPECT_EQ(items[1].y, 190);
-    EXPECT_EQ(items[2].text, "");
-    EXPECT_GT(items[2].x2, 320.0f) << "a line toward node 1, on the right";
-    EXPECT_EQ(items[3].text, "Linked with: 2");
-    EXPECT_EQ(items[3].y, 200);
-    EXPECT_EQ(items[5].text, "1");
-}
-
-TEST_F(WorldObjects, GlowFadesWithDistanceAndScalesWithIt) {
-    auto light = OBJ_Light::CreateFake(1, 0, 0, 50, 100, 8, 255, 220, 180);
-    ASSERT_TRUE(light->SpriteEntity);
-    auto* sprite = static_cast<Sprite*>(light->SpriteEntity->instance);
-    EXPECT_EQ(light->SpriteEntity->instance->parent, Game::InFront->instance);
-    EXPECT_EQ(*light->SpriteEntity->order, -1);
-    // The first update measures the sprite where it was made (at the camera); the second where the light is.
-    OBJ_Light::Update();
-    OBJ_Light::Update();
-    EXPECT_NEAR(sprite->brush.alpha, 0.5f, 1e-4);
-    EXPECT_NEAR(sprite->scale_x, 4.0f, 1e-4);
-    EXPECT_NEAR(*light->SpriteEntity->sx, 4.0f, 1e-4);
-    EXPECT_FLOAT_EQ(EntityZ(light->SpriteEntity, 0), 50.0f);
-    // At the range: no glow.
-    PositionEntity(Game::Camera, 0, 0, -50, 0);
-    OBJ_Light::Update();
-    EXPECT_EQ(sprite->brush.alpha, 0.0f);
-}
-
-TEST_F(WorldObjects, NegativeScaleKeepsTheCamerasTurnAtCreation) {
-    RotateEntity(Game::Camera, 10.7f, 33.9f, 0, 0);
-    auto light = OBJ_Light::CreateFake(4, 0, 0, 20, 100, -8, 255, 255, 255);
-    auto* sprite = static_cast<Sprite*>(light->SpriteEntity->instance);
-    EXPECT_EQ(sprite->view_mode, 2);
-    EXPECT_NEAR(EntityPitch(light->SpriteEntity, 0), 10.0f, 1e-3);
-    EXPECT_NEAR(EntityYaw(light->SpriteEntity, 0), 33.0f, 1e-3);
-    EXPECT_EQ(sprite->brush.blend, 3);
 }
 
 TEST_F(WorldObjects, TintZonesDarkenTheScreenTowardTheirColour) {
@@ -172,20 +123,3 @@ TEST_F(WorldObjects, TintZonesDarkenTheScreenTowardTheirColour) {
     }
 }
 
-TEST_F(WorldObjects, UndoRemovesTheLastLightAndClearRemovesAll) {
-    OBJ_Light::DeleteLight(1); // empty: nothing
-    auto a = OBJ_Light::CreateFake(1, 0, 0, 5, 100, 1, 255, 255, 255);
-    auto b = OBJ_Light::CreateFake(0, 0, 0, 5, 100, 1, 255, 255, 255);
-    auto c = OBJ_Light::CreateFake(2, 0, 0, 5, 100, 1, 255, 255, 255);
-    OBJ_Light::DeleteLight(1);
-    ASSERT_EQ(OBJ_Light::List.size(), 2u);
-    EXPECT_EQ(c->Entity->exists, 0);
-    EXPECT_EQ(c->SpriteEntity->exists, 0);
-    // A light whose pivot went with the world pivot is still taken off the list, and not freed twice.
-    FreeEntity(Game::World);
-    OBJ_Light::Update();
-    OBJ_Light::DeleteLight(0);
-    EXPECT_TRUE(OBJ_Light::List.empty());
-    EXPECT_EQ(a->SpriteEntity->exists, 0);
-    EXPECT_EQ(b->Entity->exists, 0);
-}
