@@ -155,6 +155,9 @@ TEST_F(Music, TracksDecodeOffTheMainThreadAndStartOnceReady) {
     Track("mus_idle0", 0.5);
     SND::LoadMus(0);
     EXPECT_EQ(SND::MusicCount, 1);
+    // The load only starts the decoding: nothing decoded is in the slot before an update takes it over.
+    ASSERT_EQ(SND::MusicSound.size(), 1u);
+    EXPECT_EQ(SND::MusicSound[0], nullptr);
     // Frames before the track is ready pass without it; it starts at the first update after.
     SND::FinishLoading();
     EXPECT_FALSE(SND::Loading());
