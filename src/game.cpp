@@ -8,6 +8,10 @@
 #include "src/launcher.h"
 #include "src/console.h"
 #include "src/hud.h"
+#include "src/FMV.h"
+#include "src/obj_light.h"
+#include "src/obj_node.h"
+#include "src/sound.h"
 
 void Game::InitStatics() {
     EnableWorld = 1;
@@ -49,4 +53,9 @@ void ResetGameState() {
     Launcher::InitStatics();
     Console::InitStatics();
     HUD::InitStatics();
+    SND::InitStatics();
+    T3DSound::InitStatics();
+    VekhollowMovie::InitStatics();
+    OBJ_Node::InitStatics();
+    OBJ_Light::InitStatics();
 }
