@@ -4,6 +4,8 @@
 #include "inc/TEntity.h"
 #include "inc/TMesh.h"
 #include "inc/TTexture.h"
+#include "src/map.h"
+#include "src/resources.h"
 
 void Game::InitStatics() {
     EnableWorld = 1;
@@ -41,4 +43,6 @@ void DEFS::InitStatics() {
 void ResetGameState() {
     DEFS::InitStatics();
     Game::InitStatics();
+    Resources::InitStatics();
+    Map::InitStatics();
 }
