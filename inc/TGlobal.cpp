@@ -14,6 +14,7 @@
 #include "inc/TPivot.h"
 #include "inc/TShadowObject.h"
 #include "inc/TTerrain.h"
+#include "inc/TTexture.h"
 #include "platform/BuildVariant.h"
 #include "platform/DebugLog.h"
 #include "platform/Graphics.h"
@@ -214,7 +215,7 @@ int TGlobal::ClearWorld(int entities, int brushes, int textures) {
         // Octree blocks hang under no entity: the walk from the root above does not reach them.
         TOcTree::DropBlocks();
     }
-    // With textures, the texture type unregisters each texture of its list and empties both mirrors here.
+    if (clear_textures) TTexture::ClearListedTextures();
     ClearWorld_(clear_entities, clear_brushes, clear_textures);
     return 0;
 }
