@@ -12,6 +12,8 @@
 #include "src/obj_light.h"
 #include "src/obj_node.h"
 #include "src/sound.h"
+#include "src/map.h"
+#include "src/resources.h"
 
 void Game::InitStatics() {
     EnableWorld = 1;
@@ -58,4 +60,6 @@ void ResetGameState() {
     VekhollowMovie::InitStatics();
     OBJ_Node::InitStatics();
     OBJ_Light::InitStatics();
+    Resources::InitStatics();
+    Map::InitStatics();
 }
