@@ -30,25 +30,13 @@ std::shared_ptr<TBone> TBone::CreateObject(Entity* inst) {
     return CreateAs<TBone>(inst, "TBone.CreateObject");
 }
 
-std::shared_ptr<TBone> TBone::CreateBone(const std::shared_ptr<TMesh>& mesh, const std::shared_ptr<TEntity>& parent_ent) {
+std::shared_ptr<TBone> TBone::CreateBone(const std::shared_ptr<TMesh>& mesh,
+                                         const std::shared_ptr<TEntity>& parent_ent) {
     const char* const fn = "TBone.CreateBone";
     Require(mesh && mesh->exists && mesh->instance, fn, kNullObjectError);
     Require(!parent_ent || parent_ent->exists, fn, kNullObjectError);
-    Mesh* engine_mesh = static_cast<Mesh*>(mesh->instance);
-    Bone* made = CreateBone_(engine_mesh, GetInstance(parent_ent));
-    // The mesh's bone mirror is rebuilt from the engine in one pass, wrapping the bones that have no wrapper.
-    mesh->bones.Clear();
-    mesh->bones_id = 0;
-    if (std::vector<Bone*>* engine_bones = MeshBoneVector_(engine_mesh, MESH_bones)) {
-        for (Bone* bone : *engine_bones) {
-            ++mesh->bones_id;
-            std::shared_ptr<TEntity> obj = TEntity::GetObject(bone);
-            if (!obj && bone) obj = CreateObject(bone);
-            mesh->bones.AddLast(obj);
-        }
-    }
-    mesh->is_anim = 1;
-    return std::static_pointer_cast<TBone>(TEntity::GetObject(made));
+    // The mesh type's own steps: the bone mirror, and the first bone rebinds the animation surfaces.
+    return std::dynamic_pointer_cast<TBone>(mesh->CreateBone(parent_ent));
 }
 
 std::shared_ptr<TBone> TBone::CopyEntity(const std::shared_ptr<TEntity>& parent) {

@@ -6,6 +6,7 @@
 #include "engine/api/RuntimeError.h"
 #include "inc/TEntity.h"
 #include "inc/TSurface.h"
+#include "inc/TTexture.h"
 
 TPtrMap<TBrush> TBrush::brush_map;
 
@@ -79,14 +80,14 @@ void TBrush::InitFields() {
     shine = BrushFloat_(b, BRUSH_shine);
     name = BrushString_(b, BRUSH_name);
     for (int id = 0; id < 8; ++id)
-        tex[id] = BrushTextureField_(b, BRUSH_tex, id);
+        tex[id] = TTexture::Wrap(BrushTextureField_(b, BRUSH_tex, id));
     exists = 1;
 }
 
 int TBrush::FreeBrushTextures() {
     Live("TBrush.FreeBrushTextures");
-    for (Texture* t : tex)
-        if (t) FreeTexture_(t);
+    for (const std::shared_ptr<TTexture>& t : tex)
+        if (t) t->FreeTexture();
     return 0;
 }
 
@@ -115,10 +116,10 @@ int TBrush::BrushGLBlendFunc(int sfactor, int dfactor) {
     return 0;
 }
 
-Texture* TBrush::GetBrushTexture(int index) {
+std::shared_ptr<TTexture> TBrush::GetBrushTexture(int index) {
     Brush* b = Live("TBrush.GetBrushTexture");
     Require(index >= 0 && index < 8, "TBrush.GetBrushTexture", "Attempt to index array element beyond array length");
-    return GetBrushTexture_(b, index);
+    return TTexture::GetObject(GetBrushTexture_(b, index));
 }
 
 int TBrush::FreeBrush() {
@@ -155,12 +156,12 @@ int TBrush::BrushShininess(float s) {
     return 0;
 }
 
-int TBrush::BrushTexture(Texture* texture, int frame, int index) {
+int TBrush::BrushTexture(const std::shared_ptr<TTexture>& texture, int frame, int index) {
     Brush* b = Live("TBrush.BrushTexture");
     // Checked before the engine is written, so a bad index leaves the brush as it was.
     Require(index >= 0 && index < 8, "TBrush.BrushTexture", "Attempt to index array element beyond array length");
-    RequireObject(texture, "TBrush.BrushTexture");
-    BrushTexture_(b, texture, frame, index);
+    // The engine reads the texture: Null, or one already freed, is refused.
+    BrushTexture_(b, RequireObject(TTexture::GetInstance(texture), "TBrush.BrushTexture"), frame, index);
     tex[index] = texture;
     return 0;
 }

@@ -12,6 +12,7 @@ class Entity;
 class Texture;
 class TEntity;
 class TSurface;
+class TTexture;
 
 /// Wrapper of one engine brush; registered in brush_map by its engine address.
 class TBrush : public TObject {
@@ -29,8 +30,8 @@ public:
     int* blend = nullptr;
     int* fx = nullptr;
     unsigned* cache_frame = nullptr;
-    /// The engine textures of the eight slots; null for an empty slot.
-    std::array<Texture*, 8> tex{};
+    /// The wrappers of the textures in the eight slots; Null for an empty slot.
+    std::array<std::shared_ptr<TTexture>, 8> tex{};
     Brush* instance = nullptr;
     int exists = 0;
     /// Set for the brush a surface owns: its memory goes with the surface, so FreeBrush leaves it alone.
@@ -68,8 +69,8 @@ public:
     int BrushGLColor(float r, float g, float b, float a);
     /// The brush's own GL blend factors; sets blend mode 6.
     int BrushGLBlendFunc(int sfactor, int dfactor);
-    /// The engine texture in slot index.
-    Texture* GetBrushTexture(int index);
+    /// The wrapper of the texture in slot index; Null for an empty slot or a texture never wrapped.
+    std::shared_ptr<TTexture> GetBrushTexture(int index);
     /// Frees a free-standing brush; a second call, or a brush owned by a surface, does nothing.
     int FreeBrush();
     /// A new free-standing brush of colour r, g, b (0-255).
@@ -81,7 +82,7 @@ public:
     int BrushAlpha(float a);
     int BrushShininess(float s);
     /// Puts texture (frame) into slot index 0-7.
-    int BrushTexture(Texture* texture, int frame = 0, int index = 0);
+    int BrushTexture(const std::shared_ptr<TTexture>& texture, int frame = 0, int index = 0);
     int BrushBlend(int blend_mode);
     int BrushFX(int fx_bits);
     /// A new brush copied from ent's brush.

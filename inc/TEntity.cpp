@@ -4,13 +4,17 @@
 #include "inc/TBone.h"
 #include "inc/TBrush.h"
 #include "inc/TCamera.h"
+#include "inc/TGeosphere.h"
 #include "inc/TGlobal.h"
 #include "inc/TLight.h"
 #include "inc/TMatrix.h"
 #include "inc/TMesh.h"
 #include "inc/TPick.h"
+#include "inc/TOcTree.h"
 #include "inc/TPivot.h"
+#include "inc/TShadowObject.h"
 #include "inc/TSprite.h"
+#include "inc/TTerrain.h"
 
 #include <string>
 #include <unordered_set>
@@ -67,6 +71,12 @@ std::shared_ptr<TEntity> TEntity::CreateObject(Entity* inst) {
     case VOXELSPRITE_class:
     case PARTICLEBATCH_class:
         return Bind<TMesh>(inst);
+    case TERRAIN_class:
+        return Bind<TTerrain>(inst);
+    case GEOSPHERE_class:
+        return Bind<TGeosphere>(inst);
+    case OCTREE_class:
+        return Bind<TOcTree>(inst);
     default:
         break;
     }
@@ -305,7 +315,8 @@ void TEntity::WrapSubtree(Entity* inst) {
         }
         stack.push_back({entity, true});
         std::vector<Entity*> children = EntityListEntities_(entity, ENTITY_child_list);
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, false});
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back({*it, false});
     }
 }
 
@@ -346,6 +357,8 @@ void TEntity::DropSubtree(Entity* inst) {
     for (size_t i = 0; i < subtree.size(); ++i)
         for (Entity* child : EntityListEntities_(subtree[i], ENTITY_child_list))
             subtree.push_back(child);
+    // The engine frees the shadows of a freed caster or volume mesh with it: their wrappers go first.
+    TShadowObject::ForgetCasters(subtree);
     for (Entity* entity : subtree)
         if (std::shared_ptr<TEntity> obj = GetObject(entity)) obj->Drop();
 }

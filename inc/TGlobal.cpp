@@ -10,7 +10,11 @@
 #include "inc/TMatrix.h"
 #include "inc/TPick.h"
 #include "inc/TMesh.h"
+#include "inc/TOcTree.h"
 #include "inc/TPivot.h"
+#include "inc/TShadowObject.h"
+#include "inc/TTerrain.h"
+#include "inc/TTexture.h"
 #include "platform/BuildVariant.h"
 #include "platform/DebugLog.h"
 #include "platform/Graphics.h"
@@ -124,7 +128,7 @@ int TGlobal::InitGlobals() {
     TEntity::InitGlobals();
     TLight::InitGlobals();
     TPick::InitGlobals();
-    // The shadow and terrain types bind their statics here as they join the layer.
+    TShadowObject::InitGlobals();
 
     // The loader matrices and cube-map orders are made once; a second display keeps what the commands set.
     if (!Matrix_MD2) {
@@ -206,8 +210,12 @@ int TGlobal::ClearWorld(int entities, int brushes, int textures) {
         TPick::ent_list_id = 0;
         TPick::picked_ent.reset();
         TPick::picked_surface.reset();
+        TTerrain::terrain_list.Clear();
+        TTerrain::terrain_list_id = 0;
+        // Octree blocks hang under no entity: the walk from the root above does not reach them.
+        TOcTree::DropBlocks();
     }
-    // With textures, the texture type unregisters each texture of its list and empties both mirrors here.
+    if (clear_textures) TTexture::ClearListedTextures();
     ClearWorld_(clear_entities, clear_brushes, clear_textures);
     return 0;
 }

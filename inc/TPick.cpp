@@ -69,7 +69,8 @@ int TPick::CopyList_(TList<TEntity>& list) {
 
 void TPick::CatchUp() {
     const int size = StaticListSize_(PICK_class, PICK_ent_list);
-    while (ent_list_id < size) AddList_(ent_list);
+    while (ent_list_id < size)
+        AddList_(ent_list);
 }
 
 std::shared_ptr<TEntity> TPick::CameraPick(const std::shared_ptr<TCamera>& cam, float x, float y) {

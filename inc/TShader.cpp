@@ -105,15 +105,14 @@ std::shared_ptr<TShader> TShader::LoadShaderVGF(const std::string& ShaderName, c
                                                 const std::string& GshaderFileName,
                                                 const std::string& FshaderFileName) {
     CheckShaderFiles({&VshaderFileName, &GshaderFileName, &FshaderFileName});
-    return CreateObject(LoadShaderVGF_(ShaderName.c_str(), VshaderFileName.c_str(), GshaderFileName.c_str(),
-                                       FshaderFileName.c_str()));
+    return CreateObject(
+        LoadShaderVGF_(ShaderName.c_str(), VshaderFileName.c_str(), GshaderFileName.c_str(), FshaderFileName.c_str()));
 }
 
 std::shared_ptr<TShader> TShader::CreateShaderVGF(const std::string& ShaderName, const std::string& VshaderString,
-                                                  const std::string& GshaderString,
-                                                  const std::string& FshaderString) {
-    return CreateObject(CreateShaderVGF_(ShaderName.c_str(), VshaderString.c_str(), GshaderString.c_str(),
-                                         FshaderString.c_str()));
+                                                  const std::string& GshaderString, const std::string& FshaderString) {
+    return CreateObject(
+        CreateShaderVGF_(ShaderName.c_str(), VshaderString.c_str(), GshaderString.c_str(), FshaderString.c_str()));
 }
 
 int TShader::LinkShader() {

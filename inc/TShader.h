@@ -53,8 +53,7 @@ public:
                                                   const std::string& GshaderFileName,
                                                   const std::string& FshaderFileName);
     static std::shared_ptr<TShader> CreateShaderVGF(const std::string& ShaderName, const std::string& VshaderString,
-                                                    const std::string& GshaderString,
-                                                    const std::string& FshaderString);
+                                                    const std::string& GshaderString, const std::string& FshaderString);
     /// 1 when the program linked, 0 when it failed.
     int LinkShader();
 #endif
@@ -73,8 +72,7 @@ public:
     // --- samplers ---
     /// Puts tex into sampler slot index (0 to 254) under the uniform name; returns the wrapper of the texture now
     /// in the slot (made when it has none). A Null tex leaves the slot as it is; an empty slot gives Null.
-    std::shared_ptr<TTexture> ShaderTexture(const std::shared_ptr<TTexture>& tex, const std::string& name,
-                                            int index);
+    std::shared_ptr<TTexture> ShaderTexture(const std::shared_ptr<TTexture>& tex, const std::string& name, int index);
     /// The same with the slot flagged as a 3D sampler.
     int ShaderMaterial(const std::shared_ptr<TMaterial>& tex, const std::string& name, int index);
 

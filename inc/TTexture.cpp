@@ -71,6 +71,24 @@ void TTexture::InitStatics() {
     TTextureFilter::filter_list.Clear();
 }
 
+void TTexture::ClearListedTextures() {
+    for (int member : {TEXTURE_tex_list, TEXTURE_tex_list_all}) {
+        const std::list<Texture*>* engine_list = TextureStaticList_(nullptr, member);
+        if (!engine_list) continue;
+        for (Texture* t : *engine_list) {
+            std::shared_ptr<TTexture> obj = GetObject(t);
+            if (!obj) continue;
+            obj->pixmap = nullptr;
+            obj->ReleaseOwnFramebuffer();
+            FreeObject(t);
+            obj->exists = 0;
+        }
+    }
+    tex_list.Clear();
+    tex_list_all.Clear();
+    tex_list_id = tex_list_all_id = 0;
+}
+
 Texture* TTexture::Live(const char* operation) const {
     Require(exists != 0 && instance, operation, kNullObject);
     return instance;

@@ -85,6 +85,9 @@ public:
     static std::shared_ptr<TTexture> Wrap(Texture* inst);
     /// Start values of the type-level state (module set-up and test reset).
     static void InitStatics();
+    /// The API side of clearing the world's textures, run before the engine frees them: every listed texture's
+    /// wrapper is unregistered and marked freed, and both mirrors are emptied.
+    static void ClearListedTextures();
 
     /// Binds the fields to the engine texture, mirrors it into both lists; exists becomes 1.
     int InitFields();
@@ -150,9 +153,9 @@ public:
                                                            int frame_height, int first_frame, int frame_count,
                                                            std::shared_ptr<TTexture> tex = nullptr);
     /// A stream object is not a file name: it never loads.
-    static std::shared_ptr<TTexture> LoadAnimTextureStream(const platform::StreamPtr& url, int flags,
-                                                           int frame_width, int frame_height, int first_frame,
-                                                           int frame_count, std::shared_ptr<TTexture> tex = nullptr);
+    static std::shared_ptr<TTexture> LoadAnimTextureStream(const platform::StreamPtr& url, int flags, int frame_width,
+                                                           int frame_height, int first_frame, int frame_count,
+                                                           std::shared_ptr<TTexture> tex = nullptr);
     /// Six faces of frame_width x frame_height from the strip, by TGlobal's cube-map tables.
     static std::shared_ptr<TTexture> LoadCubeMapTextureStream(const std::string& url, int flags, int frame_width,
                                                               int frame_height, int first_frame, int frame_count,

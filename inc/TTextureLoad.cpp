@@ -212,8 +212,8 @@ std::shared_ptr<TTexture> TTexture::LoadAnimTextureStream(const std::string& url
 }
 
 std::shared_ptr<TTexture> TTexture::LoadCubeMapTextureStream(const std::string& url, int flags, int frame_width,
-                                                             int frame_height, int /*first_frame*/,
-                                                             int /*frame_count*/, std::shared_ptr<TTexture> tex) {
+                                                             int frame_height, int /*first_frame*/, int /*frame_count*/,
+                                                             std::shared_ptr<TTexture> tex) {
     LoadState s{std::move(tex), false, url};
     std::shared_ptr<TTexture> result;
     if (!Prepare(s, flags, frame_width, frame_height, 1, true, result)) return result;
@@ -238,12 +238,12 @@ std::shared_ptr<TTexture> TTexture::LoadCubeMapTextureStream(const std::string& 
         const int f = TGlobal::Cubemap_Frame[i];
         const int x = f % xframes, y = (f / xframes) % yframes;
         // Each face goes up flipped: its bottom row first.
-        CopyRect_(map->pixels.data(), pw, ph, x * frame_width, y * frame_height, cubemap->pixels.data(),
-                  frame_width, frame_height, bpp, 1);
+        CopyRect_(map->pixels.data(), pw, ph, x * frame_width, y * frame_height, cubemap->pixels.data(), frame_width,
+                  frame_height, bpp, 1);
         const int face = TGlobal::Cubemap_Face[i];
         if (IsCubeFace(face))
-            glTexImage2D(static_cast<GLenum>(face), 0, GL_RGBA, frame_width, frame_height, 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, cubemap->pixels.data());
+            glTexImage2D(static_cast<GLenum>(face), 0, GL_RGBA, frame_width, frame_height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         cubemap->pixels.data());
     }
     if (glGenerateMipmap) glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
     *t.texture = name;

@@ -11,10 +11,14 @@
 #include "inc/TMatrix.h"
 #include "inc/TMeshLoader.h"
 #include "inc/TPick.h"
+#include "inc/TOcTree.h"
 #include "inc/TQuaternion.h"
 #include "inc/TShader.h"
 #include "inc/TShaderObject.h"
+#include "inc/TShadowObject.h"
+#include "inc/TStencil.h"
 #include "inc/TSurface.h"
+#include "inc/TTerrain.h"
 
 namespace {
 
@@ -33,6 +37,10 @@ void StartValues() {
     TTexture::InitStatics();
     TShader::InitStatics();
     TShaderObject::InitStatics();
+    TTerrain::InitStatics();
+    TOcTree::InitStatics();
+    TShadowObject::InitStatics();
+    TStencil::InitStatics();
     TMatrix::matrix_map.clear();
     TQuaternion::quaternion_map.clear();
 }

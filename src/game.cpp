@@ -6,6 +6,14 @@
 #include "inc/TTexture.h"
 #include "src/extrafuncs.h"
 #include "src/launcher.h"
+#include "src/console.h"
+#include "src/hud.h"
+#include "src/FMV.h"
+#include "src/obj_light.h"
+#include "src/obj_node.h"
+#include "src/sound.h"
+#include "src/map.h"
+#include "src/resources.h"
 
 void Game::InitStatics() {
     EnableWorld = 1;
@@ -45,4 +53,13 @@ void ResetGameState() {
     Game::InitStatics();
     FrameRate::InitStatics();
     Launcher::InitStatics();
+    Console::InitStatics();
+    HUD::InitStatics();
+    SND::InitStatics();
+    T3DSound::InitStatics();
+    VekhollowMovie::InitStatics();
+    OBJ_Node::InitStatics();
+    OBJ_Light::InitStatics();
+    Resources::InitStatics();
+    Map::InitStatics();
 }

@@ -1,6 +1,8 @@
 #include "engine/api/Binding.h"
 
 #include "engine/api/RuntimeError.h"
+#include "engine/collision/Geosphere.h"
+#include "engine/collision/OcTree.h"
 #include "engine/collision/Pick.h"
 #include "engine/collision/Terrain.h"
 #include "engine/core/Action.h"
@@ -754,6 +756,10 @@ int EntityClassId_(Entity* entity) {
     if (dynamic_cast<Blob*>(entity)) return BLOB_class;
     if (dynamic_cast<FieldArray*>(entity)) return FIELDARRAY_class;
     if (dynamic_cast<ParticleEmitter*>(entity)) return PARTICLEEMITTER_class;
+    // The terrain kinds: a geosphere and an octree are also terrains.
+    if (dynamic_cast<Geosphere*>(entity)) return GEOSPHERE_class;
+    if (dynamic_cast<OcTree*>(entity)) return OCTREE_class;
+    if (dynamic_cast<Terrain*>(entity)) return TERRAIN_class;
     return ENTITY_class;
 }
 

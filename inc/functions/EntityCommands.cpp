@@ -168,6 +168,10 @@ float DeltaYaw(const std::shared_ptr<TEntity>& ent1, const std::shared_ptr<TEnti
     return Receiver(ent1, "DeltaYaw").DeltaYaw(ent2);
 }
 
+void AlignToVector(const std::shared_ptr<TEntity>& entity, float x, float y, float z, int axis, int rate) {
+    Receiver(entity, "AlignToVector").AlignToVector(x, y, z, axis, static_cast<float>(rate));
+}
+
 float GetMatElement(const std::shared_ptr<TEntity>& ent, int row, int col) {
     return Receiver(ent, "GetMatElement").GetMatElement(row, col);
 }
@@ -219,6 +223,18 @@ float AnimTime(const std::shared_ptr<TEntity>& ent) {
 
 int ExtractAnimSeq(const std::shared_ptr<TEntity>& ent, int first_frame, int last_frame, int seq) {
     return Receiver(ent, "ExtractAnimSeq").ExtractAnimSeq(first_frame, last_frame, seq);
+}
+
+int AddAnimSeq(const std::shared_ptr<TEntity>& ent, int length) {
+    return Receiver(ent, "AddAnimSeq").AddAnimSeq(length);
+}
+
+int LoadAnimSeq(const std::shared_ptr<TEntity>& ent, const std::string& file) {
+    return Receiver(ent, "LoadAnimSeq").LoadAnimSeq(file);
+}
+
+void SetAnimKey(const std::shared_ptr<TEntity>& ent, float frame, int pos_key, int rot_key, int scale_key) {
+    Receiver(ent, "SetAnimKey").SetAnimKey(frame, pos_key, rot_key, scale_key);
 }
 
 // These two go straight to the engine; a freed wrapper passes as Null rather than as its dead address.

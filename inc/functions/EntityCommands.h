@@ -28,7 +28,8 @@ float VectorYaw(float vx, float vy, float vz);
 std::shared_ptr<TCamera> CreateCamera(const std::shared_ptr<TEntity>& parent = nullptr);
 std::shared_ptr<TLight> CreateLight(int light_type = 1, const std::shared_ptr<TEntity>& parent = nullptr);
 std::shared_ptr<TPivot> CreatePivot(const std::shared_ptr<TEntity>& parent = nullptr);
-std::shared_ptr<TEntity> CopyEntity(const std::shared_ptr<TEntity>& ent, const std::shared_ptr<TEntity>& parent = nullptr);
+std::shared_ptr<TEntity> CopyEntity(const std::shared_ptr<TEntity>& ent,
+                                    const std::shared_ptr<TEntity>& parent = nullptr);
 void FreeEntity(const std::shared_ptr<TEntity>& ent);
 
 // --- hierarchy ---
@@ -55,6 +56,8 @@ float EntityRoll(const std::shared_ptr<TEntity>& ent, int glob = 0);
 float EntityDistance(const std::shared_ptr<TEntity>& ent1, const std::shared_ptr<TEntity>& ent2);
 float DeltaPitch(const std::shared_ptr<TEntity>& ent1, const std::shared_ptr<TEntity>& ent2);
 float DeltaYaw(const std::shared_ptr<TEntity>& ent1, const std::shared_ptr<TEntity>& ent2);
+/// Turns axis 1, 2 or 3 toward (x, y, z); the rate is whole here (1 turns all the way).
+void AlignToVector(const std::shared_ptr<TEntity>& entity, float x, float y, float z, int axis, int rate = 1);
 float GetMatElement(const std::shared_ptr<TEntity>& ent, int row, int col);
 void TFormPoint(float x, float y, float z, const std::shared_ptr<TEntity>& src_ent,
                 const std::shared_ptr<TEntity>& dest_ent);
@@ -72,6 +75,9 @@ void SetAnimTime(const std::shared_ptr<TEntity>& ent, float time, int seq = 0);
 int AnimLength(const std::shared_ptr<TEntity>& ent);
 float AnimTime(const std::shared_ptr<TEntity>& ent);
 int ExtractAnimSeq(const std::shared_ptr<TEntity>& ent, int first_frame, int last_frame, int seq = 0);
+int AddAnimSeq(const std::shared_ptr<TEntity>& ent, int length);
+int LoadAnimSeq(const std::shared_ptr<TEntity>& ent, const std::string& file);
+void SetAnimKey(const std::shared_ptr<TEntity>& ent, float frame, int pos_key = 1, int rot_key = 1, int scale_key = 1);
 /// Straight to the engine: 1 while the entity animates.
 int Animating(const std::shared_ptr<TEntity>& ent);
 /// Straight to the engine: the current sequence.

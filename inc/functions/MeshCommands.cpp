@@ -236,8 +236,7 @@ void BrushShininess(const std::shared_ptr<TBrush>& brush, float s) {
 }
 
 void BrushTexture(const std::shared_ptr<TBrush>& brush, const std::shared_ptr<TTexture>& tex, int frame, int index) {
-    // The brush holds engine textures: the wrapper crosses as its engine object.
-    Receiver(brush, "BrushTexture").BrushTexture(TTexture::GetInstance(tex), frame, index);
+    Receiver(brush, "BrushTexture").BrushTexture(tex, frame, index);
 }
 
 void FreeBrush(const std::shared_ptr<TBrush>& brush) {
@@ -245,5 +244,5 @@ void FreeBrush(const std::shared_ptr<TBrush>& brush) {
 }
 
 std::shared_ptr<TTexture> GetBrushTexture(const std::shared_ptr<TBrush>& brush, int index) {
-    return TTexture::Wrap(Receiver(brush, "GetBrushTexture").GetBrushTexture(index));
+    return Receiver(brush, "GetBrushTexture").GetBrushTexture(index);
 }

@@ -2,12 +2,18 @@
 
 #include "engine/api/Functions.h"
 #include "engine/api/RuntimeError.h"
+#include "engine/collision/Geosphere.h"
 #include "inc/TEntity.h"
+#include "inc/TGeosphere.h"
 #include "inc/TGlobal.h"
 #include "inc/TMaterial.h"
 #include "inc/TMesh.h"
+#include "inc/TOcTree.h"
 #include "inc/TShader.h"
+#include "inc/TShadowObject.h"
+#include "inc/TStencil.h"
 #include "inc/TSurface.h"
+#include "inc/TTerrain.h"
 #include "inc/TTexture.h"
 
 namespace {
@@ -191,4 +197,118 @@ void ShadeMesh(const std::shared_ptr<TMesh>& mesh, const std::shared_ptr<TShader
 void ShadeEntity(const std::shared_ptr<TEntity>& ent, const std::shared_ptr<TShader>& material) {
     Entity* inst = LiveEntity(ent, "ShadeEntity");
     ShadeEntity_(inst, MaterialOrNull(material, "ShadeEntity"));
+}
+
+// --- terrains ---
+
+std::shared_ptr<TTerrain> CreateTerrain(int size, const std::shared_ptr<TEntity>& parent) {
+    return TTerrain::CreateTerrain(size, parent);
+}
+
+std::shared_ptr<TTerrain> LoadTerrain(const std::string& file, const std::shared_ptr<TEntity>& parent) {
+    return TTerrain::LoadTerrain(file, parent);
+}
+
+void ModifyTerrain(const std::shared_ptr<TTerrain>& terr, int x, int z, float new_height) {
+    Receiver(terr, "ModifyTerrain").ModifyTerrain(x, z, new_height);
+}
+
+float TerrainHeight(const std::shared_ptr<TTerrain>& terr, int x, int z) {
+    return Receiver(terr, "TerrainHeight").TerrainHeight(x, z);
+}
+
+float TerrainX(const std::shared_ptr<TTerrain>& terr, float x, float y, float z) {
+    return Receiver(terr, "TerrainX").TerrainX(x, y, z);
+}
+
+float TerrainY(const std::shared_ptr<TTerrain>& terr, float x, float y, float z) {
+    return Receiver(terr, "TerrainY").TerrainY(x, y, z);
+}
+
+float TerrainZ(const std::shared_ptr<TTerrain>& terr, float x, float y, float z) {
+    return Receiver(terr, "TerrainZ").TerrainZ(x, y, z);
+}
+
+// --- geospheres ---
+
+std::shared_ptr<TGeosphere> CreateGeosphere(int size, const std::shared_ptr<TEntity>& parent) {
+    return TGeosphere::CreateGeosphere(size, parent);
+}
+
+std::shared_ptr<TGeosphere> LoadGeosphere(const std::string& file, const std::shared_ptr<TEntity>& parent) {
+    return TGeosphere::LoadGeosphere(file, parent);
+}
+
+void ModifyGeosphere(const std::shared_ptr<TGeosphere>& geo, int x, int z, float new_height) {
+    Receiver(geo, "ModifyGeosphere").ModifyGeosphere(x, z, new_height);
+}
+
+void GeosphereHeight(const std::shared_ptr<TGeosphere>& geo, float h) {
+    // Straight to the engine, but a Null geosphere is still the null-object error: the engine would write
+    // through it.
+    GeosphereHeight_(static_cast<Geosphere*>(LiveEntity(geo, "GeosphereHeight")), h);
+}
+
+// --- octrees ---
+
+std::shared_ptr<TOcTree> CreateOcTree(float w, float h, float d, const std::shared_ptr<TEntity>& parent_ent) {
+    return TOcTree::CreateOcTree(w, h, d, parent_ent);
+}
+
+void OctreeBlock(const std::shared_ptr<TOcTree>& octree, const std::shared_ptr<TMesh>& mesh, int level, float X,
+                 float Y, float Z, float Near, float Far) {
+    Receiver(octree, "OctreeBlock").OctreeBlock(mesh, level, X, Y, Z, Near, Far);
+}
+
+void OctreeMesh(const std::shared_ptr<TOcTree>& octree, const std::shared_ptr<TMesh>& mesh, int level, float X, float Y,
+                float Z, float Near, float Far) {
+    Receiver(octree, "OctreeMesh").OctreeMesh(mesh, level, X, Y, Z, Near, Far);
+}
+
+// --- shadows ---
+
+std::shared_ptr<TShadowObject> CreateShadow(const std::shared_ptr<TMesh>& parent, int Static) {
+    return TShadowObject::CreateShadow(parent, Static);
+}
+
+void FreeShadow(const std::shared_ptr<TShadowObject>& shad) {
+    Receiver(shad, "FreeShadow").FreeShadow();
+}
+
+void ResetShadow(const std::shared_ptr<TShadowObject>& shad) {
+    Receiver(shad, "ResetShadow").ResetShadow();
+}
+
+void SetShadowColor(int R, int G, int B, int A) {
+    SetShadowColor_(R, G, B, A);
+}
+
+// --- stencils ---
+
+std::shared_ptr<TStencil> CreateStencil() {
+    return TStencil::CreateStencil();
+}
+
+void StencilAlpha(const std::shared_ptr<TStencil>& stencil, float a) {
+    Receiver(stencil, "StencilAlpha").StencilAlpha(a);
+}
+
+void StencilClsColor(const std::shared_ptr<TStencil>& stencil, float r, float g, float b) {
+    Receiver(stencil, "StencilClsColor").StencilClsColor(r, g, b);
+}
+
+void StencilClsMode(const std::shared_ptr<TStencil>& stencil, int cls_color, int cls_zbuffer) {
+    Receiver(stencil, "StencilClsMode").StencilClsMode(cls_color, cls_zbuffer);
+}
+
+void StencilMesh(const std::shared_ptr<TStencil>& stencil, const std::shared_ptr<TMesh>& mesh, int Mode) {
+    Receiver(stencil, "StencilMesh").StencilMesh(mesh, Mode);
+}
+
+void StencilMode(const std::shared_ptr<TStencil>& stencil, int m, int o) {
+    Receiver(stencil, "StencilMode").StencilMode(m, o);
+}
+
+void UseStencil(const std::shared_ptr<TStencil>& stencil) {
+    TStencil::UseStencil(stencil);
 }

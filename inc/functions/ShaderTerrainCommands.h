@@ -8,10 +8,15 @@
 #include <string>
 
 class TEntity;
+class TGeosphere;
 class TMaterial;
 class TMesh;
+class TOcTree;
 class TShader;
+class TShadowObject;
+class TStencil;
 class TSurface;
+class TTerrain;
 class TTexture;
 
 // --- shaders and materials ---
@@ -74,3 +79,45 @@ void ShadeSurface(const std::shared_ptr<TSurface>& surf, const std::shared_ptr<T
 void ShadeMesh(const std::shared_ptr<TMesh>& mesh, const std::shared_ptr<TShader>& material);
 /// A terrain kind keeps the material as its own; a mesh is handled as by ShadeMesh; other entities are left alone.
 void ShadeEntity(const std::shared_ptr<TEntity>& ent, const std::shared_ptr<TShader>& material);
+
+// --- terrains (heights stored 0 to 1, grid points 0 to the size on both axes) ---
+std::shared_ptr<TTerrain> CreateTerrain(int size, const std::shared_ptr<TEntity>& parent);
+std::shared_ptr<TTerrain> LoadTerrain(const std::string& file, const std::shared_ptr<TEntity>& parent);
+void ModifyTerrain(const std::shared_ptr<TTerrain>& terr, int x, int z, float new_height);
+float TerrainHeight(const std::shared_ptr<TTerrain>& terr, int x, int z);
+float TerrainX(const std::shared_ptr<TTerrain>& terr, float x, float y, float z);
+float TerrainY(const std::shared_ptr<TTerrain>& terr, float x, float y, float z);
+float TerrainZ(const std::shared_ptr<TTerrain>& terr, float x, float y, float z);
+
+// --- geospheres ---
+std::shared_ptr<TGeosphere> CreateGeosphere(int size, const std::shared_ptr<TEntity>& parent);
+std::shared_ptr<TGeosphere> LoadGeosphere(const std::string& file, const std::shared_ptr<TEntity>& parent);
+void ModifyGeosphere(const std::shared_ptr<TGeosphere>& geo, int x, int z, float new_height);
+void GeosphereHeight(const std::shared_ptr<TGeosphere>& geo, float h);
+
+// --- octrees ---
+std::shared_ptr<TOcTree> CreateOcTree(float w, float h, float d, const std::shared_ptr<TEntity>& parent_ent);
+void OctreeBlock(const std::shared_ptr<TOcTree>& octree, const std::shared_ptr<TMesh>& mesh, int level, float X,
+                 float Y, float Z, float Near, float Far);
+void OctreeMesh(const std::shared_ptr<TOcTree>& octree, const std::shared_ptr<TMesh>& mesh, int level, float X, float Y,
+                float Z, float Near, float Far);
+
+// --- shadows ---
+/// Only the low byte of Static counts (non-zero: a static caster).
+std::shared_ptr<TShadowObject> CreateShadow(const std::shared_ptr<TMesh>& parent, int Static);
+void FreeShadow(const std::shared_ptr<TShadowObject>& shad);
+/// The shadow's volume is rebuilt at the next shadow pass.
+void ResetShadow(const std::shared_ptr<TShadowObject>& shad);
+/// Colour and opacity of every shadow's shade, each 0 to 255.
+void SetShadowColor(int R, int G, int B, int A);
+
+// --- stencils ---
+std::shared_ptr<TStencil> CreateStencil();
+void StencilAlpha(const std::shared_ptr<TStencil>& stencil, float a);
+/// Colour in 0-255.
+void StencilClsColor(const std::shared_ptr<TStencil>& stencil, float r, float g, float b);
+void StencilClsMode(const std::shared_ptr<TStencil>& stencil, int cls_color, int cls_zbuffer);
+void StencilMesh(const std::shared_ptr<TStencil>& stencil, const std::shared_ptr<TMesh>& mesh, int Mode);
+void StencilMode(const std::shared_ptr<TStencil>& stencil, int m, int o);
+/// Null switches the stencil test off.
+void UseStencil(const std::shared_ptr<TStencil>& stencil);

@@ -3,6 +3,7 @@
 #include "IncFixture.h"
 
 #include "engine/api/Functions.h"
+#include "engine/geometry/Texture.h"
 #include "inc/TAnimationKeys.h"
 #include "inc/TBone.h"
 #include "inc/TBrush.h"
@@ -12,6 +13,7 @@
 #include "inc/TMesh.h"
 #include "inc/TPick.h"
 #include "inc/TPivot.h"
+#include "inc/TSurface.h"
 #include "inc/TTexture.h"
 
 #include <vector>
@@ -36,7 +38,8 @@ TEST_F(BoneKeysPickTest, KeysRecordsResizeCopyAndRefuseOtherTracks) {
     float* px = keys->AnimationKeysFloatArrayResize(ANIMATIONKEYS_px, 11);
     ASSERT_NE(px, nullptr);
     EXPECT_EQ(std::vector<float>(px, px + 11), std::vector<float>(11, 0));
-    for (int i = 0; i < 11; ++i) px[i] = static_cast<float>(i);
+    for (int i = 0; i < 11; ++i)
+        px[i] = static_cast<float>(i);
     px = keys->AnimationKeysFloatArrayResize(ANIMATIONKEYS_px, 5);
     EXPECT_EQ(std::vector<float>(px, px + 5), (std::vector<float>{0, 1, 2, 3, 4})) << "shrinking keeps the head";
     keys->px = px;
@@ -66,7 +69,7 @@ TEST_F(BoneKeysPickTest, KeysRecordsResizeCopyAndRefuseOtherTracks) {
 }
 
 TEST_F(BoneKeysPickTest, BonesAreWrappedOnceAndLeaveTheirMeshWhenFreed) {
-    auto mesh = NewMesh();
+    auto mesh = TMesh::CreateObject(CreateCube_(nullptr));
     auto first = TBone::CreateBone(mesh, mesh);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(mesh->is_anim, 1);
@@ -82,6 +85,12 @@ TEST_F(BoneKeysPickTest, BonesAreWrappedOnceAndLeaveTheirMeshWhenFreed) {
 
     auto second = TBone::CreateBone(mesh, first);
     EXPECT_EQ(mesh->bones.ToVector(), (std::vector<std::shared_ptr<TEntity>>{first, second}));
+    // The first bone made the mesh's animation surfaces; their wrappers read the new arrays.
+    EXPECT_EQ(mesh->anim_surf_list.Count(), 1);
+    for (const std::shared_ptr<TSurface>& anim_surf : mesh->anim_surf_list) {
+        EXPECT_EQ(anim_surf->vert_coords, SurfaceFloat_(anim_surf->instance, SURFACE_vert_coords));
+        EXPECT_EQ(anim_surf->vert_weight4, SurfaceFloat_(anim_surf->instance, SURFACE_vert_weight4));
+    }
     EXPECT_EQ(second->parent.lock(), first);
 
     // New keys for a bone replace its record; the old record's wrapper does not outlive it.
@@ -199,14 +208,29 @@ TEST_F(BoneKeysPickTest, SequencesNamesAndBrushesRebindWhatTheEngineMoved) {
     ASSERT_TRUE(b1 && b2);
     EXPECT_NE(b1, b2);
     EXPECT_NE(b1->instance, TBrush::GetInstance(pivot->brush));
-    auto tex = TTexture::Wrap(NewTexture_());
+    // A bare texture in no list: the test owns it, and the brushes only point at it.
+    std::unique_ptr<Texture> bare(NewTexture_());
+    auto tex = TTexture::Wrap(bare.get());
     auto child = TPivot::CreatePivot(pivot);
     pivot->EntityTexture(tex, 0, 1);
-    EXPECT_EQ(pivot->brush->tex[1], TTexture::GetInstance(tex));
+    EXPECT_EQ(pivot->brush->tex[1], tex);
     EXPECT_EQ(child->brush->tex[1], nullptr) << "only the entity's own brush takes the texture";
     pivot->PaintEntity(b1);
     EXPECT_EQ(pivot->brush->tex[1], nullptr) << "the painted brush had no texture";
-    FreeTexture_(TTexture::GetInstance(tex));
+    TTexture::FreeObject(bare.get());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BoneKeysPickTest, TheAnimationStepsTakeMeshesOnly) {
+    auto cube = TMesh::CreateObject(CreateCube_(nullptr));
+    auto bone = TBone::CreateBone(cube, cube);
+    EXPECT_EQ(TAnimation::AnimateMesh3(cube), 0);
+    EXPECT_EQ(TAnimation::VertexDeform(cube), 0);
+    EXPECT_THROW(TAnimation::AnimateMesh(bone, 0, 0, 1), RuntimeError) << "a bone is not a mesh";
+    EXPECT_THROW(TAnimation::AnimateMesh2(nullptr, 0, 0, 1), RuntimeError);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "inc/TBrush.h"
 #include "inc/TEntity.h"
 #include "inc/TSurface.h"
+#include "inc/TTexture.h"
 
 #include <string>
 
@@ -42,7 +43,7 @@ TEST_F(BrushTest, SettersReachTheEngineValues) {
 
 TEST_F(BrushTest, TextureSlotsCountFromTheHighestAndRefuseABadIndexBeforeWriting) {
     auto brush = TBrush::CreateBrush();
-    Texture* tex = NewTexture_();
+    auto tex = TTexture::NewTexture();
     brush->BrushTexture(tex, 0, 3);
     EXPECT_EQ(*brush->no_texs, 4);
     EXPECT_EQ(brush->tex[3], tex);
@@ -59,7 +60,8 @@ TEST_F(BrushTest, TextureSlotsCountFromTheHighestAndRefuseABadIndexBeforeWriting
     EXPECT_EQ(*brush->no_texs, 4);
     EXPECT_THROW(brush->BrushTexture(nullptr, 0, 0), RuntimeError);
     EXPECT_EQ(brush->GetBrushTexture(0), nullptr);
-    FreeTexture_(tex);
+    tex->FreeTexture();
+    EXPECT_THROW(brush->BrushTexture(tex, 0, 0), RuntimeError) << "a freed texture never reaches the engine";
 }
 
 TEST_F(BrushTest, CompareBrushesIgnoresTheNameAndTakesNullBrushes) {

@@ -205,6 +205,15 @@ TEST_F(EntityCommandsTest, CommandsReachTheirOperationsOnAHeadlessScene) {
              EXPECT_EQ(AnimTime(a), 0);
              EXPECT_EQ(AnimSeq(a), 0);
          }},
+        {"sequences, keys and alignment",
+         [&] {
+             EXPECT_EQ(AddAnimSeq(a, 5), 0) << "a pivot has nothing to animate";
+             EXPECT_EQ(LoadAnimSeq(a, "no/such/model.b3d"), 0);
+             SetAnimKey(a, 0);
+             RotateEntity(b, 0, 0, 0);
+             AlignToVector(b, 1, 0, 0, 3, 1);
+             EXPECT_NEAR(EntityYaw(b, 1), -90, 1e-3f) << "the z axis turned all the way to world +x";
+         }},
         {"names",
          [&] {
              NameEntity(a, "lamp post");
@@ -237,6 +246,8 @@ TEST_F(EntityCommandsTest, ANullReceiverStopsEachFamilyBeforeAnythingRuns) {
     ExpectNullObject("CameraZoom", [&] { CameraZoom(no_cam, 2); });
     ExpectNullObject("EntityInView", [&] { EntityInView(live, no_cam); });
     ExpectNullObject("LightColor", [&] { LightColor(no_light, 1, 2, 3); });
+    ExpectNullObject("AlignToVector", [&] { AlignToVector(no_ent, 1, 0, 0, 3); });
+    ExpectNullObject("AddAnimSeq", [&] { AddAnimSeq(no_ent, 1); });
     // A freed object counts as Null in the operation it reaches.
     auto gone = CreatePivot();
     FreeEntity(gone);
@@ -336,7 +347,8 @@ TEST_F(EntityCommandsTest, FreeingInEveryOrderLeavesNothingRegistered) {
         Animate(cube, 1);
         EntityPickMode(lamp, 1);
         const std::vector<std::shared_ptr<TEntity>> all = {top, cam, lamp, cube};
-        for (int i : order) FreeEntity(all[i]);
+        for (int i : order)
+            FreeEntity(all[i]);
         for (const auto& ent : all) {
             EXPECT_EQ(ent->exists, 0);
             EXPECT_EQ(ent->mat, nullptr);

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <functional>
 #include <set>
 #include <string>
@@ -45,7 +46,12 @@ protected:
             fn();
             ADD_FAILURE() << trace << ": no error";
         } catch (const RuntimeError& e) {
-            EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << trace << ": " << e.what();
+            // Arguments say "null object", receivers the run-time error's "Null object": compare without case.
+            std::string what = e.what();
+            for (char& c : what) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            std::string want = text;
+            for (char& c : want) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            EXPECT_NE(what.find(want), std::string::npos) << trace << ": " << e.what();
         }
     }
 };

@@ -4,6 +4,7 @@
 
 #include "engine/api/Binding.h"
 #include "engine/api/Functions.h"
+#include "engine/geometry/Mesh.h"
 #include "engine/geometry/Texture.h"
 #include "inc/TSprite.h"
 #include "inc/TSurface.h"
@@ -69,6 +70,14 @@ TEST_F(TextureApiTest, ANewTextureIsBoundToTheEngineDefaults) {
     *tex->width = 256;
     *tex->height = 64;
     EXPECT_EQ(tex->Mipmaps(), 9);
+
+    auto copy = CopyTexture(tex);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->instance, tex->instance);
+    EXPECT_EQ(copy->exists, 1);
+    EXPECT_EQ(*copy->width, 256);
+    EXPECT_EQ(*copy->blend, 3);
+    EXPECT_FLOAT_EQ(*copy->u_scale, 0.5f);
 }
 
 TEST_F(TextureApiTest, MirroredListsFollowTheEngineListsWithoutRepeats) {
@@ -289,6 +298,13 @@ TEST_F(TextureApiTest, ANewSpriteReadsItsDefaultsAndMapsTextureCells) {
     EXPECT_FLOAT_EQ(VertexRed_(quad, 2), 255.0f);
     EXPECT_FLOAT_EQ(VertexAlpha_(quad, 2), 1.0f);
 
+    // A texture that does not load leaves the sprite untextured, drawn additively for flag 1.
+    auto plain = LoadSprite("grelmoth_no_such_sprite.png", 1);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(static_cast<Mesh*>(plain->instance)->brush.tex[0], nullptr);
+    EXPECT_EQ(static_cast<Mesh*>(plain->instance)->brush.blend, 3);
+    EXPECT_EQ(static_cast<Mesh*>(LoadSprite("grelmoth_no_such_sprite.png", 4)->instance)->brush.blend, 0);
+
     auto copy = sprite->CopyEntity();
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, sprite);
@@ -363,8 +379,7 @@ TEST_F(TextureApiTest, TheImageLoaderRefusesWhatItCannotDecode) {
 }
 
 TEST_F(TextureApiTest, TheImageLoaderIsAskedFirstOnceRegistered) {
-    // A grey-with-alpha file: the platform's own loader would also read it, so the chain order shows in the
-    // format only through the result of a file it alone cannot read: a JPEG.
+    // The platform's own loader reads PNG only: a JPEG loads once this loader is in the chain.
     const std::string path = texfiles::TempPath("first.jpg");
     const std::string jpeg = Encode(3, std::vector<unsigned char>(4 * 4 * 3, 200), 4, 4, true);
     texfiles::WriteBytes(path, std::vector<unsigned char>(jpeg.begin(), jpeg.end()));

@@ -6,8 +6,11 @@
 #include "inc/TFlensk2D.h"
 #include "inc/TGlobal.h"
 #include "inc/TLight.h"
+#include "inc/TMesh.h"
+#include "inc/TPick.h"
 #include "inc/TPivot.h"
 #include "inc/Tessaloom.h"
+#include "inc/functions/EntityCommands.h"
 #include "platform/GL.h"
 #include "platform/Window.h"
 #include "support/EngineFixture.h"
@@ -118,6 +121,37 @@ TEST_F(CameraLightGLTest, TheSwitchBackTo3DRestoresLiveFogAndNeverUsesAFreedCame
     End2D();
     glGetFloatv(GL_FOG_END, &fog_end);
     EXPECT_EQ(fog_end, 7.0f) << "nothing was read from the freed camera";
+}
+
+TEST_F(CameraLightGLTest, RenderedCamerasProjectPickAndSeeThroughTheCommands) {
+    auto cam = CreateCamera();
+    auto cube = TMesh::CreateObject(CreateCube_(nullptr));
+    PositionEntity(cube, 0, 0, 5);
+    EntityPickMode(cube, 2);
+    RenderWorld();
+
+    // The cube's centre projects to the middle of the window, window y measured from the top.
+    CameraProject(cam, 0, 0, 5);
+    EXPECT_NEAR(ProjectedX(), kWidth / 2.0f, 0.5f);
+    EXPECT_NEAR(ProjectedY(), kHeight / 2.0f, 0.5f);
+    EXPECT_EQ(ProjectedX(), ProjectedX()) << "the results stay until the next projection";
+    EXPECT_GT(EntityInView(cube, cam), 0);
+    PositionEntity(cube, 0, 0, -5);
+    EXPECT_EQ(EntityInView(cube, cam), 0) << "behind the camera";
+    PositionEntity(cube, 0, 0, 5);
+
+    // A pick through the middle of the window meets the cube's near face; a corner ray misses it.
+    EXPECT_EQ(CameraPick(cam, kWidth / 2.0f, kHeight / 2.0f), cube);
+    EXPECT_NEAR(PickedZ(), 4, 1e-3f);
+    EXPECT_NEAR(PickedNZ(), -1, 1e-3f);
+    EXPECT_EQ(PickedEntity(), cube);
+    EXPECT_EQ(CameraPick(cam, 0, 0), nullptr);
+    EXPECT_EQ(PickedTime(), 1);
+    UpdateWorld(1);
+    ClearWorld(1, 0, 0);
+    EXPECT_EQ(TPick::ent_list.Count(), 0);
+    EXPECT_EQ(TPick::picked_ent, nullptr) << "no wrapper of a cleared world stays reachable";
+    EXPECT_EQ(cube->exists, 0);
 }
 
 } // namespace

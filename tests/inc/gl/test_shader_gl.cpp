@@ -1,6 +1,7 @@
 // Off-screen GL tests of the shader material types and their commands. They draw into the window that the
 // program's main (in test_camera_light_gl.cpp) opened, a 64 x 48 one.
 #include "engine/api/Functions.h"
+#include "engine/collision/Terrain.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Global.h"
 #include "engine/geometry/Brush.h"
@@ -13,6 +14,8 @@
 #include "inc/TPivot.h"
 #include "inc/TShader.h"
 #include "inc/TShaderObject.h"
+#include "inc/TStencil.h"
+#include "inc/TTerrain.h"
 #include "inc/TTexture.h"
 #include "inc/Tessaloom.h"
 #include "inc/functions/ShaderTerrainCommands.h"
@@ -269,7 +272,7 @@ TEST_F(ShaderGLTest, AmbientShaderNullSwitchesItOffOnBothSides) {
     EXPECT_EQ(Global::ambient_shader, nullptr);
 }
 
-TEST_F(ShaderGLTest, ShadeEntityLeavesEntitiesThatAreNoMeshesAlone) {
+TEST_F(ShaderGLTest, ShadeEntityGivesTerrainsTheirOwnMaterialAndLeavesOtherKindsAlone) {
     auto shader = CreateShader("e", kPassVertex, kUniformFragment);
     auto pivot = TPivot::CreatePivot();
     EXPECT_NO_THROW(ShadeEntity(pivot, shader));
@@ -277,6 +280,18 @@ TEST_F(ShaderGLTest, ShadeEntityLeavesEntitiesThatAreNoMeshesAlone) {
     ShadeEntity(quad, shader);
     Mesh* mesh = static_cast<Mesh*>(TEntity::GetInstance(quad));
     EXPECT_EQ(mesh->surf_list[0]->ShaderMat, TShader::GetInstance(shader));
+
+    auto terrain = CreateTerrain(4, nullptr);
+    ShadeEntity(terrain, shader);
+    auto* engine_terrain = static_cast<Terrain*>(TEntity::GetInstance(terrain));
+    EXPECT_EQ(engine_terrain->ShaderMat, TShader::GetInstance(shader));
+    EXPECT_EQ(terrain->ShaderMat, nullptr) << "read when the fields were bound, not since";
+    EXPECT_EQ(CreateTerrain(4, nullptr)->CopyEntity()->ShaderMat, nullptr);
+    EXPECT_EQ(terrain->CopyEntity()->ShaderMat, shader) << "a copy keeps the material and binds it";
+
+    // Freeing the material takes it off the terrain in the engine.
+    shader->FreeShader();
+    EXPECT_EQ(engine_terrain->ShaderMat, nullptr);
 }
 
 TEST_F(ShaderGLTest, ShaderObjectsAttachLinkAndDeleteOnce) {
@@ -305,6 +320,14 @@ TEST_F(ShaderGLTest, ShaderObjectsAttachLinkAndDeleteOnce) {
     // Freeing the material takes its objects with it: the wrapper may not reach the deleted object.
     shader->FreeShader();
     EXPECT_THROW(vert->AttachVertShader(TShader::CreateShaderMaterial("other")), RuntimeError);
+}
+
+TEST_F(ShaderGLTest, UseStencilLeavesTheTestOnAndNullSwitchesItOff) {
+    auto stencil = CreateStencil();
+    UseStencil(stencil);
+    EXPECT_TRUE(glIsEnabled(GL_STENCIL_TEST));
+    UseStencil(nullptr);
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // and read back from GL, reuse of loaded textures, hostile files, and render to texture. The context is the one
 // the program's main opened (64 x 48).
 #include "engine/api/Functions.h"
+#include "engine/api/RuntimeError.h"
 #include "engine/core/Global.h"
 #include "engine/geometry/Texture.h"
 #include "inc/TCamera.h"
@@ -266,6 +267,43 @@ TEST_F(TextureGLApiTest, ATextureLoadedTwiceIsOneTextureWithOneLogLine) {
     EXPECT_NE(*third->texture, 0u);
 }
 
+TEST_F(TextureGLApiTest, ClearingTheWorldsTexturesDropsTheirWrappersFirst) {
+    const std::string path = TempPath("cleared.png");
+    WritePng(path, 2, 2, Solid(2, 2, 50, 60, 70));
+    auto loaded = LoadTexture(path, 1);
+    auto created = CreateTexture(4, 4);
+    ASSERT_NE(loaded, nullptr);
+    TGlobal::ClearWorld(0, 0, 1);
+    EXPECT_EQ(loaded->exists, 0);
+    EXPECT_EQ(TTexture::GetInstance(loaded), nullptr) << "the freed engine texture is never reached again";
+    EXPECT_THROW(TextureName(loaded), RuntimeError);
+    EXPECT_EQ(TTexture::tex_list.Count(), 0);
+    EXPECT_EQ(TTexture::tex_list_all.Count(), 0);
+    EXPECT_EQ(created->exists, 1) << "a created texture is in no list and stays";
+    EXPECT_EQ(TextureWidth(created), 4);
+
+    auto again = LoadTexture(path, 1);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, loaded);
+    EXPECT_EQ(TTexture::tex_list.Count(), 1);
+}
+
+TEST_F(TextureGLApiTest, TheEnginesOwnLoaderRunsWhenChosen) {
+    const std::string path = TempPath("engine.png");
+    WritePng(path, 4, 2, Solid(4, 2, 0, 128, 0));
+    TGlobal::Texture_Loader = 2;
+    auto tex = LoadTexture(path, 1);
+    auto strip = LoadAnimTexture(path, 16, 2, 2, 0, 2);
+    TGlobal::Texture_Loader = 1;
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(TTexture::GetObject(tex->instance), tex);
+    EXPECT_EQ(TextureWidth(tex), 4);
+    EXPECT_EQ(At(Read(*tex->texture, GL_TEXTURE_2D, GL_TEXTURE_2D, 4, 2), 4, 3, 1), (Rgba{0, 128, 0, 255}));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(*strip->no_frames, 2);
+    EXPECT_EQ(TextureWidth(strip), 2);
+}
+
 TEST_F(TextureGLApiTest, AMissingPathFallsBackToItsBareName) {
     const std::string dir = ::testing::TempDir();
     const std::string was = platform::CurrentDir();
@@ -292,9 +330,14 @@ TEST_F(TextureGLApiTest, HostileFilesAndFramesFailCleanly) {
     const char side[4] = {0, 0, 0x75, 0x30};
     huge.replace(16, 4, side, 4);
     huge.replace(20, 4, side, 4);
-    const std::vector<std::pair<const char*, std::string>> files = {
-        {"empty", ""}, {"garbage", "garbage that is no picture"}, {"truncated", png.substr(0, png.size() - 20)},
-        {"huge", huge + std::string(64, '\0')}};
+    // A whole picture whose header says it is 0 pixels wide.
+    std::string zero_wide = png;
+    zero_wide.replace(16, 4, std::string(4, '\0'));
+    const std::vector<std::pair<const char*, std::string>> files = {{"empty", ""},
+                                                                    {"garbage", "garbage that is no picture"},
+                                                                    {"truncated", png.substr(0, png.size() - 20)},
+                                                                    {"huge", huge + std::string(64, '\0')},
+                                                                    {"zero wide", zero_wide}};
     for (const auto& [what, bytes] : files) {
         const std::string path = TempPath("hostile.png");
         texfiles::WriteBytes(path, std::vector<unsigned char>(bytes.begin(), bytes.end()));
@@ -310,8 +353,7 @@ TEST_F(TextureGLApiTest, HostileFilesAndFramesFailCleanly) {
         const char* what;
         int flags, fw, fh, first, count;
     };
-    for (Frames f : {Frames{"frame wider than the picture", 1, 16, 8, 0, 2},
-                     Frames{"no frames", 1, 4, 4, 0, 0},
+    for (Frames f : {Frames{"frame wider than the picture", 1, 16, 8, 0, 2}, Frames{"no frames", 1, 4, 4, 0, 0},
                      Frames{"more frames than the picture holds", 1, 4, 4, 1, 4},
                      Frames{"cube face larger than the picture", 129, 16, 16, 0, 1},
                      Frames{"cube face of size 0", 129, 0, 4, 0, 1}})
@@ -400,3 +442,20 @@ TEST_F(TextureGLApiTest, TheDepthCopyHoldsDepth) {
 }
 
 } // namespace
+
+TEST_F(TextureGLApiTest, ClearingTheWorldWithTexturesLeavesNoWrapperOfAFreedTexture) {
+    const std::string path = TempPath("cleared.png");
+    WritePng(path, 2, 2, Solid(2, 2, 9, 9, 9));
+    auto loaded = LoadTexture(path, 1);
+    ASSERT_NE(loaded, nullptr);
+    Texture* engine_texture = loaded->instance;
+    TGlobal::ClearWorld(1, 1, 0);
+    EXPECT_EQ(loaded->exists, 1) << "a clear without textures keeps them";
+    TGlobal::ClearWorld(1, 1, 1);
+    EXPECT_EQ(loaded->exists, 0);
+    EXPECT_EQ(TTexture::GetObject(engine_texture), nullptr);
+    EXPECT_EQ(TTexture::tex_list.Count(), 0);
+    EXPECT_EQ(TTexture::tex_list_all.Count(), 0);
+    // A second free of the dropped wrapper does nothing.
+    EXPECT_EQ(loaded->FreeTexture(), 0);
+}

@@ -1,0 +1,5 @@
+#include "src/report.h"
+
+#include "src/console.h"
+
+void ReportToConsole(const std::string& line) { Console::AddText(line); }
