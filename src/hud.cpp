@@ -2,6 +2,8 @@
 
 #include "src/extrafuncs.h"
 #include "src/game.h"
+#include "src/inventory.h"
+#include "src/map.h"
 
 void HUD::InitStatics() {
     Crosshair.reset();
@@ -67,4 +69,13 @@ void HUD::Draw(const View& view, platform::ImagePtr& thumb, float& fade) {
         if (fade == 0) thumb.reset();
         platform::SetAlpha(1);
     }
+}
+
+void HUD::UpdateHUD() {
+    View view;
+    // GAME-CALLS: the player's presence, health and stamina (OBJ_Player) once it lands; until then there is none.
+    view.inventory = Inventory::IsInInventory != 0;
+    view.width = Game::VirtualWidth;
+    view.height = Game::VirtualHeight;
+    Draw(view, Map::MapThumb, Map::ThumbnailFade);
 }
