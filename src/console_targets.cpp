@@ -3,8 +3,16 @@
 #include "src/console.h"
 
 #include "platform/Automation.h"
+#include "inc/TMesh.h"
+#include "src/map.h"
+#include "src/obj_player.h"
 
 void Console::WireTargets() {
     Targets = ConsoleTargets{};
     Targets.Exit = [] { platform::EndProgram(0); };
+    Targets.LoadMap = [](const std::string& name) { Map::LoadMap(name); };
+    Targets.MapMesh = [] { return std::shared_ptr<TEntity>(Map::MapMesh); };
+    Targets.CollisionMap = [] { return std::shared_ptr<TEntity>(Map::CollisionMap); };
+    Targets.CreatePlayer = [](float x, float y, float z, float yaw) { return OBJ_Player::CreatePlayer(x, y, z, yaw); };
+    Targets.RemovePlayer = [] { OBJ_Player::RemovePlayer(); };
 }
