@@ -15,6 +15,7 @@
 #include "src/map.h"
 #include "src/obj_light.h"
 #include "src/obj_node.h"
+#include "src/obj_player.h"
 #include "src/screenshot.h"
 #include "src/sound.h"
 
@@ -71,4 +72,6 @@ void Console::WireTargets() {
     t.IntensePrefix = [] { return SND::Intense_Prefix; };
     t.UnloadMusic = [] { SND::UnloadMusic(); };
     t.Screenshot = TakeScreenshot;
+    t.CreatePlayer = [](float x, float y, float z, float yaw) { return OBJ_Player::CreatePlayer(x, y, z, yaw); };
+    t.RemovePlayer = [] { OBJ_Player::RemovePlayer(); };
 }

@@ -14,6 +14,8 @@
 #include "src/obj_node.h"
 #include "src/sound.h"
 #include "src/map.h"
+#include "src/obj_bullet.h"
+#include "src/obj_player.h"
 #include "src/resources.h"
 
 void Game::InitStatics() {
@@ -64,4 +66,6 @@ void ResetGameState() {
     OBJ_Light::InitStatics();
     Resources::InitStatics();
     Map::InitStatics();
+    OBJ_Player::InitStatics();
+    OBJ_Bullet::InitStatics();
 }
