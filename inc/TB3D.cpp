@@ -611,7 +611,8 @@ private:
             if (flags & 4) in_.Floats(q, 4);
             // The key arrays hold frames 0 to the ANIM's count; keys outside them are dropped.
             if (!keys || frame < 0 || frame > frames) continue;
-            keys->flags[frame] += flags;
+            // Flags of repeated keys add up (not or-ed); wrapping keeps hostile sums defined.
+            keys->flags[frame] = static_cast<int>(static_cast<unsigned>(keys->flags[frame]) + static_cast<unsigned>(flags));
             if (flags & 1) {
                 keys->px[frame] = p[0];
                 keys->py[frame] = p[1];
