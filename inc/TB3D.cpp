@@ -56,6 +56,20 @@ bool KnownTag(const std::string& tag) {
     return false;
 }
 
+constexpr uint32_t TagValue(const char* s) {
+    return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
+           uint32_t(uint8_t(s[3])) << 24;
+}
+
+/// The four bytes at the cursor spell a known tag.
+bool AtKnownTag(const ByteReader& in) {
+    if (!in.Has(4)) return false;
+    const uint32_t v = in.Peek32();
+    for (const char* t : kTags)
+        if (v == TagValue(t)) return true;
+    return false;
+}
+
 /// A read that cannot go on: the file is not what it claims.
 struct BadB3D {
     const char* what;
@@ -127,7 +141,7 @@ private:
         if (!in_.Has(n)) throw BadB3D{"the file ends inside a chunk"};
     }
     /// True while a chunk's records go on: not at the end and not at a known tag.
-    bool MoreRecords() { return !in_.AtEnd() && !KnownTag(PeekTag(in_)); }
+    bool MoreRecords() const { return !in_.AtEnd() && !AtKnownTag(in_); }
     std::string String() {
         std::string s = in_.CString();
         if (in_.unterminated) throw BadB3D{"the file ends inside a name"};
@@ -449,11 +463,15 @@ private:
         copy(SURFACE_vert_tex_coords0, verts_.tex0, 2, s->vert_tex_coords0);
         copy(SURFACE_vert_tex_coords1, verts_.tex1, 2, s->vert_tex_coords1);
         *s->no_verts = static_cast<int>(n);
+        // Corners were checked against the vertex list when read: the engine takes them straight.
+        Surface* engine = TSurface::GetInstance(s);
         for (size_t t = 0; t < pending_.size(); t += 3) {
             const int a = pending_[t], b = pending_[t + 1], c = pending_[t + 2];
             if (std::max({a, b, c}) > hi) continue;
-            s->AddTriangle(a - lo, b - lo, c - lo);
+            AddTriangle_(engine, static_cast<unsigned short>(a - lo), static_cast<unsigned short>(b - lo),
+                         static_cast<unsigned short>(c - lo));
         }
+        s->tris = SurfaceShort_(engine, SURFACE_tris);
         pending_.clear();
         *s->reset_vbo = SURF_CHANGED_ALL;
     }

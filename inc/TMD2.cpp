@@ -231,8 +231,11 @@ std::shared_ptr<TMesh> TMD2::LoadMD2FromStream(const platform::StreamPtr& file, 
     anim->vert_coords = anim->SurfaceFloatArrayResize(SURFACE_vert_coords, static_cast<int>(3 * m));
 
     // Added reversed; the surface stores its corners reversed again.
+    // Corners were checked against the vertex list when read: the engine takes them straight.
+    Surface* engine = TSurface::GetInstance(surf);
     for (size_t t = 0; t < corners.tris.size(); t += 3)
-        surf->AddTriangle(corners.tris[t + 2], corners.tris[t + 1], corners.tris[t]);
+        AddTriangle_(engine, static_cast<unsigned short>(corners.tris[t + 2]),
+                     static_cast<unsigned short>(corners.tris[t + 1]), static_cast<unsigned short>(corners.tris[t]));
 
     // The axis mapping as the rows of its 3x3 part and its translation; before the display opens, the
     // default mapping of this revision.
