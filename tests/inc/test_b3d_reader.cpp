@@ -18,6 +18,7 @@
 #include "inc/TMeshLoader.h"
 #include "inc/TSurface.h"
 #include "inc/functions/LoaderCommands.h"
+#include "platform/BuildVariant.h"
 #include "platform/DebugLog.h"
 #include "platform/Paths.h"
 #include "tools/writers/ModelWriters.h"
@@ -249,19 +250,24 @@ TEST_F(B3DReaderTest, HeaderChecksRejectWithTheirLinesAndRestoreTheFolder) {
     struct Case {
         std::string bytes;
         bool loads;
-        std::string line;
+        std::string line;    // in the debug log
+        std::string printed; // the earlier revision's line on the standard output instead
     };
     const Case cases[] = {
-        {SkinnedModel(99), true, ""},
-        {SkinnedModel(100), false, " Invalid B3D version: 100"},
-        {wrong, false, " Invalid B3D file: " + dir.path()},
-        {"BB3D", false, " Invalid B3D file: " + dir.path()},
+        {SkinnedModel(99), true, "", ""},
+        {SkinnedModel(100), false, " Invalid B3D version: 100", "Invalid b3d file version\n"},
+        {wrong, false, " Invalid B3D file: " + dir.path(), "Invalid b3d file\n"},
+        {"BB3D", false, " Invalid B3D file: " + dir.path(), "Invalid b3d file\n"},
     };
     for (const Case& c : cases) {
         log.clear();
+        testing::internal::CaptureStdout();
         std::shared_ptr<TMesh> mesh = Read(c.bytes, url);
+        const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(bool(mesh), c.loads) << c.line;
-        if (!c.line.empty()) {
+        if (build::kEarlierRevision) {
+            EXPECT_EQ(printed, c.printed);
+        } else if (!c.line.empty()) {
             EXPECT_NE(std::find(log.begin(), log.end(), c.line), log.end()) << c.line;
         }
         EXPECT_EQ(platform::CurrentDir(), before);
