@@ -2,6 +2,7 @@
 
 #include "engine/api/Functions.h"
 #include "engine/api/RuntimeError.h"
+#include "engine/core/Camera.h"
 #include "engine/core/Maths.h"
 #include "inc/TAnimationKeys.h"
 #include "inc/TBone.h"
