@@ -116,6 +116,7 @@ TEST_F(CommandSetGLTest, EveryCommandTheGameCallsLeavesItsState) {
          }},
         {"AddTriangle", [&] { AddTriangle(surf, 0, 1, 2); EXPECT_EQ(AddTriangle(surf, 0, 2, 3), 2); }},
         {"CountVertices", [&] { EXPECT_EQ(CountVertices(surf), 4); }},
+        {"CountSurfaces", [&] { EXPECT_EQ(CountSurfaces(cube), 1); }},
         {"GetSurface", [&] { EXPECT_EQ(GetSurface(quad, 1), surf); }},
         {"VertexColor", [&] { VertexColor(surf, 0, 255, 128, 0, 0.5f); EXPECT_NEAR(VertexGreen(surf, 0), 128, kEps); EXPECT_NEAR(VertexAlpha(surf, 0), 0.5f, kEps); }},
         {"FlipMesh", [&] { FlipMesh(quad); EXPECT_EQ(TriangleVertex(surf, 0, 0), 2); }},
@@ -199,4 +200,134 @@ TEST_F(CommandSetGLTest, EveryCommandTheGameCallsLeavesItsState) {
     RunRows(rows);
     std::remove(png.c_str());
     std::remove(strip_png.c_str());
+}
+
+TEST_F(CommandSetGLTest, DrawCountsTakeOnlyWhatTheLastCameraDrew) {
+    auto cam = CreateCamera();
+    auto cube = CreateCube();
+    PositionEntity(cube, 0, 0, 5);
+    auto behind = CreateCube();
+    PositionEntity(behind, 0, 0, -5);
+    // A surface with vertices but no triangle adds nothing.
+    auto loose = CreateMesh();
+    auto loose_surf = CreateSurface(loose);
+    AddVertex(loose_surf, 0, 0, 0);
+    PositionEntity(loose, 0, 0, 5);
+    RenderWorld();
+    EXPECT_EQ(TrisRendered(), CountTriangles(GetSurface(cube, 1)));
+#if !GRELMOTH_EARLIER_REVISION
+    EXPECT_EQ(VertsRendered(), CountVertices(GetSurface(cube, 1)));
+    EXPECT_EQ(SurfsRendered(), 1);
+#endif
+    HideEntity(cube);
+    RenderWorld();
+    EXPECT_EQ(TrisRendered(), 0);
+}
+
+TEST_F(CommandSetGLTest, CameraProjMatrixIsWhatTheCameraLoaded) {
+    auto cam = CreateCamera();
+    CameraZoom(cam, 2);
+    RenderWorld();
+    const std::span<float, 16> proj = CameraProjMatrix(cam);
+    float loaded[16] = {};
+    glGetFloatv(GL_PROJECTION_MATRIX, loaded);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(proj[i], loaded[i], 1e-5f) << i;
+    const float before = proj[5];
+    CameraZoom(cam, 4);
+    RenderWorld();
+    EXPECT_NEAR(proj[5], 2 * before, 1e-4f) << "the span reads the live matrix";
+}
+
+namespace {
+
+struct TexRectCase {
+    const char* what;
+    int src_x, src_y, dst_w, dst_h, invert;
+    /// The source pixels' numbers, in destination order.
+    std::vector<int> pixels;
+};
+
+} // namespace
+
+TEST_F(CommandSetGLTest, CopyRectCutsBlocksOutOfATexturesPixels) {
+    // Pixel n of a 4 x 4 texture holds (n, 2n, 255 - n, 255); the texture's own buffer comes back through the GL.
+    auto tex = CreateTexture(4, 4, 1);
+    std::vector<unsigned char> in(4 * 4 * 4);
+    for (int n = 0; n < 16; ++n) {
+        in[n * 4] = static_cast<unsigned char>(n);
+        in[n * 4 + 1] = static_cast<unsigned char>(2 * n);
+        in[n * 4 + 2] = static_cast<unsigned char>(255 - n);
+        in[n * 4 + 3] = 255;
+    }
+    BufferToTex(tex, in.data(), 0);
+    std::vector<unsigned char> back(in.size());
+    TexToBuffer(tex, back.data(), 0);
+    ASSERT_EQ(back, in);
+
+    const std::vector<TexRectCase> cases = {
+        {"top-left 2 x 2", 0, 0, 2, 2, 0, {0, 1, 4, 5}},
+        {"right column, three rows", 3, 1, 1, 3, 0, {7, 11, 15}},
+        {"inverted: rows srcY + 2, + 1, + 0", 1, 1, 2, 3, 1, {13, 14, 9, 10, 5, 6}},
+        {"whole picture upside down", 0, 0, 4, 4, 1, {12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3}},
+    };
+    for (const TexRectCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> block(c.pixels.size() * 4);
+        CopyRect(c.src_x, c.src_y, 4, 4, c.dst_w, c.dst_h, back, block, 4, c.invert);
+        std::vector<unsigned char> expected;
+        for (int n : c.pixels) expected.insert(expected.end(), in.begin() + n * 4, in.begin() + n * 4 + 4);
+        EXPECT_EQ(block, expected);
+    }
+}
+
+TEST_F(CommandSetGLTest, StringsOfTexturesBrushesAndEntities) {
+    const std::string png = texfiles::TempPath("command_set_named.png");
+    texfiles::WritePng(png, 2, 2, texfiles::Solid(2, 2, 1, 2, 3, 255));
+    auto tex = LoadTexture(png, 1);
+    ASSERT_TRUE(tex);
+    auto brush = CreateBrush();
+    auto pivot = CreatePivot();
+
+    EXPECT_EQ(GetString(tex, tex->file), TextureName(tex));
+    EXPECT_NE(GetString(tex, tex->file_abs).find("command_set_named.png"), std::string::npos);
+    EXPECT_EQ(SetString(tex, tex->file, "renamed.png"), "");
+    EXPECT_EQ(GetString(tex, tex->file), "renamed.png");
+    EXPECT_EQ(TextureName(tex), "renamed.png");
+    // The strings of one object do not open another's, whatever its type.
+    EXPECT_EQ(GetString(tex, brush->name), "");
+    EXPECT_EQ(GetString(brush, tex->file), "");
+    EXPECT_EQ(GetString(pivot, tex->file_abs), "");
+    SetString(pivot, tex->file, "x");
+    EXPECT_EQ(TextureName(tex), "renamed.png");
+    FreeTexture(tex);
+    EXPECT_EQ(GetString(tex, tex->file), "") << "a freed texture reads as Null";
+    std::remove(png.c_str());
+}
+
+TEST_F(CommandSetGLTest, ShaderObjectsBuildAProgramThroughTheCommands) {
+    const char* vert = "void main() { gl_Position = ftransform(); }";
+    const char* frag = "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }";
+    auto shader = CreateShaderMaterial("red");
+    ASSERT_TRUE(shader);
+    auto v = CreateVertShaderString(shader, vert);
+    auto f = CreateFragShaderString(shader, frag);
+    ASSERT_TRUE(v && f);
+    // The shader object is the receiver: a Null shader reaches its method, which refuses it itself.
+    try {
+        AttachFragShader(nullptr, f);
+        ADD_FAILURE() << "a Null shader was attached";
+    } catch (const RuntimeError& e) {
+        EXPECT_NE(std::string(e.what()).find("TShaderObject.AttachFragShader"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(AttachVertShader(shader, v), 0);
+    EXPECT_EQ(AttachFragShader(shader, f), 0);
+#if !GRELMOTH_EARLIER_REVISION
+    EXPECT_EQ(LinkShader(shader), 1);
+#endif
+    DeleteVertShader(v);
+    DeleteFragShader(f);
+    DeleteFragShader(f); // a second delete does nothing
+    FreeShader(shader);
+    EXPECT_EQ(shader->exists, 0);
 }
