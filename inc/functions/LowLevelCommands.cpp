@@ -133,7 +133,8 @@ void LightMesh(const std::shared_ptr<TMesh>& mesh, float red, float green, float
 
 void SkinMesh(const std::shared_ptr<TMesh>& mesh, int surf_no_get, int vid, int bone1, float weight1, int bone2,
               float weight2, int bone3, float weight3, int bone4, float weight4) {
-    Receiver(mesh, "SkinMesh").SkinMesh(surf_no_get, vid, bone1, weight1, bone2, weight2, bone3, weight3, bone4, weight4);
+    Receiver(mesh, "SkinMesh")
+        .SkinMesh(surf_no_get, vid, bone1, weight1, bone2, weight2, bone3, weight3, bone4, weight4);
 }
 
 void UpdateTexCoords(const std::shared_ptr<TSurface>& surf) {

@@ -1,8 +1,8 @@
 #pragma once
-// Commands for low-level access: bare creation, copies, explicit freeing, raw GL state, matrices as float pointers, pixel blocks, engine strings.
-// Each hands its arguments to one operation; a command with a receiver checks it first, and Null there is the
-// run-time null-object error. The texture and sprite ones (render to texture, flags, texture environment,
-// sprite render mode) are with the texture commands.
+// Commands for low-level access: bare creation, copies, explicit freeing, raw GL state, matrices as float pointers,
+// pixel blocks, engine strings. Each hands its arguments to one operation; a command with a receiver checks it first,
+// and Null there is the run-time null-object error. The texture and sprite ones (render to texture, flags, texture
+// environment, sprite render mode) are with the texture commands.
 #include "platform/BuildVariant.h"
 
 #include <memory>
@@ -33,7 +33,8 @@ std::shared_ptr<TMatrix> NewMatrix();
 std::shared_ptr<TQuaternion> NewQuaternion();
 std::shared_ptr<TBrush> CopyBrush(const std::shared_ptr<TBrush>& brush);
 std::shared_ptr<TSurface> CopySurface(const std::shared_ptr<TSurface>& surf);
-std::shared_ptr<TBone> CreateBone(const std::shared_ptr<TMesh>& mesh, const std::shared_ptr<TEntity>& parent_ent = nullptr);
+std::shared_ptr<TBone> CreateBone(const std::shared_ptr<TMesh>& mesh,
+                                  const std::shared_ptr<TEntity>& parent_ent = nullptr);
 std::shared_ptr<TMesh> CreateQuad(const std::shared_ptr<TEntity>& parent = nullptr);
 /// method_no 0 subtraction, 1 union, 2 intersection.
 std::shared_ptr<TMesh> MeshCSG(const std::shared_ptr<TMesh>& m1, const std::shared_ptr<TMesh>& m2, int method_no = 1);
