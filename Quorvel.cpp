@@ -9,10 +9,16 @@
 #include "inc/TPivot.h"
 #include "inc/functions.h"
 #include "platform/Platform.h"
+#include "src/console.h"
 #include "src/extrafuncs.h"
 #include "src/game.h"
+#include "src/hud.h"
 #include "src/launcher.h"
+#include "src/map.h"
+#include "src/obj_light.h"
+#include "src/obj_node.h"
 #include "src/screenshot.h"
+#include "src/sound.h"
 #include "src/version.h"
 
 #include <cstdio>
@@ -20,15 +26,10 @@
 #include <string>
 
 // Per-frame and start-up calls of the game parts still to come, at the places marked GAME-CALLS below:
-//   start-up: HUD::LoadData(); Console::Execute(DEFS::STR_BatDir + "autoexec.txt");
-//             T3DSound::Create3DSoundOn(4, 1, blendertest, 1, 400, 1); SND::LoadBeat in Game::Init
 //   world:    OBJ_Player::Update(); Inventory::Update(); OBJ_Bullet::Update(); the chase of sci while SND::Intensive;
 //             OBJ_Player::UpdatePositions()
-//   always:   Map::Skybox follows the camera; OBJ_Light::Update(); SND::UpdateSongs(); T3DSound::Update3DSounds();
-//             Console::Enable toggles with the console key; Console::Update()
-//   2D pass:  the debug text (OBJ_Player); HUD::UpdateHUD(); OBJ_Node::Update(); Console::Draw() while open
-//   F5:       Console::AddText of the screenshot's line
-//   dump:     the console's scroll-back and the player's state
+//   2D pass:  the debug text (OBJ_Player); HUD::UpdateHUD(); Console::Draw() while the console is open
+//   dump:     the player's state
 
 namespace {
 
@@ -69,7 +70,7 @@ void PlaceTestModels() {
         PositionEntity(blendertest, 16, 1, 0, 0);
         ExtractAnimSeq(blendertest, 1, 60, 0);
         Animate(blendertest, 1, 1, 1, 0);
-        // GAME-CALLS: T3DSound::Create3DSoundOn(4, 1, blendertest, 1, 400, 1);
+        T3DSound::Create3DSoundOn(4, 1, blendertest, 1, 400, 1);
     } else {
         platform::DebugLog("The test model data\\models\\clocktest.b3d is missing; left out");
     }
@@ -103,7 +104,8 @@ void StartUp() {
     FrameRate::Init(60);
     platform::SeedRnd(platform::MilliSecs());
     Game::Init();
-    // GAME-CALLS: HUD::LoadData(); Console::Execute(DEFS::STR_BatDir + "autoexec.txt");
+    HUD::LoadData();
+    Console::Execute(DEFS::STR_BatDir + "autoexec.txt");
     CreateLight(1, nullptr);
     PlaceTestModels();
 }
@@ -136,7 +138,8 @@ void Draw2D() {
         platform::SetColor(255, 192, 0);
         platform::DrawText(Game::SubtitleText, static_cast<float>(h), 32);
     }
-    // GAME-CALLS: OBJ_Node::Update(); Console::Draw() while Console::Enable;
+    OBJ_Node::Update();
+    // GAME-CALLS: Console::Draw() while Console::Enable.
     platform::SetVirtualResolution(static_cast<float>(platform::GraphicsWidth()),
                                    static_cast<float>(platform::GraphicsHeight()));
     Game::RenderScanlines();
@@ -158,27 +161,29 @@ void Frame() {
     }
     FollowCamera(Game::SpawnBoi);
     MoveEntity(Game::SpawnBoi, 0, 0, 5);
-    // GAME-CALLS: Map::Skybox to the camera's position; OBJ_Light::Update();
+    if (Map::Skybox)
+        PositionEntity(Map::Skybox, EntityX(Game::Camera, 0), EntityY(Game::Camera, 0), EntityZ(Game::Camera, 0), 0);
+    OBJ_Light::Update();
     FollowCamera(Game::LeftEar);
     FollowCamera(Game::RightEar);
     MoveEntity(Game::LeftEar, -1, 0, 0);
     MoveEntity(Game::RightEar, 1, 0, 0);
-    // GAME-CALLS: SND::UpdateSongs(); T3DSound::Update3DSounds();
+    SND::UpdateSongs();
+    T3DSound::Update3DSounds();
     Game::RepairScreenColor();
     Game::LowResRenderWorld();
     if (platform::KeyHit(platform::KEY_TILDE)) {
-        // GAME-CALLS: Console::Enable = !Console::Enable;
+        Console::Enable = !Console::Enable;
         Game::EnableWorld = !Game::EnableWorld;
         platform::FlushKeys(true);
     }
-    // GAME-CALLS: Console::Update();
+    Console::Update();
     Draw2D();
     FrameRate::Update();
     // The screenshot is taken before the flip, while the back buffer still holds this frame.
     if (platform::KeyHit(platform::KEY_F5)) {
         const std::string line = SaveRawScreenshot(ScreenShotFileName());
-        platform::DebugLog(line);
-        // GAME-CALLS: Console::AddText(line);
+        Console::AddText(line);
     }
     platform::Flip(Game::VSync);
     platform::Delay(2);
@@ -187,7 +192,23 @@ void Frame() {
 
 void RegisterDumps() {
     platform::RegisterDump("entities", [] { return "count " + std::to_string(TEntity::entity_list.Count()); });
-    // GAME-CALLS: the console's scroll-back and the player's state.
+    platform::RegisterDump("console", [] {
+        std::string text;
+        for (int i = 0; i < Console::StrHistorySize; ++i) text += Console::StrHistory[i] + "\n";
+        return text;
+    });
+    // GAME-CALLS: the player's state.
+}
+
+/// The console's commands that reach the main program's own parts, and the map the start-up command file loads.
+void WireConsoleTargets() {
+    Console::Targets.LoadMap = [](const std::string& name) { Map::LoadMap(name); };
+    Console::Targets.MapMesh = [] { return std::shared_ptr<TEntity>(Map::MapMesh); };
+    Console::Targets.CollisionMap = [] { return std::shared_ptr<TEntity>(Map::CollisionMap); };
+    Console::Targets.Crash = [](const std::string& reason) { Game::Crash(reason); };
+    Console::Targets.SetFOV = [](float fov) { SetCameraFOV(Game::Camera, fov); };
+    Console::Targets.SetTimeScale = [](float rate) { FrameRate::Init(rate); };
+    Console::Targets.Screenshot = [] { return SaveViewScreenshot(); };
 }
 
 } // namespace
@@ -196,6 +217,7 @@ int main() {
     platform::Startup();
     InitGlimmerackModule();
     ResetGameState();
+    WireConsoleTargets();
     RegisterDumps();
     // Any error from here on ends on the crash screen (or, before the game's window, on the error stream).
     try {

@@ -3,6 +3,7 @@
 #include "inc/TFlensk2D.h"
 #include "src/extrafuncs.h"
 #include "src/game.h"
+#include "src/sound.h"
 #include "src/version.h"
 
 #include <cstdio>
@@ -80,7 +81,7 @@ void Game::Crash(const std::string& TMP_CrashReason) {
         platform::SetBlend(platform::ALPHABLEND);
         platform::SetAlpha(1);
         platform::SetColor(255, 255, 255);
-        // GAME-CALLS: SND::UnloadMusic() once the music lands.
+        SND::UnloadMusic();
         Begin2D(1);
         platform::SetVirtualResolution(static_cast<float>(VirtualWidth), static_cast<float>(VirtualHeight));
         Fix2D();

@@ -8,6 +8,9 @@
 #include "platform/Platform.h"
 #include "src/extrafuncs.h"
 #include "src/game.h"
+#include "src/inventory.h"
+#include "src/map.h"
+#include "src/sound.h"
 
 #include <algorithm>
 
@@ -87,7 +90,8 @@ void Game::Init() {
     HideEntity(SpawnBoi);
     Shader_GreyScale = LoadShader("", "src/glsl/default.vert.glsl", "src/glsl/greyscale.frag.glsl");
     if (!Shader_GreyScale) Crash("Could not load the shader 'src/glsl/greyscale.frag.glsl'");
-    // GAME-CALLS: SND::LoadBeat = LoadSound of DEFS::STR_MusicDir + "loadbeat.ogg" with SOUND_LOOP when it exists.
+    if (platform::FileType(DEFS::STR_MusicDir + "loadbeat.ogg") != 0)
+        SND::LoadBeat = platform::LoadSound(DEFS::STR_MusicDir + "loadbeat.ogg", platform::SOUND_LOOP);
     DebugMode = 1;
 }
 
@@ -114,9 +118,7 @@ std::shared_ptr<TMesh> Game::CreateScreenQuad(int lowWidth, int lowHeight) {
 }
 
 void Game::LowResRenderWorld() {
-    // GAME-CALLS: the map's meshes (Map::MapMesh, Map::Skybox) and Inventory::SepiaFade once they land.
-    const bool mapLoaded = false;
-    const float sepiaFade = 1.0f;
+    const bool mapLoaded = Map::MapMesh != nullptr;
 
     HideEntity(CameraHigh);
     ShowEntity(Camera);
@@ -125,6 +127,8 @@ void Game::LowResRenderWorld() {
 
     // Pass 1: the world.
     if (mapLoaded) {
+        ShowEntity(Map::Skybox);
+        ShowEntity(Map::MapMesh);
     }
     ShowEntity(World);
     HideEntity(InFront);
@@ -134,6 +138,8 @@ void Game::LowResRenderWorld() {
     HideEntity(World);
     ShowEntity(InFront);
     if (mapLoaded) {
+        HideEntity(Map::MapMesh);
+        HideEntity(Map::Skybox);
     }
     ShowEntity(InFront);
     RenderWorld();
@@ -141,7 +147,7 @@ void Game::LowResRenderWorld() {
     // Pass 3: the upscale.
     if (EnableHD == 0) {
         BackBufferToTex(BackBufferTex, 0);
-        if (sepiaFade < 1) {
+        if (Inventory::SepiaFade < 1) {
             ShaderTexture(Shader_GreyScale, BackBufferTex, "texture0", 0);
             ShadeEntity(BackBuffer, Shader_GreyScale);
             ShowEntity(BackBuffer);
@@ -156,6 +162,8 @@ void Game::LowResRenderWorld() {
     HideEntity(BackBuffer);
     HideEntity(BackBufferL2);
     if (mapLoaded) {
+        ShowEntity(Map::MapMesh);
+        ShowEntity(Map::Skybox);
     }
     ShowEntity(World);
     HideEntity(InFront);
