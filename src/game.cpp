@@ -8,11 +8,14 @@
 #include "src/launcher.h"
 #include "src/console.h"
 #include "src/hud.h"
+#include "src/inventory.h"
 #include "src/FMV.h"
 #include "src/obj_light.h"
 #include "src/obj_node.h"
 #include "src/sound.h"
 #include "src/map.h"
+#include "src/obj_bullet.h"
+#include "src/obj_player.h"
 #include "src/resources.h"
 
 void Game::InitStatics() {
@@ -55,6 +58,7 @@ void ResetGameState() {
     Launcher::InitStatics();
     Console::InitStatics();
     HUD::InitStatics();
+    Inventory::InitStatics();
     SND::InitStatics();
     T3DSound::InitStatics();
     VekhollowMovie::InitStatics();
@@ -62,4 +66,6 @@ void ResetGameState() {
     OBJ_Light::InitStatics();
     Resources::InitStatics();
     Map::InitStatics();
+    OBJ_Player::InitStatics();
+    OBJ_Bullet::InitStatics();
 }

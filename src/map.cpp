@@ -13,7 +13,8 @@
 #include "platform/Input.h"
 #include "platform/Stream.h"
 #include "src/game.h"
-#include "src/links.h"
+#include "src/console.h"
+#include "src/sound.h"
 
 #include <algorithm>
 #include <cctype>
@@ -63,7 +64,11 @@ void Map::InitStatics() {
 
 int Map::LoadMap(const std::string& TMP_FileName) {
     const std::string& name = TMP_FileName;
-    links::StartLoadBeat();
+    if (SND::LoadBeat) {
+        SND::LoadBeatChannel = platform::CueSound(SND::LoadBeat);
+        platform::SetChannelVolume(SND::LoadBeatChannel, DEFS::MusicVolume);
+        platform::ResumeChannel(SND::LoadBeatChannel);
+    }
 
     ThumbnailFade = 1.0f;
     if (platform::GraphicsOpen()) platform::Cls();
@@ -96,7 +101,7 @@ int Map::LoadMap(const std::string& TMP_FileName) {
     if (!MapMesh) {
         // A model that is there but does not load is treated as a missing one: the cube stands in.
         MapMesh = CreateCube(Game::World);
-        links::Say("Error: Map doesn't exist! Map = CreateCube");
+        Console::AddText("Error: Map doesn't exist! Map = CreateCube");
     }
 
     LoadingScreen("Painting MAP");
@@ -121,7 +126,7 @@ int Map::LoadMap(const std::string& TMP_FileName) {
     }
     if (!CollisionMap) {
         CollisionMap = MapMesh;
-        links::Say("Warning: C_Map doesn't exist! Just using Map as C_Map");
+        Console::AddText("Warning: C_Map doesn't exist! Just using Map as C_Map");
     }
     EntityType(CollisionMap, DEFS::Collision_Map, 0);
     EntityPickMode(CollisionMap, 2, 1);
@@ -147,14 +152,17 @@ int Map::LoadMap(const std::string& TMP_FileName) {
         if (SkyboxTexture) EntityTexture(Skybox, SkyboxTexture, 0, 0);
         else platform::DebugLog("Sky texture did not load: " + skyPath);
     } else {
-        links::Say("Error: Sky texture is missing!");
+        Console::AddText("Error: Sky texture is missing!");
     }
 
     MapName = Lower(name);
     LoadingScreen("Loading Map Resources");
-    links::RunCommandFile(DEFS::STR_BatDir + DEFS::STR_MapBatDir + MapName + ".txt");
+    Console::Execute(DEFS::STR_BatDir + DEFS::STR_MapBatDir + MapName + ".txt");
 
-    links::StopLoadBeat();
+    if (SND::LoadBeat) {
+        platform::StopChannel(SND::LoadBeatChannel);
+        SND::LoadBeatChannel.reset();
+    }
     platform::GCCollect();
 
     platform::FlushKeys(true);

@@ -18,10 +18,12 @@
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/Stream.h"
+#include "src/console.h"
 #include "src/game.h"
 #include "support/EngineFixture.h"
 
 #include <string>
+#include <vector>
 
 /// Set by main once the display is open.
 inline bool play_display_open = false;
@@ -50,6 +52,13 @@ protected:
         Game::World = CreatePivot(nullptr);
         Game::InFront = CreatePivot(nullptr);
         Game::Camera = CreateCamera(nullptr);
+        Game::SpawnBoi = CreateSphere(4, Game::World);
+        HideEntity(Game::SpawnBoi);
+        Console::WireTargets();
+    }
+    /// The console's scroll-back, oldest first.
+    static std::vector<std::string> ConsoleLines() {
+        return {Console::StrHistory.begin(), Console::StrHistory.begin() + Console::StrHistorySize};
     }
     void TearDown() override {
         ResetGameState();

@@ -13,13 +13,6 @@ namespace fs = std::filesystem;
 
 class MapTest : public PlayTest {
 protected:
-    /// The lines the map load wrote for the player, in order.
-    std::vector<std::string> Messages() const {
-        std::vector<std::string> out;
-        for (const std::string& line : log_lines)
-            if (line.rfind("Error: ", 0) == 0 || line.rfind("Warning: ", 0) == 0) out.push_back(line);
-        return out;
-    }
     /// A data folder with only the given files of the generated set.
     static void CopyData(const TempDir& dir, std::initializer_list<const char*> files) {
         for (const char* rel : files) {
@@ -73,8 +66,9 @@ TEST_F(MapTest, AMapWithNoFilesGivesItsMessagesInOrderAndACubeToCollideWith) {
     Map::LoadMap("nowhere");
     const std::vector<std::string> expected = {"Error: Map doesn't exist! Map = CreateCube",
                                                "Warning: C_Map doesn't exist! Just using Map as C_Map",
-                                               "Error: Sky texture is missing!"};
-    EXPECT_EQ(Messages(), expected);
+                                               "Error: Sky texture is missing!",
+                                               "Error: Can't read BAT 'data\\bat\\maps\\nowhere.txt'"};
+    EXPECT_EQ(ConsoleLines(), expected);
     ASSERT_NE(Map::MapMesh, nullptr);
     EXPECT_EQ(Map::CollisionMap, Map::MapMesh);
     EXPECT_EQ(GetParent(Map::MapMesh), Game::World);
