@@ -13,10 +13,13 @@
 #include "src/extrafuncs.h"
 #include "src/game.h"
 #include "src/hud.h"
+#include "src/inventory.h"
 #include "src/launcher.h"
 #include "src/map.h"
+#include "src/obj_bullet.h"
 #include "src/obj_light.h"
 #include "src/obj_node.h"
+#include "src/obj_player.h"
 #include "src/screenshot.h"
 #include "src/sound.h"
 #include "src/version.h"
@@ -24,12 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-// Per-frame and start-up calls of the game parts still to come, at the places marked GAME-CALLS below:
-//   world:    OBJ_Player::Update(); Inventory::Update(); OBJ_Bullet::Update(); the chase of sci while SND::Intensive;
-//             OBJ_Player::UpdatePositions()
-//   2D pass:  the debug text (OBJ_Player); HUD::UpdateHUD(); Console::Draw() while the console is open
-//   dump:     the player's state
 
 namespace {
 
@@ -74,6 +71,18 @@ void PlaceTestModels() {
     } else {
         platform::DebugLog("The test model data\\models\\clocktest.b3d is missing; left out");
     }
+}
+
+/// While the intense music is wanted, sci turns to the player, closes in to within 10 units and steps in time
+/// with its walk.
+void ChaseOfSci() {
+    const std::shared_ptr<TEntity>& player = OBJ_Player::Player;
+    if (!sci || !player) return;
+    RotateEntity(sci, 0, FaceYaw(sci, player), 0, 0);
+    if (EntityDistance(sci, player) > 10)
+        MoveEntity(sci, 0, -0.1f * FrameRate::SpeedFactor, -0.2f * FrameRate::SpeedFactor);
+    const int time = static_cast<int>(AnimTime(sci));
+    if (time == 0 || time == AnimLength(sci) / 2) T3DSound::Create3DSoundOn(0, 0, sci, 0.5f, 100, 1);
 }
 
 /// Everything from the build number to the first frame.
@@ -130,7 +139,17 @@ void Draw2D() {
     }
     platform::SetBlend(platform::ALPHABLEND);
     platform::SetColor(255, 255, 255);
-    // GAME-CALLS: the debug text while Game::DebugMode and a player exist; HUD::UpdateHUD();
+    if (Game::DebugMode && OBJ_Player::Player) {
+        const std::shared_ptr<TEntity>& p = OBJ_Player::Player;
+        const auto f = [](float v) { return Console::FloatText(v); };
+        platform::DrawText("X: " + f(EntityX(p, 0)) + " Y: " + f(EntityY(p, 0)) + " Z: " + f(EntityZ(p, 0)) +
+                               " Pitch: " + f(OBJ_Player::Pitch) + " Yaw: " + f(OBJ_Player::Yaw),
+                           0, 0);
+        platform::DrawText("FPS: " + std::to_string(FrameRate::FPSStable) + " Intensive: " + f(SND::IntensiveAmount) +
+                               " SideBoxX: " + f(OBJ_Player::SideBobX) + " SideBoxY: " + f(OBJ_Player::SideBobY),
+                           0, 8);
+    }
+    HUD::UpdateHUD();
     if (static_cast<float>(Game::SubtitleText.size()) * 10 > Game::SubtitleFade) {
         const int h = Game::VirtualWidth / 2 - platform::TextWidth(Game::SubtitleText) / 2;
         platform::SetColor(128, 64, 0);
@@ -139,7 +158,7 @@ void Draw2D() {
         platform::DrawText(Game::SubtitleText, static_cast<float>(h), 32);
     }
     OBJ_Node::Update();
-    // GAME-CALLS: Console::Draw() while Console::Enable.
+    if (Console::Enable) Console::Draw();
     platform::SetVirtualResolution(static_cast<float>(platform::GraphicsWidth()),
                                    static_cast<float>(platform::GraphicsHeight()));
     Game::RenderScanlines();
@@ -155,9 +174,12 @@ void Frame() {
     if (Game::EnableWorld) {
         Game::SubtitleFade = LinearAct(Game::SubtitleFade, 255, 1);
         if (Game::FreeCam) Game::UpdateFreeCam();
-        // GAME-CALLS: OBJ_Player::Update(); Inventory::Update(); OBJ_Bullet::Update(); the chase of sci;
+        OBJ_Player::Update();
+        Inventory::Update();
+        OBJ_Bullet::Update();
+        if (SND::Intensive) ChaseOfSci();
         UpdateWorld(FrameRate::SpeedFactor);
-        // GAME-CALLS: OBJ_Player::UpdatePositions();
+        OBJ_Player::UpdatePositions();
     }
     FollowCamera(Game::SpawnBoi);
     MoveEntity(Game::SpawnBoi, 0, 0, 5);
@@ -197,18 +219,15 @@ void RegisterDumps() {
         for (int i = 0; i < Console::StrHistorySize; ++i) text += Console::StrHistory[i] + "\n";
         return text;
     });
-    // GAME-CALLS: the player's state.
-}
-
-/// The console's commands that reach the main program's own parts, and the map the start-up command file loads.
-void WireConsoleTargets() {
-    Console::Targets.LoadMap = [](const std::string& name) { Map::LoadMap(name); };
-    Console::Targets.MapMesh = [] { return std::shared_ptr<TEntity>(Map::MapMesh); };
-    Console::Targets.CollisionMap = [] { return std::shared_ptr<TEntity>(Map::CollisionMap); };
-    Console::Targets.Crash = [](const std::string& reason) { Game::Crash(reason); };
-    Console::Targets.SetFOV = [](float fov) { SetCameraFOV(Game::Camera, fov); };
-    Console::Targets.SetTimeScale = [](float rate) { FrameRate::Init(rate); };
-    Console::Targets.Screenshot = [] { return SaveViewScreenshot(); };
+    platform::RegisterDump("player", [] {
+        const std::shared_ptr<TEntity>& p = OBJ_Player::Player;
+        if (!p) return std::string("none\n");
+        const auto f = [](float v) { return Console::FloatText(v); };
+        return "position " + f(EntityX(p, 1)) + " " + f(EntityY(p, 1)) + " " + f(EntityZ(p, 1)) + "\npitch " +
+               f(OBJ_Player::Pitch) + " yaw " + f(OBJ_Player::Yaw) + "\nhealth " + f(OBJ_Player::Health) +
+               " stamina " + f(OBJ_Player::Stamina) + "\non ground " + std::to_string(OBJ_Player::OnGround) +
+               " crouching " + std::to_string(OBJ_Player::IsCrouching) + "\n";
+    });
 }
 
 } // namespace
@@ -217,7 +236,6 @@ int main() {
     platform::Startup();
     InitGlimmerackModule();
     ResetGameState();
-    WireConsoleTargets();
     RegisterDumps();
     // Any error from here on ends on the crash screen (or, before the game's window, on the error stream).
     try {

@@ -1,6 +1,5 @@
 #include "src/screenshot.h"
 
-#include "inc/TFlensk2D.h"
 #include "platform/Platform.h"
 #include "src/game.h"
 
@@ -24,16 +23,3 @@ std::string SaveRawScreenshot(const std::string& name) {
     return "Saved raw screenshot to: '" + name + "'";
 }
 
-std::string SaveViewScreenshot() {
-    platform::Cls();
-    // GAME-CALLS: EntityAlpha 0 on the player's view model while the world is drawn, 1 afterwards.
-    Game::LowResRenderWorld();
-    platform::CreateDir(DEFS::STR_ScreenShotDir, false);
-    const std::string path = ScreenShotFileName();
-    Begin2D(1);
-    platform::SetBlend(platform::ALPHABLEND);
-    platform::PixmapPtr shot = platform::GrabPixmap(0, 0, platform::GraphicsWidth(), platform::GraphicsHeight());
-    if (!shot || !platform::SavePixmapPNG(shot, path, 9)) platform::DebugLog("The screenshot could not be saved: " + path);
-    End2D(1);
-    return path;
-}

@@ -12,6 +12,3 @@ std::string ScreenShotFileName();
 /// line when nothing could be written.
 std::string SaveRawScreenshot(const std::string& name);
 
-/// The console's screenshot: the back buffer cleared, the world drawn again without the view model and without
-/// the 2D layer, and saved under a name made now. Returns the path.
-std::string SaveViewScreenshot();
