@@ -85,18 +85,30 @@ void ChaseOfSci() {
     if (time == 0 || time == AnimLength(sci) / 2) T3DSound::Create3DSoundOn(0, 0, sci, 0.5f, 100, 1);
 }
 
+/// The desktop's size, read while the launcher's window keeps the video system up (it stops with the last window).
+int desktopWidth = 0, desktopHeight = 0;
+
 /// Everything from the build number to the first frame.
 void StartUp() {
 #if !GRELMOTH_EARLIER_REVISION
     IncrementAutoBuildNumber("src\\versionnum.qnl");
 #endif
     platform::AppTitle("Grelmoth Engine Demo Build: " + AutoBuildNumber);
+    const auto open = [] {
 #if !GRELMOTH_EARLIER_REVISION
-    const bool opened = Graphics3D(1280, 720, 32, 2, 60, 2, 0);
+        return Graphics3D(1280, 720, 32, 2, 60, 2, 0);
 #else
-    // The earlier revision opens its window at the desktop's size.
-    const bool opened = Graphics3D(platform::DesktopWidth(), platform::DesktopHeight(), 32, 0, 60, 2, 0);
+        // The earlier revision opens its window at the desktop's size.
+        return Graphics3D(desktopWidth, desktopHeight, 32, 0, 60, 2, 0);
 #endif
+    };
+    // The video system stops with the launcher's window and starts again here; an X server can refuse the new
+    // connection when it comes at once, so a refused first open is tried once more a moment later.
+    bool opened = open();
+    if (!opened) {
+        platform::Delay(250);
+        opened = open();
+    }
     if (!opened) Fatal("The game's display could not be opened: " + Graphics3DError());
     ClearTextureFilters();
 #if !GRELMOTH_EARLIER_REVISION
@@ -216,7 +228,8 @@ void RegisterDumps() {
     platform::RegisterDump("entities", [] { return "count " + std::to_string(TEntity::entity_list.Count()); });
     platform::RegisterDump("console", [] {
         std::string text;
-        for (int i = 0; i < Console::StrHistorySize; ++i) text += Console::StrHistory[i] + "\n";
+        for (int i = 0; i < Console::StrHistorySize; ++i)
+            text += Console::StrHistory[i] + "\n";
         return text;
     });
     platform::RegisterDump("player", [] {
@@ -224,9 +237,9 @@ void RegisterDumps() {
         if (!p) return std::string("none\n");
         const auto f = [](float v) { return Console::FloatText(v); };
         return "position " + f(EntityX(p, 1)) + " " + f(EntityY(p, 1)) + " " + f(EntityZ(p, 1)) + "\npitch " +
-               f(OBJ_Player::Pitch) + " yaw " + f(OBJ_Player::Yaw) + "\nhealth " + f(OBJ_Player::Health) +
-               " stamina " + f(OBJ_Player::Stamina) + "\non ground " + std::to_string(OBJ_Player::OnGround) +
-               " crouching " + std::to_string(OBJ_Player::IsCrouching) + "\n";
+               f(OBJ_Player::Pitch) + " yaw " + f(OBJ_Player::Yaw) + "\nhealth " + f(OBJ_Player::Health) + " stamina " +
+               f(OBJ_Player::Stamina) + "\non ground " + std::to_string(OBJ_Player::OnGround) + " crouching " +
+               std::to_string(OBJ_Player::IsCrouching) + "\n";
     });
 }
 
@@ -240,6 +253,8 @@ int main() {
     // Any error from here on ends on the crash screen (or, before the game's window, on the error stream).
     try {
         Launcher::Init();
+        desktopWidth = platform::DesktopWidth();
+        desktopHeight = platform::DesktopHeight();
         Launcher::Run();
         StartUp();
     } catch (const std::exception& e) {

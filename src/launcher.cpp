@@ -68,7 +68,8 @@ std::vector<std::string> CrashScreenLines(const std::string& TMP_CrashReason) {
 void Game::Crash(const std::string& TMP_CrashReason) {
     const std::vector<std::string> lines = CrashScreenLines(TMP_CrashReason);
     std::string text;
-    for (const std::string& line : lines) text += line + "\n";
+    for (const std::string& line : lines)
+        text += line + "\n";
     // Also on the error stream and in the dump: a run without a display still tells why it ended.
     std::fprintf(stderr, "%s", text.c_str());
     platform::RegisterDump("crash", [text] { return text; });

@@ -15,7 +15,8 @@
 #include <algorithm>
 
 void Game::RepairScreenColor() {
-    for (int& c : ScreenColour) c = std::clamp(c, 0, 255);
+    for (int& c : ScreenColour)
+        c = std::clamp(c, 0, 255);
 }
 
 void Game::Fix2D() {
@@ -35,7 +36,8 @@ const platform::ImagePtr& ScanlineColumn(int height) {
     if (madeFor != height) {
         column.reset();
         if (platform::PixmapPtr rows = platform::CreatePixmap(1, height)) {
-            for (int y = 0; y < height; ++y) rows->WritePixel(0, y, y % 2 == 0 ? 0xFFFFFFFFu : 0x00FFFFFFu);
+            for (int y = 0; y < height; ++y)
+                rows->WritePixel(0, y, y % 2 == 0 ? 0xFFFFFFFFu : 0x00FFFFFFu);
             column = platform::LoadImage(rows, 0);
         }
         madeFor = height;
@@ -111,8 +113,8 @@ std::shared_ptr<TMesh> Game::CreateScreenQuad(int lowWidth, int lowHeight) {
     AddTriangle(surf, 0, 1, 2);
     AddTriangle(surf, 1, 3, 2);
     EntityFX(mesh, 33);
-    ScaleMesh(mesh, 2, 2.0f * static_cast<float>(platform::GraphicsHeight()) / static_cast<float>(platform::GraphicsWidth()),
-              1);
+    ScaleMesh(mesh, 2,
+              2.0f * static_cast<float>(platform::GraphicsHeight()) / static_cast<float>(platform::GraphicsWidth()), 1);
     MoveEntity(mesh, 0, 0, 1);
     return mesh;
 }
@@ -184,9 +186,15 @@ void Game::UpdateFreeCam() {
         platform::MoveMouse(platform::MouseX(), cy);
     }
     RotateEntity(Camera, EntityPitch(Camera, 0), EntityYaw(Camera, 0), 0, 0);
-    const float speed = platform::KeyDown(platform::KEY_LSHIFT) ? 4.0f : platform::KeyDown(platform::KEY_C) ? 0.25f : 1.0f;
-    if (platform::KeyDown(platform::KEY_W)) MoveEntity(Camera, 0, 0, speed);
-    else if (platform::KeyDown(platform::KEY_S)) MoveEntity(Camera, 0, 0, -speed);
-    if (platform::KeyDown(platform::KEY_A)) MoveEntity(Camera, -speed, 0, 0);
-    else if (platform::KeyDown(platform::KEY_D)) MoveEntity(Camera, speed, 0, 0);
+    const float speed = platform::KeyDown(platform::KEY_LSHIFT) ? 4.0f
+                        : platform::KeyDown(platform::KEY_C)    ? 0.25f
+                                                                : 1.0f;
+    if (platform::KeyDown(platform::KEY_W))
+        MoveEntity(Camera, 0, 0, speed);
+    else if (platform::KeyDown(platform::KEY_S))
+        MoveEntity(Camera, 0, 0, -speed);
+    if (platform::KeyDown(platform::KEY_A))
+        MoveEntity(Camera, -speed, 0, 0);
+    else if (platform::KeyDown(platform::KEY_D))
+        MoveEntity(Camera, speed, 0, 0);
 }

@@ -22,4 +22,3 @@ std::string SaveRawScreenshot(const std::string& name) {
     }
     return "Saved raw screenshot to: '" + name + "'";
 }
-

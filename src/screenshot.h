@@ -11,4 +11,3 @@ std::string ScreenShotFileName();
 /// screenshot folder when it is missing. Returns the line for the console: the saved file's name, or an error
 /// line when nothing could be written.
 std::string SaveRawScreenshot(const std::string& name);
-
