@@ -2,8 +2,8 @@
 // empty, and its commands answer as unknown words until the line that wires it is added here.
 #include "src/console.h"
 
-#include "platform/Automation.h"
 #include "inc/TMesh.h"
+#include "platform/Automation.h"
 #include "src/map.h"
 #include "src/obj_player.h"
 
