@@ -2,6 +2,8 @@
 
 #include "engine/api/Functions.h"
 #include "inc/LoaderSettings.h"
+#include "inc/TB3D.h"
+#include "inc/TMD2.h"
 #include "inc/TEntity.h"
 #include "inc/TGlobal.h"
 #include "inc/TMatrix.h"
@@ -160,11 +162,12 @@ std::shared_ptr<TMesh> TMeshLoaderQnl::LoadAnimMesh(const platform::StreamPtr& f
     return Read(file, url, parent);
 }
 
-std::shared_ptr<TMesh> TMeshLoaderQnl::Read(const platform::StreamPtr&, const std::string& url,
-                                            const std::shared_ptr<TEntity>&) {
+std::shared_ptr<TMesh> TMeshLoaderQnl::Read(const platform::StreamPtr& file, const std::string& url,
+                                            const std::shared_ptr<TEntity>& parent) {
     // The extension is compared as written here, unlike CanLoadMesh.
     const std::string ext = platform::ExtractExt(url);
-    (void)ext;
+    if (ext == "b3d") return TB3D::LoadAnimB3DFromStream(file, url, parent);
+    if (ext == "md2") return TMD2::LoadMD2FromStream(file, url, parent);
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/Input.h"
 #include "platform/Stream.h"
 #include "platform/Text.h"
+#include "src/extrafuncs.h"
 #include "src/game.h"
 
 #include <algorithm>
@@ -157,6 +158,12 @@ std::vector<Console::DrawnLine> Console::DrawLines() {
         lines.push_back(
             {StrHistory[StrHistorySize - 1 - i], 0, Game::VirtualHeight - 34 - FontSpacing * i, 255, 192, 0});
     return lines;
+}
+
+void Console::Draw() {
+    for (const DrawnLine& line : DrawLines())
+        DrawBorderText(line.text, static_cast<float>(line.x), static_cast<float>(line.y), line.red, line.green,
+                       line.blue);
 }
 
 void Console::Execute(const std::string& TMP_FilePath) {

@@ -5,7 +5,9 @@
 #include "inc/functions.h"
 #include "platform/Graphics.h"
 #include "src/console.h"
+#include "src/extrafuncs.h"
 #include "src/game.h"
+#include "src/sound.h"
 
 #include <cmath>
 #include <cstdint>
@@ -45,16 +47,24 @@ void VirtualSize() {
     CameraViewport(Game::Camera, 0, 0, Game::VirtualWidth, Game::VirtualHeight);
 }
 
+/// A new frame-rate target restarts the frame timer from now.
+void TimeScale() {
+    if (Console::Targets.SetTimeScale) Console::Targets.SetTimeScale(FrameRate::TargetFPS);
+}
+
 /// The variables in the order "set" tries their names.
 const std::vector<ConsoleVar>& Vars() {
     static const std::vector<ConsoleVar> table = {
         {"enableworld", Kind::Byte, &Game::EnableWorld},
         {"gfx.hd", Kind::Int, &Game::EnableHD, HdViewport},
         {"freecam", Kind::Byte, &Game::FreeCam},
+        {"gfx.timescale", Kind::Float, &FrameRate::TargetFPS, TimeScale},
         {"gfx.scanlines", Kind::Byte, &DEFS::EnableScanlines},
         {"gfx.scanlinealpha", Kind::Float, &DEFS::ScanlineThickness},
         {"gfx.virtualwidth", Kind::Int, &Game::VirtualWidth, VirtualSize, false},
         {"gfx.virtualheight", Kind::Int, &Game::VirtualHeight, VirtualSize, false},
+        {"music.idle", Kind::String, &SND::Mus_Prefix},
+        {"music.intense", Kind::String, &SND::Intense_Prefix},
         {"gfx.vsync", Kind::FloatByte, &Game::VSync},
         {"debug", Kind::Byte, &Game::DebugMode},
     };

@@ -8,6 +8,7 @@
 #include "src/launcher.h"
 #include "src/console.h"
 #include "src/hud.h"
+#include "src/inventory.h"
 #include "src/FMV.h"
 #include "src/obj_light.h"
 #include "src/obj_node.h"
@@ -57,6 +58,7 @@ void ResetGameState() {
     Launcher::InitStatics();
     Console::InitStatics();
     HUD::InitStatics();
+    Inventory::InitStatics();
     SND::InitStatics();
     T3DSound::InitStatics();
     VekhollowMovie::InitStatics();

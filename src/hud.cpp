@@ -1,6 +1,9 @@
 #include "src/hud.h"
 
+#include "src/extrafuncs.h"
 #include "src/game.h"
+#include "src/inventory.h"
+#include "src/map.h"
 
 void HUD::InitStatics() {
     Crosshair.reset();
@@ -38,4 +41,41 @@ void HUD::DrawTopBar(const platform::ImagePtr& TMP_Image, int TMP_X, int TMP_Y, 
     platform::DrawSubImageRect(TMP_Image, static_cast<float>(TMP_X), static_cast<float>(TMP_Y + d),
                                static_cast<float>(W), static_cast<float>(H - d), 0, static_cast<float>(d),
                                static_cast<float>(W), static_cast<float>(H - d), 0, 0, 0);
+}
+
+void HUD::Draw(const View& view, platform::ImagePtr& thumb, float& fade) {
+    const int w = view.width, h = view.height;
+    if (view.player) {
+        if (Crosshair)
+            platform::DrawImage(Crosshair, static_cast<float>(w / 2 - Crosshair->width / 2),
+                                static_cast<float>(h / 2 - Crosshair->height / 2));
+        if (Health_b) platform::DrawImage(Health_b, 8, static_cast<float>(h - Health_b->height - 8));
+        if (Health_f) DrawTopBar(Health_f, 14, h - Health_f->height - 9, view.health);
+        if (Stamina_b) platform::DrawImage(Stamina_b, 8, static_cast<float>(h - Stamina_b->height - 8));
+        if (Stamina_f) DrawTopBar(Stamina_f, 8, h - Stamina_f->height - 16, view.stamina);
+        if (view.inventory) {
+            platform::SetBlend(platform::SHADEBLEND);
+            platform::SetColor(255, 220, 180);
+            platform::DrawRect(0, 0, static_cast<float>(w), static_cast<float>(h));
+            platform::SetBlend(platform::ALPHABLEND);
+            platform::SetAlpha(1);
+            platform::SetColor(255, 255, 255);
+        }
+    }
+    if (thumb) {
+        platform::SetAlpha(fade);
+        platform::DrawImageRect(thumb, 0, 0, static_cast<float>(w), static_cast<float>(h));
+        fade = LinearAct(fade, 0, 0.01f);
+        if (fade == 0) thumb.reset();
+        platform::SetAlpha(1);
+    }
+}
+
+void HUD::UpdateHUD() {
+    View view;
+    // GAME-CALLS: the player's presence, health and stamina (OBJ_Player) once it lands; until then there is none.
+    view.inventory = Inventory::IsInInventory != 0;
+    view.width = Game::VirtualWidth;
+    view.height = Game::VirtualHeight;
+    Draw(view, Map::MapThumb, Map::ThumbnailFade);
 }

@@ -10,4 +10,6 @@ struct Inventory {
     static void InitStatics();
     /// Once a frame while the world runs, after the player.
     static void Update();
+    /// Update with or without a player in the world.
+    static void UpdateWith(bool player);
 };

@@ -8,7 +8,7 @@ cd "$root"
 tools/setup.sh
 cmake -S . -B build/debug -G Ninja -DQUORVEL_VARIANT=debug -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
-cmake --build build/debug -j "$(nproc)" --target quorvel.debug
+cmake --build build/debug -j "${JOBS:-$(nproc)}" --target quorvel.debug
 
 game=build/debug/quorvel.debug
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
@@ -17,7 +17,7 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 # No display: a demo run without a person. Click past the launcher, look round, walk, take shots, then Escape.
-out=build/debug/demo_run
+out="$root/build/debug/demo_run"
 rm -rf "$out" && mkdir -p "$out"
 cat >"$out/script.txt" <<'SCRIPT'
 0 click 1
@@ -30,7 +30,7 @@ cat >"$out/script.txt" <<'SCRIPT'
 SCRIPT
 echo "No display: running the scripted demo under Xvfb (screenshots in $out)"
 status=0
-GRELMOTH_FIXED_CLOCK=1 GRELMOTH_SEED=1 GRELMOTH_INPUT_SCRIPT="$out/script.txt" GRELMOTH_DUMP="$out/dump.txt" \
+GRELMOTH_FIXED_CLOCK=1 GRELMOTH_SEED=1 GRELMOTH_MAX_FRAMES=600 GRELMOTH_INPUT_SCRIPT="$out/script.txt" GRELMOTH_DUMP="$out/dump.txt" \
 GRELMOTH_SHOT="1:$out/launcher.png,30:$out/frame_030.png,120:$out/frame_120.png,190:$out/frame_190.png" \
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null \
     xvfb-run -a -s "-screen 0 1280x720x24" "$game" "$@" || status=$?

@@ -18,6 +18,7 @@ for target in "$@"; do
     name=$(basename "$target")
     case "$name" in
     fuzz_reader_*) kind=${name#fuzz_reader_} ;;
+    fuzz_inc_*) kind=${name#fuzz_inc_} ;;
     fuzz_dds) kind=dds ;;
     fuzz_texture_image | fuzz_heightmap) kind=image ;;
     *) echo "smoke: no seeds for $name"; status=1; continue ;;

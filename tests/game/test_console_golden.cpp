@@ -64,8 +64,7 @@ protected:
         t.LoadMusic = [this](int dynamic) { calls.push_back("music " + std::to_string(dynamic)); };
         t.MusicCount = [] { return 0; };
         t.IntenseCount = [] { return 0; };
-        t.MusicPrefix = [] { return std::string("myidle"); };
-        t.IntensePrefix = [] { return std::string("mine"); };
+        t.SetTimeScale = [this](float rate) { calls.push_back("timescale " + Console::FloatText(rate)); };
         t.UnloadMusic = [this] { calls.push_back("unload music"); };
         t.Screenshot = [] { return std::string("data\\screenshots\\14-Dec-2026 13-00-00.png"); };
     }
@@ -228,9 +227,9 @@ TEST_F(ConsoleGoldenTest, CommandFilesUsingEveryWordLeaveTheExactScrollBack) {
          " gfx.fov 90\n"
          "crash\n",
          {"set music.idle MyIdle",
-          "Unknown Variable 'music.idle'.",
+          "Variable 'music.idle' set to = myidle",
           "set music.intense mine",
-          "Unknown Variable 'music.intense'.",
+          "Variable 'music.intense' set to = mine",
           "music.play",
           "Loading music...",
           "Error: No mus_idle found under prefix 'myidle'",
@@ -271,7 +270,7 @@ TEST_F(ConsoleGoldenTest, CommandFilesUsingEveryWordLeaveTheExactScrollBack) {
           "set player.bobspeed 2.5",
           "Unknown Variable 'player.bobspeed'.",
           "set gfx.timescale 120",
-          "Unknown Variable 'gfx.timescale'.",
+          "Variable 'gfx.timescale' set to = 120",
           "set gfx.scanlines 0",
           "Variable 'gfx.scanlines' set to = 0",
           "set gfx.scanlinealpha 0.5",
@@ -303,7 +302,7 @@ TEST_F(ConsoleGoldenTest, CommandFilesUsingEveryWordLeaveTheExactScrollBack) {
           "get player.bobspeed",
           "Unknown Variable 'player.bobspeed'.",
           "get gfx.timescale",
-          "Unknown Variable 'gfx.timescale'.",
+          "Variable 'gfx.timescale' = 120.000000",
           "get gfx.scanlines",
           "Variable 'gfx.scanlines' = 0",
           "get gfx.scanlinealpha",
@@ -324,7 +323,7 @@ TEST_F(ConsoleGoldenTest, CommandFilesUsingEveryWordLeaveTheExactScrollBack) {
          "clscmd\n"
          "exit\n"
          "rem never reached\n",
-         {"get music.idle", "Unknown Variable 'music.idle'.", "get music.intense", "Unknown Variable 'music.intense'.",
+         {"get music.idle", "Variable 'music.idle' = myidle", "get music.intense", "Variable 'music.intense' = mine",
           "get gfx.virtualwidth", "Unknown Variable 'gfx.virtualwidth'.", "get gfx.virtualheight",
           "Unknown Variable 'gfx.virtualheight'.", "get", "Missing args: Get VariableName$", "set nosuch 1",
           "Unknown Variable 'nosuch'.", "set gfx.vsync", "Missing args: Set VariableName$ Value$#!", "nonsense words",
@@ -351,13 +350,13 @@ TEST_F(ConsoleGoldenTest, CommandFilesUsingEveryWordLeaveTheExactScrollBack) {
     const float wanted[] = {4, 5, 6, 10, 20, 30};
     for (int i = 0; i < 6; ++i)
         EXPECT_NEAR(placed[i], wanted[i], 1e-4) << i;
-    EXPECT_EQ(calls,
-              (Lines{"fov 90.0000000", "fov 0.00000000", "map test",
-                     "light 1 7.00000000 8.00000000 9.00000000 "
-                     "300.000000 8.00000000 255 220 180",
-                     "undo 1", "node 7.00000000 8.00000000 9.00000000", "link 1 2",
-                     "player 7.00000000 8.00000000 9.00000000 90.0000000", "unload", "movie data\\fmv\\intro.vek",
-                     "music 0", "music 1", "unload music", "crash User initiated crash", "exit"}));
+    EXPECT_EQ(calls, (Lines{"fov 90.0000000", "fov 0.00000000", "map test",
+                            "light 1 7.00000000 8.00000000 9.00000000 "
+                            "300.000000 8.00000000 255 220 180",
+                            "undo 1", "node 7.00000000 8.00000000 9.00000000", "link 1 2",
+                            "player 7.00000000 8.00000000 9.00000000 90.0000000", "unload",
+                            "movie data\\fmv\\intro.vek", "music 0", "music 1", "unload music",
+                            "crash User initiated crash", "timescale 120.000000", "exit"}));
     // The collision model keeps its random colours after it is hidden again; the map shows.
     EXPECT_EQ(TEntity::GetInstance(collision)->brush.alpha, 0);
     EXPECT_EQ(TEntity::GetInstance(map)->brush.alpha, 1);

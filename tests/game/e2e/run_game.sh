@@ -15,6 +15,7 @@ fail() { echo "FAIL: $*"; cat "$work/dump.txt" 2>/dev/null; exit 1; }
 rm -rf "$work" && mkdir -p "$work" || exit 1
 cp "$exe" "$work/" && cp -r "$(dirname "$exe")/data" "$(dirname "$exe")/src" "$work/" || exit 1
 rm -f "$work"/data/screenshots/*
+before=$(tr -dc '0-9' <"$work/src/versionnum.qnl")
 game="$work/$(basename "$exe")"
 
 export GRELMOTH_FIXED_CLOCK=1 GRELMOTH_SEED=7 GRELMOTH_DUMP="$work/dump.txt" GRELMOTH_INPUT_SCRIPT="$work/script.txt"
@@ -31,9 +32,10 @@ play)
     shots=$(ls "$work"/data/screenshots/*.png 2>/dev/null | wc -l)
     [ "$shots" -eq 1 ] || fail "F5 saved $shots screenshots"
     "$check" scanlines "$work"/data/screenshots/*.png || fail "the screenshot shows no scan lines"
+    after=$(tr -dc '0-9' <"$work/src/versionnum.qnl")
     case "$(basename "$exe")" in
-    *.debug) grep -q '"1499"' "$work/src/versionnum.qnl" || fail "the build number did not rise: $(cat "$work/src/versionnum.qnl")" ;;
-    *) grep -q '"1498"' "$work/src/versionnum.qnl" || fail "the earlier revision rewrote the build number" ;;
+    *.debug) [ "$after" -eq $((before + 1)) ] || fail "the build number went from $before to $after" ;;
+    *) [ "$after" -eq "$before" ] || fail "the earlier revision rewrote the build number ($before to $after)" ;;
     esac
     ;;
 crash)
