@@ -490,6 +490,13 @@ TEST_F(B3DReaderTest, TheLoaderChainReadsB3DWithThisReader) {
     // Upper-case extensions are not this reader's.
     const std::string upper = dir.Write("MODEL.B3D", SkinnedModel());
     EXPECT_FALSE(LoadAnimMesh(upper));
+    // A version this reader rejects goes on to the engine's reader, which does not check it.
+    const std::string newer = dir.Write("newer.b3d", SkinnedModel(100));
+    EXPECT_FALSE(LoadAnimMesh(newer));
+    MeshLoader("all");
+    std::shared_ptr<TMesh> engine_read = LoadAnimMesh(newer);
+    ASSERT_TRUE(engine_read);
+    EXPECT_EQ(engine_read->bones.Count(), 2);
 }
 
 } // namespace
