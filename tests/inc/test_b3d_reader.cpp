@@ -304,6 +304,9 @@ TEST_F(B3DReaderTest, UnknownChunksArePassedOverAndNodesNestBySize) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->EntityName(), "R");
     ASSERT_EQ(r->CountChildren(), 2);
+    // The wrappers' mirrors agree with the engine's hierarchy.
+    EXPECT_EQ(r->child_list.Count(), 2);
+    EXPECT_EQ(r->child_list.ToVector()[1]->parent.lock(), r);
     std::shared_ptr<TEntity> a = r->GetChild(1), b = r->GetChild(2);
     EXPECT_EQ(a->EntityName(), "A");
     EXPECT_EQ(b->EntityName(), "B");
