@@ -2,6 +2,8 @@
 
 #include "engine/api/Functions.h"
 #include "inc/LoaderSettings.h"
+#include "inc/T3DS.h"
+#include "inc/T3DS2.h"
 #include "inc/TEntity.h"
 #include "inc/TGlobal.h"
 #include "inc/TMatrix.h"
@@ -160,11 +162,19 @@ std::shared_ptr<TMesh> TMeshLoaderQnl::LoadAnimMesh(const platform::StreamPtr& f
     return Read(file, url, parent);
 }
 
-std::shared_ptr<TMesh> TMeshLoaderQnl::Read(const platform::StreamPtr&, const std::string& url,
-                                            const std::shared_ptr<TEntity>&) {
+std::shared_ptr<TMesh> TMeshLoaderQnl::Read(const platform::StreamPtr& file, const std::string& url,
+                                            const std::shared_ptr<TEntity>& parent) {
     // The extension is compared as written here, unlike CanLoadMesh.
     const std::string ext = platform::ExtractExt(url);
-    (void)ext;
+    if (ext == "3ds") {
+#if GRELMOTH_EARLIER_REVISION
+        // The earlier revision has the keyframe reader only.
+        return std::make_shared<T3DS2>()->LoadAnim3DSFromStream(file, url, parent);
+#else
+        if (TGlobal::Loader_3DS2) return std::make_shared<T3DS2>()->LoadAnim3DSFromStream(file, url, parent);
+        return std::make_shared<T3DS>()->Load3DSFromStream(file, url, parent);
+#endif
+    }
     return nullptr;
 }
 
