@@ -1,6 +1,7 @@
 #include "inc/T3DS.h"
 
 #if !GRELMOTH_EARLIER_REVISION
+#include "engine/api/ClassMemberIds.h"
 #include "inc/TBrush.h"
 #include "inc/TEntity.h"
 #include "inc/TGlobal.h"
@@ -12,7 +13,9 @@
 #include "platform/DebugLog.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -35,6 +38,20 @@ void NameMesh(const std::shared_ptr<TMesh>& mesh, const std::string* name) {
 void Place(const std::shared_ptr<TMesh>& mesh, const std::shared_ptr<TEntity>& parent) {
     mesh->AddParent(parent);
     mesh->EntityListAdd(TEntity::entity_list, mesh);
+}
+
+/// Room for count more vertices at the end of s, with the values AddVertex gives (normal 0, white, coordinates 0);
+/// the number of the first. The wrapper's fields follow the arrays wherever they moved.
+int AppendVertices(TSurface& s, int count) {
+    const int first = *s.no_verts, n = first + count;
+    s.vert_coords = s.SurfaceFloatArrayResize(SURFACE_vert_coords, 3 * n);
+    s.vert_norm = s.SurfaceFloatArrayResize(SURFACE_vert_norm, 3 * n);
+    s.vert_col = s.SurfaceFloatArrayResize(SURFACE_vert_col, 4 * n);
+    s.vert_tex_coords0 = s.SurfaceFloatArrayResize(SURFACE_vert_tex_coords0, 2 * n);
+    s.vert_tex_coords1 = s.SurfaceFloatArrayResize(SURFACE_vert_tex_coords1, 2 * n);
+    std::fill(s.vert_col + 4 * first, s.vert_col + 4 * n, 1.0f);
+    *s.no_verts = n;
+    return first;
 }
 
 } // namespace
@@ -249,11 +266,12 @@ int T3DS::ReadVertexList() {
     VertexCount = static_cast<int>(count);
     Log("- M3D_3DS_VERTEXLIST: VertexCount = " + std::to_string(count));
     if (!Surface) return 0; // no object to hold them
-    for (size_t i = 0; i < count; ++i) {
-        const float x = body.F32(), y = body.F32(), z = body.F32();
-        // The API's z is the engine's negated: the engine keeps the file's coordinates.
-        Surface->AddVertex(x, y, -z);
-    }
+    // Vertices past what 16-bit corners reach are refused, as AddVertex refuses them.
+    const int room = std::min<int>(static_cast<int>(count), kMaxVerts - *Surface->no_verts);
+    const int first = AppendVertices(*Surface, room);
+    // Added as (x, y, -z) in the API's axes: the engine keeps the file's coordinates as they are.
+    if (room > 0) std::memcpy(Surface->vert_coords + 3 * first, body.Here(), 12 * static_cast<size_t>(room));
+    body.Skip(12 * count);
     return 0;
 }
 
@@ -284,11 +302,14 @@ int T3DS::ReadTexCoords() {
     if (!Surface) return 0;
     // Coordinates past the vertex list have no vertex to go to.
     const size_t verts = static_cast<size_t>(Surface->CountVertices());
+    float* set0 = Surface->vert_tex_coords0;
+    float* set1 = Surface->vert_tex_coords1;
     for (size_t i = 0; i < count; ++i) {
         const float u = body.F32(), v = body.F32();
         if (i >= verts) continue;
-        Surface->VertexTexCoords(static_cast<int>(i), u, -v, 0, 0);
-        Surface->VertexTexCoords(static_cast<int>(i), u, -v, 0, 1);
+        // Both coordinate sets, v negated.
+        set0[2 * i] = set1[2 * i] = u;
+        set0[2 * i + 1] = set1[2 * i + 1] = -v;
     }
     return 0;
 }
@@ -354,13 +375,13 @@ int T3DS::ReadFaceMatList() {
         if (f >= faces) throw t3ds::Malformed{"a material names a face past the face list"};
         // A list too big for one surface goes on in another painted alike.
         if (New_surface->CountVertices() + 3 > kMaxVerts) New_surface = NewListSurface(false);
-        int first = -1;
+        const int first = AppendVertices(*New_surface, 3);
         for (int k = 0; k < 3; ++k) {
-            // Corners are stored reversed: corner k of the face sits at 2 - k.
+            // Corners are stored reversed: corner k of the face sits at 2 - k. Position and set 0 are copied.
             const size_t v = tris[3 * static_cast<size_t>(f) + 2 - k];
-            const int made = New_surface->AddVertex(coords[3 * v], coords[3 * v + 1], -coords[3 * v + 2],
-                                                    uv[2 * v], uv[2 * v + 1], 0);
-            if (k == 0) first = made;
+            const size_t to = static_cast<size_t>(first + k);
+            std::memcpy(New_surface->vert_coords + 3 * to, coords + 3 * v, 3 * sizeof(float));
+            std::memcpy(New_surface->vert_tex_coords0 + 2 * to, uv + 2 * v, 2 * sizeof(float));
         }
         New_surface->AddTriangle(first, first + 1, first + 2);
         MovedTris.push_back(f);
@@ -382,10 +403,11 @@ void T3DS::CloseSurface() {
         for (int f : MovedTris)
             moved[static_cast<size_t>(f)] = 1;
         std::vector<int> kept;
+        const uint16_t* tris = Surface->tris;
         for (int t = 0; t < faces; ++t)
             if (!moved[static_cast<size_t>(t)])
                 for (int k = 0; k < 3; ++k)
-                    kept.push_back(Surface->TriangleVertex(t, k));
+                    kept.push_back(tris[3 * t + 2 - k]); // stored corners are reversed
         Surface->ClearSurface(0, 1);
         for (size_t i = 0; i < kept.size(); i += 3)
             Surface->AddTriangle(kept[i], kept[i + 1], kept[i + 2]);

@@ -112,6 +112,8 @@ protected:
         last_stream = StreamOf(bytes);
 #if !GRELMOTH_EARLIER_REVISION
         if (reader == 1) return std::make_shared<T3DS>()->Load3DSFromStream(last_stream, url, nullptr);
+#else
+        (void)reader;
 #endif
         return std::make_shared<T3DS2>()->LoadAnim3DSFromStream(last_stream, url, nullptr);
     }
