@@ -7,11 +7,13 @@
 #include "engine/core/Pivot.h"
 #include "engine/geometry/Fluid.h"
 #include "engine/geometry/Particle.h"
+#include "engine/geometry/Texture.h"
 #include "engine/geometry/VoxelSprite.h"
 #include "inc/TBlob.h"
 #include "inc/TConstraint.h"
 #include "inc/TFluid.h"
 #include "inc/TGlobal.h"
+#include "inc/TMaterial.h"
 #include "inc/TParticleBatch.h"
 #include "inc/TParticleEmitter.h"
 #include "inc/TPick.h"
@@ -71,6 +73,17 @@ TEST_F(EffectsTypesTest, EachSpecialEngineClassGetsItsOwnWrapperType) {
     ASSERT_NE(batch, nullptr);
     EXPECT_EQ(TEntity::GetObject(batch), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<TParticleBatch>(TEntity::CreateObject(batch)), nullptr);
+
+    // Materials append in order, a Null one as no texture.
+    auto* tex = new Texture();
+    Texture::tex_list.push_back(tex);
+    auto mat = TMaterial::CreateObject(tex);
+    VoxelSpriteMaterial(voxel, mat);
+    VoxelSpriteMaterial(voxel, nullptr);
+    auto* v = static_cast<VoxelSprite*>(TEntity::GetInstance(voxel));
+    ASSERT_EQ(v->no_materials, 2);
+    EXPECT_EQ(v->materials[0], tex);
+    EXPECT_EQ(v->materials[1], nullptr);
 
     // A type asked for an object of another class refuses it.
     EXPECT_THROW(TFluid::CreateObject(TEntity::GetInstance(blob)), RuntimeError);
