@@ -38,8 +38,16 @@ std::shared_ptr<TMesh> CreateCone(int segments, int solid, const std::shared_ptr
     return TMesh::CreateCone(segments, solid, parent);
 }
 
+std::shared_ptr<TMesh> CreatePlane(int divisions, const std::shared_ptr<TEntity>& parent) {
+    return TMesh::CreatePlane(divisions, parent);
+}
+
 void AddMesh(const std::shared_ptr<TMesh>& mesh1, const std::shared_ptr<TMesh>& mesh2) {
     Receiver(mesh1, "AddMesh").AddMesh(mesh2);
+}
+
+int MeshesIntersect(const std::shared_ptr<TMesh>& mesh1, const std::shared_ptr<TMesh>& mesh2) {
+    return Receiver(mesh1, "MeshesIntersect").MeshesIntersect(mesh2);
 }
 
 std::shared_ptr<TMesh> CopyMesh(const std::shared_ptr<TMesh>& mesh, const std::shared_ptr<TEntity>& parent) {

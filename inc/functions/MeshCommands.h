@@ -18,7 +18,10 @@ std::shared_ptr<TMesh> CreateSphere(int segments = 8, const std::shared_ptr<TEnt
 std::shared_ptr<TMesh> CreateCylinder(int segments = 8, int solid = 1,
                                       const std::shared_ptr<TEntity>& parent = nullptr);
 std::shared_ptr<TMesh> CreateCone(int segments = 8, int solid = 1, const std::shared_ptr<TEntity>& parent = nullptr);
+/// A flat divisions x divisions grid in the x-z plane; Null when nothing could be made.
+std::shared_ptr<TMesh> CreatePlane(int divisions = 1, const std::shared_ptr<TEntity>& parent = nullptr);
 void AddMesh(const std::shared_ptr<TMesh>& mesh1, const std::shared_ptr<TMesh>& mesh2);
+int MeshesIntersect(const std::shared_ptr<TMesh>& mesh1, const std::shared_ptr<TMesh>& mesh2);
 std::shared_ptr<TMesh> CopyMesh(const std::shared_ptr<TMesh>& mesh, const std::shared_ptr<TEntity>& parent = nullptr);
 int CountSurfaces(const std::shared_ptr<TMesh>& mesh);
 std::shared_ptr<TSurface> FindSurface(const std::shared_ptr<TMesh>& mesh, const std::shared_ptr<TBrush>& brush);
