@@ -9,26 +9,24 @@
 #include "inc/TPivot.h"
 #include "inc/functions.h"
 #include "platform/Platform.h"
+#include "src/console.h"
 #include "src/extrafuncs.h"
 #include "src/game.h"
+#include "src/hud.h"
+#include "src/inventory.h"
 #include "src/launcher.h"
+#include "src/map.h"
+#include "src/obj_bullet.h"
+#include "src/obj_light.h"
+#include "src/obj_node.h"
+#include "src/obj_player.h"
 #include "src/screenshot.h"
+#include "src/sound.h"
 #include "src/version.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-// Per-frame and start-up calls of the game parts still to come, at the places marked GAME-CALLS below:
-//   start-up: HUD::LoadData(); Console::Execute(DEFS::STR_BatDir + "autoexec.txt");
-//             T3DSound::Create3DSoundOn(4, 1, blendertest, 1, 400, 1); SND::LoadBeat in Game::Init
-//   world:    OBJ_Player::Update(); Inventory::Update(); OBJ_Bullet::Update(); the chase of sci while SND::Intensive;
-//             OBJ_Player::UpdatePositions()
-//   always:   Map::Skybox follows the camera; OBJ_Light::Update(); SND::UpdateSongs(); T3DSound::Update3DSounds();
-//             Console::Enable toggles with the console key; Console::Update()
-//   2D pass:  the debug text (OBJ_Player); HUD::UpdateHUD(); OBJ_Node::Update(); Console::Draw() while open
-//   F5:       Console::AddText of the screenshot's line
-//   dump:     the console's scroll-back and the player's state
 
 namespace {
 
@@ -69,11 +67,26 @@ void PlaceTestModels() {
         PositionEntity(blendertest, 16, 1, 0, 0);
         ExtractAnimSeq(blendertest, 1, 60, 0);
         Animate(blendertest, 1, 1, 1, 0);
-        // GAME-CALLS: T3DSound::Create3DSoundOn(4, 1, blendertest, 1, 400, 1);
+        T3DSound::Create3DSoundOn(4, 1, blendertest, 1, 400, 1);
     } else {
         platform::DebugLog("The test model data\\models\\clocktest.b3d is missing; left out");
     }
 }
+
+/// While the intense music is wanted, sci turns to the player, closes in to within 10 units and steps in time
+/// with its walk.
+void ChaseOfSci() {
+    const std::shared_ptr<TEntity>& player = OBJ_Player::Player;
+    if (!sci || !player) return;
+    RotateEntity(sci, 0, FaceYaw(sci, player), 0, 0);
+    if (EntityDistance(sci, player) > 10)
+        MoveEntity(sci, 0, -0.1f * FrameRate::SpeedFactor, -0.2f * FrameRate::SpeedFactor);
+    const int time = static_cast<int>(AnimTime(sci));
+    if (time == 0 || time == AnimLength(sci) / 2) T3DSound::Create3DSoundOn(0, 0, sci, 0.5f, 100, 1);
+}
+
+/// The desktop's size, read while the launcher's window keeps the video system up (it stops with the last window).
+int desktopWidth = 0, desktopHeight = 0;
 
 /// Everything from the build number to the first frame.
 void StartUp() {
@@ -81,12 +94,21 @@ void StartUp() {
     IncrementAutoBuildNumber("src\\versionnum.qnl");
 #endif
     platform::AppTitle("Grelmoth Engine Demo Build: " + AutoBuildNumber);
+    const auto open = [] {
 #if !GRELMOTH_EARLIER_REVISION
-    const bool opened = Graphics3D(1280, 720, 32, 2, 60, 2, 0);
+        return Graphics3D(1280, 720, 32, 2, 60, 2, 0);
 #else
-    // The earlier revision opens its window at the desktop's size.
-    const bool opened = Graphics3D(platform::DesktopWidth(), platform::DesktopHeight(), 32, 0, 60, 2, 0);
+        // The earlier revision opens its window at the desktop's size.
+        return Graphics3D(desktopWidth, desktopHeight, 32, 0, 60, 2, 0);
 #endif
+    };
+    // The video system stops with the launcher's window and starts again here; an X server can refuse the new
+    // connection when it comes at once, so a refused first open is tried once more a moment later.
+    bool opened = open();
+    if (!opened) {
+        platform::Delay(250);
+        opened = open();
+    }
     if (!opened) Fatal("The game's display could not be opened: " + Graphics3DError());
     ClearTextureFilters();
 #if !GRELMOTH_EARLIER_REVISION
@@ -103,7 +125,8 @@ void StartUp() {
     FrameRate::Init(60);
     platform::SeedRnd(platform::MilliSecs());
     Game::Init();
-    // GAME-CALLS: HUD::LoadData(); Console::Execute(DEFS::STR_BatDir + "autoexec.txt");
+    HUD::LoadData();
+    Console::Execute(DEFS::STR_BatDir + "autoexec.txt");
     CreateLight(1, nullptr);
     PlaceTestModels();
 }
@@ -128,7 +151,17 @@ void Draw2D() {
     }
     platform::SetBlend(platform::ALPHABLEND);
     platform::SetColor(255, 255, 255);
-    // GAME-CALLS: the debug text while Game::DebugMode and a player exist; HUD::UpdateHUD();
+    if (Game::DebugMode && OBJ_Player::Player) {
+        const std::shared_ptr<TEntity>& p = OBJ_Player::Player;
+        const auto f = [](float v) { return Console::FloatText(v); };
+        platform::DrawText("X: " + f(EntityX(p, 0)) + " Y: " + f(EntityY(p, 0)) + " Z: " + f(EntityZ(p, 0)) +
+                               " Pitch: " + f(OBJ_Player::Pitch) + " Yaw: " + f(OBJ_Player::Yaw),
+                           0, 0);
+        platform::DrawText("FPS: " + std::to_string(FrameRate::FPSStable) + " Intensive: " + f(SND::IntensiveAmount) +
+                               " SideBoxX: " + f(OBJ_Player::SideBobX) + " SideBoxY: " + f(OBJ_Player::SideBobY),
+                           0, 8);
+    }
+    HUD::UpdateHUD();
     if (static_cast<float>(Game::SubtitleText.size()) * 10 > Game::SubtitleFade) {
         const int h = Game::VirtualWidth / 2 - platform::TextWidth(Game::SubtitleText) / 2;
         platform::SetColor(128, 64, 0);
@@ -136,7 +169,8 @@ void Draw2D() {
         platform::SetColor(255, 192, 0);
         platform::DrawText(Game::SubtitleText, static_cast<float>(h), 32);
     }
-    // GAME-CALLS: OBJ_Node::Update(); Console::Draw() while Console::Enable;
+    OBJ_Node::Update();
+    if (Console::Enable) Console::Draw();
     platform::SetVirtualResolution(static_cast<float>(platform::GraphicsWidth()),
                                    static_cast<float>(platform::GraphicsHeight()));
     Game::RenderScanlines();
@@ -152,33 +186,38 @@ void Frame() {
     if (Game::EnableWorld) {
         Game::SubtitleFade = LinearAct(Game::SubtitleFade, 255, 1);
         if (Game::FreeCam) Game::UpdateFreeCam();
-        // GAME-CALLS: OBJ_Player::Update(); Inventory::Update(); OBJ_Bullet::Update(); the chase of sci;
+        OBJ_Player::Update();
+        Inventory::Update();
+        OBJ_Bullet::Update();
+        if (SND::Intensive) ChaseOfSci();
         UpdateWorld(FrameRate::SpeedFactor);
-        // GAME-CALLS: OBJ_Player::UpdatePositions();
+        OBJ_Player::UpdatePositions();
     }
     FollowCamera(Game::SpawnBoi);
     MoveEntity(Game::SpawnBoi, 0, 0, 5);
-    // GAME-CALLS: Map::Skybox to the camera's position; OBJ_Light::Update();
+    if (Map::Skybox)
+        PositionEntity(Map::Skybox, EntityX(Game::Camera, 0), EntityY(Game::Camera, 0), EntityZ(Game::Camera, 0), 0);
+    OBJ_Light::Update();
     FollowCamera(Game::LeftEar);
     FollowCamera(Game::RightEar);
     MoveEntity(Game::LeftEar, -1, 0, 0);
     MoveEntity(Game::RightEar, 1, 0, 0);
-    // GAME-CALLS: SND::UpdateSongs(); T3DSound::Update3DSounds();
+    SND::UpdateSongs();
+    T3DSound::Update3DSounds();
     Game::RepairScreenColor();
     Game::LowResRenderWorld();
     if (platform::KeyHit(platform::KEY_TILDE)) {
-        // GAME-CALLS: Console::Enable = !Console::Enable;
+        Console::Enable = !Console::Enable;
         Game::EnableWorld = !Game::EnableWorld;
         platform::FlushKeys(true);
     }
-    // GAME-CALLS: Console::Update();
+    Console::Update();
     Draw2D();
     FrameRate::Update();
     // The screenshot is taken before the flip, while the back buffer still holds this frame.
     if (platform::KeyHit(platform::KEY_F5)) {
         const std::string line = SaveRawScreenshot(ScreenShotFileName());
-        platform::DebugLog(line);
-        // GAME-CALLS: Console::AddText(line);
+        Console::AddText(line);
     }
     platform::Flip(Game::VSync);
     platform::Delay(2);
@@ -187,7 +226,21 @@ void Frame() {
 
 void RegisterDumps() {
     platform::RegisterDump("entities", [] { return "count " + std::to_string(TEntity::entity_list.Count()); });
-    // GAME-CALLS: the console's scroll-back and the player's state.
+    platform::RegisterDump("console", [] {
+        std::string text;
+        for (int i = 0; i < Console::StrHistorySize; ++i)
+            text += Console::StrHistory[i] + "\n";
+        return text;
+    });
+    platform::RegisterDump("player", [] {
+        const std::shared_ptr<TEntity>& p = OBJ_Player::Player;
+        if (!p) return std::string("none\n");
+        const auto f = [](float v) { return Console::FloatText(v); };
+        return "position " + f(EntityX(p, 1)) + " " + f(EntityY(p, 1)) + " " + f(EntityZ(p, 1)) + "\npitch " +
+               f(OBJ_Player::Pitch) + " yaw " + f(OBJ_Player::Yaw) + "\nhealth " + f(OBJ_Player::Health) + " stamina " +
+               f(OBJ_Player::Stamina) + "\non ground " + std::to_string(OBJ_Player::OnGround) + " crouching " +
+               std::to_string(OBJ_Player::IsCrouching) + "\n";
+    });
 }
 
 } // namespace
@@ -200,6 +253,8 @@ int main() {
     // Any error from here on ends on the crash screen (or, before the game's window, on the error stream).
     try {
         Launcher::Init();
+        desktopWidth = platform::DesktopWidth();
+        desktopHeight = platform::DesktopHeight();
         Launcher::Run();
         StartUp();
     } catch (const std::exception& e) {

@@ -3,12 +3,14 @@
 // Runs off-screen: SDL_VIDEODRIVER defaults to offscreen here.
 #include "Glimmerack/Glimmerack.h"
 #include "inc/TCamera.h"
+#include "inc/TMesh.h"
 #include "inc/TPivot.h"
 #include "inc/functions.h"
 #include "platform/Automation.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
 #include "platform/Stream.h"
+#include "src/console.h"
 #include "src/extrafuncs.h"
 #include "src/game.h"
 #include "src/map.h"
@@ -37,6 +39,10 @@ bool Scene() {
         Game::World = CreatePivot(nullptr);
         Game::InFront = CreatePivot(nullptr);
         Game::Camera = CreateCamera(nullptr);
+        Game::SpawnBoi = CreateSphere(4, Game::World);
+        HideEntity(Game::SpawnBoi);
+        Console::WireTargets();
+        // The map's command file places the spawn marker and makes the player.
         Map::LoadMap("test");
         if (!OBJ_Player::Player) OBJ_Player::CreatePlayer(0, 20, 0, 0);
         platform::LoadInputScript(std::to_string(platform::FrameCount()) + " keydown 87");

@@ -4,6 +4,8 @@
 #include "inc/TB3D.h"
 
 #include "engine/api/Functions.h"
+#include "engine/core/Bone.h"
+#include "engine/geometry/Mesh.h"
 #include "engine/geometry/Surface.h"
 #include "engine/readers/ByteReader.h"
 #include "inc/TAnimationKeys.h"
@@ -24,6 +26,8 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -113,6 +117,7 @@ public:
                 Dispatch();
             }
             FinishSurface();
+            RefreshMirrors();
         } catch (const BadB3D& bad) {
             if (TGlobal::Log_Mesh) platform::DebugLog(std::string(" Invalid B3D file: ") + dir_ + " (" + bad.what + ")");
             Discard();
@@ -216,7 +221,25 @@ private:
             if (may_take_caller_parent) e->AddParent(parent_ext_);
             return;
         }
-        e->AddParent(parent_ && parent_->exists ? parent_ : root_);
+        const std::shared_ptr<TEntity>& par = parent_ && parent_->exists ? parent_ : root_;
+        // Linked on the engine side only; each parent's child mirror is rebuilt once at the end, so a node with
+        // many children costs linear time, not quadratic.
+        AddParent_(e->instance, par->instance);
+        e->parent = par;
+        stale_children_.insert(par);
+    }
+
+    /// Brings the mirrors that the read left behind up to date.
+    void RefreshMirrors() {
+        for (const std::shared_ptr<TEntity>& par : stale_children_)
+            if (par->exists) par->CopyList(par->child_list);
+        for (const std::shared_ptr<TMesh>& m : stale_meshes_)
+            if (m->exists) {
+                m->CopyList(m->surf_list);
+                m->CopyList(m->bones);
+            }
+        stale_children_.clear();
+        stale_meshes_.clear();
     }
 
     std::shared_ptr<TMesh> MakeMesh() {
@@ -408,7 +431,9 @@ private:
         tr_brush_id_ = brush_id;
         if (mesh_ && !same) {
             FinishSurface();
-            surf_ = mesh_->CreateSurface();
+            // The mesh's surface mirror is rebuilt once, when it is next needed, not for every new surface.
+            surf_ = TSurface::CreateObject(CreateSurface_(static_cast<Mesh*>(mesh_->instance), nullptr));
+            stale_meshes_.insert(mesh_);
             // The range shrinks from above any vertex number a surface can hold.
             *surf_->vmin = 1000000;
             *surf_->vmax = 0;
@@ -496,9 +521,8 @@ private:
         mesh_->anim_seqs_last[0] = frames;
         // A second ANIM of the same mesh keeps the animation surfaces it has (and the weights on them).
         if (mesh_->anim_surf_list.Count() > 0) return;
-        std::vector<std::shared_ptr<TSurface>> surfaces;
-        for (const std::shared_ptr<TSurface>& s : mesh_->surf_list)
-            surfaces.push_back(s);
+        mesh_->CopyList(mesh_->surf_list);
+        std::vector<std::shared_ptr<TSurface>> surfaces = mesh_->surf_list.ToVector();
         for (const std::shared_ptr<TSurface>& s : surfaces) {
             std::shared_ptr<TSurface> a = mesh_->NewSurface();
             mesh_->MeshListAdd(mesh_->anim_surf_list, a);
@@ -513,6 +537,10 @@ private:
             }
             *a->vmin = *s->vmin;
             *a->vmax = *s->vmax;
+            // The weight arrays are not resized again during the read: their addresses stay good.
+            slots_[mesh_.get()].push_back({*a->vmin, *a->vmax, static_cast<size_t>(n),
+                                           {a->vert_bone1_no, a->vert_bone2_no, a->vert_bone3_no, a->vert_bone4_no},
+                                           {a->vert_weight1, a->vert_weight2, a->vert_weight3, a->vert_weight4}});
         }
     }
 
@@ -520,12 +548,14 @@ private:
     /// ordered by weight, heaviest first; a weight lighter than all four, or not above 0, is not stored.
     void AddWeight(int vertex, float weight, int bone_no) {
         if (!(weight > 0)) return;
-        for (const std::shared_ptr<TSurface>& a : mesh_->anim_surf_list) {
-            if (vertex < *a->vmin || vertex > *a->vmax) continue;
-            const int i = vertex - *a->vmin;
-            if (i > *a->no_verts) continue;
-            int* bone[4] = {&a->vert_bone1_no[i], &a->vert_bone2_no[i], &a->vert_bone3_no[i], &a->vert_bone4_no[i]};
-            float* w[4] = {&a->vert_weight1[i], &a->vert_weight2[i], &a->vert_weight3[i], &a->vert_weight4[i]};
+        auto found = slots_.find(mesh_.get());
+        if (found == slots_.end()) return;
+        for (const WeightSlots& a : found->second) {
+            if (vertex < a.vmin || vertex > a.vmax) continue;
+            const size_t i = static_cast<size_t>(vertex - a.vmin);
+            if (i > a.n) continue;
+            int* bone[4] = {&a.bone[0][i], &a.bone[1][i], &a.bone[2][i], &a.bone[3][i]};
+            float* w[4] = {&a.weight[0][i], &a.weight[1][i], &a.weight[2][i], &a.weight[3][i]};
             for (int slot = 0; slot < 4; ++slot) {
                 if (!(weight > *w[slot])) continue;
                 for (int k = 3; k > slot; --k) {
@@ -607,10 +637,10 @@ private:
         if (!node_bone_ || bone_listed_ == node_bone_) return;
         bone_listed_ = node_bone_;
         node_bone_->EntityListAdd(TEntity::entity_list, nullptr);
-        mesh_->MeshArrayResize(MESH_bones, bo_no_bones_);
-        mesh_->MeshArraySet(MESH_bones, bo_no_bones_ - 1, node_bone_);
-        // The set does not touch the mirror, which the resize rebuilt while the new place was still empty.
-        mesh_->CopyList(mesh_->bones);
+        // The bone mirror is rebuilt once at the end (see Hang).
+        MeshArrayResize_(mesh_->instance, MESH_bones, static_cast<unsigned>(bo_no_bones_));
+        MeshArraySet_(mesh_->instance, MESH_bones, bo_no_bones_ - 1, static_cast<::Bone*>(node_bone_->instance));
+        stale_meshes_.insert(mesh_);
     }
 
     void Keys() {
@@ -665,6 +695,14 @@ private:
         }
     }
 
+    /// One animation surface's range and weight arrays, for the weights of the bones that follow.
+    struct WeightSlots {
+        int vmin, vmax;
+        size_t n;
+        int* bone[4];
+        float* weight[4];
+    };
+
     struct Vertices {
         int count = 0;
         std::vector<float> coords, norm, col, tex0, tex1;
@@ -701,6 +739,9 @@ private:
     int bo_no_bones_ = 0;
     int64_t key_frames_ = 0;
     std::shared_ptr<TBone> node_bone_, bone_listed_;
+    std::set<std::shared_ptr<TEntity>> stale_children_;
+    std::set<std::shared_ptr<TMesh>> stale_meshes_;
+    std::map<const TMesh*, std::vector<WeightSlots>> slots_;
 
 public:
     bool BadCorners() const { return bad_corner_; }

@@ -1,9 +1,11 @@
 #include "inc/TEntity.h"
 
 #include "engine/api/Functions.h"
+#include "inc/TBlob.h"
 #include "inc/TBone.h"
 #include "inc/TBrush.h"
 #include "inc/TCamera.h"
+#include "inc/TFluid.h"
 #include "inc/TGeosphere.h"
 #include "inc/TGlobal.h"
 #include "inc/TLight.h"
@@ -11,10 +13,13 @@
 #include "inc/TMesh.h"
 #include "inc/TPick.h"
 #include "inc/TOcTree.h"
+#include "inc/TParticleBatch.h"
+#include "inc/TParticleEmitter.h"
 #include "inc/TPivot.h"
 #include "inc/TShadowObject.h"
 #include "inc/TSprite.h"
 #include "inc/TTerrain.h"
+#include "inc/TVoxelSprite.h"
 
 #include <string>
 #include <unordered_set>
@@ -65,12 +70,18 @@ std::shared_ptr<TEntity> TEntity::CreateObject(Entity* inst) {
         return Bind<TBone>(inst);
     case SPRITE_class:
         return Bind<TSprite>(inst);
-    // Fluids, voxel sprites and particle batches are meshes until their own types exist.
     case MESH_class:
-    case FLUID_class:
-    case VOXELSPRITE_class:
-    case PARTICLEBATCH_class:
         return Bind<TMesh>(inst);
+    case FLUID_class:
+        return Bind<TFluid>(inst);
+    case VOXELSPRITE_class:
+        return Bind<TVoxelSprite>(inst);
+    case PARTICLEBATCH_class:
+        return Bind<TParticleBatch>(inst);
+    case BLOB_class:
+        return Bind<TBlob>(inst);
+    case PARTICLEEMITTER_class:
+        return Bind<TParticleEmitter>(inst);
     case TERRAIN_class:
         return Bind<TTerrain>(inst);
     case GEOSPHERE_class:
@@ -331,6 +342,8 @@ bool TEntity::HasApiType(int class_id) {
     case FLUID_class:
     case VOXELSPRITE_class:
     case PARTICLEBATCH_class:
+    case BLOB_class:
+    case PARTICLEEMITTER_class:
         return true;
     default:
         return false;

@@ -4,6 +4,8 @@
 #include "inc/LoaderSettings.h"
 #include "inc/TB3D.h"
 #include "inc/TMD2.h"
+#include "inc/T3DS.h"
+#include "inc/T3DS2.h"
 #include "inc/TEntity.h"
 #include "inc/TGlobal.h"
 #include "inc/TMatrix.h"
@@ -168,6 +170,15 @@ std::shared_ptr<TMesh> TMeshLoaderQnl::Read(const platform::StreamPtr& file, con
     const std::string ext = platform::ExtractExt(url);
     if (ext == "b3d") return TB3D::LoadAnimB3DFromStream(file, url, parent);
     if (ext == "md2") return TMD2::LoadMD2FromStream(file, url, parent);
+    if (ext == "3ds") {
+#if GRELMOTH_EARLIER_REVISION
+        // The earlier revision has the keyframe reader only.
+        return std::make_shared<T3DS2>()->LoadAnim3DSFromStream(file, url, parent);
+#else
+        if (TGlobal::Loader_3DS2) return std::make_shared<T3DS2>()->LoadAnim3DSFromStream(file, url, parent);
+        return std::make_shared<T3DS>()->Load3DSFromStream(file, url, parent);
+#endif
+    }
     return nullptr;
 }
 

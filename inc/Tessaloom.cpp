@@ -19,6 +19,8 @@
 #include "inc/TStencil.h"
 #include "inc/TSurface.h"
 #include "inc/TTerrain.h"
+#include "inc/TAction.h"
+#include "inc/TPostFX.h"
 
 namespace {
 
@@ -41,6 +43,10 @@ void StartValues() {
     TOcTree::InitStatics();
     TShadowObject::InitStatics();
     TStencil::InitStatics();
+    TAction::InitStatics();
+#if !GRELMOTH_EARLIER_REVISION
+    TPostFX::InitStatics(); // the earlier revision had no post effects
+#endif
     TMatrix::matrix_map.clear();
     TQuaternion::quaternion_map.clear();
 }

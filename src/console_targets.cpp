@@ -5,6 +5,7 @@
 #include "inc/TCamera.h"
 #include "inc/TFlensk2D.h"
 #include "inc/TMesh.h"
+#include "inc/functions.h"
 #include "platform/Automation.h"
 #include "platform/Graphics.h"
 #include "platform/Pixmap.h"
@@ -24,6 +25,9 @@ namespace {
 /// The 3D view alone, drawn again without the 2D layer, saved under the date and time.
 std::string TakeScreenshot() {
     platform::Cls();
+    // The weapon is left out of the shot.
+    const std::shared_ptr<TEntity> weapon = OBJ_Player::V_Mesh;
+    if (weapon) EntityAlpha(weapon, 0);
     Game::LowResRenderWorld();
     platform::CreateDir(DEFS::STR_ScreenShotDir);
     const std::string path = ScreenShotFileName();
@@ -33,6 +37,7 @@ std::string TakeScreenshot() {
     if (shot) platform::SavePixmapPNG(shot, path, 9);
     shot.reset();
     End2D(1);
+    if (weapon) EntityAlpha(weapon, 1);
     return path;
 }
 
@@ -48,6 +53,8 @@ void Console::WireTargets() {
     t.LoadMap = [](const std::string& name) { Map::LoadMap(name); };
     t.MapMesh = [] { return std::shared_ptr<TEntity>(Map::MapMesh); };
     t.CollisionMap = [] { return std::shared_ptr<TEntity>(Map::CollisionMap); };
+    t.CreatePlayer = [](float x, float y, float z, float yaw) { return OBJ_Player::CreatePlayer(x, y, z, yaw); };
+    t.RemovePlayer = [] { OBJ_Player::RemovePlayer(); };
     t.CreateLight = [](int type, float x, float y, float z, float range, float scale, int r, int g, int b) {
         const auto light =
             OBJ_Light::CreateFake(static_cast<uint8_t>(type), x, y, z, range, scale, static_cast<uint8_t>(r),

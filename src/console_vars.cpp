@@ -7,6 +7,7 @@
 #include "src/console.h"
 #include "src/extrafuncs.h"
 #include "src/game.h"
+#include "src/obj_player.h"
 #include "src/sound.h"
 
 #include <cmath>
@@ -58,6 +59,8 @@ const std::vector<ConsoleVar>& Vars() {
         {"enableworld", Kind::Byte, &Game::EnableWorld},
         {"gfx.hd", Kind::Int, &Game::EnableHD, HdViewport},
         {"freecam", Kind::Byte, &Game::FreeCam},
+        {"player.noclip", Kind::Byte, &OBJ_Player::NoClip},
+        {"player.bobspeed", Kind::Float, &OBJ_Player::BobsPerMovement},
         {"gfx.timescale", Kind::Float, &FrameRate::TargetFPS, TimeScale},
         {"gfx.scanlines", Kind::Byte, &DEFS::EnableScanlines},
         {"gfx.scanlinealpha", Kind::Float, &DEFS::ScanlineThickness},

@@ -17,7 +17,9 @@ int TicksBetween(int earlier, int later) {
     return static_cast<int>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
 }
 
-double Atan2Deg(double y, double x) { return std::atan2(y, x) / kDegToRad; }
+double Atan2Deg(double y, double x) {
+    return std::atan2(y, x) / kDegToRad;
+}
 
 } // namespace
 
@@ -34,7 +36,9 @@ void FrameRate::InitStatics() {
     FPSStable = 0;
 }
 
-void FrameRate::Init(float target_FPS) { InitAt(target_FPS, platform::timeGetTime()); }
+void FrameRate::Init(float target_FPS) {
+    InitAt(target_FPS, platform::timeGetTime());
+}
 
 void FrameRate::InitAt(float target_FPS, int now) {
     TargetFPS = target_FPS;
@@ -42,12 +46,14 @@ void FrameRate::InitAt(float target_FPS, int now) {
     FrameDelayStable = FrameDelay;
 }
 
-void FrameRate::Update() { UpdateAt(platform::timeGetTime()); }
+void FrameRate::Update() {
+    UpdateAt(platform::timeGetTime());
+}
 
 void FrameRate::UpdateAt(int now) {
     CurrentTicks = now;
-    SpeedFactor2D = static_cast<float>(TicksBetween(FrameDelay, CurrentTicks)) / static_cast<float>(TicksPerSecond) *
-                    TargetFPS;
+    SpeedFactor2D =
+        static_cast<float>(TicksBetween(FrameDelay, CurrentTicks)) / static_cast<float>(TicksPerSecond) * TargetFPS;
     if (SpeedFactor2D > 8) SpeedFactor2D = 8;
     SpeedFactor = SpeedFactor2D * host_timescale;
     FrameDelay = CurrentTicks;
@@ -97,7 +103,9 @@ AlignAngles AlignAnglesFor(float x, float y, float z) {
     return a;
 }
 
-float FaceYawFor(float dx, float dz) { return static_cast<float>(Atan2Deg(dz, dx) + 90); }
+float FaceYawFor(float dx, float dz) {
+    return static_cast<float>(Atan2Deg(dz, dx) + 90);
+}
 
 bool ZoomForFOV(float TMP_FOV, float& zoom) {
     const double t = std::tan(TMP_FOV * 0.5 * kDegToRad);
@@ -137,8 +145,10 @@ int DrawImpactText(const std::string& TMP_Txt, float TMP_X, float TMP_Y, int TMP
 
 void SetCameraFOV(const std::shared_ptr<TCamera>& TMP_Camera, float TMP_FOV) {
     float zoom = 0;
-    if (ZoomForFOV(TMP_FOV, zoom)) CameraZoom(TMP_Camera, zoom);
-    else platform::DebugLog("A field of view of " + std::to_string(TMP_FOV) + " degrees has no zoom; the zoom stays");
+    if (ZoomForFOV(TMP_FOV, zoom))
+        CameraZoom(TMP_Camera, zoom);
+    else
+        platform::DebugLog("A field of view of " + std::to_string(TMP_FOV) + " degrees has no zoom; the zoom stays");
 }
 
 int AlignToVectorA(const std::shared_ptr<TEntity>& ent, float x, float y, float z) {

@@ -4,6 +4,7 @@
 #include "src/game.h"
 #include "src/inventory.h"
 #include "src/map.h"
+#include "src/obj_player.h"
 
 void HUD::InitStatics() {
     Crosshair.reset();
@@ -73,7 +74,9 @@ void HUD::Draw(const View& view, platform::ImagePtr& thumb, float& fade) {
 
 void HUD::UpdateHUD() {
     View view;
-    // GAME-CALLS: the player's presence, health and stamina (OBJ_Player) once it lands; until then there is none.
+    view.player = OBJ_Player::Player != nullptr;
+    view.health = OBJ_Player::Health;
+    view.stamina = OBJ_Player::Stamina;
     view.inventory = Inventory::IsInInventory != 0;
     view.width = Game::VirtualWidth;
     view.height = Game::VirtualHeight;

@@ -5,6 +5,7 @@
 #include "platform/Input.h"
 #include "src/extrafuncs.h"
 #include "src/game.h"
+#include "src/obj_player.h"
 
 void Inventory::InitStatics() {
     IsInInventory = 0;
@@ -19,8 +20,7 @@ void QuadAlpha(float alpha) {
 } // namespace
 
 void Inventory::Update() {
-    // GAME-CALLS: UpdateWith(OBJ_Player::Player != nullptr) once the player lands; until then there is none.
-    UpdateWith(false);
+    UpdateWith(OBJ_Player::Player != nullptr);
 }
 
 void Inventory::UpdateWith(bool player) {

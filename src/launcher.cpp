@@ -3,6 +3,7 @@
 #include "inc/TFlensk2D.h"
 #include "src/extrafuncs.h"
 #include "src/game.h"
+#include "src/sound.h"
 #include "src/version.h"
 
 #include <cstdio>
@@ -67,7 +68,8 @@ std::vector<std::string> CrashScreenLines(const std::string& TMP_CrashReason) {
 void Game::Crash(const std::string& TMP_CrashReason) {
     const std::vector<std::string> lines = CrashScreenLines(TMP_CrashReason);
     std::string text;
-    for (const std::string& line : lines) text += line + "\n";
+    for (const std::string& line : lines)
+        text += line + "\n";
     // Also on the error stream and in the dump: a run without a display still tells why it ended.
     std::fprintf(stderr, "%s", text.c_str());
     platform::RegisterDump("crash", [text] { return text; });
@@ -80,7 +82,7 @@ void Game::Crash(const std::string& TMP_CrashReason) {
         platform::SetBlend(platform::ALPHABLEND);
         platform::SetAlpha(1);
         platform::SetColor(255, 255, 255);
-        // GAME-CALLS: SND::UnloadMusic() once the music lands.
+        SND::UnloadMusic();
         Begin2D(1);
         platform::SetVirtualResolution(static_cast<float>(VirtualWidth), static_cast<float>(VirtualHeight));
         Fix2D();

@@ -1,10 +1,7 @@
 #include "src/map.h"
 
 #include "inc/TFlensk2D.h"
-#include "inc/TCamera.h"
 #include "inc/TMesh.h"
-#include "inc/TPivot.h"
-#include "inc/TSprite.h"
 #include "inc/TSurface.h"
 #include "inc/TTexture.h"
 #include "inc/functions.h"
@@ -12,8 +9,8 @@
 #include "platform/DebugLog.h"
 #include "platform/Input.h"
 #include "platform/Stream.h"
-#include "src/game.h"
 #include "src/console.h"
+#include "src/game.h"
 #include "src/sound.h"
 
 #include <algorithm>
@@ -21,7 +18,9 @@
 
 namespace {
 
-bool Exists(const std::string& path) { return platform::FileType(path) != 0; }
+bool Exists(const std::string& path) {
+    return platform::FileType(path) != 0;
+}
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -95,8 +94,10 @@ int Map::LoadMap(const std::string& TMP_FileName) {
     const std::string mapPath = DEFS::STR_MapDir + name + ".3ds";
     if (Exists(mapPath)) {
         MapMesh = LoadAnimMesh(mapPath, nullptr);
-        if (MapMesh) PlaceMapModel(MapMesh);
-        else platform::DebugLog("Map model did not load: " + mapPath);
+        if (MapMesh)
+            PlaceMapModel(MapMesh);
+        else
+            platform::DebugLog("Map model did not load: " + mapPath);
     }
     if (!MapMesh) {
         // A model that is there but does not load is treated as a missing one: the cube stands in.
@@ -108,7 +109,8 @@ int Map::LoadMap(const std::string& TMP_FileName) {
     for (int s = 1; s <= CountSurfaces(MapMesh); ++s) {
         auto surf = GetSurface(MapMesh, s);
         const int n = CountVertices(surf);
-        for (int v = 0; v < n; ++v) VertexColor(surf, v, 255, 255, 255, 1.0f);
+        for (int v = 0; v < n; ++v)
+            VertexColor(surf, v, 255, 255, 255, 1.0f);
     }
     EntityFX(MapMesh, 2);
 
@@ -149,8 +151,10 @@ int Map::LoadMap(const std::string& TMP_FileName) {
     const std::string skyPath = DEFS::STR_SkiesDir + name + ".png";
     if (Exists(skyPath)) {
         SkyboxTexture = LoadTexture(skyPath, 3, nullptr);
-        if (SkyboxTexture) EntityTexture(Skybox, SkyboxTexture, 0, 0);
-        else platform::DebugLog("Sky texture did not load: " + skyPath);
+        if (SkyboxTexture)
+            EntityTexture(Skybox, SkyboxTexture, 0, 0);
+        else
+            platform::DebugLog("Sky texture did not load: " + skyPath);
     } else {
         Console::AddText("Error: Sky texture is missing!");
     }

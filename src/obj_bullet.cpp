@@ -1,10 +1,7 @@
 #include "src/obj_bullet.h"
 
-#include "inc/TCamera.h"
 #include "inc/TMesh.h"
-#include "inc/TPivot.h"
 #include "inc/TSprite.h"
-#include "inc/TSurface.h"
 #include "inc/TTexture.h"
 #include "inc/functions.h"
 #include "platform/Clock.h"
@@ -39,9 +36,9 @@ void OBJ_Bullet::InitStatics() {
     Holes.clear();
 }
 
-std::shared_ptr<TEntity> OBJ_Bullet::CreateBullet(float TMP_X, float TMP_Y, float TMP_Z, float TMP_Pitch,
-                                                  float TMP_Yaw, float TMP_Speed, float TMP_SpreadX,
-                                                  float TMP_SpreadY, float TMP_Damage, float TMP_Radius) {
+std::shared_ptr<TEntity> OBJ_Bullet::CreateBullet(float TMP_X, float TMP_Y, float TMP_Z, float TMP_Pitch, float TMP_Yaw,
+                                                  float TMP_Speed, float TMP_SpreadX, float TMP_SpreadY,
+                                                  float TMP_Damage, float TMP_Radius) {
     auto b = std::make_shared<OBJ_Bullet>();
     b->Entity = CreateSphere(8, Game::World);
     PositionEntity(b->Entity, TMP_X, TMP_Y, TMP_Z, 0);
@@ -90,6 +87,7 @@ int OBJ_Bullet::Update() {
 }
 
 int OBJ_Bullet::DeleteBullet() {
-    for (auto it = List.begin(); it != List.end(); it = List.erase(it)) FreeEntity((*it)->Entity);
+    for (auto it = List.begin(); it != List.end(); it = List.erase(it))
+        FreeEntity((*it)->Entity);
     return 0;
 }

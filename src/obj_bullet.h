@@ -28,8 +28,8 @@ public:
     static constexpr std::size_t MaxHoles = 1000;
 
     /// A bullet at the given place and angles, with its own random spread; returns its sphere.
-    static std::shared_ptr<TEntity> CreateBullet(float TMP_X, float TMP_Y, float TMP_Z, float TMP_Pitch,
-                                                 float TMP_Yaw, float TMP_Speed, float TMP_SpreadX, float TMP_SpreadY,
+    static std::shared_ptr<TEntity> CreateBullet(float TMP_X, float TMP_Y, float TMP_Z, float TMP_Pitch, float TMP_Yaw,
+                                                 float TMP_Speed, float TMP_SpreadX, float TMP_SpreadY,
                                                  float TMP_Damage, float TMP_Radius);
     /// Resolves last frame's hits, ages and moves every bullet; runs before the world update.
     static int Update();

@@ -1,18 +1,14 @@
 #include "src/obj_player.h"
 
 #include "inc/TCamera.h"
-#include "inc/TMesh.h"
 #include "inc/TPivot.h"
-#include "inc/TSprite.h"
-#include "inc/TSurface.h"
-#include "inc/TTexture.h"
 #include "inc/functions.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/Random.h"
+#include "src/console.h"
 #include "src/extrafuncs.h"
 #include "src/game.h"
-#include "src/console.h"
 #include "src/inventory.h"
 #include "src/obj_bullet.h"
 #include "src/resources.h"
@@ -27,7 +23,9 @@ namespace {
 using namespace platform;
 
 constexpr float kPi = 3.14159265358979323846f;
-float SinDeg(float deg) { return std::sin(deg * kPi / 180.0f); }
+float SinDeg(float deg) {
+    return std::sin(deg * kPi / 180.0f);
+}
 
 using P = OBJ_Player;
 
@@ -172,10 +170,14 @@ int OBJ_Player::Update() {
         HasFlipped = 0;
     }
 
-    if (Pitch < -180) Pitch += 360;
-    else if (Pitch > 180) Pitch -= 360;
-    if (Yaw < -180) Yaw += 360;
-    else if (Yaw > 180) Yaw -= 360;
+    if (Pitch < -180)
+        Pitch += 360;
+    else if (Pitch > 180)
+        Pitch -= 360;
+    if (Yaw < -180)
+        Yaw += 360;
+    else if (Yaw > 180)
+        Yaw -= 360;
 
     // The inventory screen takes the walking keys; the others keep working.
     const bool w = !inventory && KeyDown(KEY_W), s = !inventory && KeyDown(KEY_S);
@@ -193,9 +195,12 @@ int OBJ_Player::Update() {
         MovementSpeed = LinearAct(MovementSpeed, 0, Momentum);
     }
 
-    if (w) MovementZ = MovementSpeed;
-    else if (s) MovementZ = -MovementSpeed;
-    else MovementZ = LinearAct(MovementZ, 0, Momentum);
+    if (w)
+        MovementZ = MovementSpeed;
+    else if (s)
+        MovementZ = -MovementSpeed;
+    else
+        MovementZ = LinearAct(MovementZ, 0, Momentum);
     if (a) {
         MovementX = -MovementSpeed;
         SideBobX = LinearAct(SideBobX, 1, MovementSpeed * 0.0625f);
@@ -213,14 +218,18 @@ int OBJ_Player::Update() {
         WalkSNDTime = 0;
     }
 
-    if (MovementSpeed > MaxSpeed) Stamina = LinearAct(Stamina, 0, 0.1f);
-    else Stamina = LinearAct(Stamina, 100, 0.08f);
+    if (MovementSpeed > MaxSpeed)
+        Stamina = LinearAct(Stamina, 0, 0.1f);
+    else
+        Stamina = LinearAct(Stamina, 100, 0.08f);
     if (Stamina <= 0 && shift) StaminaRecharge = 1;
     if (Stamina > 0 && !shift) StaminaRecharge = 0;
 
     MoveEntity(Player, MovementX * sf, 0, MovementZ * sf);
-    if (KeyDown(KEY_E)) MoveEntity(Player, 0, 1, 0);
-    else if (KeyDown(KEY_Q)) MoveEntity(Player, 0, -1, 0);
+    if (KeyDown(KEY_E))
+        MoveEntity(Player, 0, 1, 0);
+    else if (KeyDown(KEY_Q))
+        MoveEntity(Player, 0, -1, 0);
 
     // The head-room probe starts this frame at the player, unswept, and the collision pass sweeps it 12 up.
     const float px = EntityX(Player, 0), py = EntityY(Player, 0), pz = EntityZ(Player, 0);
@@ -239,19 +248,23 @@ int OBJ_Player::Update() {
         }
     } else if (IsCrouching && CanUnCrouch) {
         SetHeight(8);
-        PositionEntity(Player, EntityX(Player, 0),
-                       EntityY(Player, 0) + 5 + 2 * GravityStrength + Gravity * sf, EntityZ(Player, 0), 0);
+        PositionEntity(Player, EntityX(Player, 0), EntityY(Player, 0) + 5 + 2 * GravityStrength + Gravity * sf,
+                       EntityZ(Player, 0), 0);
         SmoothCrouch -= 8;
         IsCrouching = 0;
     }
 
-    if (SmoothCrouch < 0) SmoothCrouch = std::min(0.0f, SmoothCrouch + MaxSpeed * sf);
-    else if (SmoothCrouch > 0) SmoothCrouch = std::max(0.0f, SmoothCrouch - MaxSpeed * sf);
+    if (SmoothCrouch < 0)
+        SmoothCrouch = std::min(0.0f, SmoothCrouch + MaxSpeed * sf);
+    else if (SmoothCrouch > 0)
+        SmoothCrouch = std::max(0.0f, SmoothCrouch - MaxSpeed * sf);
 
     if (IsJumping) MoveEntity(Player, 0, JumpHeight * sf, 0);
 
-    if (Gravity > 2 * DefaultGravity || IsJumping) BobMovementSpeed = LinearAct(BobMovementSpeed, 0.5f, Momentum);
-    else BobMovementSpeed = LinearAct(BobMovementSpeed, MovementSpeed * BobsPerMovement + 0.25f, Momentum);
+    if (Gravity > 2 * DefaultGravity || IsJumping)
+        BobMovementSpeed = LinearAct(BobMovementSpeed, 0.5f, Momentum);
+    else
+        BobMovementSpeed = LinearAct(BobMovementSpeed, MovementSpeed * BobsPerMovement + 0.25f, Momentum);
 
     // One shot a frame at most, inventory open or not.
     if (MouseHit(1)) {
@@ -341,8 +354,10 @@ int OBJ_Player::UpdatePositions() {
     if (OnGround == 2) {
         Gravity = 0.01f;
     } else if (OnGround == 0) {
-        if (Gravity > (GravityStrength + 1) * 0.01f) Gravity *= 1 + GravityStrength * sf;
-        else Gravity = DefaultGravity * (1 + GravityStrength * sf);
+        if (Gravity > (GravityStrength + 1) * 0.01f)
+            Gravity *= 1 + GravityStrength * sf;
+        else
+            Gravity = DefaultGravity * (1 + GravityStrength * sf);
     }
     if (Gravity > MaxGravity) Gravity = MaxGravity;
 

@@ -8,11 +8,15 @@
 #include "platform/Platform.h"
 #include "src/extrafuncs.h"
 #include "src/game.h"
+#include "src/inventory.h"
+#include "src/map.h"
+#include "src/sound.h"
 
 #include <algorithm>
 
 void Game::RepairScreenColor() {
-    for (int& c : ScreenColour) c = std::clamp(c, 0, 255);
+    for (int& c : ScreenColour)
+        c = std::clamp(c, 0, 255);
 }
 
 void Game::Fix2D() {
@@ -32,7 +36,8 @@ const platform::ImagePtr& ScanlineColumn(int height) {
     if (madeFor != height) {
         column.reset();
         if (platform::PixmapPtr rows = platform::CreatePixmap(1, height)) {
-            for (int y = 0; y < height; ++y) rows->WritePixel(0, y, y % 2 == 0 ? 0xFFFFFFFFu : 0x00FFFFFFu);
+            for (int y = 0; y < height; ++y)
+                rows->WritePixel(0, y, y % 2 == 0 ? 0xFFFFFFFFu : 0x00FFFFFFu);
             column = platform::LoadImage(rows, 0);
         }
         madeFor = height;
@@ -87,7 +92,8 @@ void Game::Init() {
     HideEntity(SpawnBoi);
     Shader_GreyScale = LoadShader("", "src/glsl/default.vert.glsl", "src/glsl/greyscale.frag.glsl");
     if (!Shader_GreyScale) Crash("Could not load the shader 'src/glsl/greyscale.frag.glsl'");
-    // GAME-CALLS: SND::LoadBeat = LoadSound of DEFS::STR_MusicDir + "loadbeat.ogg" with SOUND_LOOP when it exists.
+    if (platform::FileType(DEFS::STR_MusicDir + "loadbeat.ogg") != 0)
+        SND::LoadBeat = platform::LoadSound(DEFS::STR_MusicDir + "loadbeat.ogg", platform::SOUND_LOOP);
     DebugMode = 1;
 }
 
@@ -107,16 +113,14 @@ std::shared_ptr<TMesh> Game::CreateScreenQuad(int lowWidth, int lowHeight) {
     AddTriangle(surf, 0, 1, 2);
     AddTriangle(surf, 1, 3, 2);
     EntityFX(mesh, 33);
-    ScaleMesh(mesh, 2, 2.0f * static_cast<float>(platform::GraphicsHeight()) / static_cast<float>(platform::GraphicsWidth()),
-              1);
+    ScaleMesh(mesh, 2,
+              2.0f * static_cast<float>(platform::GraphicsHeight()) / static_cast<float>(platform::GraphicsWidth()), 1);
     MoveEntity(mesh, 0, 0, 1);
     return mesh;
 }
 
 void Game::LowResRenderWorld() {
-    // GAME-CALLS: the map's meshes (Map::MapMesh, Map::Skybox) and Inventory::SepiaFade once they land.
-    const bool mapLoaded = false;
-    const float sepiaFade = 1.0f;
+    const bool mapLoaded = Map::MapMesh != nullptr;
 
     HideEntity(CameraHigh);
     ShowEntity(Camera);
@@ -125,6 +129,8 @@ void Game::LowResRenderWorld() {
 
     // Pass 1: the world.
     if (mapLoaded) {
+        ShowEntity(Map::Skybox);
+        ShowEntity(Map::MapMesh);
     }
     ShowEntity(World);
     HideEntity(InFront);
@@ -134,6 +140,8 @@ void Game::LowResRenderWorld() {
     HideEntity(World);
     ShowEntity(InFront);
     if (mapLoaded) {
+        HideEntity(Map::MapMesh);
+        HideEntity(Map::Skybox);
     }
     ShowEntity(InFront);
     RenderWorld();
@@ -141,7 +149,7 @@ void Game::LowResRenderWorld() {
     // Pass 3: the upscale.
     if (EnableHD == 0) {
         BackBufferToTex(BackBufferTex, 0);
-        if (sepiaFade < 1) {
+        if (Inventory::SepiaFade < 1) {
             ShaderTexture(Shader_GreyScale, BackBufferTex, "texture0", 0);
             ShadeEntity(BackBuffer, Shader_GreyScale);
             ShowEntity(BackBuffer);
@@ -156,6 +164,8 @@ void Game::LowResRenderWorld() {
     HideEntity(BackBuffer);
     HideEntity(BackBufferL2);
     if (mapLoaded) {
+        ShowEntity(Map::MapMesh);
+        ShowEntity(Map::Skybox);
     }
     ShowEntity(World);
     HideEntity(InFront);
@@ -176,9 +186,15 @@ void Game::UpdateFreeCam() {
         platform::MoveMouse(platform::MouseX(), cy);
     }
     RotateEntity(Camera, EntityPitch(Camera, 0), EntityYaw(Camera, 0), 0, 0);
-    const float speed = platform::KeyDown(platform::KEY_LSHIFT) ? 4.0f : platform::KeyDown(platform::KEY_C) ? 0.25f : 1.0f;
-    if (platform::KeyDown(platform::KEY_W)) MoveEntity(Camera, 0, 0, speed);
-    else if (platform::KeyDown(platform::KEY_S)) MoveEntity(Camera, 0, 0, -speed);
-    if (platform::KeyDown(platform::KEY_A)) MoveEntity(Camera, -speed, 0, 0);
-    else if (platform::KeyDown(platform::KEY_D)) MoveEntity(Camera, speed, 0, 0);
+    const float speed = platform::KeyDown(platform::KEY_LSHIFT) ? 4.0f
+                        : platform::KeyDown(platform::KEY_C)    ? 0.25f
+                                                                : 1.0f;
+    if (platform::KeyDown(platform::KEY_W))
+        MoveEntity(Camera, 0, 0, speed);
+    else if (platform::KeyDown(platform::KEY_S))
+        MoveEntity(Camera, 0, 0, -speed);
+    if (platform::KeyDown(platform::KEY_A))
+        MoveEntity(Camera, -speed, 0, 0);
+    else if (platform::KeyDown(platform::KEY_D))
+        MoveEntity(Camera, speed, 0, 0);
 }

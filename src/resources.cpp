@@ -1,11 +1,7 @@
 #include "src/resources.h"
 
 #include "engine/api/RuntimeError.h"
-#include "inc/TCamera.h"
 #include "inc/TMesh.h"
-#include "inc/TPivot.h"
-#include "inc/TSprite.h"
-#include "inc/TSurface.h"
 #include "inc/TTexture.h"
 #include "inc/functions.h"
 #include "platform/DebugLog.h"
@@ -23,9 +19,13 @@ void RequireId(int id, const char* function) {
 }
 
 /// A file the game cannot go on without: the reason is the crash screen's, and the main loop shows it.
-[[noreturn]] void Fatal(const std::string& reason) { throw RuntimeError(reason); }
+[[noreturn]] void Fatal(const std::string& reason) {
+    throw RuntimeError(reason);
+}
 
-bool Present(const std::string& path) { return platform::FileType(path) == 1; }
+bool Present(const std::string& path) {
+    return platform::FileType(path) == 1;
+}
 
 } // namespace
 

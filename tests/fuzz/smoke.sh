@@ -17,7 +17,10 @@ status=0
 for target in "$@"; do
     name=$(basename "$target")
     case "$name" in
-    fuzz_reader_*) kind=${name#fuzz_reader_} ;;
+    fuzz_reader_*)
+        kind=${name#fuzz_reader_}
+        kind=${kind%%_*} # a second target of a kind (fuzz_reader_3ds_inc) shares its seeds
+        ;;
     fuzz_inc_*) kind=${name#fuzz_inc_} ;;
     fuzz_dds) kind=dds ;;
     fuzz_texture_image | fuzz_heightmap) kind=image ;;

@@ -69,3 +69,20 @@ TEST_F(ConsoleTest, SetAndGetAnswerMissingArgumentsAndUnknownNames) {
                                    "Variable 'gfx.vsync' set to = "}));
     EXPECT_EQ(Game::VSync, 0);
 }
+
+TEST_F(ConsoleTest, EveryCommandTargetIsWiredToItsPart) {
+    const ConsoleTargets& t = Console::Targets;
+    const bool wired[] = {bool(t.Exit),         bool(t.Crash),       bool(t.SetFOV),        bool(t.SetTimeScale),
+                          bool(t.LoadMap),      bool(t.MapMesh),     bool(t.CollisionMap),  bool(t.CreatePlayer),
+                          bool(t.RemovePlayer), bool(t.CreateLight), bool(t.DeleteLight),   bool(t.CreateNode),
+                          bool(t.LinkNode),     bool(t.PlayMovie),   bool(t.LoadMusic),     bool(t.MusicCount),
+                          bool(t.IntenseCount), bool(t.MusicPrefix), bool(t.IntensePrefix), bool(t.UnloadMusic),
+                          bool(t.Screenshot)};
+    for (size_t i = 0; i < std::size(wired); ++i)
+        EXPECT_TRUE(wired[i]) << i;
+    // Without a map the collision-model commands answer instead of touching anything.
+    RunLine("map.showcmodel");
+    RunLine("map.hidecmodel");
+    EXPECT_EQ(ScrollBack(), (Lines{"map.showcmodel", "No object has been created as of yet.", "map.hidecmodel",
+                                   "No object has been created as of yet."}));
+}

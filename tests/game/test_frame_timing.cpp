@@ -22,10 +22,11 @@ TEST_F(FrameRateTest, FactorIsTheFrameInTargetFramesCappedAtEightWithSlowMotionO
         float factor2D;
         float factor;
     } rows[] = {
-        {60, 16, 1, 0.96f, 0.96f},   {60, 17, 1, 1.02f, 1.02f},  {60, 33, 1, 1.98f, 1.98f},
-        {60, 133, 1, 7.98f, 7.98f},  {60, 134, 1, 8, 8},          {60, 5000, 1, 8, 8},
-        {60, 0, 1, 0, 0},            {120, 17, 1, 2.04f, 2.04f},  {30, 17, 1, 0.51f, 0.51f},
-        {60, 17, 0.25f, 1.02f, 0.255f},
+        {60, 16, 1, 0.96f, 0.96f}, {60, 17, 1, 1.02f, 1.02f},
+        {60, 33, 1, 1.98f, 1.98f}, {60, 133, 1, 7.98f, 7.98f},
+        {60, 134, 1, 8, 8},        {60, 5000, 1, 8, 8},
+        {60, 0, 1, 0, 0},          {120, 17, 1, 2.04f, 2.04f},
+        {30, 17, 1, 0.51f, 0.51f}, {60, 17, 0.25f, 1.02f, 0.255f},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "target " << r.target << ", " << r.ms << " ms, timescale " << r.timescale);
@@ -57,7 +58,8 @@ TEST_F(FrameRateTest, InitKeepsFactorsCountersAndSlowMotion) {
 TEST_F(FrameRateTest, SecondClosesAtTheFirstUpdateStrictlyPastItAndCountsThatFrame) {
     FrameRate::InitAt(60, 0);
     int now = 0;
-    for (int i = 0; i < 50; ++i) FrameRate::UpdateAt(now += 20); // up to exactly 1000 ms: still open
+    for (int i = 0; i < 50; ++i)
+        FrameRate::UpdateAt(now += 20); // up to exactly 1000 ms: still open
     EXPECT_EQ(FrameRate::FPSStable, 0);
     EXPECT_EQ(FrameRate::FPSAddStable, 50);
     FrameRate::UpdateAt(now += 20);
@@ -76,13 +78,24 @@ TEST_F(FrameRateTest, LinearActStepsByTheScaledSpeedAndSnapsByTheUnscaledOne) {
     struct Row {
         float factor, from, to, speed, expected;
     } rows[] = {
-        {1, 0, 10, 2, 2},    {1, 9, 10, 2, 10},   {1, 10, 0, 2, 8},     {2, 0, 3, 2, 4},
-        {2, 4, 3, 2, 3},     {1, 5, 5, 1, 5},     {0.5f, 0, 10, 2, 1},  {0.5f, 0, 1.5f, 2, 1.5f},
-        {0, 0, 10, 2, 0},    {1, 0, 255, 1, 1},   {1, -3, -9, 2, -5},
+        {1, 0, 10, 2, 2},
+        {1, 9, 10, 2, 10},
+        {1, 10, 0, 2, 8},
+        {2, 0, 3, 2, 4},
+        {2, 4, 3, 2, 3},
+        {1, 5, 5, 1, 5},
+        {0.5f, 0, 10, 2, 1},
+        {0.5f, 0, 1.5f, 2, 1.5f},
+        {0, 0, 10, 2, 0},
+        {1, 0, 255, 1, 1},
+        {1, -3, -9, 2, -5},
         // Equal ends with no positive speed: the direction would be 0 / 0; the value stays at the target.
-        {1, 5, 5, 0, 5},     {1, 5, 5, -1, 5},    {1, 0, 0, 0, 0},
+        {1, 5, 5, 0, 5},
+        {1, 5, 5, -1, 5},
+        {1, 0, 0, 0, 0},
         // A zero or negative speed away from the target keeps its plain arithmetic.
-        {1, 0, 10, 0, 0},    {1, 0, 10, -1, -1},
+        {1, 0, 10, 0, 0},
+        {1, 0, 10, -1, -1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "factor " << r.factor << ": " << r.from << " -> " << r.to << " at "
@@ -106,8 +119,8 @@ TEST(GameMath, AlignAnglesPointTheForwardAxisAlongTheVector) {
     struct Row {
         float x, y, z, pitch, yaw;
     } rows[] = {
-        {0, 0, 1, 0, 0}, {1, 0, 0, 0, -90}, {0, 1, 0, -90, 0}, {0, -1, 0, 90, 0}, {0, 0, -1, 0, 180},
-        {1, 1, 0, -45, -90},
+        {0, 0, 1, 0, 0},   {1, 0, 0, 0, -90},  {0, 1, 0, -90, 0},
+        {0, -1, 0, 90, 0}, {0, 0, -1, 0, 180}, {1, 1, 0, -45, -90},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "(" << r.x << ", " << r.y << ", " << r.z << ")");
@@ -147,8 +160,8 @@ TEST(GameMath, VirtualHeightUsesTheWholeNumberScaleOfTheWindow) {
         bool ok;
         int vh;
     } rows[] = {
-        {1280, 720, 640, true, 360}, {1920, 1080, 640, true, 360}, {1024, 768, 640, true, 768},
-        {1280, 720, 320, true, 180}, {639, 480, 640, false, -1},   {1280, 720, 0, false, -1},
+        {1280, 720, 640, true, 360},  {1920, 1080, 640, true, 360}, {1024, 768, 640, true, 768},
+        {1280, 720, 320, true, 180},  {639, 480, 640, false, -1},   {1280, 720, 0, false, -1},
         {1280, 720, -640, false, -1},
     };
     for (const Row& r : rows) {

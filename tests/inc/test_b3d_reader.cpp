@@ -304,6 +304,9 @@ TEST_F(B3DReaderTest, UnknownChunksArePassedOverAndNodesNestBySize) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->EntityName(), "R");
     ASSERT_EQ(r->CountChildren(), 2);
+    // The wrappers' mirrors agree with the engine's hierarchy.
+    EXPECT_EQ(r->child_list.Count(), 2);
+    EXPECT_EQ(r->child_list.ToVector()[1]->parent.lock(), r);
     std::shared_ptr<TEntity> a = r->GetChild(1), b = r->GetChild(2);
     EXPECT_EQ(a->EntityName(), "A");
     EXPECT_EQ(b->EntityName(), "B");
@@ -490,6 +493,13 @@ TEST_F(B3DReaderTest, TheLoaderChainReadsB3DWithThisReader) {
     // Upper-case extensions are not this reader's.
     const std::string upper = dir.Write("MODEL.B3D", SkinnedModel());
     EXPECT_FALSE(LoadAnimMesh(upper));
+    // A version this reader rejects goes on to the engine's reader, which does not check it.
+    const std::string newer = dir.Write("newer.b3d", SkinnedModel(100));
+    EXPECT_FALSE(LoadAnimMesh(newer));
+    MeshLoader("all");
+    std::shared_ptr<TMesh> engine_read = LoadAnimMesh(newer);
+    ASSERT_TRUE(engine_read);
+    EXPECT_EQ(engine_read->bones.Count(), 2);
 }
 
 } // namespace

@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     if (mode == "bright") {
         double sum = 0;
         for (int y = 0; y < p->height; ++y)
-            for (int x = 0; x < p->width; ++x) sum += Luma(*p, x, y);
+            for (int x = 0; x < p->width; ++x)
+                sum += Luma(*p, x, y);
         const double mean = sum / (double(p->width) * p->height);
         std::printf("%dx%d, mean luma %.1f\n", p->width, p->height, mean);
         return mean > 20 ? 0 : 1;

@@ -16,8 +16,8 @@
 #include <array>
 #include <cstdlib>
 #include <functional>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -34,7 +34,8 @@ std::array<int, 3> Pixel(int x, int y) {
 }
 
 void ExpectNear(const std::array<int, 3>& got, const std::array<int, 3>& want) {
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 3) << "channel " << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(got[i], want[i], 3) << "channel " << i;
 }
 
 /// Game::Init runs once per program, as in the game.
@@ -128,8 +129,10 @@ TEST_F(PipelineGL, ScanLinesDarkenEveryEvenWindowRowOnlyInTheUpscaledMode) {
         EXPECT_EQ(red + green + blue, 765);
         EXPECT_FLOAT_EQ(platform::GetAlpha(), 1);
         End2D(1);
-        for (int y : {0, 2, 100, 718}) ExpectNear(Pixel(300, y), r.lines ? std::array<int, 3>{191, 191, 191} : std::array<int, 3>{255, 255, 255});
-        for (int y : {1, 101, 719}) ExpectNear(Pixel(300, y), {255, 255, 255});
+        for (int y : {0, 2, 100, 718})
+            ExpectNear(Pixel(300, y), r.lines ? std::array<int, 3>{191, 191, 191} : std::array<int, 3>{255, 255, 255});
+        for (int y : {1, 101, 719})
+            ExpectNear(Pixel(300, y), {255, 255, 255});
     }
 }
 
@@ -145,7 +148,8 @@ std::vector<std::array<int, 3>> Draw2DCorner(const std::function<void()>& draw) 
     End2D(1);
     std::vector<std::array<int, 3>> corner;
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) corner.push_back(Pixel(x, y));
+        for (int x = 0; x < 64; ++x)
+            corner.push_back(Pixel(x, y));
     return corner;
 }
 

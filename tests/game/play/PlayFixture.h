@@ -3,15 +3,15 @@
 // from a fresh engine and the game's start values, with the world and front-layer pivots and the camera made as
 // the game's set-up makes them, on a fixed clock.
 #include "engine/core/Global.h"
+#include "inc/TCamera.h"
 #include "inc/TFlensk2D.h"
 #include "inc/TGlobal.h"
-#include "inc/Tessaloom.h"
-#include "inc/TCamera.h"
 #include "inc/TMesh.h"
 #include "inc/TPivot.h"
 #include "inc/TSprite.h"
 #include "inc/TSurface.h"
 #include "inc/TTexture.h"
+#include "inc/Tessaloom.h"
 #include "inc/functions.h"
 #include "platform/Automation.h"
 #include "platform/Clock.h"

@@ -49,5 +49,4 @@ protected:
     static float PlayerX() { return EntityX(OBJ_Player::Player, 0); }
     static float PlayerY() { return EntityY(OBJ_Player::Player, 0); }
     static float PlayerZ() { return EntityZ(OBJ_Player::Player, 0); }
-
 };

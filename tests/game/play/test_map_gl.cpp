@@ -64,10 +64,9 @@ TEST_F(MapTest, AMapWithNoFilesGivesItsMessagesInOrderAndACubeToCollideWith) {
     TempDir dir;
     ASSERT_TRUE(platform::ChangeDir(dir.path()));
     Map::LoadMap("nowhere");
-    const std::vector<std::string> expected = {"Error: Map doesn't exist! Map = CreateCube",
-                                               "Warning: C_Map doesn't exist! Just using Map as C_Map",
-                                               "Error: Sky texture is missing!",
-                                               "Error: Can't read BAT 'data\\bat\\maps\\nowhere.txt'"};
+    const std::vector<std::string> expected = {
+        "Error: Map doesn't exist! Map = CreateCube", "Warning: C_Map doesn't exist! Just using Map as C_Map",
+        "Error: Sky texture is missing!", "Error: Can't read BAT 'data\\bat\\maps\\nowhere.txt'"};
     EXPECT_EQ(ConsoleLines(), expected);
     ASSERT_NE(Map::MapMesh, nullptr);
     EXPECT_EQ(Map::CollisionMap, Map::MapMesh);

@@ -31,6 +31,24 @@ TEST_F(PlayerTest, LandsAndStandsEightAboveTheFloor) {
     EXPECT_NEAR(EntityY(Game::Camera, 0), PlayerY() + 5.4f, 0.126f);
 }
 
+TEST_F(PlayerTest, AHardLandingDropsTheEyeByTheFullHeightAndItClimbsBack) {
+    if (OBJ_Player::Player) OBJ_Player::RemovePlayer();
+    OBJ_Player::CreatePlayer(0, 400, 0, 0);
+    int frames = 0;
+    while (OBJ_Player::OnGround != 2 && frames < 200) {
+        Frames(1);
+        ++frames;
+    }
+    ASSERT_EQ(OBJ_Player::OnGround, 2);
+    // The fall speed had reached its cap of 5, past the hard landing's 3.
+    EXPECT_FLOAT_EQ(OBJ_Player::SmoothCrouch, -8);
+    EXPECT_FLOAT_EQ(OBJ_Player::Gravity, 0.01f);
+    Frames(5);
+    EXPECT_NEAR(OBJ_Player::SmoothCrouch, -8 + 5 * 0.8f, 1e-4);
+    Frames(10);
+    EXPECT_FLOAT_EQ(OBJ_Player::SmoothCrouch, 0);
+}
+
 TEST_F(PlayerTest, WalksForwardAtTheEasedSpeed) {
     Spawn(0, 20, 0);
     const float z0 = PlayerZ();
