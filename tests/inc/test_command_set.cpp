@@ -1,6 +1,6 @@
 // The command set is whole: every command the game and the API layer program against is declared with a body
 // to link to. Taking each command's address makes a missing one fail to compile, and a declared one without a
-// definition fail to link. Groups whose object types have not landed yet are checked once their header exists.
+// definition fail to link.
 #include "IncFixture.h"
 
 #include "inc/TBrush.h"
@@ -18,9 +18,10 @@
 #include <string>
 #include <vector>
 
-namespace {
+// Variables of their own linkage, so each address is emitted and the link needs every command's body.
+namespace command_set_inventory {
 
-#define COMMAND(name) [[maybe_unused]] constexpr auto* name##_command = &name
+#define COMMAND(name) constinit auto* name##_command = &name
 
 // --- standard commands: entities, cameras, lights, meshes, surfaces, brushes, textures, picks, sprites ---
 COMMAND(Animate);
@@ -280,7 +281,6 @@ COMMAND(ShaderFunction);
 COMMAND(GetShaderProgram);
 #endif
 
-#if __has_include("inc/TAction.h")
 // --- actions ---
 COMMAND(AppendAction);
 COMMAND(FreeAction);
@@ -296,21 +296,15 @@ COMMAND(ActTintTo);
 COMMAND(ActTrackByPoint);
 COMMAND(ActTrackByDistance);
 COMMAND(ActNewtonian);
-#endif
-#if __has_include("inc/TConstraint.h")
 // --- constraints and rigid bodies ---
 COMMAND(CreateConstraint);
 COMMAND(CreateRigidBody);
-#endif
-#if __has_include("inc/TFluid.h")
 // --- blobs and fluids ---
 COMMAND(CreateBlob);
 COMMAND(CreateFluid);
 COMMAND(FluidArray);
 COMMAND(FluidFunction);
 COMMAND(FluidThreshold);
-#endif
-#if __has_include("inc/TParticleEmitter.h")
 // --- particle emitters and batches ---
 COMMAND(CreateParticleEmitter);
 COMMAND(EmitterVector);
@@ -322,8 +316,7 @@ COMMAND(EmitterVariance);
 COMMAND(ParticleColor);
 COMMAND(ParticleVector);
 COMMAND(ParticleTrail);
-#endif
-#if __has_include("inc/TPostFX.h") && !GRELMOTH_EARLIER_REVISION
+#if !GRELMOTH_EARLIER_REVISION
 // --- post effects (none in the earlier revision) ---
 COMMAND(CreatePostFX);
 COMMAND(AddRenderTarget);
@@ -333,11 +326,9 @@ COMMAND(PostFXBuffer);
 COMMAND(PostFXTexture);
 COMMAND(PostFXFunction);
 #endif
-#if __has_include("inc/TVoxelSprite.h")
 // --- voxel sprites ---
 COMMAND(CreateVoxelSprite);
 COMMAND(VoxelSpriteMaterial);
-#endif
 
 // --- low-level access ---
 COMMAND(AlphaDiscard);
@@ -405,7 +396,7 @@ COMMAND(SurfsRendered);
 
 #undef COMMAND
 
-} // namespace
+} // namespace command_set_inventory
 
 namespace {
 
