@@ -13,6 +13,7 @@
 #include "inc/T3DS2.h"
 #include "inc/TBrush.h"
 #include "inc/TGlobal.h"
+#include "inc/TMatrix.h"
 #include "inc/TMesh.h"
 #include "inc/TMeshLoader.h"
 #include "inc/functions/LoaderCommands.h"
@@ -311,6 +312,27 @@ TEST_F(Reader3DSTest, KeyframeReaderGeometryAndTransform) {
         root->FreeEntity();
     }
 }
+
+#if GRELMOTH_EARLIER_REVISION
+TEST_F(Reader3DSTest, EarlierRevisionTurnsTheFilesAxes) {
+    Writer3DS w;
+    w.Start();
+    w.Object("o");
+    w.Vertices({1, 2, 3, 0, 0, 0, 0, 1, 0});
+    w.Faces({0, 1, 2});
+    w.EndAll();
+    TGlobal::Matrix_3DS = TMatrix::NewMatrix();
+    TGlobal::Matrix_3DS->SetIdentity(1, 0, 0, 0, 0, 1, 0, 1, 0);
+    std::shared_ptr<TMesh> root = Read(2, w.bytes, 0); // a static load still gives a mesh per object
+    ASSERT_TRUE(root);
+    auto obj = std::dynamic_pointer_cast<TMesh>(root->GetChild(1));
+    ASSERT_TRUE(obj);
+    const float* xyz = EngineSurface(obj->GetSurface(1))->vert_coords.data();
+    EXPECT_FLOAT_EQ(xyz[1], 3);
+    EXPECT_FLOAT_EQ(xyz[2], 2);
+    TGlobal::Matrix_3DS.reset();
+}
+#endif
 
 TEST_F(Reader3DSTest, KeyframeReaderMaterials) {
     Writer3DS w;
