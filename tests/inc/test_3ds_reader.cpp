@@ -213,6 +213,15 @@ TEST_F(Reader3DSTest, StaticReaderHierarchyAndOwnSurfaces) {
     ASSERT_EQ(root->CountSurfaces(), 2);
     EXPECT_EQ(root->GetSurface(1)->CountTriangles(), 1);
     EXPECT_EQ(root->GetSurface(2)->CountTriangles(), 2);
+    root->FreeEntity();
+    // In hierarchy mode the object meshes keep those faces, with normals made for them.
+    root = Read(1, w.bytes, 1);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->CountChildren(), 2);
+    auto b = std::dynamic_pointer_cast<TMesh>(root->GetChild(2));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->GetSurface(1)->CountTriangles(), 2);
+    EXPECT_NE(b->GetSurface(1)->VertexNZ(0), 0.0f);
 }
 
 TEST_F(Reader3DSTest, StaticReaderValuesAsTheFileGivesThem) {
