@@ -253,6 +253,7 @@ int T3DS::ReadTriMesh() {
         Mesh = TMesh::NewMesh();
         NameMesh(Mesh, ObjectNames.empty() ? nullptr : &ObjectNames.back());
         Place(Mesh, Root);
+        object_meshes_.push_back(Mesh);
         Surface = Mesh->CreateSurface();
     } else {
         Surface = Root->CreateSurface();
@@ -576,6 +577,11 @@ void T3DS::EndPass() {
                 finish(s, m.get());
             *m->cull_radius = 0;
         }
+        // The faces an object keeps outside every material would otherwise be drawn with no normals at all.
+        for (const std::shared_ptr<TMesh>& m : object_meshes_)
+            if (m->exists)
+                for (const std::shared_ptr<TSurface>& s : m->surf_list.ToVector())
+                    s->UpdateNormals();
     }
 }
 #endif

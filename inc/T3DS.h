@@ -106,6 +106,8 @@ private:
     bool check_surface_ = false;
     /// Every surface made for the material list being read (a list too big for one surface goes on in more).
     std::vector<std::shared_ptr<TSurface>> list_surfaces_;
+    /// The objects' own meshes (hierarchy mode), so the faces they keep get normals too.
+    std::vector<std::shared_ptr<TMesh>> object_meshes_;
     std::string dir_;
 
     /// Reads the next header into ChunkID and ChunkSize; false at the end of the data.

@@ -13,6 +13,7 @@
 #include "inc/T3DS2.h"
 #include "inc/TBrush.h"
 #include "inc/TGlobal.h"
+#include "inc/TMatrix.h"
 #include "inc/TMesh.h"
 #include "inc/TMeshLoader.h"
 #include "inc/functions/LoaderCommands.h"
@@ -212,6 +213,15 @@ TEST_F(Reader3DSTest, StaticReaderHierarchyAndOwnSurfaces) {
     ASSERT_EQ(root->CountSurfaces(), 2);
     EXPECT_EQ(root->GetSurface(1)->CountTriangles(), 1);
     EXPECT_EQ(root->GetSurface(2)->CountTriangles(), 2);
+    root->FreeEntity();
+    // In hierarchy mode the object meshes keep those faces, with normals made for them.
+    root = Read(1, w.bytes, 1);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->CountChildren(), 2);
+    auto b = std::dynamic_pointer_cast<TMesh>(root->GetChild(2));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->GetSurface(1)->CountTriangles(), 2);
+    EXPECT_NE(b->GetSurface(1)->VertexNZ(0), 0.0f);
 }
 
 TEST_F(Reader3DSTest, StaticReaderValuesAsTheFileGivesThem) {
@@ -311,6 +321,27 @@ TEST_F(Reader3DSTest, KeyframeReaderGeometryAndTransform) {
         root->FreeEntity();
     }
 }
+
+#if GRELMOTH_EARLIER_REVISION
+TEST_F(Reader3DSTest, EarlierRevisionTurnsTheFilesAxes) {
+    Writer3DS w;
+    w.Start();
+    w.Object("o");
+    w.Vertices({1, 2, 3, 0, 0, 0, 0, 1, 0});
+    w.Faces({0, 1, 2});
+    w.EndAll();
+    TGlobal::Matrix_3DS = TMatrix::NewMatrix();
+    TGlobal::Matrix_3DS->SetIdentity(1, 0, 0, 0, 0, 1, 0, 1, 0);
+    std::shared_ptr<TMesh> root = Read(2, w.bytes, 0); // a static load still gives a mesh per object
+    ASSERT_TRUE(root);
+    auto obj = std::dynamic_pointer_cast<TMesh>(root->GetChild(1));
+    ASSERT_TRUE(obj);
+    const float* xyz = EngineSurface(obj->GetSurface(1))->vert_coords.data();
+    EXPECT_FLOAT_EQ(xyz[1], 3);
+    EXPECT_FLOAT_EQ(xyz[2], 2);
+    TGlobal::Matrix_3DS.reset();
+}
+#endif
 
 TEST_F(Reader3DSTest, KeyframeReaderMaterials) {
     Writer3DS w;
