@@ -9,7 +9,11 @@ tools/setup.sh
 jobs=$(nproc)
 build_variant() {
     local variant=$1
-    cmake -S . -B "build/$variant" -G Ninja -DQUORVEL_VARIANT="$variant" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
+    # The benchmarks are built once, with the debug variant: they only need to keep compiling here.
+    local bench=OFF
+    [ "$variant" = debug ] && bench=ON
+    cmake -S . -B "build/$variant" -G Ninja -DQUORVEL_VARIANT="$variant" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DGRELMOTH_BENCH=$bench >/dev/null
     cmake --build "build/$variant" -j "$jobs"
 }
 
