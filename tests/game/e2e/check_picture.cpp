@@ -2,6 +2,9 @@
 //   check_picture bright FILE                 the picture is not black
 //   check_picture scanlines FILE              even rows are clearly darker than odd rows
 //   check_picture green FILE                  green text pixels lie in the top third
+//   check_picture crosshair FILE              the crosshair's near-white pixels sit at the window's centre
+//   check_picture hud FILE                    the bars' blue lies in the bottom-left corner
+//   check_picture plain FILE / sepia FILE     the sky above the horizon is blue / tinted warm (the inventory)
 #include "platform/Pixmap.h"
 
 #include <cstdio>
@@ -19,7 +22,7 @@ double Luma(const platform::TPixmap& p, int x, int y) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s bright|scanlines|green FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s bright|scanlines|green|crosshair|hud|plain|sepia FILE\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
@@ -65,6 +68,36 @@ int main(int argc, char** argv) {
             }
         std::printf("%d green pixels\n", count);
         return count >= 50 ? 0 : 1;
+    }
+    auto channel = [&](int x, int y, int shift) { return int((p->ReadPixel(x, y) >> shift) & 255); };
+    if (mode == "crosshair") {
+        // Near-white pixels within 12 pixels of the centre.
+        int count = 0;
+        for (int y = p->height / 2 - 12; y <= p->height / 2 + 12; ++y)
+            for (int x = p->width / 2 - 12; x <= p->width / 2 + 12; ++x)
+                if (channel(x, y, 16) > 200 && channel(x, y, 8) > 200 && channel(x, y, 0) > 200) ++count;
+        std::printf("%d near-white pixels at the centre\n", count);
+        return count >= 8 ? 0 : 1;
+    }
+    if (mode == "hud") {
+        // Clearly blue pixels in the bottom-left 200 x 80 corner, where the bars stand.
+        int count = 0;
+        for (int y = p->height - 80; y < p->height; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (channel(x, y, 0) > 120 && channel(x, y, 0) > channel(x, y, 16) + 60) ++count;
+        std::printf("%d blue bar pixels\n", count);
+        return count >= 200 ? 0 : 1;
+    }
+    if (mode == "plain" || mode == "sepia") {
+        // The top fifth of the picture, below the debug text: blue sky, or the same sky tinted warm.
+        double red = 0, blue = 0;
+        for (int y = 40; y < p->height / 5; ++y)
+            for (int x = 0; x < p->width; ++x) {
+                red += channel(x, y, 16);
+                blue += channel(x, y, 0);
+            }
+        std::printf("sky red %.0f blue %.0f\n", red, blue);
+        return (mode == "plain" ? blue > 1.2 * red : red > 1.05 * blue) ? 0 : 1;
     }
     std::fprintf(stderr, "unknown check %s\n", mode.c_str());
     return 2;

@@ -3,6 +3,9 @@
 #   play:  the launcher shows and a click passes it; F5 saves the upscaled picture with its scan lines; Escape
 #          held ends the run with status 0 after about 300 frames; the build number rises by one.
 #   crash: a run-time error raised at frame 30 ends on the crash screen with its four lines and a failure status.
+#   walk:  the player walks and shoots (HUD bars and crosshair on screen, the shots raise the music's intensity),
+#          Tab tints the picture through the inventory, and "exit" typed into the console opened with the
+#          backquote key ends the run at that frame; the dump holds the player's state.
 # Exit 77 (skipped) when xvfb-run is missing.
 exe=$1
 check=$2
@@ -48,6 +51,39 @@ crash)
         grep -qF "$line" "$work/dump.txt" || fail "the crash screen lacks the line: $line"
     done
     "$check" green "$work/crash.png" || fail "the crash screen's text is not on screen"
+    ;;
+walk)
+    cat >"$work/script.txt" <<'SCRIPT'
+0 click 1
+60 keydown 87
+160 keyup 87
+170 click 1
+175 click 1
+180 click 1
+200 keydown 9
+201 keyup 9
+260 keydown 9
+261 keyup 9
+300 keydown 192
+301 keyup 192
+310 char exit
+320 keydown 13
+321 keyup 13
+600 keydown 27
+SCRIPT
+    GRELMOTH_SHOT="190:$work/hud.png,250:$work/inventory.png" xvfb-run -a -s "-screen 0 1280x720x24" "$game"
+    rc=$?
+    [ $rc -eq 0 ] || fail "the game ended with status $rc"
+    frames=$(sed -n 's/^frames //p' "$work/dump.txt")
+    [ "$frames" = 320 ] || fail "the typed exit did not end the run at frame 320 ($frames frames)"
+    grep -qx "exit" "$work/dump.txt" || fail "the console did not echo the typed command"
+    grep -q "^on ground 2 crouching 0" "$work/dump.txt" || fail "the player is not standing on the floor"
+    z=$(sed -n 's/^position [^ ]* [^ ]* \([0-9]*\).*/\1/p' "$work/dump.txt")
+    [ -n "$z" ] && [ "$z" -ge 40 ] || fail "the player did not walk forward (z $z)"
+    "$check" crosshair "$work/hud.png" || fail "no crosshair at the centre"
+    "$check" hud "$work/hud.png" || fail "no HUD bars in the corner"
+    "$check" plain "$work/hud.png" || fail "the sky is not blue before the inventory"
+    "$check" sepia "$work/inventory.png" || fail "the inventory did not tint the picture"
     ;;
 *)
     echo "unknown mode $mode"
