@@ -579,7 +579,7 @@ constexpr size_t kAhead = 8;
 int WeldPositions(const std::vector<float>& coords, int verts, NormalScratch& scratch) {
     const size_t count = static_cast<size_t>(verts);
     std::vector<int>& group = scratch.group;
-    group.assign(count, -1);
+    group.resize(count); // every vertex is given its number below
     constexpr std::uint64_t kAxis[3] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull};
     auto coarse = [](double v) { return FloorOf(v * kCoarsePerUnit + kCoarseOffset); };
     int bucket_bits = 4;
