@@ -545,16 +545,45 @@ int WeldFarPositions(const std::vector<float>& coords, int verts, std::vector<in
     return static_cast<int>(rep_vertex.size());
 }
 
+// An entry carries its position's coordinates, so that looking through a bucket reads one array.
+struct WeldEntry {
+    float at[3];
+    int position, older;
+};
+
+// Storage kept between calls: a model smooths many surfaces, and fresh pages cost more than the work on them.
+struct NormalScratch {
+    std::vector<int> group, head;
+    std::vector<std::uint32_t> bucket;
+    std::vector<WeldEntry> entries;
+    std::vector<Sum3> sums;
+    std::vector<char> has_normal;
+};
+
+NormalScratch& Scratch() {
+    thread_local NormalScratch scratch;
+    return scratch;
+}
+
+// Set in a vertex's bucket number when its reach cannot leave its own coarse cell.
+constexpr std::uint32_t kInside = 0x80000000u;
+// Where a vertex's reach surely stays in its coarse cell: the reach is a tenth of a cell, and the margin covers the
+// rounding of coordinates up to the far limit (a few units in the last place of 5e13, under 0.05).
+constexpr double kInsideLo = 0.15, kInsideHi = 0.85;
+// How many vertices ahead a bucket is fetched, so that its cache miss overlaps the work on the vertices between.
+constexpr size_t kAhead = 8;
+
 // Gives every vertex the number of its welded position (the rule above). Each position is entered in the cells of
 // a coarse grid that its reach overlaps (nearly always one), so a vertex finds every position within the
 // tolerance among the entries of its own coarse cell with one look, and the rule then picks among those.
-int WeldPositions(const std::vector<float>& coords, int verts, std::vector<int>& group) {
+int WeldPositions(const std::vector<float>& coords, int verts, NormalScratch& scratch) {
     const size_t count = static_cast<size_t>(verts);
-    group.assign(count, -1);
+    std::vector<int>& group = scratch.group;
+    group.resize(count); // every vertex is given its number below
     constexpr std::uint64_t kAxis[3] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull};
     auto coarse = [](double v) { return FloorOf(v * kCoarsePerUnit + kCoarseOffset); };
     int bucket_bits = 4;
-    while ((size_t{1} << bucket_bits) < 2 * count)
+    while ((size_t{1} << bucket_bits) < 2 * count && bucket_bits < 31) // the top bit of a bucket number is kInside
         ++bucket_bits;
     // Coarse cells share a bucket when their keys collide; that only adds candidates, which the rule sorts out.
     auto bucket_of = [bucket_bits, &kAxis](std::int64_t x, std::int64_t y, std::int64_t z) {
@@ -562,28 +591,44 @@ int WeldPositions(const std::vector<float>& coords, int verts, std::vector<int>&
                                   static_cast<std::uint64_t>(z) * kAxis[2];
         return static_cast<size_t>(((key ^ (key >> 31)) * 0xD6E8FEB86659FD93ull) >> (64 - bucket_bits));
     };
-    std::vector<int> head(size_t{1} << bucket_bits, -1); // newest entry of each bucket
-    // An entry carries its position's coordinates, so that looking through a bucket reads one array.
-    struct Entry {
-        float at[3];
-        int position, older;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(count + count / 8);
-    int positions = 0;
+    std::vector<int>& head = scratch.head; // newest entry of each bucket
+    head.assign(size_t{1} << bucket_bits, -1);
+    // Every vertex's bucket first, in one streaming pass, so the lookups below can fetch ahead.
+    std::vector<std::uint32_t>& buckets = scratch.bucket;
+    buckets.resize(count);
     bool far = false;
     for (size_t v = 0; v < count; ++v) {
         const float* p = &coords[3 * v];
         if (IsFar(p)) {
             far = true;
+            buckets[v] = 0; // not looked up
             continue;
         }
-        const size_t bucket = bucket_of(coarse(p[0]), coarse(p[1]), coarse(p[2]));
+        const double tx = double(p[0]) * kCoarsePerUnit + kCoarseOffset;
+        const double ty = double(p[1]) * kCoarsePerUnit + kCoarseOffset;
+        const double tz = double(p[2]) * kCoarsePerUnit + kCoarseOffset;
+        const std::int64_t cx = FloorOf(tx), cy = FloorOf(ty), cz = FloorOf(tz);
+        const double fx = tx - static_cast<double>(cx), fy = ty - static_cast<double>(cy),
+                     fz = tz - static_cast<double>(cz);
+        // Bitwise, not short-circuit: the three tests cost less than the branches would.
+        const bool inside = (fx > kInsideLo) & (fx < kInsideHi) & (fy > kInsideLo) & (fy < kInsideHi) &
+                            (fz > kInsideLo) & (fz < kInsideHi);
+        buckets[v] = static_cast<std::uint32_t>(bucket_of(cx, cy, cz)) | (inside ? kInside : 0u);
+    }
+    std::vector<WeldEntry>& entries = scratch.entries;
+    entries.clear();
+    entries.reserve(count + count / 8);
+    int positions = 0;
+    for (size_t v = 0; v < count; ++v) {
+        if (v + kAhead < count) __builtin_prefetch(&head[buckets[v + kAhead] & ~kInside]);
+        const float* p = &coords[3 * v];
+        if (far && IsFar(p)) continue;
+        const size_t bucket = buckets[v] & ~kInside;
         // The position found and its rank: which neighbour it lies in (in search order), then the newest.
         int found = -1, found_rank = 0;
         std::optional<CellReach> reach;
         for (int e = head[bucket]; e >= 0;) {
-            const Entry& entry = entries[static_cast<size_t>(e)];
+            const WeldEntry& entry = entries[static_cast<size_t>(e)];
             e = entry.older;
             if (!WithinTolerance(p, entry.at)) continue;
             const int r = entry.position;
@@ -608,18 +653,24 @@ int WeldPositions(const std::vector<float>& coords, int verts, std::vector<int>&
         }
         if (found < 0) {
             found = positions++;
-            std::int64_t lo[3], hi[3];
-            for (int k = 0; k < 3; ++k) {
-                lo[k] = coarse(double(p[k]) - kCoarseReach);
-                hi[k] = coarse(double(p[k]) + kCoarseReach);
+            if (buckets[v] & kInside) {
+                // The usual case: the reach is the vertex's own coarse cell, whose bucket is known.
+                entries.push_back(WeldEntry{{p[0], p[1], p[2]}, found, head[bucket]});
+                head[bucket] = static_cast<int>(entries.size() - 1);
+            } else {
+                std::int64_t lo[3], hi[3];
+                for (int k = 0; k < 3; ++k) {
+                    lo[k] = coarse(double(p[k]) - kCoarseReach);
+                    hi[k] = coarse(double(p[k]) + kCoarseReach);
+                }
+                for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
+                    for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
+                        for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
+                            const size_t b = bucket_of(x, y, z);
+                            entries.push_back(WeldEntry{{p[0], p[1], p[2]}, found, head[b]});
+                            head[b] = static_cast<int>(entries.size() - 1);
+                        }
             }
-            for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
-                for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
-                    for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
-                        const size_t b = bucket_of(x, y, z);
-                        entries.push_back(Entry{{p[0], p[1], p[2]}, found, head[b]});
-                        head[b] = static_cast<int>(entries.size() - 1);
-                    }
         }
         group[v] = found;
     }
@@ -631,8 +682,10 @@ int WeldPositions(const std::vector<float>& coords, int verts, std::vector<int>&
 
 void Surface::UpdateNormals() {
     const int verts = VertsIn(vert_coords, 3);
-    std::vector<int> group;
-    std::vector<Sum3> sums(static_cast<size_t>(WeldPositions(vert_coords, verts, group)));
+    NormalScratch& scratch = Scratch();
+    const std::vector<int>& group = scratch.group;
+    std::vector<Sum3>& sums = scratch.sums;
+    sums.assign(static_cast<size_t>(WeldPositions(vert_coords, verts, scratch)), Sum3{});
     for (int t = 0, n = TrisHeld(); t < n; ++t) {
         const int s0 = tris[3 * t], s1 = tris[3 * t + 1], s2 = tris[3 * t + 2];
         if (s0 >= verts || s1 >= verts || s2 >= verts) continue;
@@ -656,7 +709,8 @@ void Surface::UpdateNormals() {
         }
     }
     // Each welded position's sum becomes its unit normal once; its vertices copy that.
-    std::vector<char> has_normal(sums.size());
+    std::vector<char>& has_normal = scratch.has_normal;
+    has_normal.assign(sums.size(), 0);
     for (size_t g = 0; g < sums.size(); ++g) {
         Sum3& sum = sums[g];
         const float len = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
