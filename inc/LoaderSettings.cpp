@@ -4,14 +4,13 @@
 #include "inc/TGlobal.h"
 #include "inc/TMatrix.h"
 #include "platform/BuildVariant.h"
+#include "platform/DebugLog.h"
 
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
 
-namespace {
-
-std::string Lower(std::string text) {
+std::string LoaderWord(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
@@ -23,10 +22,8 @@ bool IsOneOf(const std::string& word, std::initializer_list<const char*> words) 
     return false;
 }
 
-} // namespace
-
 int TextureLoader(const std::string& texid, int lf0, int fr1, int rt2, int bk3, int dn4, int up5) {
-    const std::string word = Lower(texid);
+    const std::string word = LoaderWord(texid);
     if (IsOneOf(word,
                 {"vq", "qnl", "quindle", "assimp", "assimpstream", "qnlassimp", "assimpqnl", "stream", "streams"})) {
         TGlobal::Texture_Loader = 1;
@@ -47,13 +44,15 @@ int TextureLoader(const std::string& texid, int lf0, int fr1, int rt2, int bk3, 
                     "cube-map face index outside 0 to 11");
         for (int k = 0; k < 6; ++k)
             TGlobal::Cubemap_Face[index[k]] = face[k];
+    } else {
+        platform::DebugLog("TextureLoader: unknown word '" + texid + "'");
     }
     return 0;
 }
 
 int LoaderMatrix(const std::string& ext, float xx, float xy, float xz, float yx, float yy, float yz, float zx, float zy,
                  float zz) {
-    std::string word = Lower(ext);
+    std::string word = LoaderWord(ext);
     if (!word.empty() && word[0] == '.') word.erase(0, 1);
     std::shared_ptr<TMatrix> target;
     if (word == "md2") target = TGlobal::Matrix_MD2;
@@ -63,5 +62,6 @@ int LoaderMatrix(const std::string& ext, float xx, float xy, float xz, float yx,
         if (word == "b3d") target = TGlobal::Matrix_B3D;
     }
     if (target) target->SetIdentity(xx, xy, xz, yx, yy, yz, zx, zy, zz);
+    else if (word != "3ds" && word != "b3d") platform::DebugLog("LoaderMatrix: unknown format '" + ext + "'");
     return 0;
 }

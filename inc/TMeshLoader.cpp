@@ -23,25 +23,13 @@ std::shared_ptr<TMeshLoader> mesh_loaders;
 
 namespace {
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-bool IsOneOf(const std::string& word, std::initializer_list<const char*> words) {
-    for (const char* w : words)
-        if (word == w) return true;
-    return false;
-}
-
 /// True when the Mesh_Loader setting lets the loader of bit act (0 lets every loader act).
 bool LoaderAllowed(int bit) {
     return TGlobal::Mesh_Loader == 0 || (TGlobal::Mesh_Loader & bit) != 0;
 }
 
 int KnownExtension(const std::string& extension) {
-    const std::string ext = Lower(extension);
+    const std::string ext = LoaderWord(extension);
     return ext == "b3d" || ext == "md2" || ext == "3ds" ? 1 : 0;
 }
 
@@ -199,7 +187,7 @@ std::shared_ptr<TMeshLoader> GetMeshLoader(const std::string& extension) {
 }
 
 int MeshLoader(const std::string& meshid, int flags) {
-    const std::string word = Lower(meshid);
+    const std::string word = LoaderWord(meshid);
     if (word == "all") {
         TGlobal::Mesh_Loader = 0;
     } else if (IsOneOf(word, {"qnlassimp", "assimpqnl", "stream", "streams"})) {

@@ -71,6 +71,19 @@ TEST_F(MeshLoaderTest, WordsSetTheLoaderSettings) {
     EXPECT_EQ(TGlobal::Mesh_Loader, build::kEarlierRevision ? 1 : 0);
 }
 
+TEST_F(MeshLoaderTest, UnknownLoaderWordsChangeNothingAndLeaveALogLine) {
+    const int mesh_loader = TGlobal::Mesh_Loader, texture_loader = TGlobal::Texture_Loader;
+    log_lines.clear();
+    MeshLoader("fbx");
+    TextureLoader("gif", 7);
+    LoaderMatrix("obj", 2, 0, 0, 0, 2, 0, 0, 0, 2);
+    LoaderMatrix(".B3D", 2, 0, 0, 0, 2, 0, 0, 0, 2); // a known format: no line
+    EXPECT_EQ(TGlobal::Mesh_Loader, mesh_loader);
+    EXPECT_EQ(TGlobal::Texture_Loader, texture_loader);
+    EXPECT_EQ(log_lines, (std::vector<std::string>{"MeshLoader: unknown word 'fbx'", "TextureLoader: unknown word 'gif'",
+                                                    "LoaderMatrix: unknown format 'obj'"}));
+}
+
 TEST_F(MeshLoaderTest, ChainOffersTheApiLayersReadersFirst) {
     ASSERT_TRUE(mesh_loaders);
     EXPECT_TRUE(std::dynamic_pointer_cast<TMeshLoaderQnl>(mesh_loaders));
