@@ -1,5 +1,7 @@
 // Off-screen GL tests of the textures the object layer's 3DS readers put on their brushes: which slot each map
 // takes, the map values on the loaded texture, and the colour a material falls back to when its file is missing.
+#include "IncGLFixture.h"
+
 #include "engine/core/Global.h"
 #include "engine/geometry/Brush.h"
 #include "engine/geometry/Mesh.h"
@@ -26,29 +28,16 @@
 
 namespace {
 
-class Textures3DSTest : public EngineTest {
+class Textures3DSTest : public IncGLTest {
 protected:
     TempDir dir;
     std::string path;
 
     void SetUp() override {
-        EngineTest::SetUp();
-        Global::width = 64;
-        Global::height = 48;
-        Global::Graphics3D();
-        ResetTessaloomModule();
-        InitTessaloomModule();
-        TGlobal::InitGlobals();
-        InitStbImageLoaderModule();
-        ClearTextureFilters();
+        IncGLTest::SetUp();
         texfiles::WritePng(dir / "wall.png", 4, 4, texfiles::Solid(4, 4, 200, 0, 0));
         path = dir / "model.3ds";
         std::ofstream(path, std::ios::binary) << Model();
-    }
-    void TearDown() override {
-        ResetStbImageLoaderModule();
-        ResetTessaloomModule();
-        EngineTest::TearDown();
     }
 
     /// Objects a, b, c (one face each) in materials tex1 (map 1, u scale 2), tex2 (map 2) and lost (diffuse

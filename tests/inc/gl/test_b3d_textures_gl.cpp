@@ -1,5 +1,7 @@
 // Off-screen GL tests of the object layer's B3D reader where it loads pictures: texture records, their flags,
 // coordinate sets and angles, and the brushes that name them.
+#include "IncGLFixture.h"
+
 #include "engine/core/Global.h"
 #include "engine/geometry/Brush.h"
 #include "engine/geometry/Mesh.h"
@@ -21,24 +23,8 @@
 
 namespace {
 
-class B3DTexturesGLTest : public EngineTest {
+class B3DTexturesGLTest : public IncGLTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        Global::width = 64;
-        Global::height = 48;
-        Global::Graphics3D();
-        ResetTessaloomModule();
-        InitTessaloomModule();
-        TGlobal::InitGlobals();
-        InitStbImageLoaderModule();
-        ClearTextureFilters();
-    }
-    void TearDown() override {
-        ResetStbImageLoaderModule();
-        ResetTessaloomModule();
-        EngineTest::TearDown();
-    }
 };
 
 TEST_F(B3DTexturesGLTest, TextureRecordsAndBrushesTakeTheirFlagsSetsAndSlots) {

@@ -1,5 +1,7 @@
 // Every command the game calls, run through the command set on one small scene under off-screen GL, each with
 // the state it must leave; then the low-level commands that need GL: pixel blocks, strings and draw counts.
+#include "IncGLFixture.h"
+
 #include "engine/api/Binding.h"
 #include "engine/core/Global.h"
 #include "inc/TBrush.h"
@@ -33,24 +35,8 @@ namespace {
 
 constexpr float kEps = 1e-3f;
 
-class CommandSetGLTest : public EngineTest {
+class CommandSetGLTest : public IncGLTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        Global::width = 64;
-        Global::height = 48;
-        Global::Graphics3D();
-        ResetTessaloomModule();
-        InitTessaloomModule();
-        TGlobal::InitGlobals();
-        InitStbImageLoaderModule();
-        ClearTextureFilters();
-    }
-    void TearDown() override {
-        ResetStbImageLoaderModule();
-        ResetTessaloomModule();
-        EngineTest::TearDown();
-    }
 };
 
 struct Row {

@@ -1,6 +1,8 @@
 // Off-screen GL tests of the texture wrapper: pictures, strips, masks and cube maps loaded through the pipeline
 // and read back from GL, reuse of loaded textures, hostile files, and render to texture. The context is the one
 // the program's main opened (64 x 48).
+#include "IncGLFixture.h"
+
 #include "engine/api/Functions.h"
 #include "engine/api/RuntimeError.h"
 #include "engine/core/Global.h"
@@ -31,25 +33,8 @@ using texfiles::TempPath;
 using texfiles::WritePng;
 using Rgba = std::array<int, 4>;
 
-class TextureGLApiTest : public EngineTest {
+class TextureGLApiTest : public IncGLTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        Global::width = 64;
-        Global::height = 48;
-        Global::Graphics3D();
-        ResetTessaloomModule();
-        InitTessaloomModule();
-        TGlobal::InitGlobals();
-        InitStbImageLoaderModule();
-        // The graphics set-up's filters would add their flags to these tests' file names.
-        ClearTextureFilters();
-    }
-    void TearDown() override {
-        ResetStbImageLoaderModule();
-        ResetTessaloomModule();
-        EngineTest::TearDown();
-    }
 
     /// Level 0 of a texture (GL_TEXTURE_2D or a cube face) as RGBA bytes.
     static std::vector<unsigned char> Read(unsigned name, GLenum bind, GLenum face, int w, int h) {
