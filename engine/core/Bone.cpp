@@ -4,13 +4,33 @@
 #include "engine/geometry/Surface.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
+/// Whether a mesh that is being freed lists the bone. Its list stays as it is (the mesh goes with it); the
+/// sets are built once per mesh and free, so taking a whole skeleton down costs one pass over each list.
+bool ListedInFreedMesh(const Mesh* m, const Bone* bone) {
+    static std::unordered_map<const Mesh*, std::unordered_set<const Bone*>> listed;
+    static unsigned batch = 0;
+    if (batch != Entity::free_batch) {
+        listed.clear();
+        batch = Entity::free_batch;
+    }
+    auto [it, fresh] = listed.try_emplace(m);
+    if (fresh) it->second.insert(m->bones.begin(), m->bones.end());
+    return it->second.contains(bone);
+}
+
 /// Takes bone out of the bone list of the mesh that names it: an ancestor as a rule, any mesh otherwise.
 void Unlist(Bone* bone) {
     for (Entity* e = bone->parent; e; e = e->parent) {
         Mesh* m = dynamic_cast<Mesh*>(e);
-        if (m && std::erase(m->bones, bone) > 0) return;
+        if (!m) continue;
+        if (Entity::BeingFreed(m)) {
+            if (ListedInFreedMesh(m, bone)) return;
+        } else if (std::erase(m->bones, bone) > 0) {
+            return;
+        }
     }
     for (Entity* e : Entity::entity_list)
         if (Mesh* m = dynamic_cast<Mesh*>(e); m && !m->bones.empty()) std::erase(m->bones, bone);

@@ -20,6 +20,8 @@ std::list<Entity*> Entity::animate_list;
 float Entity::tformed_x = 0;
 float Entity::tformed_y = 0;
 float Entity::tformed_z = 0;
+const std::unordered_set<const Entity*>* Entity::freeing = nullptr;
+unsigned Entity::free_batch = 0;
 
 // ---------------------------------------------------------------- hierarchy
 
@@ -83,16 +85,54 @@ bool Entity::IsHiddenChain(const Entity* e) {
     return false;
 }
 
-void Entity::FreeEntity() {
-    entity_list.remove(this);
-    if (anim_list == 1) {
-        animate_list.remove(this);
-        anim_list = 0;
-        anim_update = 0;
+namespace {
+// The entity and everything under it, each off animate_list as it will be.
+void CollectSubtree(Entity* top, std::unordered_set<const Entity*>& out) {
+    std::vector<Entity*> pending{top};
+    while (!pending.empty()) {
+        Entity* e = pending.back();
+        pending.pop_back();
+        if (!out.insert(e).second) continue;
+        if (e->anim_list == 1) {
+            e->anim_list = 0;
+            e->anim_update = 0;
+        }
+        for (Entity* child : e->child_list)
+            pending.push_back(child);
     }
-    if (collision_type > 0 && collision_type < COLLISION_TYPES) CollisionPair::ent_lists[collision_type].remove(this);
-    if (pick_mode != 0) Pick::ent_list.remove(this);
-    Camera::render_list.remove(this);
+}
+
+// Removes the subtree from each list in one pass, keeping the order of what stays.
+void UnlistSubtree(const std::unordered_set<const Entity*>& gone) {
+    const auto in = [&gone](const Entity* e) { return gone.contains(e); };
+    std::erase_if(Entity::entity_list, in);
+    std::erase_if(Entity::animate_list, in);
+    for (int type = 1; type < COLLISION_TYPES; ++type)
+        std::erase_if(CollisionPair::ent_lists[type], in);
+    std::erase_if(Pick::ent_list, in);
+    std::erase_if(Camera::render_list, in);
+}
+} // namespace
+
+void Entity::FreeEntity() {
+    // The entity that starts a free unlists its whole subtree at once; the children it frees below find
+    // themselves unlisted already. An entity outside that subtree freed meanwhile starts its own.
+    std::unordered_set<const Entity*> subtree;
+    const std::unordered_set<const Entity*>* const outer = freeing;
+    const bool top = !BeingFreed(this);
+    struct Restore {
+        bool active;
+        const std::unordered_set<const Entity*>* outer;
+        ~Restore() {
+            if (active) freeing = outer;
+        }
+    } restore{top, outer};
+    if (top) {
+        CollectSubtree(this, subtree);
+        UnlistSubtree(subtree);
+        freeing = &subtree;
+        ++free_batch;
+    }
     CollisionPair::ForgetEntity(this);
     if (WorldHooks::forget_entity) WorldHooks::forget_entity(this);
     if (Pick::picked_ent == this) {
@@ -103,8 +143,12 @@ void Entity::FreeEntity() {
     Action::EntityFreed(this);
     Constraint::EntityFreed(this);
     RigidBody::EntityFreed(this);
-    DetachFromParent();
-    while (!child_list.empty()) child_list.front()->FreeEntity();
+    // Only the top leaves its parent: every other parent here is going too and lets go of all its children.
+    if (top) DetachFromParent();
+    std::list<Entity*> children;
+    children.swap(child_list);
+    for (Entity* child : children)
+        child->FreeEntity();
     // The impacts belong to this entity; nothing else holds them.
     for (CollisionImpact* impact : collision) delete impact;
     collision.clear();

@@ -4,6 +4,7 @@
 
 #include <list>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class Texture;
@@ -58,6 +59,11 @@ public:
     int pick_mode = 0;
     int obscurer = 0;
     static float tformed_x, tformed_y, tformed_z;
+    /// While FreeEntity takes a subtree down: the subtree's entities, taken off the engine's lists in one pass
+    /// at the start (one removal each would walk a whole list), else null. free_batch counts these passes.
+    static const std::unordered_set<const Entity*>* freeing;
+    static unsigned free_batch;
+    static bool BeingFreed(const Entity* e) { return freeing && freeing->contains(e); }
 
     Entity() = default;
     Entity(const Entity&) = delete;

@@ -2,7 +2,9 @@
 #include "engine/collision/Pick.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Global.h"
+#include "engine/core/Bone.h"
 #include "engine/core/Pivot.h"
+#include "engine/geometry/Mesh.h"
 #include "engine/geometry/Texture.h"
 #include "support/EngineFixture.h"
 
@@ -119,6 +121,32 @@ TEST_F(Hierarchy, FreeingASubtreeLeavesNothingOnAnyList) {
     EXPECT_TRUE(Pick::ent_list.empty());
     EXPECT_EQ(Pick::picked_ent, nullptr);
     EXPECT_EQ(Global::root_ent->child_list, std::list<Entity*>{keep});
+}
+
+// Entities of the freed subtree interleave with others on the lists; what stays keeps its order, and a bone
+// under the subtree leaves the bone list of a mesh outside it, the other bones keeping their places.
+TEST_F(Hierarchy, FreeingASubtreeKeepsTheOrderOfWhatStays) {
+    Mesh* skin = Mesh::CreateMesh();
+    Bone* b1 = skin->CreateBone(skin);
+    Pivot* doomed = Pivot::CreatePivot();
+    Bone* b2 = skin->CreateBone(doomed);
+    Bone* b3 = skin->CreateBone(skin);
+    Pivot* p = Pivot::CreatePivot(doomed);
+    Pivot* keep = Pivot::CreatePivot();
+    for (Entity* e : {static_cast<Entity*>(b1), static_cast<Entity*>(b2), static_cast<Entity*>(p),
+                      static_cast<Entity*>(keep), static_cast<Entity*>(b3)})
+        e->EntityType(2);
+
+    doomed->FreeEntity();
+    const std::list<Entity*> rest{skin, b1, b3, keep};
+    EXPECT_EQ(Entity::entity_list, rest);
+    EXPECT_EQ(CollisionPair::ent_lists[2], (std::list<Entity*>{b1, keep, b3}));
+    EXPECT_EQ(skin->bones, (std::vector<Bone*>{b1, b3}));
+
+    // A mesh freed with its own bones under it leaves the rest untouched.
+    skin->FreeEntity();
+    EXPECT_EQ(Entity::entity_list, std::list<Entity*>{keep});
+    EXPECT_EQ(CollisionPair::ent_lists[2], std::list<Entity*>{keep});
 }
 
 TEST_F(Hierarchy, CopyKeepsOrientationAndIsNotTransformedTwice) {
