@@ -120,6 +120,7 @@ std::shared_ptr<TCamera> TCamera::CopyEntity(const std::shared_ptr<TEntity>& par
 
 // --- camera list ---
 
+#if !GRELMOTH_EARLIER_REVISION
 int TCamera::CameraListAdd(TList<TEntity>& list) {
     Camera* camera = Live("TCamera.CameraListAdd");
     if (&list != &cam_list) return 0;
@@ -135,6 +136,7 @@ int TCamera::CameraListRemove(TList<TEntity>& list) {
     if (list.Remove(this) && cam_list_id > 0) --cam_list_id;
     return 0;
 }
+#endif
 
 // --- set-up ---
 

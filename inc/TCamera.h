@@ -1,5 +1,6 @@
 #pragma once
 #include "inc/TEntity.h"
+#include "platform/BuildVariant.h"
 
 class Camera;
 class TMesh;
@@ -63,11 +64,14 @@ public:
     /// A copy of the camera under parent, in the engine's camera list and, when pickable, the pick list.
     std::shared_ptr<TCamera> CopyEntity(const std::shared_ptr<TEntity>& parent = nullptr);
 
+#if !GRELMOTH_EARLIER_REVISION
+    // The earlier revision had no camera list operations on the API type.
     // --- camera list ---
     /// Appends the camera to the engine's camera list and cam_list; any other list is left alone.
     int CameraListAdd(TList<TEntity>& list);
     /// Takes every occurrence of the camera off the engine's camera list and off cam_list.
     int CameraListRemove(TList<TEntity>& list);
+#endif
 
     // --- set-up ---
     /// Puts the fog of the camera drawn last back into GL after 2D drawing.

@@ -239,3 +239,9 @@ int TGlobal::UpdateEntityAnim(const std::shared_ptr<TMesh>& mesh) {
     if (mesh) UpdateEntityAnim_(static_cast<Mesh*>(TEntity::GetInstance(mesh.get())));
     return 0;
 }
+
+#if GRELMOTH_EARLIER_REVISION
+int TGlobal::TrisRendered() {
+    return TrisRendered_();
+}
+#endif

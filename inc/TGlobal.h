@@ -3,6 +3,7 @@
 // when the display opens), the root pivot's wrapper, and the API layer's own settings and switches.
 #include "inc/TEntity.h"
 #include "inc/TObject.h"
+#include "platform/BuildVariant.h"
 
 #include <array>
 #include <cstdint>
@@ -62,6 +63,12 @@ public:
     static int Mesh_Transform;
     static int Anim_Mesh;
     static std::shared_ptr<TMatrix> Matrix_3DS, Matrix_B3D, Matrix_MD2;
+
+#if GRELMOTH_EARLIER_REVISION
+    // The earlier revision kept the triangle count on the global type.
+    /// Triangles drawn by the last RenderWorld.
+    static int TrisRendered();
+#endif
 
     /// Start values of every static (module set-up and test reset).
     static void InitStatics();

@@ -178,6 +178,7 @@ int TTexture::TextureListAdd(TList<TTexture>& list) {
     return 0;
 }
 
+#if !GRELMOTH_EARLIER_REVISION
 int TTexture::TextureListRemove(TList<TTexture>& list) {
     Texture* t = Live("TTexture.TextureListRemove");
     if (&list == &tex_list) {
@@ -189,6 +190,7 @@ int TTexture::TextureListRemove(TList<TTexture>& list) {
     }
     return 0;
 }
+#endif
 
 void TTexture::Unlist() {
     while (tex_list_all.Remove(this))

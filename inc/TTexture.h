@@ -5,6 +5,7 @@
 #include "inc/TList.h"
 #include "inc/TObject.h"
 #include "inc/TPtrMap.h"
+#include "platform/BuildVariant.h"
 #include "platform/Pixmap.h"
 
 #include <array>
@@ -99,8 +100,11 @@ public:
     static int CopyList_(TList<TTexture>& list);
     /// Adds the texture to one mirrored list on both sides.
     int TextureListAdd(TList<TTexture>& list);
+#if !GRELMOTH_EARLIER_REVISION
+    // The earlier revision could only add to the texture lists.
     /// Takes every occurrence of the texture off one engine list and one off its mirror.
     int TextureListRemove(TList<TTexture>& list);
+#endif
 
     // --- creation, copy, freeing ---
     /// A bound wrapper of a bare engine texture (blend 2, no GL name, in no list).

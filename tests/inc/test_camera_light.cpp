@@ -82,7 +82,7 @@ TEST_F(CameraLightTest, CamerasAreMirroredInOrderAndMovedByTheListOperations) {
     auto second = TCamera::CreateCamera();
     EXPECT_EQ(Members(TCamera::cam_list), (std::vector<const TEntity*>{first.get(), second.get()}));
     EXPECT_EQ(TCamera::cam_list_id, 2);
-
+#if !GRELMOTH_EARLIER_REVISION
     first->CameraListRemove(TCamera::cam_list);
     EXPECT_EQ(Members(TCamera::cam_list), (std::vector<const TEntity*>{second.get()}));
     EXPECT_EQ(TCamera::cam_list_id, 1);
@@ -98,6 +98,7 @@ TEST_F(CameraLightTest, CamerasAreMirroredInOrderAndMovedByTheListOperations) {
     first->CameraListAdd(other);
     EXPECT_EQ(other.Count(), 0);
     EXPECT_EQ(StaticListSize_(CAMERA_class, CAMERA_cam_list), 2);
+#endif
 
     // A copy is a camera of its own, mirrored at the end.
     auto copy = second->CopyEntity();
@@ -234,7 +235,9 @@ TEST_F(CameraLightTest, ADeadReceiverOrArgumentIsTheRunTimeError) {
         [&] { cam->CameraPick(1, 1); },
         [&] { cam->CopyEntity(); },
         [&] { cam->UpdateFog(); },
+#if !GRELMOTH_EARLIER_REVISION
         [&] { cam->CameraListAdd(TCamera::cam_list); },
+#endif
     };
     for (size_t i = 0; i < camera_calls.size(); ++i) {
         SCOPED_TRACE(i);

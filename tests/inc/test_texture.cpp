@@ -94,9 +94,11 @@ TEST_F(TextureApiTest, MirroredListsFollowTheEngineListsWithoutRepeats) {
     EXPECT_EQ(TTexture::tex_list.ToVector(), (std::vector<std::shared_ptr<TTexture>>{a, b}));
     EXPECT_EQ(TTexture::tex_list_id, 2);
 
+#if !GRELMOTH_EARLIER_REVISION
     a->TextureListRemove(TTexture::tex_list);
     EXPECT_EQ(TTexture::tex_list.ToVector(), (std::vector<std::shared_ptr<TTexture>>{b}));
     EXPECT_EQ(Texture::tex_list.size(), 1u);
+#endif
     b->TextureListAdd(TTexture::tex_list_all);
     TTexture::CopyList_(TTexture::tex_list_all);
     EXPECT_EQ(TTexture::tex_list_all.ToVector(), (std::vector<std::shared_ptr<TTexture>>{a, b}));
