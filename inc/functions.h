@@ -7,4 +7,4 @@
 #include "inc/functions/TextureCommands.h"
 #include "inc/functions/LoaderCommands.h"
 #include "inc/functions/ShaderTerrainCommands.h"
-#include "inc/functions/SpecialCommands.h"
+#include "inc/functions/EffectObjectCommands.h"

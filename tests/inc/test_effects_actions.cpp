@@ -9,7 +9,7 @@
 #include "inc/TGlobal.h"
 #include "inc/TPivot.h"
 #include "inc/Tessaloom.h"
-#include "inc/functions/SpecialCommands.h"
+#include "inc/functions/EffectObjectCommands.h"
 
 #include <functional>
 #include <memory>

@@ -21,7 +21,7 @@
 #include "inc/TRigidBody.h"
 #include "inc/TSprite.h"
 #include "inc/TVoxelSprite.h"
-#include "inc/functions/SpecialCommands.h"
+#include "inc/functions/EffectObjectCommands.h"
 
 #include <functional>
 #include <memory>

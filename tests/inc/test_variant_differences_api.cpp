@@ -14,7 +14,7 @@
 #include "inc/functions/LoaderCommands.h"
 #include "inc/functions/LowLevelCommands.h"
 #include "inc/functions/ShaderTerrainCommands.h"
-#include "inc/functions/SpecialCommands.h"
+#include "inc/functions/EffectObjectCommands.h"
 #include "platform/BuildVariant.h"
 
 #include <gtest/gtest.h>

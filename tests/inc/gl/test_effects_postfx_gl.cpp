@@ -19,7 +19,7 @@
 #include "inc/TShader.h"
 #include "inc/TTexture.h"
 #include "inc/Tessaloom.h"
-#include "inc/functions/SpecialCommands.h"
+#include "inc/functions/EffectObjectCommands.h"
 #include "platform/GL.h"
 #include "support/EngineFixture.h"
 

@@ -1,4 +1,4 @@
-#include "inc/functions/SpecialCommands.h"
+#include "inc/functions/EffectObjectCommands.h"
 
 #include "engine/api/Functions.h"
 #include "engine/api/RuntimeError.h"
