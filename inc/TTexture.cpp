@@ -105,7 +105,7 @@ int TTexture::InitFields() {
     cube_face = TextureInt_(t, TEXTURE_cube_face);
     cube_mode = TextureInt_(t, TEXTURE_cube_mode);
     exists = 1;
-    no_mipmaps[0] = Mipmaps();
+    no_mipmaps[0] = MipLevels();
     texture = TextureUInt_(t, TEXTURE_texture);
     frames = TextureUInt_(t, TEXTURE_frames);
     gltex = frames;
@@ -233,7 +233,7 @@ int TTexture::FreeTexture() {
 
 // --- properties ---
 
-int TTexture::Mipmaps() {
+int TTexture::MipLevels() {
 #if GRELMOTH_EARLIER_REVISION
     // The earlier revision's engine has no level count of its own.
     Texture* t = GetInstance(this);
@@ -246,6 +246,12 @@ int TTexture::Mipmaps() {
     return Mipmaps_(GetInstance(this));
 #endif
 }
+
+#if !GRELMOTH_EARLIER_REVISION
+int TTexture::Mipmaps() {
+    return MipLevels();
+}
+#endif
 
 int TTexture::AlphaDiscard(float alpha) {
     Live("TTexture.AlphaDiscard");

@@ -117,7 +117,11 @@ public:
     int FreeTexture();
 
     // --- properties ---
+#if !GRELMOTH_EARLIER_REVISION
+    // The earlier revision has no public level count: only no_mipmaps carries it.
+    /// Levels of a full mipmap chain for the larger side; 0 for a texture without size.
     int Mipmaps();
+#endif
     int AlphaDiscard(float alpha);
     int TextureFlags(int flags);
     int TextureGLTexEnvi(int target, int pname, int param);
@@ -195,6 +199,8 @@ public:
     int DepthBufferToTexEXT(const std::shared_ptr<TCamera>& cam, int frame = 0);
 
 private:
+    /// Levels of a full mipmap chain for the larger side (0 without size): what no_mipmaps holds.
+    int MipLevels();
     /// The engine texture of a live receiver; raises the null-object error of operation otherwise.
     Texture* Live(const char* operation) const;
     /// Lifts every entry of the wrapper off both mirrors and both engine lists (the undo of a listing).

@@ -207,7 +207,7 @@ std::shared_ptr<TTexture> TTexture::LoadAnimTextureStream(const std::string& url
         *t.width = frame_width;
         *t.height = frame_height;
     }
-    t.no_mipmaps[0] = t.Mipmaps();
+    t.no_mipmaps[0] = t.MipLevels();
     return s.tex;
 }
 
@@ -250,7 +250,7 @@ std::shared_ptr<TTexture> TTexture::LoadCubeMapTextureStream(const std::string& 
     *t.no_frames = 1;
     *t.width = frame_width;
     *t.height = frame_height;
-    t.no_mipmaps[0] = t.Mipmaps();
+    t.no_mipmaps[0] = t.MipLevels();
     return s.tex;
 }
 

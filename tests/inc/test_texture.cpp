@@ -10,6 +10,7 @@
 #include "inc/TSurface.h"
 #include "inc/TTexture.h"
 #include "inc/functions/TextureCommands.h"
+#include "platform/BuildVariant.h"
 #include "platform/Stream.h"
 #include "stbimageloader/StbImageLoader.h"
 #include "support/TextureFiles.h"
@@ -69,7 +70,9 @@ TEST_F(TextureApiTest, ANewTextureIsBoundToTheEngineDefaults) {
 
     *tex->width = 256;
     *tex->height = 64;
+#if !GRELMOTH_EARLIER_REVISION
     EXPECT_EQ(tex->Mipmaps(), 9);
+#endif
 
     auto copy = CopyTexture(tex);
     ASSERT_NE(copy, nullptr);
