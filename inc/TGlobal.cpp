@@ -1,6 +1,7 @@
 #include "inc/TGlobal.h"
 
 #include "engine/api/Functions.h"
+#include "engine/api/RuntimeError.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Pivot.h"
 #include "engine/geometry/Mesh.h"
@@ -243,5 +244,15 @@ int TGlobal::UpdateEntityAnim(const std::shared_ptr<TMesh>& mesh) {
 #if GRELMOTH_EARLIER_REVISION
 int TGlobal::TrisRendered() {
     return TrisRendered_();
+}
+
+int TGlobal::EntityListAdd(TList<TEntity>& list, const std::shared_ptr<TEntity>& ent) {
+    const char* const fn = "TGlobal.EntityListAdd";
+    Require(ent && ent->exists && ent->instance, fn, kNullObjectError);
+    // Only the lists that belong to no entity: any other child list has an owner this call cannot name.
+    const bool root_children = root_ent && &list == &root_ent->child_list && ent != root_ent;
+    if (&list == &TEntity::entity_list || &list == &TEntity::animate_list || root_children)
+        ent->EntityListAdd(list, ent);
+    return 0;
 }
 #endif

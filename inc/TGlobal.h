@@ -65,9 +65,12 @@ public:
     static std::shared_ptr<TMatrix> Matrix_3DS, Matrix_B3D, Matrix_MD2;
 
 #if GRELMOTH_EARLIER_REVISION
-    // The earlier revision kept the triangle count on the global type.
+    // The earlier revision kept the triangle count and a list addition on the global type.
     /// Triangles drawn by the last RenderWorld.
     static int TrisRendered();
+    /// Adds ent to one mirrored list on both sides: entity_list and animate_list take ent itself, the root's
+    /// child_list takes it as a child of the root; any other list is left alone. Returns 0.
+    static int EntityListAdd(TList<TEntity>& list, const std::shared_ptr<TEntity>& ent);
 #endif
 
     /// Start values of every static (module set-up and test reset).

@@ -3,6 +3,7 @@
 #include "IncFixture.h"
 
 #include "engine/api/Functions.h"
+#include "engine/api/RuntimeError.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Pivot.h"
@@ -11,6 +12,7 @@
 #include "inc/TMatrix.h"
 #include "inc/TPivot.h"
 #include "inc/TSprite.h"
+#include "platform/BuildVariant.h"
 
 #include <cmath>
 #include <vector>
@@ -310,5 +312,37 @@ TEST_F(EntityApiTest, ListAddAndRemoveActOnBothSides) {
     EXPECT_TRUE(e->child_list.IsEmpty());
     EXPECT_EQ(e->child_list_id, 0);
 }
+
+#if GRELMOTH_EARLIER_REVISION
+TEST_F(EntityApiTest, GlobalListAddTakesTheEntityIntoTheListsOfNoEntity) {
+    auto e = MakePivot();
+    auto other = MakePivot();
+    Entity* root = TGlobal::root_ent->instance;
+    // The static lists take the entity itself.
+    e->EntityListRemove(TEntity::entity_list, nullptr);
+    const int listed = TEntity::entity_list_id;
+    EXPECT_EQ(TGlobal::EntityListAdd(TEntity::entity_list, e), 0);
+    EXPECT_TRUE(TEntity::entity_list.Contains(e.get()));
+    EXPECT_EQ(TEntity::entity_list_id, listed + 1);
+    const int animated = StaticListSize_(ENTITY_class, ENTITY_animate_list);
+    TGlobal::EntityListAdd(TEntity::animate_list, e);
+    EXPECT_TRUE(TEntity::animate_list.Contains(e.get()));
+    EXPECT_EQ(StaticListSize_(ENTITY_class, ENTITY_animate_list), animated + 1);
+    // The root's child list takes it as a child of the root, on both sides.
+    TGlobal::root_ent->EntityListRemove(TGlobal::root_ent->child_list, e);
+    const int children = EntityListSize_(root, ENTITY_child_list);
+    TGlobal::EntityListAdd(TGlobal::root_ent->child_list, e);
+    EXPECT_EQ(EntityListSize_(root, ENTITY_child_list), children + 1);
+    EXPECT_TRUE(TGlobal::root_ent->child_list.Contains(e.get()));
+    // A child list of an entity has an owner the call cannot name, and no entity becomes its own child.
+    TGlobal::EntityListAdd(other->child_list, e);
+    TGlobal::EntityListAdd(e->child_list, e);
+    TGlobal::EntityListAdd(TGlobal::root_ent->child_list, TGlobal::root_ent);
+    EXPECT_EQ(other->CountChildren(), 0);
+    EXPECT_EQ(e->CountChildren(), 0);
+    EXPECT_EQ(EntityListSize_(root, ENTITY_child_list), children + 1);
+    EXPECT_THROW(TGlobal::EntityListAdd(TEntity::entity_list, nullptr), RuntimeError);
+}
+#endif
 
 } // namespace
