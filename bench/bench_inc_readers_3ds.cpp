@@ -77,7 +77,7 @@ BENCHMARK(BM_Inc3DS)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Inc3DS2(benchmark::State& state) {
     RunObjectLayer(state, int(state.range(0)), [](const platform::StreamPtr& s) {
-        return std::make_shared<T3DS2>()->LoadAnim3DSFromStream(s, "bench.3ds", nullptr);
+        return std::make_shared<GRELMOTH_T3DS_KEYFRAME_READER>()->LoadAnim3DSFromStream(s, "bench.3ds", nullptr);
     });
 }
 BENCHMARK(BM_Inc3DS2)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

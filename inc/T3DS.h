@@ -139,4 +139,7 @@ private:
     void Undo();
     void Log(const std::string& line) const;
 };
+#else
+// The earlier revision's only 3DS stream reader, the keyframe reader, carries this name.
+#include "inc/T3DS2.h"
 #endif

@@ -1,6 +1,7 @@
 #include "inc/T3DS2.h"
 
 #include "engine/api/ClassMemberIds.h"
+#include "inc/SurfaceArrays.h"
 #include "inc/TBrush.h"
 #include "inc/TEntity.h"
 #include "inc/TGlobal.h"
@@ -13,8 +14,14 @@
 #include "platform/DebugLog.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+
+/// The reader under the name its build gives it, and that name for the life-cycle log.
+using Reader = GRELMOTH_T3DS_KEYFRAME_READER;
+constexpr const char* kReaderName = build::kEarlierRevision ? "T3DS" : "T3DS2";
 
 namespace {
 
@@ -79,36 +86,36 @@ std::shared_ptr<TAnimKey> TAnimKey::Interpolate(const std::shared_ptr<TAnimKey>&
 
 // --- the reader ---
 
-T3DS2::T3DS2() {
-    LogNew("T3DS2");
+Reader::GRELMOTH_T3DS_KEYFRAME_READER() {
+    LogNew(kReaderName);
 }
 
-T3DS2::~T3DS2() {
-    LogDel("T3DS2");
+Reader::~GRELMOTH_T3DS_KEYFRAME_READER() {
+    LogDel(kReaderName);
 }
 
-void T3DS2::Log(const std::string& line) const {
+void Reader::Log(const std::string& line) const {
     if (TGlobal::Log_3DS) platform::DebugLog(line);
 }
 
-std::shared_ptr<TEntity> T3DS2::GetObject(int index) {
+std::shared_ptr<TEntity> Reader::GetObject(int index) {
     if (index < 0 || index >= static_cast<int>(Objlist.size())) return nullptr;
     return std::dynamic_pointer_cast<TEntity>(Objlist[static_cast<size_t>(index)]);
 }
 
-std::shared_ptr<TMesh> T3DS2::LoadAnim3DS(const std::string& url, const std::shared_ptr<TEntity>& parent_ent_ext) {
+std::shared_ptr<TMesh> Reader::LoadAnim3DS(const std::string& url, const std::shared_ptr<TEntity>& parent_ent_ext) {
     platform::StreamPtr file = platform::LittleEndianStream(platform::ReadFile(url));
     if (!file) {
         if (TGlobal::Log_Mesh) platform::DebugLog(" Invalid 3DS stream: " + url);
         return nullptr;
     }
-    std::shared_ptr<TMesh> mesh = std::make_shared<T3DS2>()->LoadAnim3DSFromStream(file, url, parent_ent_ext);
+    std::shared_ptr<TMesh> mesh = std::make_shared<Reader>()->LoadAnim3DSFromStream(file, url, parent_ent_ext);
     file->Close();
     return mesh;
 }
 
-std::shared_ptr<TMesh> T3DS2::LoadAnim3DSFromStream(const platform::StreamPtr& file, const std::string& url,
-                                                    const std::shared_ptr<TEntity>& parent_ent) {
+std::shared_ptr<TMesh> Reader::LoadAnim3DSFromStream(const platform::StreamPtr& file, const std::string& url,
+                                                     const std::shared_ptr<TEntity>& parent_ent) {
     if (!file) return nullptr;
     Stream = file;
     Objlist.clear();
@@ -173,7 +180,7 @@ std::shared_ptr<TMesh> T3DS2::LoadAnim3DSFromStream(const platform::StreamPtr& f
 
 // --- chunks ---
 
-TChunk T3DS2::ReadChunk(size_t limit) {
+TChunk Reader::ReadChunk(size_t limit) {
     TChunk chunk;
     t3ds::Header h;
     if (!t3ds::ReadHeader(in_, limit, h)) return chunk;
@@ -183,13 +190,13 @@ TChunk T3DS2::ReadChunk(size_t limit) {
     return chunk;
 }
 
-t3ds::Body T3DS2::BodyOf(const TChunk& chunk, size_t data) const {
+t3ds::Body Reader::BodyOf(const TChunk& chunk, size_t data) const {
     return t3ds::Body(in_.Sub(data, static_cast<size_t>(chunk.endchunk)));
 }
 
 // Every walk reads headers up to its chunk's end and goes on at each child's end, whatever its handler read;
 // an id of 0 ends the walk.
-template <class Handle> void T3DS2::Walk(size_t endchunk, Handle handle) {
+template <class Handle> void Reader::Walk(size_t endchunk, Handle handle) {
     while (in_.Pos() < endchunk) {
         const TChunk chunk = ReadChunk(endchunk);
         if (chunk.id == 0) return;
@@ -199,11 +206,11 @@ template <class Handle> void T3DS2::Walk(size_t endchunk, Handle handle) {
     }
 }
 
-std::string T3DS2::ParseString(t3ds::Body& body) {
+std::string Reader::ParseString(t3ds::Body& body) {
     return body.CString();
 }
 
-std::shared_ptr<TMesh> T3DS2::ParseFile(const std::shared_ptr<TEntity>& parent_ent) {
+std::shared_ptr<TMesh> Reader::ParseFile(const std::shared_ptr<TEntity>& parent_ent) {
     std::shared_ptr<TMesh> root = TMesh::NewMesh();
     Root = root;
     root->SetString(root->name, "ROOT");
@@ -238,7 +245,7 @@ std::shared_ptr<TMesh> T3DS2::ParseFile(const std::shared_ptr<TEntity>& parent_e
     return root;
 }
 
-int T3DS2::ParseScene(size_t endchunk) {
+int Reader::ParseScene(size_t endchunk) {
     Walk(endchunk, [&](const TChunk& chunk, size_t data) {
         switch (chunk.id) {
         case CHUNK_OBJECTBLOCK:
@@ -261,7 +268,7 @@ int T3DS2::ParseScene(size_t endchunk) {
     return 0;
 }
 
-int T3DS2::ParseObject(size_t endchunk) {
+int Reader::ParseObject(size_t endchunk) {
     t3ds::Body head(in_.Sub(in_.Pos(), endchunk));
     const std::string name = ParseString(head);
     in_.Seek(in_.Pos() + head.Pos());
@@ -279,7 +286,7 @@ int T3DS2::ParseObject(size_t endchunk) {
     return 0;
 }
 
-int T3DS2::ParseTriMesh(const std::shared_ptr<TMesh>& mesh, size_t endchunk) {
+int Reader::ParseTriMesh(const std::shared_ptr<TMesh>& mesh, size_t endchunk) {
     std::shared_ptr<TSurface> surface;
     std::shared_ptr<TMatrix> matrix;
     Walk(endchunk, [&](const TChunk& chunk, size_t data) {
@@ -313,13 +320,18 @@ int T3DS2::ParseTriMesh(const std::shared_ptr<TMesh>& mesh, size_t endchunk) {
         }
     });
     if (matrix) {
+#if GRELMOTH_EARLIER_REVISION
+        // Keyed by the object's name, which its mesh carries (every load builds a mesh per object here).
+        Matrixmap[mesh->EntityName()] = matrix;
+#else
         const TObject* key = animated_ ? static_cast<const TObject*>(mesh.get()) : surface.get();
         if (key) Matrixmap[key] = matrix;
+#endif
     }
     return 0;
 }
 
-int T3DS2::ParseVertexList(const std::shared_ptr<TSurface>& surface, t3ds::Body& body) {
+int Reader::ParseVertexList(const std::shared_ptr<TSurface>& surface, t3ds::Body& body) {
     const size_t count = body.Count(12);
     // A second list in one object adds to the first, so the faces read so far keep their vertices.
     const size_t first = static_cast<size_t>(*surface->no_verts);
@@ -327,12 +339,12 @@ int T3DS2::ParseVertexList(const std::shared_ptr<TSurface>& surface, t3ds::Body&
     if (total > static_cast<size_t>(kMaxVerts)) throw t3ds::Malformed{"an object has more vertices than a surface holds"};
     const int n = static_cast<int>(total);
     // The resized arrays may have moved: the wrapper's fields follow them.
-    float* xyz = surface->vert_coords = surface->SurfaceFloatArrayResize(SURFACE_vert_coords, 3 * n);
-    surface->vert_norm = surface->SurfaceFloatArrayResize(SURFACE_vert_norm, 3 * n);
-    surface->vert_col = surface->SurfaceFloatArrayResize(SURFACE_vert_col, 4 * n);
+    float* xyz = surface->vert_coords = surface_arrays::ResizeFloats(*surface, SURFACE_vert_coords, 3 * n);
+    surface->vert_norm = surface_arrays::ResizeFloats(*surface, SURFACE_vert_norm, 3 * n);
+    surface->vert_col = surface_arrays::ResizeFloats(*surface, SURFACE_vert_col, 4 * n);
     // Every per-vertex array covers every vertex, mapped or not, so drawing never reads past one.
-    surface->vert_tex_coords0 = surface->SurfaceFloatArrayResize(SURFACE_vert_tex_coords0, 2 * n);
-    surface->vert_tex_coords1 = surface->SurfaceFloatArrayResize(SURFACE_vert_tex_coords1, 2 * n);
+    surface->vert_tex_coords0 = surface_arrays::ResizeFloats(*surface, SURFACE_vert_tex_coords0, 2 * n);
+    surface->vert_tex_coords1 = surface_arrays::ResizeFloats(*surface, SURFACE_vert_tex_coords1, 2 * n);
     // Stored as the file gives them: no axis is swapped or negated.
     if (count) std::memcpy(xyz + 3 * first, body.Here(), 12 * count);
     body.Skip(12 * count);
@@ -340,7 +352,7 @@ int T3DS2::ParseVertexList(const std::shared_ptr<TSurface>& surface, t3ds::Body&
     return static_cast<int>(count);
 }
 
-int T3DS2::ParseFaceList(const std::shared_ptr<TSurface>& surface, size_t endchunk) {
+int Reader::ParseFaceList(const std::shared_ptr<TSurface>& surface, size_t endchunk) {
     t3ds::Body body(in_.Sub(in_.Pos(), endchunk));
     const size_t count = body.Count(8);
     const int verts = *surface->no_verts;
@@ -360,7 +372,7 @@ int T3DS2::ParseFaceList(const std::shared_ptr<TSurface>& surface, size_t endchu
     return static_cast<int>(count);
 }
 
-int T3DS2::ParseFaceMatList(const std::shared_ptr<TSurface>& surface, t3ds::Body& body) {
+int Reader::ParseFaceMatList(const std::shared_ptr<TSurface>& surface, t3ds::Body& body) {
     const std::string name = ParseString(body);
     const auto tex = Materialmap.find(name);
     const auto colour = Materialcolormap.find(name);
@@ -382,11 +394,13 @@ int T3DS2::ParseFaceMatList(const std::shared_ptr<TSurface>& surface, t3ds::Body
     return 0;
 }
 
-int T3DS2::ParseMapList(const std::shared_ptr<TSurface>& surface, t3ds::Body& body) {
+int Reader::ParseMapList(const std::shared_ptr<TSurface>& surface, t3ds::Body& body) {
     const size_t count = body.Count(8);
     const int verts = *surface->no_verts;
-    float* set0 = surface->vert_tex_coords0 = surface->SurfaceFloatArrayResize(SURFACE_vert_tex_coords0, 2 * verts);
-    float* set1 = surface->vert_tex_coords1 = surface->SurfaceFloatArrayResize(SURFACE_vert_tex_coords1, 2 * verts);
+    float* set0 = surface->vert_tex_coords0 =
+        surface_arrays::ResizeFloats(*surface, SURFACE_vert_tex_coords0, 2 * verts);
+    float* set1 = surface->vert_tex_coords1 =
+        surface_arrays::ResizeFloats(*surface, SURFACE_vert_tex_coords1, 2 * verts);
     // Coordinates past the vertex list have no vertex to go to.
     for (size_t i = 0; i < count; ++i) {
         const float u = body.F32(), v = body.F32();
@@ -399,7 +413,7 @@ int T3DS2::ParseMapList(const std::shared_ptr<TSurface>& surface, t3ds::Body& bo
 
 // --- keyframer ---
 
-int T3DS2::ParseKeyFrames(size_t endchunk) {
+int Reader::ParseKeyFrames(size_t endchunk) {
 #if GRELMOTH_EARLIER_REVISION
     node_objects_.clear();
 #endif
@@ -411,7 +425,7 @@ int T3DS2::ParseKeyFrames(size_t endchunk) {
     return 0;
 }
 
-int T3DS2::ParseMeshInfo(size_t endchunk) {
+int Reader::ParseMeshInfo(size_t endchunk) {
     std::string node_name, inst_name;
     int parent_index = 65535;
     Walk(endchunk, [&](const TChunk& chunk, size_t data) {
@@ -468,7 +482,7 @@ int T3DS2::ParseMeshInfo(size_t endchunk) {
     return 0;
 }
 
-void T3DS2::ParseAnimKeys(t3ds::Body& body, int chunk_id) {
+void Reader::ParseAnimKeys(t3ds::Body& body, int chunk_id) {
     body.U16(); // flags
     body.I32();
     body.I32();
@@ -488,7 +502,7 @@ void T3DS2::ParseAnimKeys(t3ds::Body& body, int chunk_id) {
 
 // --- materials ---
 
-int T3DS2::ParseMaterial(size_t endchunk) {
+int Reader::ParseMaterial(size_t endchunk) {
     std::string name, tex_file;
     std::array<uint8_t, 3> colour = {255, 255, 255};
     float shine = 1;
@@ -543,7 +557,7 @@ int T3DS2::ParseMaterial(size_t endchunk) {
     return 0;
 }
 
-std::array<uint8_t, 3> T3DS2::ParseColor(size_t endchunk) {
+std::array<uint8_t, 3> Reader::ParseColor(size_t endchunk) {
     std::array<uint8_t, 3> rgb = {255, 255, 255};
     Walk(endchunk, [&](const TChunk& chunk, size_t data) {
         t3ds::Body body = BodyOf(chunk, data);
@@ -569,7 +583,7 @@ std::array<uint8_t, 3> T3DS2::ParseColor(size_t endchunk) {
     return rgb;
 }
 
-float T3DS2::ParsePercent(size_t endchunk) {
+float Reader::ParsePercent(size_t endchunk) {
     float percent = 0;
     Walk(endchunk, [&](const TChunk& chunk, size_t data) {
         t3ds::Body body = BodyOf(chunk, data);
@@ -584,7 +598,7 @@ float T3DS2::ParsePercent(size_t endchunk) {
     return percent;
 }
 
-std::string T3DS2::ParseMap(size_t endchunk) {
+std::string Reader::ParseMap(size_t endchunk) {
     std::string file;
     Walk(endchunk, [&](const TChunk& chunk, size_t data) {
         t3ds::Body body = BodyOf(chunk, data);
@@ -614,14 +628,26 @@ std::string T3DS2::ParseMap(size_t endchunk) {
 
 // --- the vertex pass ---
 
-void T3DS2::VertexPass() {
-    auto pass = [&](const std::shared_ptr<TSurface>& s, const TObject* key) {
+void Reader::VertexPass() {
+#if GRELMOTH_EARLIER_REVISION
+    if (TGlobal::Mesh_Transform > 0) ScaleMatricesDown();
+#endif
+    // The matrix of the object a surface belongs to; mesh is the object's mesh, or Root in a static load.
+    auto matrix_of = [&](const std::shared_ptr<TSurface>& s, const std::shared_ptr<TMesh>& mesh) {
+#if GRELMOTH_EARLIER_REVISION
+        (void)s;
+        auto found = Matrixmap.find(mesh->EntityName());
+#else
+        auto found = Matrixmap.find(animated_ ? static_cast<const TObject*>(mesh.get()) : s.get());
+#endif
+        return found != Matrixmap.end() ? found->second : nullptr;
+    };
+    auto pass = [&](const std::shared_ptr<TSurface>& s, const std::shared_ptr<TMatrix>& matrix) {
         const int n = *s->no_verts;
-        auto found = Matrixmap.find(key);
         // Into the object's local frame through the inverse of its matrix, when asked to.
-        if (TGlobal::Mesh_Transform > 0 && found != Matrixmap.end()) {
+        if (TGlobal::Mesh_Transform > 0 && matrix) {
             std::shared_ptr<TMatrix> inverse = TMatrix::NewMatrix();
-            found->second->GetInverse(inverse);
+            matrix->GetInverse(inverse);
             TransformStored(s->vert_coords, n, inverse->grid);
         }
 #if GRELMOTH_EARLIER_REVISION
@@ -632,7 +658,7 @@ void T3DS2::VertexPass() {
     };
     if (!animated_) {
         for (const std::shared_ptr<TSurface>& s : Root->surf_list.ToVector())
-            pass(s, s.get());
+            pass(s, matrix_of(s, Root));
         *Root->cull_radius = 0;
         return;
     }
@@ -640,7 +666,23 @@ void T3DS2::VertexPass() {
         auto mesh = std::dynamic_pointer_cast<TMesh>(o);
         if (!mesh || !mesh->exists) continue;
         for (const std::shared_ptr<TSurface>& s : mesh->surf_list.ToVector())
-            pass(s, mesh.get());
+            pass(s, matrix_of(s, mesh));
         *mesh->cull_radius = 0;
     }
 }
+
+#if GRELMOTH_EARLIER_REVISION
+void Reader::ScaleMatricesDown() {
+    // The inverse taken in the vertex pass undoes rotation and translation only, so a scaled object matrix would
+    // grow its vertices by that scale; the largest scale in the file is brought down to 1, the others in step.
+    float largest = 0;
+    for (const auto& [name, matrix] : Matrixmap) {
+        const float* g = matrix->grid;
+        for (int row = 0; row < 3; ++row)
+            largest = std::max(largest, TMatrix::Magnitude(g[4 * row], g[4 * row + 1], g[4 * row + 2]));
+    }
+    if (!(largest > 1) || !std::isfinite(largest)) return;
+    for (const auto& [name, matrix] : Matrixmap)
+        matrix->Scale(1 / largest, 1 / largest, 1 / largest);
+}
+#endif

@@ -5,6 +5,7 @@
 #include "engine/readers/ByteReader.h"
 #include "inc/T3DSChunks.h"
 #include "inc/TObject.h"
+#include "platform/BuildVariant.h"
 #include "platform/Stream.h"
 
 #include <array>
@@ -40,8 +41,16 @@ public:
     std::shared_ptr<TAnimKey> Interpolate(const std::shared_ptr<TAnimKey>& other, float time);
 };
 
+// The reader is T3DS2 beside the static reader T3DS; the earlier revision has no static reader and calls this one
+// T3DS. The class is written once, under whichever name the build gives it.
+#if GRELMOTH_EARLIER_REVISION
+#define GRELMOTH_T3DS_KEYFRAME_READER T3DS
+#else
+#define GRELMOTH_T3DS_KEYFRAME_READER T3DS2
+#endif
+
 /// One load of a 3DS model with its keyframer section.
-class T3DS2 : public TObject {
+class GRELMOTH_T3DS_KEYFRAME_READER : public TObject {
 public:
     static constexpr int CHUNK_RGB3F = 0x0010, CHUNK_RGB3B = 0x0011, CHUNK_RGBGAMMA3B = 0x0012,
                          CHUNK_RGBGAMMA3F = 0x0013;
@@ -84,15 +93,21 @@ public:
     std::map<std::string, std::vector<uint8_t>> Materialcolormap;
     std::map<std::string, std::vector<float>> Materialshinemap;
     std::map<std::string, std::vector<int>> Materiallayermap;
+#if GRELMOTH_EARLIER_REVISION
+    // The earlier revision keys the matrices by object name: objects of one name share the last one read.
+    /// Object name -> its local matrix.
+    std::map<std::string, std::shared_ptr<TMatrix>> Matrixmap;
+#else
     /// Object mesh (animated) or surface (static) -> its local matrix.
     std::map<const TObject*, std::shared_ptr<TMatrix>> Matrixmap;
+#endif
     std::string Filepath;
     std::string Filename;
     platform::StreamPtr Stream;
     std::shared_ptr<TMesh> Root;
 
-    T3DS2();
-    ~T3DS2() override;
+    GRELMOTH_T3DS_KEYFRAME_READER();
+    ~GRELMOTH_T3DS_KEYFRAME_READER() override;
 
     /// The entry index of Objlist as an entity; null out of range and for a surface.
     std::shared_ptr<TEntity> GetObject(int index);
@@ -137,5 +152,9 @@ private:
     int ParseScene(size_t endchunk);
     std::shared_ptr<TMesh> ParseFile(const std::shared_ptr<TEntity>& parent_ent);
     void VertexPass();
+#if GRELMOTH_EARLIER_REVISION
+    /// Divides the axes of every object matrix by the largest axis length among them when that exceeds 1.
+    void ScaleMatricesDown();
+#endif
     void Log(const std::string& line) const;
 };

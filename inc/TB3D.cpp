@@ -8,6 +8,7 @@
 #include "engine/geometry/Mesh.h"
 #include "engine/geometry/Surface.h"
 #include "engine/readers/ByteReader.h"
+#include "inc/SurfaceArrays.h"
 #include "inc/TAnimationKeys.h"
 #include "inc/TBone.h"
 #include "inc/TBrush.h"
@@ -479,7 +480,7 @@ private:
         }
         const size_t first = static_cast<size_t>(lo), n = static_cast<size_t>(hi - lo + 1);
         auto copy = [&](int varid, const std::vector<float>& from, size_t stride, float*& field) {
-            field = s->SurfaceFloatArrayResize(varid, static_cast<int>(n * stride));
+            field = surface_arrays::ResizeFloats(*s, varid, static_cast<int>(n * stride));
             std::memcpy(field, from.data() + first * stride, n * stride * sizeof(float));
         };
         copy(SURFACE_vert_coords, verts_.coords, 3, s->vert_coords);
@@ -532,8 +533,8 @@ private:
             int** bones[4] = {&a->vert_bone1_no, &a->vert_bone2_no, &a->vert_bone3_no, &a->vert_bone4_no};
             float** weights[4] = {&a->vert_weight1, &a->vert_weight2, &a->vert_weight3, &a->vert_weight4};
             for (int k = 0; k < 4; ++k) {
-                *bones[k] = a->SurfaceIntArrayResize(SURFACE_vert_bone1_no + k, n + 1);
-                *weights[k] = a->SurfaceFloatArrayResize(SURFACE_vert_weight1 + k, n + 1);
+                *bones[k] = surface_arrays::ResizeInts(*a, SURFACE_vert_bone1_no + k, n + 1);
+                *weights[k] = surface_arrays::ResizeFloats(*a, SURFACE_vert_weight1 + k, n + 1);
             }
             *a->vmin = *s->vmin;
             *a->vmax = *s->vmax;

@@ -6,6 +6,7 @@
 #include "engine/geometry/Surface.h"
 #include "engine/readers/ByteReader.h"
 #include "engine/readers/MD2Normals.h"
+#include "inc/SurfaceArrays.h"
 #include "inc/TEntity.h"
 #include "inc/TGlobal.h"
 #include "inc/TMatrix.h"
@@ -221,14 +222,14 @@ std::shared_ptr<TMesh> TMD2::LoadMD2FromStream(const platform::StreamPtr& file, 
 
     std::shared_ptr<TSurface> surf = mesh->CreateSurface();
     *surf->no_verts = static_cast<int>(m);
-    surf->vert_tex_coords0 = surf->SurfaceFloatArrayResize(SURFACE_vert_tex_coords0, static_cast<int>(2 * m));
+    surf->vert_tex_coords0 = surface_arrays::ResizeFloats(*surf, SURFACE_vert_tex_coords0, static_cast<int>(2 * m));
     std::copy(corners.uv.begin(), corners.uv.end(), surf->vert_tex_coords0);
-    surf->vert_tex_coords1 = surf->SurfaceFloatArrayResize(SURFACE_vert_tex_coords1, static_cast<int>(2 * m));
-    surf->vert_col = surf->SurfaceFloatArrayResize(SURFACE_vert_col, static_cast<int>(4 * m));
+    surf->vert_tex_coords1 = surface_arrays::ResizeFloats(*surf, SURFACE_vert_tex_coords1, static_cast<int>(2 * m));
+    surf->vert_col = surface_arrays::ResizeFloats(*surf, SURFACE_vert_col, static_cast<int>(4 * m));
     std::shared_ptr<TSurface> anim = mesh->NewSurface();
     mesh->MeshListAdd(mesh->anim_surf_list, anim);
     *anim->no_verts = static_cast<int>(m);
-    anim->vert_coords = anim->SurfaceFloatArrayResize(SURFACE_vert_coords, static_cast<int>(3 * m));
+    anim->vert_coords = surface_arrays::ResizeFloats(*anim, SURFACE_vert_coords, static_cast<int>(3 * m));
 
     // Added reversed; the surface stores its corners reversed again.
     // Corners were checked against the vertex list when read: the engine takes them straight.
@@ -248,9 +249,9 @@ std::shared_ptr<TMesh> TMD2::LoadMD2FromStream(const platform::StreamPtr& file, 
 
     // Positions and normals in stored (GL) axes: the file's (x, y, -z) through the mapping. Normals take the
     // same mapping without the translation, so they stay with the faces they belong to.
-    float* co = surf->SurfaceFloatArrayResize(SURFACE_vert_coords, static_cast<int>(3 * m * frames));
-    float* no = surf->SurfaceFloatArrayResize(SURFACE_vert_norm, static_cast<int>(3 * m * frames));
-    float* frame_no = anim->SurfaceFloatArrayResize(SURFACE_vert_weight4, static_cast<int>(frames));
+    float* co = surface_arrays::ResizeFloats(*surf, SURFACE_vert_coords, static_cast<int>(3 * m * frames));
+    float* no = surface_arrays::ResizeFloats(*surf, SURFACE_vert_norm, static_cast<int>(3 * m * frames));
+    float* frame_no = surface_arrays::ResizeFloats(*anim, SURFACE_vert_weight4, static_cast<int>(frames));
     auto map = [&g](float x, float y, float z, float* out, bool move) {
         const float gz = -z;
         out[0] = x * g[0] + y * g[4] + gz * g[8] + (move ? g[12] : 0.0f);

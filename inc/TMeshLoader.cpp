@@ -160,8 +160,8 @@ std::shared_ptr<TMesh> TMeshLoaderQnl::Read(const platform::StreamPtr& file, con
     if (ext == "md2") return TMD2::LoadMD2FromStream(file, url, parent);
     if (ext == "3ds") {
 #if GRELMOTH_EARLIER_REVISION
-        // The earlier revision has the keyframe reader only.
-        return std::make_shared<T3DS2>()->LoadAnim3DSFromStream(file, url, parent);
+        // The earlier revision has the keyframe reader only, under the plain name.
+        return std::make_shared<T3DS>()->LoadAnim3DSFromStream(file, url, parent);
 #else
         if (TGlobal::Loader_3DS2) return std::make_shared<T3DS2>()->LoadAnim3DSFromStream(file, url, parent);
         return std::make_shared<T3DS>()->Load3DSFromStream(file, url, parent);

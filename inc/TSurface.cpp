@@ -149,28 +149,52 @@ float* TSurface::SurfaceArrayCopy(int varid, const std::shared_ptr<TSurface>& su
     return SurfaceArrayCopy_(s, varid, other);
 }
 
-int* TSurface::SurfaceIntArrayResize(int varid, int size) {
-    Surface* s = Live("TSurface.SurfaceIntArrayResize");
+int* TSurface::ResizeInts(int varid, int size, const char* operation) {
+    Surface* s = Live(operation);
     if (!IsBoneArray(varid)) return nullptr;
-    Require(size >= 0, "TSurface.SurfaceIntArrayResize", "negative size");
+    Require(size >= 0, operation, "negative size");
     return SurfaceIntArrayResize_(s, varid, static_cast<unsigned>(size));
 }
 
-float* TSurface::SurfaceFloatArrayResize(int varid, int size) {
-    Surface* s = Live("TSurface.SurfaceFloatArrayResize");
+float* TSurface::ResizeFloats(int varid, int size, const char* operation) {
+    Surface* s = Live(operation);
     if (!IsVertexFloatArray(varid) && !IsWeightArray(varid)) return nullptr;
-    Require(size >= 0, "TSurface.SurfaceFloatArrayResize", "negative size");
+    Require(size >= 0, operation, "negative size");
     return SurfaceFloatArrayResize_(s, varid, static_cast<unsigned>(size));
 }
 
-int TSurface::SurfaceFloatArrayAdd(int varid, float value) {
-    Surface* s = Live("TSurface.SurfaceFloatArrayAdd");
+int TSurface::AddFloat(int varid, float value, const char* operation) {
+    Surface* s = Live(operation);
     float** field = FloatField(varid);
     if (!field) return 0;
     SurfaceFloatArrayAdd_(s, varid, value);
     *field = SurfaceFloat_(s, varid);
     return 0;
 }
+
+#if GRELMOTH_EARLIER_REVISION
+void* TSurface::SurfaceArrayResize(int varid, int size) {
+    const char* const fn = "TSurface.SurfaceArrayResize";
+    if (IsBoneArray(varid)) return ResizeInts(varid, size, fn);
+    return ResizeFloats(varid, size, fn);
+}
+
+int TSurface::SurfaceArrayAdd(int varid, float value) {
+    return AddFloat(varid, value, "TSurface.SurfaceArrayAdd");
+}
+#else
+int* TSurface::SurfaceIntArrayResize(int varid, int size) {
+    return ResizeInts(varid, size, "TSurface.SurfaceIntArrayResize");
+}
+
+float* TSurface::SurfaceFloatArrayResize(int varid, int size) {
+    return ResizeFloats(varid, size, "TSurface.SurfaceFloatArrayResize");
+}
+
+int TSurface::SurfaceFloatArrayAdd(int varid, float value) {
+    return AddFloat(varid, value, "TSurface.SurfaceFloatArrayAdd");
+}
+#endif
 
 int TSurface::FreeSurface() {
     if (!exists) return 0;

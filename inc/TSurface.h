@@ -81,12 +81,21 @@ public:
     // --- raw arrays (the model readers fill surfaces through these) ---
     /// Makes array varid (3-7) a copy of surf's; the new data pointer, or null for another varid.
     float* SurfaceArrayCopy(int varid, const std::shared_ptr<TSurface>& surf);
+#if GRELMOTH_EARLIER_REVISION
+    // The earlier revision has one resize and one append for every array, not a pair per element type.
+    /// Resizes array varid to size elements: the bone numbers (9-12) as ints, the float arrays (3-7, 13-16)
+    /// as floats. Its data pointer (ints or floats by varid), or null for another varid.
+    void* SurfaceArrayResize(int varid, int size);
+    /// Appends one float to array varid (3-7, 13-16) and reads its field again; another varid does nothing.
+    int SurfaceArrayAdd(int varid, float value);
+#else
     /// Resizes bone-number array varid (9-12) to size ints; its data pointer, or null for another varid.
     int* SurfaceIntArrayResize(int varid, int size);
     /// Resizes float array varid (3-7, 13-16) to size floats; its data pointer, or null for another varid.
     float* SurfaceFloatArrayResize(int varid, int size);
     /// Appends one float to array varid (3-7, 13-16) and reads its field again; another varid does nothing.
     int SurfaceFloatArrayAdd(int varid, float value);
+#endif
 
     // --- the surface ---
     /// Frees a surface that no mesh holds (copies); a second call does nothing.
@@ -170,6 +179,10 @@ private:
     Surface* LiveTriangle(int tri, const char* operation) const;
     /// The field bound to float member varid, or null.
     float** FloatField(int varid);
+    /// The resize and append behind the array operations; operation names the caller in errors.
+    int* ResizeInts(int varid, int size, const char* operation);
+    float* ResizeFloats(int varid, int size, const char* operation);
+    int AddFloat(int varid, float value, const char* operation);
     /// Reads the five per-vertex arrays again after a call that may have moved them.
     void RebindVertexArrays();
 };

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(std::make_shared<T3DS>()->Load3DSFromStream(
         platform::CreateRamStream(bytes.data(), int64_t(size), true, false), "fuzz.3ds", nullptr));
 #endif
-    Check(std::make_shared<T3DS2>()->LoadAnim3DSFromStream(
+    Check(std::make_shared<GRELMOTH_T3DS_KEYFRAME_READER>()->LoadAnim3DSFromStream(
         platform::CreateRamStream(bytes.data(), int64_t(size), true, false), "fuzz.3ds", nullptr));
     ResetTessaloomModule();
     ResetEngine();

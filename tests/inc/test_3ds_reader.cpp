@@ -116,7 +116,7 @@ protected:
 #else
         (void)reader;
 #endif
-        return std::make_shared<T3DS2>()->LoadAnim3DSFromStream(last_stream, url, nullptr);
+        return std::make_shared<GRELMOTH_T3DS_KEYFRAME_READER>()->LoadAnim3DSFromStream(last_stream, url, nullptr);
     }
     static std::vector<int> Readers() {
         if (build::kEarlierRevision) return {2};
@@ -276,7 +276,7 @@ TEST_F(Reader3DSTest, KeyframeReaderBuildsOneSurfaceOrMeshPerObject) {
         EXPECT_EQ(flat->CountChildren(), 0);
         flat->FreeEntity();
     }
-    auto reader = std::make_shared<T3DS2>();
+    auto reader = std::make_shared<GRELMOTH_T3DS_KEYFRAME_READER>();
     TGlobal::Anim_Mesh = 1;
     std::shared_ptr<TMesh> root = reader->LoadAnim3DSFromStream(StreamOf(bytes), "model.3ds", nullptr);
     ASSERT_TRUE(root);
@@ -340,6 +340,100 @@ TEST_F(Reader3DSTest, EarlierRevisionTurnsTheFilesAxes) {
     EXPECT_FLOAT_EQ(xyz[1], 3);
     EXPECT_FLOAT_EQ(xyz[2], 2);
     TGlobal::Matrix_3DS.reset();
+}
+#endif
+
+#if GRELMOTH_EARLIER_REVISION
+/// One object of one triangle per entry: its name, the length of its three axes and its origin. The triangle's
+/// corners are the origin and the origin plus one along x and along y.
+struct PlacedObject {
+    std::string name;
+    float scale;
+    float x, y, z;
+};
+std::string PlacedObjects(const std::vector<PlacedObject>& objects) {
+    Writer3DS w;
+    w.Start();
+    for (const PlacedObject& o : objects) {
+        w.Object(o.name);
+        w.Vertices({o.x, o.y, o.z, o.x + 1, o.y, o.z, o.x, o.y + 1, o.z});
+        w.Begin(0x4160);
+        w.Floats({o.scale, 0, 0, 0, o.scale, 0, 0, 0, o.scale, o.x, o.y, o.z});
+        w.End();
+        w.Faces({0, 1, 2});
+        w.End(); // face list
+        w.End(); // tri-mesh
+        w.End(); // object
+    }
+    w.EndAll();
+    return w.bytes;
+}
+
+TEST_F(Reader3DSTest, EarlierRevisionKeysTheObjectMatricesByName) {
+    TGlobal::Anim_Mesh = 0; // a static load keys them the same way
+    auto reader = std::make_shared<T3DS>();
+    std::shared_ptr<TMesh> root = reader->LoadAnim3DSFromStream(
+        StreamOf(PlacedObjects({{"left", 1, 10, 0, 0}, {"right", 1, 0, 5, 0}})), "model.3ds", nullptr);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(reader->Matrixmap.size(), 2u);
+    EXPECT_FLOAT_EQ(reader->Matrixmap.at("left")->grid[12], 10);
+    EXPECT_FLOAT_EQ(reader->Matrixmap.at("right")->grid[13], 5);
+    root->FreeEntity();
+
+    // Objects of one name share one entry, the matrix read last: under the transform it moves both.
+    TGlobal::Mesh_Transform = 1;
+    reader = std::make_shared<T3DS>();
+    root = reader->LoadAnim3DSFromStream(StreamOf(PlacedObjects({{"twin", 1, 10, 0, 0}, {"twin", 1, 20, 0, 0}})),
+                                         "model.3ds", nullptr);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(reader->Matrixmap.size(), 1u);
+    ASSERT_EQ(root->CountChildren(), 2);
+    for (int i : {1, 2}) {
+        auto obj = std::dynamic_pointer_cast<TMesh>(root->GetChild(i));
+        ASSERT_TRUE(obj);
+        EXPECT_FLOAT_EQ(EngineSurface(obj->GetSurface(1))->vert_coords[0], i == 1 ? -10.0f : 0.0f) << i;
+    }
+}
+
+TEST_F(Reader3DSTest, EarlierRevisionScalesTheObjectMatricesDownByTheLargestScale) {
+    // "near" at (10, 0, 0) and "far" at (0, 5, 0); the vertex looked at is near's (11, 0, 0) and far's (0, 6, 0).
+    struct Case {
+        const char* what;
+        float near_scale, far_scale;
+        int transform;
+        float near_axis, far_axis; // the x axis length of each matrix after the load
+        float near_x, far_y;       // the stored coordinate after the load
+    };
+    const Case cases[] = {
+        {"no transform: nothing is scaled or moved", 2, 1, 0, 2, 1, 11, 6},
+        // The inverse undoes rotation and translation only: a scale left in a matrix multiplies the vertices.
+        {"largest scale 2: both matrices halved", 2, 1, 1, 1, 0.5f, 1, 0.5f},
+        {"largest scale 1: unchanged", 1, 0.5f, 1, 1, 0.5f, 1, 0.5f},
+        {"every scale below 1: unchanged", 0.5f, 0.25f, 1, 0.5f, 0.25f, 0.5f, 0.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TGlobal::Mesh_Transform = c.transform;
+        TGlobal::Anim_Mesh = 1;
+        auto reader = std::make_shared<T3DS>();
+        std::shared_ptr<TMesh> root = reader->LoadAnim3DSFromStream(
+            StreamOf(PlacedObjects({{"near", c.near_scale, 10, 0, 0}, {"far", c.far_scale, 0, 5, 0}})), "model.3ds",
+            nullptr);
+        ASSERT_TRUE(root);
+        const float* near_m = reader->Matrixmap.at("near")->grid;
+        const float* far_m = reader->Matrixmap.at("far")->grid;
+        EXPECT_FLOAT_EQ(near_m[0], c.near_axis);
+        EXPECT_FLOAT_EQ(near_m[10], c.near_axis);
+        EXPECT_FLOAT_EQ(far_m[5], c.far_axis);
+        EXPECT_FLOAT_EQ(near_m[12], 10) << "the origins stay";
+        EXPECT_FLOAT_EQ(far_m[13], 5);
+        auto coords = [&](int child) {
+            return EngineSurface(std::dynamic_pointer_cast<TMesh>(root->GetChild(child))->GetSurface(1))->vert_coords;
+        };
+        EXPECT_FLOAT_EQ(coords(1)[3], c.near_x);
+        EXPECT_FLOAT_EQ(coords(2)[7], c.far_y);
+        root->FreeEntity();
+    }
 }
 #endif
 
@@ -530,7 +624,8 @@ TEST_F(Reader3DSTest, ChainChoosesTheReaderAndLeavesRejectedStreamsReadable) {
 #if !GRELMOTH_EARLIER_REVISION
         if (reader == 1) mesh = std::make_shared<T3DS>()->Load3DSFromStream(file, bad, nullptr);
 #endif
-        if (reader == 2) mesh = std::make_shared<T3DS2>()->LoadAnim3DSFromStream(file, bad, nullptr);
+        if (reader == 2)
+            mesh = std::make_shared<GRELMOTH_T3DS_KEYFRAME_READER>()->LoadAnim3DSFromStream(file, bad, nullptr);
         EXPECT_FALSE(mesh);
         file->Seek(0);
         EXPECT_EQ(file->ReadByte(), 'n') << reader;

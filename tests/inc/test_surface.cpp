@@ -5,9 +5,11 @@
 #include "engine/api/ClassMemberIds.h"
 #include "engine/api/Functions.h"
 #include "engine/api/RuntimeError.h"
+#include "engine/geometry/Surface.h"
 #include "inc/TBrush.h"
 #include "inc/TEntity.h"
 #include "inc/TSurface.h"
+#include "platform/BuildVariant.h"
 
 #include <functional>
 #include <string>
@@ -95,28 +97,45 @@ TEST_F(SurfaceTest, RawArrayMethodsTakeOnlyTheirOwnArrays) {
     auto other = Quad();
     other->VertexCoords(0, 9, 9, 9);
     // Accepted ids give a data pointer the caller stores; any other id gives null and changes nothing.
-    EXPECT_EQ(surf->SurfaceFloatArrayResize(SURFACE_tris, 6), nullptr);
-    EXPECT_EQ(surf->SurfaceIntArrayResize(SURFACE_vert_coords, 6), nullptr);
     EXPECT_EQ(surf->SurfaceArrayCopy(SURFACE_vert_weight1, other), nullptr);
-    EXPECT_EQ(surf->SurfaceFloatArrayAdd(SURFACE_tris, 1), 0);
-
     surf->vert_coords = surf->SurfaceArrayCopy(SURFACE_vert_coords, other);
     EXPECT_FLOAT_EQ(surf->VertexX(0), 9);
     EXPECT_FLOAT_EQ(surf->vert_coords[2], -9);
 
+#if GRELMOTH_EARLIER_REVISION
+    // One resize serves both element types, chosen by the id; the tangent arrays are not among them.
+    for (int varid : {0, SURFACE_no_tris, SURFACE_tris, SURFACE_brush, SURFACE_vert_tan, SURFACE_has_tangents})
+        EXPECT_EQ(surf->SurfaceArrayResize(varid, 6), nullptr) << varid;
+    EXPECT_EQ(surf->SurfaceArrayAdd(SURFACE_tris, 1), 0);
+    const size_t bone_count = surf->instance->vert_bone1_no.size();
+    EXPECT_EQ(surf->SurfaceArrayAdd(SURFACE_vert_bone1_no, 1), 0);
+    EXPECT_EQ(surf->instance->vert_bone1_no.size(), bone_count) << "a bone array takes no float";
+    int* bones = static_cast<int*>(surf->SurfaceArrayResize(SURFACE_vert_bone2_no, 4));
+    float* weights = static_cast<float*>(surf->SurfaceArrayResize(SURFACE_vert_weight1, 3));
+    EXPECT_EQ(weights, SurfaceFloat_(surf->instance, SURFACE_vert_weight1));
+    auto add = [&](int varid, float value) { return surf->SurfaceArrayAdd(varid, value); };
+    auto resize_norm = [&](int size) { return surf->SurfaceArrayResize(SURFACE_vert_norm, size); };
+#else
+    EXPECT_EQ(surf->SurfaceFloatArrayResize(SURFACE_tris, 6), nullptr);
+    EXPECT_EQ(surf->SurfaceFloatArrayResize(SURFACE_vert_bone1_no, 6), nullptr);
+    EXPECT_EQ(surf->SurfaceIntArrayResize(SURFACE_vert_coords, 6), nullptr);
+    EXPECT_EQ(surf->SurfaceFloatArrayAdd(SURFACE_tris, 1), 0);
     int* bones = surf->SurfaceIntArrayResize(SURFACE_vert_bone2_no, 4);
+    auto add = [&](int varid, float value) { return surf->SurfaceFloatArrayAdd(varid, value); };
+    auto resize_norm = [&](int size) { return surf->SurfaceFloatArrayResize(SURFACE_vert_norm, size); };
+#endif
     ASSERT_NE(bones, nullptr);
     bones[3] = 7;
     EXPECT_EQ(SurfaceInt_(surf->instance, SURFACE_vert_bone2_no)[3], 7);
 
     for (int i = 0; i < 40; ++i)
-        surf->SurfaceFloatArrayAdd(SURFACE_vert_weight3, static_cast<float>(i));
+        add(SURFACE_vert_weight3, static_cast<float>(i));
     EXPECT_EQ(surf->vert_weight3, SurfaceFloat_(surf->instance, SURFACE_vert_weight3));
     EXPECT_FLOAT_EQ(surf->vert_weight3[39], 39);
 
-    EXPECT_NE(surf->SurfaceFloatArrayResize(SURFACE_vert_norm, 0), nullptr);
+    EXPECT_NE(resize_norm(0), nullptr);
     EXPECT_EQ(surf->CountVertices(), 4) << "no raw array method changes a count";
-    EXPECT_THROW(surf->SurfaceFloatArrayResize(SURFACE_vert_norm, -1), RuntimeError);
+    EXPECT_THROW(resize_norm(-1), RuntimeError);
 }
 
 TEST_F(SurfaceTest, EveryIndexIsCheckedAndTheErrorNamesTheOperation) {

@@ -3,6 +3,7 @@
 #include "IncFixture.h"
 
 #include "inc/T3DS.h"
+#include "inc/T3DS2.h"
 #include "inc/TCamera.h"
 #include "inc/TFlensk2D.h"
 #include "inc/TGlobal.h"
@@ -16,16 +17,19 @@
 #include "inc/functions/ShaderTerrainCommands.h"
 #include "inc/functions/EffectObjectCommands.h"
 #include "platform/BuildVariant.h"
+#include "platform/Stream.h"
 
 #include <gtest/gtest.h>
 
+#include <concepts>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <utility>
 
 // Types one build lacks; the probes name them in both.
 class TPostFX;
-class T3DS;
+class T3DS2;
 
 // A fallback for each command one build lacks: an unqualified call reaches the real command when it is declared
 // (an exact match beats the ellipsis, and a plain function beats a template) and this one otherwise.
@@ -78,7 +82,25 @@ template <class T> constexpr bool kTextureListRemove = requires(T& t, TList<TTex
 template <class F> constexpr bool kBegin2DVersion = requires { F::Begin2D(1); F::End2D(1); };
 template <class F> constexpr bool kBegin2DBare = requires { F::Begin2D(); F::End2D(); };
 template <class F> constexpr bool kBegin2DEx = requires { F::Begin2DEx(); F::End2DEx(); };
+template <class T> constexpr bool kTextureMipmaps = requires(T& t) { t.Mipmaps(); };
+template <class S> constexpr bool kSurfaceIntArrayResize = requires(S& s) { s.SurfaceIntArrayResize(9, 1); };
+template <class S> constexpr bool kSurfaceFloatArrayResize = requires(S& s) { s.SurfaceFloatArrayResize(3, 1); };
+template <class S> constexpr bool kSurfaceFloatArrayAdd = requires(S& s) { s.SurfaceFloatArrayAdd(3, 1.f); };
+template <class S> constexpr bool kSurfaceArrayResize = requires(S& s) { s.SurfaceArrayResize(3, 1); };
+template <class S> constexpr bool kSurfaceArrayAdd = requires(S& s) { s.SurfaceArrayAdd(3, 1.f); };
 template <class G> constexpr bool kGlobalTrisRendered = requires { G::TrisRendered(); };
+template <class G> constexpr bool kGlobalEntityListAdd = requires(TList<TEntity>& l) {
+    G::EntityListAdd(l, shared_ptr<TEntity>());
+};
+template <class R> constexpr bool kKeyframeEntry = requires(R& r) {
+    r.LoadAnim3DSFromStream(platform::StreamPtr(), "", shared_ptr<TEntity>());
+};
+template <class R> constexpr bool kStaticEntry = requires(R& r) {
+    r.Load3DSFromStream(platform::StreamPtr(), "", shared_ptr<TEntity>());
+};
+template <class R> constexpr bool kMatricesByName = requires(R& r) {
+    { r.Matrixmap.begin()->first } -> std::convertible_to<std::string>;
+};
 template <class S> constexpr bool kSurfaceTangents = requires(S& s) {
     s.vert_tan;
     s.vert_bitan;
@@ -132,6 +154,19 @@ const Row kRows[] = {
     {"TMesh.MeshListRemove", kMeshListRemove<TMesh>, In::DebugOnly},
     {"TTexture.TextureListRemove", kTextureListRemove<TTexture>, In::DebugOnly},
 
+    // No public mip-level count on the texture type.
+    {"TTexture.Mipmaps", kTextureMipmaps<TTexture>, In::DebugOnly},
+
+    // One resize and one append for every raw surface array, in place of a pair per element type.
+    {"TSurface.SurfaceIntArrayResize", kSurfaceIntArrayResize<TSurface>, In::DebugOnly},
+    {"TSurface.SurfaceFloatArrayResize", kSurfaceFloatArrayResize<TSurface>, In::DebugOnly},
+    {"TSurface.SurfaceFloatArrayAdd", kSurfaceFloatArrayAdd<TSurface>, In::DebugOnly},
+    {"TSurface.SurfaceArrayResize", kSurfaceArrayResize<TSurface>, In::ReleaseOnly},
+    {"TSurface.SurfaceArrayAdd", kSurfaceArrayAdd<TSurface>, In::ReleaseOnly},
+
+    // A list addition on the global type.
+    {"TGlobal.EntityListAdd", kGlobalEntityListAdd<TGlobal>, In::ReleaseOnly},
+
     // No baked vertex lighting, and only the triangle counter.
     {"TMesh.LightMesh", kMeshLightMesh<TMesh>, In::DebugOnly},
     {"LightMesh", Present<decltype(LightMesh(shared_ptr<TMesh>(), 0.f, 0.f, 0.f))>, In::DebugOnly},
@@ -147,8 +182,12 @@ const Row kRows[] = {
     // Per-vertex tangents reach the surface type.
     {"TSurface.vert_tan, vert_bitan, has_tangents", kSurfaceTangents<TSurface>, In::ReleaseOnly},
 
-    // One 3DS reader only: the second stream reader is left out.
-    {"T3DS (the later stream reader)", kComplete<T3DS>, In::DebugOnly},
+    // One 3DS stream reader only: the keyframe reader, named T3DS, with its matrices keyed by object name.
+    {"T3DS", kComplete<T3DS>, In::Both},
+    {"T3DS2", kComplete<T3DS2>, In::DebugOnly},
+    {"T3DS.Load3DSFromStream (the static reader)", kStaticEntry<T3DS>, In::DebugOnly},
+    {"T3DS.LoadAnim3DSFromStream (the keyframe reader)", kKeyframeEntry<T3DS>, In::ReleaseOnly},
+    {"T3DS.Matrixmap keyed by object name", kMatricesByName<T3DS>, In::ReleaseOnly},
 };
 
 TEST(ApiVariantDifferences, EachNameIsInExactlyTheBuildsItsListSays) {

@@ -118,7 +118,8 @@ TEST_F(Textures3DSTest, StaticReaderPutsEachMapInItsSlot) {
 TEST_F(Textures3DSTest, KeyframeReaderPaintsWholeSurfaces) {
     TGlobal::Anim_Mesh = 1;
     platform::StreamPtr file = platform::ReadFile(path);
-    std::shared_ptr<TMesh> root = std::make_shared<T3DS2>()->LoadAnim3DSFromStream(file, path, nullptr);
+    std::shared_ptr<TMesh> root =
+        std::make_shared<GRELMOTH_T3DS_KEYFRAME_READER>()->LoadAnim3DSFromStream(file, path, nullptr);
     ASSERT_TRUE(root);
     ASSERT_EQ(root->CountChildren(), 4);
     auto surface = [&](int i) { return std::dynamic_pointer_cast<TMesh>(root->GetChild(i))->GetSurface(1); };
