@@ -3,7 +3,9 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -34,6 +36,21 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out, std
     return ok;
 }
 
+bool PngChunksFit(const unsigned char* data, std::size_t size) {
+    static const unsigned char kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return true;
+    std::size_t at = 8;
+    while (size - at >= 8) {
+        const std::uint32_t length = (std::uint32_t{data[at]} << 24) | (std::uint32_t{data[at + 1]} << 16) |
+                                     (std::uint32_t{data[at + 2]} << 8) | std::uint32_t{data[at + 3]};
+        if (length > size - at - 8) return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) break;
+        at += 8 + static_cast<std::size_t>(length);
+        at += std::min<std::size_t>(4, size - at); // the check value, when it is there
+    }
+    return true;
+}
+
 bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, std::string& error) {
     if (!data || size == 0 || size > static_cast<std::size_t>(INT_MAX)) {
         error = "no image data";
@@ -50,6 +67,10 @@ bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, st
         static_cast<long long>(w) * h > MAX_IMAGE_PIXELS ||
         static_cast<long long>(w) * h > MAX_IMAGE_PIXELS_PER_BYTE * static_cast<long long>(size)) {
         error = "picture size " + std::to_string(w) + " x " + std::to_string(h) + " refused";
+        return false;
+    }
+    if (!PngChunksFit(data, size)) {
+        error = "a PNG chunk runs past the end of the data";
         return false;
     }
     unsigned char* pixels = stbi_load_from_memory(data, len, &w, &h, &comp, 4);

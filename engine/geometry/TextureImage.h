@@ -24,6 +24,10 @@ inline constexpr long long MAX_IMAGE_PIXELS_PER_BYTE = 4096;
 /// Reads the whole file into out. False, with the reason in error, when it cannot be read or is too large.
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out, std::string& error);
 
+/// False for a PNG with a chunk whose data run past the end of the bytes (anything else passes): the decoder makes
+/// room for what a chunk claims before reading it, so such a file is refused first.
+bool PngChunksFit(const unsigned char* data, std::size_t size);
+
 /// Decodes an image file held in memory into four-channel RGBA. False, with the reason in error, when the
 /// data are not an image the decoder knows, are damaged, or describe a picture too large to hold.
 bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, std::string& error);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <cstdio>
@@ -174,6 +175,19 @@ TEST(TextureImage, PicturesOutOfProportionToTheirBytesAreRefusedBeforeDecoding) 
     std::string why;
     EXPECT_FALSE(DecodeImage(png.data(), png.size(), out, why));
     EXPECT_EQ(why, "picture size 4000 x 4000 refused");
+}
+
+TEST(TextureImage, AChunkClaimingMoreThanTheFileHoldsIsRefusedBeforeDecoding) {
+    // A second data chunk before the end chunk that claims about a gigabyte and holds twenty bytes.
+    std::vector<unsigned char> png = PngBytes(3, 2);
+    std::vector<unsigned char> chunk(28, 0);
+    PutBigEndian(chunk, 0, 0x444E4549u);
+    std::copy_n("IDAT", 4, chunk.begin() + 4);
+    png.insert(png.end() - 12, chunk.begin(), chunk.end());
+    RgbaImage out;
+    std::string why;
+    EXPECT_FALSE(DecodeImage(png.data(), png.size(), out, why));
+    EXPECT_EQ(why, "a PNG chunk runs past the end of the data");
 }
 
 TEST(TextureImage, AScanBeforeAnyHuffmanTableIsRefusedTheSameWayEveryTime) {
