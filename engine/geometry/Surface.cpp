@@ -453,7 +453,8 @@ Surface* Surface::Copy() const {
 // ---------------------------------------------------------------- normals and planar coordinates
 
 namespace {
-// A welded position's sum of face normals; the fourth value pads it to one SSE register and stays 0.
+// A welded position's sum of face normals. The fourth value pads it to one SSE register and stays 0 while the sums
+// add up; once they are made normals it is 1 for a sum with no direction to give.
 struct alignas(16) Sum3 {
     float x = 0, y = 0, z = 0, pad = 0;
 };
