@@ -9,8 +9,13 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 Surface::Surface() : brush(new Brush()), ShaderMat(Global::ambient_shader), vbo_enabled(Global::vbo_enabled) {}
 
@@ -448,8 +453,10 @@ Surface* Surface::Copy() const {
 // ---------------------------------------------------------------- normals and planar coordinates
 
 namespace {
-struct Sum3 {
-    float x = 0, y = 0, z = 0;
+// A welded position's sum of face normals. The fourth value pads it to one SSE register and stays 0 while the sums
+// add up; once they are made normals it is 1 for a sum with no direction to give.
+struct alignas(16) Sum3 {
+    float x = 0, y = 0, z = 0, pad = 0;
 };
 
 // Positions closer than this on every axis are one position when normals are smoothed.
@@ -460,11 +467,15 @@ constexpr double kWeldCell = 1e-5;
 // A vertex with a coordinate this large, or not finite, is welded through the cells alone (see WeldFarPositions).
 constexpr float kWeldFar = 1e9f;
 // The coarse grid that finds candidates: cells of side 2e-5, small enough that a crowd of distinct positions in
-// one cell stays as bounded as in the fine cells, and an offset that keeps round numbers off its edges.
-constexpr double kCoarsePerUnit = 5e4;
-constexpr double kCoarseOffset = 0.3183098861837907;
-// How far from a welded position its candidates are sought: past the tolerance, with room for rounding.
-constexpr double kCoarseReach = 2e-6;
+// one cell stays as bounded as in the fine cells, and a shift that keeps round numbers off its edges. A coordinate's
+// coarse cell is floor((v + shift) * kCoarsePerUnit) in single precision: every step rounds monotonically, so a
+// position and anything within the tolerance of it land in cells between those of the position moved down and up
+// by the reach, and no step can be fused with another, so every way of working it out gives the same cell.
+constexpr float kCoarsePerUnit = 5e4f;
+constexpr float kCoarseShift = 0.31830988f;
+// The shifts of a welded position's reach: twice the tolerance either way, with room for the constants' rounding.
+constexpr float kCoarseShiftDown = kCoarseShift - 2e-6f;
+constexpr float kCoarseShiftUp = kCoarseShift + 2e-6f;
 
 bool IsFar(const float* p) {
     return !(std::fabs(p[0]) < kWeldFar && std::fabs(p[1]) < kWeldFar && std::fabs(p[2]) < kWeldFar);
@@ -565,11 +576,101 @@ NormalScratch& Scratch() {
     return scratch;
 }
 
-// Set in a vertex's bucket number when its reach cannot leave its own coarse cell.
-constexpr std::uint32_t kInside = 0x80000000u;
-// Where a vertex's reach surely stays in its coarse cell: the reach is a tenth of a cell, and the margin covers the
-// rounding of coordinates up to the far limit (a few units in the last place of 5e13, under 0.05).
-constexpr double kInsideLo = 0.15, kInsideHi = 0.85;
+/// The coarse cell of one coordinate under the far limit, moved by the given shift (see kCoarsePerUnit).
+std::int64_t CoarseCell(float v, float shift) {
+    const float t = (v + shift) * kCoarsePerUnit;
+    const auto i = static_cast<std::int64_t>(t); // |t| stays below 6e13
+    // Past 2^23 t is a whole number and converts back exactly, so this is floor(t) throughout.
+    return i - (static_cast<float>(i) > t);
+}
+
+// Coordinates below this size have coarse cells that fit 32 bits, which SSE works out four at a time.
+constexpr float kCoarseNear = 4e4f;
+
+/// The bucket of a coarse cell: the cells' low 32 bits combined and mixed (multiply-shift), in 32-bit arithmetic so
+/// that SSE can work out four at a time. Coarse cells share a bucket when their keys collide; that only adds
+/// candidates, which the rule sorts out.
+constexpr std::uint32_t kAxisMix[3] = {0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du};
+constexpr std::uint32_t kBucketMix = 0x27D4EB2Fu;
+std::uint32_t BucketOf(std::int64_t x, std::int64_t y, std::int64_t z, int shift) {
+    const std::uint32_t key = static_cast<std::uint32_t>(x) * kAxisMix[0] + static_cast<std::uint32_t>(y) * kAxisMix[1] +
+                              static_cast<std::uint32_t>(z) * kAxisMix[2];
+    return (key * kBucketMix) >> shift;
+}
+
+// The bucket number of a far or non-finite vertex, which is not looked up.
+constexpr std::uint32_t kNoBucket = 0xFFFFFFFFu;
+
+/// The bucket of a position's coarse cell, or kNoBucket for a far or non-finite one.
+std::uint32_t BucketOfPosition(const float* p, int shift) {
+    if (IsFar(p)) return kNoBucket;
+    return BucketOf(CoarseCell(p[0], kCoarseShift), CoarseCell(p[1], kCoarseShift), CoarseCell(p[2], kCoarseShift),
+                    shift);
+}
+
+#if defined(__SSE2__)
+/// floor of four floats below 2^31 in size.
+__m128i FloorOf4(__m128 t) {
+    const __m128i i = _mm_cvttps_epi32(t);
+    return _mm_add_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(i), t)));
+}
+
+/// The low 32 bits of four products with one constant.
+__m128i MulLo4(__m128i a, std::uint32_t k) {
+    const __m128i kk = _mm_set1_epi32(static_cast<int>(k));
+    const __m128i even = _mm_mul_epu32(a, kk), odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), kk);
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+/// The buckets of the four positions at p (twelve floats), as BucketOfPosition gives them; false, with nothing
+/// written, when one of them is not near (the caller then takes them one by one).
+bool BucketsOfFour(const float* p, int shift, std::uint32_t* out) {
+    const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4), c = _mm_loadu_ps(p + 8);
+    // a = x0 y0 z0 x1, b = y1 z1 x2 y2, c = z2 x3 y3 z3
+    const __m128 b2c1 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2));
+    const __m128 x = _mm_shuffle_ps(a, b2c1, _MM_SHUFFLE(2, 0, 3, 0));
+    const __m128 a1b0 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1));
+    const __m128 b3c2 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3));
+    const __m128 y = _mm_shuffle_ps(a1b0, b3c2, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 a2b1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2));
+    const __m128 z = _mm_shuffle_ps(a2b1, c, _MM_SHUFFLE(3, 0, 2, 0));
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 near = _mm_set1_ps(kCoarseNear);
+    // Not-a-number compares false, so such a position is never near.
+    const __m128 all_near = _mm_and_ps(_mm_and_ps(_mm_cmplt_ps(_mm_and_ps(x, magnitude), near),
+                                                  _mm_cmplt_ps(_mm_and_ps(y, magnitude), near)),
+                                       _mm_cmplt_ps(_mm_and_ps(z, magnitude), near));
+    if (_mm_movemask_ps(all_near) != 15) return false;
+    const __m128 shifted = _mm_set1_ps(kCoarseShift), per_unit = _mm_set1_ps(kCoarsePerUnit);
+    const __m128i cx = FloorOf4(_mm_mul_ps(_mm_add_ps(x, shifted), per_unit));
+    const __m128i cy = FloorOf4(_mm_mul_ps(_mm_add_ps(y, shifted), per_unit));
+    const __m128i cz = FloorOf4(_mm_mul_ps(_mm_add_ps(z, shifted), per_unit));
+    const __m128i key = _mm_add_epi32(_mm_add_epi32(MulLo4(cx, kAxisMix[0]), MulLo4(cy, kAxisMix[1])),
+                                      MulLo4(cz, kAxisMix[2]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_srl_epi32(MulLo4(key, kBucketMix), _mm_cvtsi32_si128(shift)));
+    return true;
+}
+#endif
+
+/// Whether a position's reach (the tolerance and some) stays in its own coarse cell.
+bool ReachInside(const float* p) {
+#if defined(__SSE2__)
+    const __m128 at = _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))), _mm_load_ss(p + 2));
+    const __m128 magnitude = _mm_and_ps(at, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+    if ((_mm_movemask_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(kCoarseNear))) & 7) == 7) {
+        const __m128 per_unit = _mm_set1_ps(kCoarsePerUnit);
+        const __m128i down = FloorOf4(_mm_mul_ps(_mm_add_ps(at, _mm_set1_ps(kCoarseShiftDown)), per_unit));
+        const __m128i up = FloorOf4(_mm_mul_ps(_mm_add_ps(at, _mm_set1_ps(kCoarseShiftUp)), per_unit));
+        return (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(down, up))) & 7) == 7;
+    }
+#endif
+    for (int k = 0; k < 3; ++k)
+        if (CoarseCell(p[k], kCoarseShiftDown) != CoarseCell(p[k], kCoarseShiftUp)) return false;
+    return true;
+}
+
 // How many vertices ahead a bucket is fetched, so that its cache miss overlaps the work on the vertices between.
 constexpr size_t kAhead = 8;
 
@@ -580,54 +681,50 @@ int WeldPositions(const std::vector<float>& coords, int verts, NormalScratch& sc
     const size_t count = static_cast<size_t>(verts);
     std::vector<int>& group = scratch.group;
     group.resize(count); // every vertex is given its number below
-    constexpr std::uint64_t kAxis[3] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull};
-    auto coarse = [](double v) { return FloorOf(v * kCoarsePerUnit + kCoarseOffset); };
     int bucket_bits = 4;
-    while ((size_t{1} << bucket_bits) < 2 * count && bucket_bits < 31) // the top bit of a bucket number is kInside
+    while ((size_t{1} << bucket_bits) < 2 * count && bucket_bits < 30)
         ++bucket_bits;
-    // Coarse cells share a bucket when their keys collide; that only adds candidates, which the rule sorts out.
-    auto bucket_of = [bucket_bits, &kAxis](std::int64_t x, std::int64_t y, std::int64_t z) {
-        const std::uint64_t key = static_cast<std::uint64_t>(x) * kAxis[0] + static_cast<std::uint64_t>(y) * kAxis[1] +
-                                  static_cast<std::uint64_t>(z) * kAxis[2];
-        return static_cast<size_t>(((key ^ (key >> 31)) * 0xD6E8FEB86659FD93ull) >> (64 - bucket_bits));
-    };
+    const int shift = 32 - bucket_bits;
     std::vector<int>& head = scratch.head; // newest entry of each bucket
     head.assign(size_t{1} << bucket_bits, -1);
     // Every vertex's bucket first, in one streaming pass, so the lookups below can fetch ahead.
     std::vector<std::uint32_t>& buckets = scratch.bucket;
     buckets.resize(count);
-    bool far = false;
-    for (size_t v = 0; v < count; ++v) {
-        const float* p = &coords[3 * v];
-        if (IsFar(p)) {
-            far = true;
-            buckets[v] = 0; // not looked up
-            continue;
-        }
-        const double tx = double(p[0]) * kCoarsePerUnit + kCoarseOffset;
-        const double ty = double(p[1]) * kCoarsePerUnit + kCoarseOffset;
-        const double tz = double(p[2]) * kCoarsePerUnit + kCoarseOffset;
-        const std::int64_t cx = FloorOf(tx), cy = FloorOf(ty), cz = FloorOf(tz);
-        const double fx = tx - static_cast<double>(cx), fy = ty - static_cast<double>(cy),
-                     fz = tz - static_cast<double>(cz);
-        // Bitwise, not short-circuit: the three tests cost less than the branches would.
-        const bool inside = (fx > kInsideLo) & (fx < kInsideHi) & (fy > kInsideLo) & (fy < kInsideHi) &
-                            (fz > kInsideLo) & (fz < kInsideHi);
-        buckets[v] = static_cast<std::uint32_t>(bucket_of(cx, cy, cz)) | (inside ? kInside : 0u);
-    }
+    size_t v = 0;
+#if defined(__SSE2__)
+    for (; v + 4 <= count; v += 4)
+        if (!BucketsOfFour(&coords[3 * v], shift, &buckets[v]))
+            for (size_t u = v; u < v + 4; ++u)
+                buckets[u] = BucketOfPosition(&coords[3 * u], shift);
+#endif
+    for (; v < count; ++v)
+        buckets[v] = BucketOfPosition(&coords[3 * v], shift);
     std::vector<WeldEntry>& entries = scratch.entries;
     entries.clear();
     entries.reserve(count + count / 8);
     int positions = 0;
-    for (size_t v = 0; v < count; ++v) {
-        if (v + kAhead < count) __builtin_prefetch(&head[buckets[v + kAhead] & ~kInside]);
+    bool far = false;
+    for (v = 0; v < count; ++v) {
+        if (v + kAhead < count && buckets[v + kAhead] != kNoBucket) __builtin_prefetch(&head[buckets[v + kAhead]]);
         const float* p = &coords[3 * v];
-        if (far && IsFar(p)) continue;
-        const size_t bucket = buckets[v] & ~kInside;
+        const size_t bucket = buckets[v];
+        if (bucket == kNoBucket) {
+            far = true;
+            continue;
+        }
         // The position found and its rank: which neighbour it lies in (in search order), then the newest.
         int found = -1, found_rank = 0;
         std::optional<CellReach> reach;
-        for (int e = head[bucket]; e >= 0;) {
+        const int newest = head[bucket];
+        if (newest >= 0) {
+            // The usual cases first: the bucket's only entry, at exactly this position.
+            const WeldEntry& only = entries[static_cast<size_t>(newest)];
+            if (only.older < 0 && only.at[0] == p[0] && only.at[1] == p[1] && only.at[2] == p[2]) {
+                group[v] = only.position;
+                continue;
+            }
+        }
+        for (int e = newest; e >= 0;) {
             const WeldEntry& entry = entries[static_cast<size_t>(e)];
             e = entry.older;
             if (!WithinTolerance(p, entry.at)) continue;
@@ -653,20 +750,20 @@ int WeldPositions(const std::vector<float>& coords, int verts, NormalScratch& sc
         }
         if (found < 0) {
             found = positions++;
-            if (buckets[v] & kInside) {
+            if (ReachInside(p)) {
                 // The usual case: the reach is the vertex's own coarse cell, whose bucket is known.
                 entries.push_back(WeldEntry{{p[0], p[1], p[2]}, found, head[bucket]});
                 head[bucket] = static_cast<int>(entries.size() - 1);
             } else {
                 std::int64_t lo[3], hi[3];
                 for (int k = 0; k < 3; ++k) {
-                    lo[k] = coarse(double(p[k]) - kCoarseReach);
-                    hi[k] = coarse(double(p[k]) + kCoarseReach);
+                    lo[k] = CoarseCell(p[k], kCoarseShiftDown);
+                    hi[k] = CoarseCell(p[k], kCoarseShiftUp);
                 }
                 for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
                     for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
                         for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
-                            const size_t b = bucket_of(x, y, z);
+                            const size_t b = BucketOf(x, y, z, shift);
                             entries.push_back(WeldEntry{{p[0], p[1], p[2]}, found, head[b]});
                             head[b] = static_cast<int>(entries.size() - 1);
                         }
@@ -680,51 +777,98 @@ int WeldPositions(const std::vector<float>& coords, int verts, NormalScratch& sc
 }
 } // namespace
 
+namespace {
+#if defined(__SSE2__)
+/// The three floats at p in the first three lanes, 0 in the fourth.
+__m128 Load3(const float* p) {
+    return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))), _mm_load_ss(p + 2));
+}
+
+/// The length of a vector in the first three lanes, summed in the order x, y, z as the scalar code does.
+__m128 Length(__m128 n) {
+    const __m128 sq = _mm_mul_ps(n, n);
+    const __m128 xy = _mm_add_ss(sq, _mm_shuffle_ps(sq, sq, 1));
+    return _mm_sqrt_ss(_mm_add_ss(xy, _mm_movehl_ps(sq, sq)));
+}
+#endif
+
+/// Adds the unit normal of the triangle of the stored corners s0, s1, s2 to the sums of their welded positions, in
+/// the order s2, s1, s0. A triangle without area has no direction to give; it must not spoil its neighbours with NaN.
+/// Lane for lane the SSE path makes the same roundings as the scalar one, so both give the same bits.
+inline void AddFaceNormal(const float* coords, int s0, int s1, int s2, const int* group, Sum3* sums) {
+    const float* p0 = coords + 3 * static_cast<size_t>(s0);
+    const float* p1 = coords + 3 * static_cast<size_t>(s1);
+    const float* p2 = coords + 3 * static_cast<size_t>(s2);
+#if defined(__SSE2__)
+    const __m128 q0 = Load3(p0), q1 = Load3(p1), q2 = Load3(p2);
+    const __m128 a = _mm_sub_ps(q1, q0), b = _mm_sub_ps(q2, q1);
+    // (ay bz - az by, az bx - ax bz, ax by - ay bx)
+    const __m128 a_yzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128 a_zxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
+    const __m128 b_yzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128 b_zxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
+    __m128 n = _mm_sub_ps(_mm_mul_ps(a_yzx, b_zxy), _mm_mul_ps(a_zxy, b_yzx));
+    const __m128 len = Length(n);
+    const float l = _mm_cvtss_f32(len);
+    if (!(l > 0) || !std::isfinite(l)) return;
+    n = _mm_div_ps(n, _mm_shuffle_ps(len, len, 0));
+    for (int s : {s2, s1, s0}) {
+        float* sum = &sums[static_cast<size_t>(group[s])].x;
+        _mm_store_ps(sum, _mm_add_ps(_mm_load_ps(sum), n));
+    }
+#else
+    const float ax = p1[0] - p0[0], ay = p1[1] - p0[1], az = p1[2] - p0[2];
+    const float bx = p2[0] - p1[0], by = p2[1] - p1[1], bz = p2[2] - p1[2];
+    float nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+    const float len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (!(len > 0) || !std::isfinite(len)) return;
+    nx /= len;
+    ny /= len;
+    nz /= len;
+    for (int s : {s2, s1, s0}) {
+        Sum3& sum = sums[static_cast<size_t>(group[s])];
+        sum.x += nx;
+        sum.y += ny;
+        sum.z += nz;
+    }
+#endif
+}
+
+/// Makes a sum a unit normal; false when it has no direction (no face, or faces that cancel out).
+inline bool Normalise(Sum3& sum) {
+#if defined(__SSE2__)
+    const __m128 n = _mm_load_ps(&sum.x);
+    const __m128 len = Length(n);
+    const float l = _mm_cvtss_f32(len);
+    if (!(l > 0) || !std::isfinite(l)) return false;
+    _mm_store_ps(&sum.x, _mm_div_ps(n, _mm_shuffle_ps(len, len, 0)));
+#else
+    const float len = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
+    if (!(len > 0) || !std::isfinite(len)) return false;
+    sum = Sum3{sum.x / len, sum.y / len, sum.z / len};
+#endif
+    return true;
+}
+} // namespace
+
 void Surface::UpdateNormals() {
     const int verts = VertsIn(vert_coords, 3);
     NormalScratch& scratch = Scratch();
-    const std::vector<int>& group = scratch.group;
     std::vector<Sum3>& sums = scratch.sums;
     sums.assign(static_cast<size_t>(WeldPositions(vert_coords, verts, scratch)), Sum3{});
+    const int* group = scratch.group.data();
     for (int t = 0, n = TrisHeld(); t < n; ++t) {
         const int s0 = tris[3 * t], s1 = tris[3 * t + 1], s2 = tris[3 * t + 2];
         if (s0 >= verts || s1 >= verts || s2 >= verts) continue;
-        const float* p0 = &vert_coords[3 * static_cast<size_t>(s0)];
-        const float* p1 = &vert_coords[3 * static_cast<size_t>(s1)];
-        const float* p2 = &vert_coords[3 * static_cast<size_t>(s2)];
-        const float ax = p1[0] - p0[0], ay = p1[1] - p0[1], az = p1[2] - p0[2];
-        const float bx = p2[0] - p1[0], by = p2[1] - p1[1], bz = p2[2] - p1[2];
-        float nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
-        const float len = std::sqrt(nx * nx + ny * ny + nz * nz);
-        // A triangle without area has no direction to give; it must not spoil its neighbours with NaN.
-        if (!(len > 0) || !std::isfinite(len)) continue;
-        nx /= len;
-        ny /= len;
-        nz /= len;
-        for (int s : {s2, s1, s0}) {
-            Sum3& sum = sums[static_cast<size_t>(group[static_cast<size_t>(s)])];
-            sum.x += nx;
-            sum.y += ny;
-            sum.z += nz;
-        }
+        AddFaceNormal(vert_coords.data(), s0, s1, s2, group, sums.data());
     }
-    // Each welded position's sum becomes its unit normal once; its vertices copy that.
-    std::vector<char>& has_normal = scratch.has_normal;
-    has_normal.assign(sums.size(), 0);
-    for (size_t g = 0; g < sums.size(); ++g) {
-        Sum3& sum = sums[g];
-        const float len = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
-        // A vertex no triangle uses (or whose faces cancel out) keeps the normal it had.
-        if (!(len > 0) || !std::isfinite(len)) continue;
-        sum = Sum3{sum.x / len, sum.y / len, sum.z / len};
-        has_normal[g] = 1;
-    }
+    // Each welded position's sum becomes its unit normal once; its vertices copy that. A vertex no triangle uses
+    // (or whose faces cancel out) keeps the normal it had.
+    for (Sum3& sum : sums)
+        sum.pad = Normalise(sum) ? 0.0f : 1.0f; // 1: no normal to give
     for (int v = 0, n = std::min(verts, VertsIn(vert_norm, 3)); v < n; ++v) {
-        const size_t g = static_cast<size_t>(group[static_cast<size_t>(v)]);
-        if (!has_normal[g]) continue;
-        vert_norm[3 * v] = sums[g].x;
-        vert_norm[3 * v + 1] = sums[g].y;
-        vert_norm[3 * v + 2] = sums[g].z;
+        const size_t g = static_cast<size_t>(group[v]);
+        if (sums[g].pad == 0) std::memcpy(&vert_norm[3 * static_cast<size_t>(v)], &sums[g].x, 3 * sizeof(float));
     }
 }
 

@@ -170,6 +170,39 @@ TEST_F(SurfaceTest, WeldingToleranceIsOneMillionth) {
     }
 }
 
+TEST_F(SurfaceTest, SplitCornersWeldAtAnyDistanceFromTheOrigin) {
+    // Two triangles at right angles share the corner O through two vertices, the second nudged; an unused vertex
+    // far out sits beside the first copy, so the two copies are placed by different routes (four at a time, and
+    // one by one beside a coordinate too large for the quick route).
+    struct Case {
+        float offset, nudge;
+    };
+    for (const Case c : {Case{0, 5e-7f}, Case{0.3f, 4e-7f}, Case{-1234.5678f, 0}, Case{35000.25f, 0}, Case{1e5f, 0},
+                         Case{-6e8f, 0}}) {
+        Surface s;
+        const float o = c.offset, n = o + c.nudge;
+        const float d = std::fabs(o) > 1e6f ? 256.0f : 1.0f; // an edge floats can tell from its ends
+        s.AddVertex(o, o, o);
+        s.AddVertex(o, o + d, o);
+        s.AddVertex(o + d, o + d, o);
+        s.AddVertex(5e4f, 0, 0); // used by no triangle
+        s.AddVertex(n, n, n);
+        s.AddVertex(n + d, n, n);
+        s.AddVertex(n + d, n, n + d);
+        s.AddVertex(0, 0, 0); // used by no triangle
+        s.AddTriangle(0, 1, 2); // faces -z
+        s.AddTriangle(4, 5, 6); // faces -y
+        s.UpdateNormals();
+        const float h = 1 / std::sqrt(2.0f);
+        for (int v : {0, 4}) {
+            EXPECT_NEAR(s.VertexNX(v), 0, 1e-6) << "offset " << o << " vertex " << v;
+            EXPECT_NEAR(s.VertexNY(v), -h, 1e-6) << "offset " << o << " vertex " << v;
+            EXPECT_NEAR(s.VertexNZ(v), -h, 1e-6) << "offset " << o << " vertex " << v;
+        }
+        EXPECT_NEAR(s.VertexNZ(2), -1, 1e-6) << "offset " << o;
+    }
+}
+
 TEST_F(SurfaceTest, SmoothingSurvivesDegenerateTrianglesAndUnusedVertices) {
     surf->AddVertex(0, 0, 0);
     surf->AddVertex(0, 1, 0);
