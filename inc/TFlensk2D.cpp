@@ -1,7 +1,12 @@
 #include "inc/TFlensk2D.h"
 
+#include "engine/api/RuntimeError.h"
 #include "inc/TCamera.h"
+#include "inc/TEntity.h"
 #include "inc/TGlobal.h"
+#include "inc/TMesh.h"
+#include "inc/TSurface.h"
+#include "inc/TTexture.h"
 #include "inc/TGlobalGraphics.h"
 #include "inc/THardwareInfo.h"
 #include "platform/DebugLog.h"
@@ -176,3 +181,22 @@ int End2D(int /*version*/) {
     return TFlensk2D::End2D();
 }
 #endif
+
+int CopyList(TList<TEntity>& list) {
+    TGlobal::CopyList(list);
+    return 0;
+}
+
+#if !GRELMOTH_EARLIER_REVISION
+int Mipmaps(const std::shared_ptr<TTexture>& tex) {
+    Require(tex != nullptr, "Mipmaps", kNullObjectError);
+    tex->Mipmaps();
+    return 0;
+}
+#endif
+
+int AddSurface(const std::shared_ptr<TMesh>& mesh, const std::shared_ptr<TSurface>& surf, int anim_surf) {
+    Require(mesh != nullptr, "AddSurface", kNullObjectError);
+    mesh->MeshListAdd(anim_surf ? mesh->anim_surf_list : mesh->surf_list, surf);
+    return 0;
+}

@@ -2,8 +2,16 @@
 // The switch between the engine's 3D GL state and the 2D drawing state, done every frame around the 2D
 // layer. One saved state lies on the GL attribute, client-attribute and matrix stacks between an End2D and the
 // next Begin2D; Begin2D pops it and End2D pushes the current one again.
+#include "inc/TList.h"
 #include "inc/TObject.h"
 #include "platform/BuildVariant.h"
+
+#include <memory>
+
+class TEntity;
+class TMesh;
+class TSurface;
+class TTexture;
 
 /// Holder of the 2D/3D switch; it has no instances.
 class TFlensk2D : public TObject {
@@ -39,3 +47,13 @@ public:
 /// The commands the game calls around its 2D drawing.
 int Begin2D(int version = 1);
 int End2D(int version = 1);
+
+/// Module commands that forward to the API types; each returns 0.
+/// TGlobal.CopyList: refreshes one of the global mirrored lists from the engine.
+int CopyList(TList<TEntity>& list);
+#if !GRELMOTH_EARLIER_REVISION
+/// The texture's Mipmaps (the earlier revision's texture type has none).
+int Mipmaps(const std::shared_ptr<TTexture>& tex);
+#endif
+/// Adds surf to the mesh's animation surfaces when anim_surf is not 0, else to its surfaces, on both sides.
+int AddSurface(const std::shared_ptr<TMesh>& mesh, const std::shared_ptr<TSurface>& surf, int anim_surf);

@@ -61,7 +61,9 @@ int TGlobal::Mesh_Flags = -1;
 int TGlobal::Texture_Flags = 9;
 std::array<int, 12> TGlobal::Cubemap_Frame{};
 std::array<int, 12> TGlobal::Cubemap_Face{};
+#if !GRELMOTH_EARLIER_REVISION
 int TGlobal::Loader_3DS2 = 0;
+#endif
 int TGlobal::Mesh_Transform = 0;
 int TGlobal::Anim_Mesh = 0;
 std::shared_ptr<TMatrix> TGlobal::Matrix_3DS;
@@ -97,7 +99,10 @@ void TGlobal::InitStatics() {
     Texture_Flags = 9;
     Cubemap_Frame.fill(0);
     Cubemap_Face.fill(0);
-    Loader_3DS2 = Mesh_Transform = Anim_Mesh = 0;
+#if !GRELMOTH_EARLIER_REVISION
+    Loader_3DS2 = 0;
+#endif
+    Mesh_Transform = Anim_Mesh = 0;
     Matrix_3DS = Matrix_B3D = Matrix_MD2 = nullptr;
 }
 

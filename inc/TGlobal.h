@@ -59,7 +59,10 @@ public:
     static std::array<int, 12> Cubemap_Frame;
     /// GL face each cube-map face is uploaded to (entries 0 to 5 used).
     static std::array<int, 12> Cubemap_Face;
+#if !GRELMOTH_EARLIER_REVISION
+    // The earlier revision has one 3DS reader and so no choice between two.
     static int Loader_3DS2;
+#endif
     static int Mesh_Transform;
     static int Anim_Mesh;
     static std::shared_ptr<TMatrix> Matrix_3DS, Matrix_B3D, Matrix_MD2;

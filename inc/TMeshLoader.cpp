@@ -203,22 +203,20 @@ int MeshLoader(const std::string& meshid, int flags) {
     } else if (word == "assimpstream") {
         TGlobal::Mesh_Loader = 8;
         TGlobal::Mesh_Flags = flags;
-    } else if (!build::kEarlierRevision) {
+#if !GRELMOTH_EARLIER_REVISION
         // The 3DS reader choice, its transform and the readers' log switches (not in the earlier revision).
-        if (word == "3ds") {
-            TGlobal::Loader_3DS2 = 0;
-        } else if (word == "3ds2") {
-            TGlobal::Loader_3DS2 = 1;
-        } else if (word == "notrans") {
-            TGlobal::Mesh_Transform = 0;
-        } else if (word == "trans") {
-            TGlobal::Mesh_Transform = 1;
-        } else if (word == "debug" || word == "nodebug") {
-            const int on = word == "debug" ? 1 : 0;
-            TGlobal::Log_3DS = TGlobal::Log_B3D = TGlobal::Log_MD2 = TGlobal::Log_Assimp = on;
-        } else {
-            platform::DebugLog("MeshLoader: unknown word '" + meshid + "'");
-        }
+    } else if (word == "3ds") {
+        TGlobal::Loader_3DS2 = 0;
+    } else if (word == "3ds2") {
+        TGlobal::Loader_3DS2 = 1;
+    } else if (word == "notrans") {
+        TGlobal::Mesh_Transform = 0;
+    } else if (word == "trans") {
+        TGlobal::Mesh_Transform = 1;
+    } else if (word == "debug" || word == "nodebug") {
+        const int on = word == "debug" ? 1 : 0;
+        TGlobal::Log_3DS = TGlobal::Log_B3D = TGlobal::Log_MD2 = TGlobal::Log_Assimp = on;
+#endif
     } else {
         platform::DebugLog("MeshLoader: unknown word '" + meshid + "'");
     }

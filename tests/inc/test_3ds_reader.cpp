@@ -608,7 +608,9 @@ TEST_F(Reader3DSTest, ChainChoosesTheReaderAndLeavesRejectedStreamsReadable) {
     std::ofstream(bad, std::ios::binary) << "not a 3ds file at all";
     MeshLoader("qnl");
     for (int second : {0, 1}) {
+#if !GRELMOTH_EARLIER_REVISION
         TGlobal::Loader_3DS2 = second;
+#endif
         std::shared_ptr<TMesh> mesh = LoadMesh(good);
         ASSERT_TRUE(mesh);
         // The static reader splits by material, the keyframe reader does not (the earlier revision: one mesh).

@@ -45,7 +45,9 @@ TEST_F(GlobalTest, SettingsStartValues) {
         {"Mesh_Loader", TGlobal::Mesh_Loader, 1},
         {"Mesh_Flags", TGlobal::Mesh_Flags, -1},
         {"Texture_Flags", TGlobal::Texture_Flags, 9},
+#if !GRELMOTH_EARLIER_REVISION
         {"Loader_3DS2", TGlobal::Loader_3DS2, 0},
+#endif
         {"Mesh_Transform", TGlobal::Mesh_Transform, 0},
         {"Anim_Mesh", TGlobal::Anim_Mesh, 0},
         {"txt_r", TGlobal::txt_r, 255},

@@ -8,6 +8,7 @@
 #include "engine/core/Pivot.h"
 #include "engine/geometry/Sprite.h"
 #include "inc/TBrush.h"
+#include "inc/TFlensk2D.h"
 #include "inc/TGlobal.h"
 #include "inc/TMatrix.h"
 #include "inc/TMesh.h"
@@ -315,6 +316,31 @@ TEST_F(MeshTest, CopyEntityIsANewWrapperOfTheCopysOwnClass) {
 } // namespace
 
 namespace {
+
+TEST_F(MeshTest, ModuleCommandsForwardToTheTypes) {
+    auto mesh = TMesh::CreateMesh();
+    auto plain = mesh->NewSurface();
+    auto animated = mesh->NewSurface();
+    EXPECT_EQ(AddSurface(mesh, plain, 0), 0);
+    EXPECT_EQ(AddSurface(mesh, animated, 1), 0);
+    EXPECT_EQ(MeshListSize_(mesh->instance, MESH_surf_list), 1);
+    EXPECT_EQ(MeshListSize_(mesh->instance, MESH_anim_surf_list), 1);
+    EXPECT_EQ(mesh->surf_list.ToVector(), (std::vector<std::shared_ptr<TSurface>>{plain}));
+    EXPECT_EQ(mesh->anim_surf_list.ToVector(), (std::vector<std::shared_ptr<TSurface>>{animated}));
+    ExpectError([&] { AddSurface(nullptr, plain, 0); }, "null object", "AddSurface without a mesh");
+
+    // CopyList rebuilds a global mirror from the engine list.
+    auto pivot = TPivot::CreatePivot();
+    const size_t listed = TEntity::entity_list.ToVector().size();
+    TEntity::entity_list.Remove(pivot.get());
+    EXPECT_EQ(CopyList(TEntity::entity_list), 0);
+    EXPECT_EQ(TEntity::entity_list.ToVector().size(), listed);
+    EXPECT_TRUE(TEntity::entity_list.Contains(pivot.get()));
+#if !GRELMOTH_EARLIER_REVISION
+    EXPECT_EQ(Mipmaps(TTexture::CreateTexture(16, 16)), 0);
+    ExpectError([&] { Mipmaps(nullptr); }, "null object", "Mipmaps without a texture");
+#endif
+}
 
 TEST_F(MeshTest, MirrorStepsAndBothSidedListChangesKeepTheIndexInStep) {
     auto mesh = TMesh::CreateMesh();

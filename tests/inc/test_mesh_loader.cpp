@@ -48,15 +48,20 @@ TEST_F(MeshLoaderTest, WordsSetTheLoaderSettings) {
     };
     for (const Case& c : cases) {
         TGlobal::Mesh_Loader = 1;
-        TGlobal::Loader_3DS2 = TGlobal::Mesh_Transform = TGlobal::Log_3DS = 0;
+        TGlobal::Mesh_Transform = TGlobal::Log_3DS = 0;
+#if !GRELMOTH_EARLIER_REVISION
+        TGlobal::Loader_3DS2 = 0;
+#endif
         EXPECT_EQ(MeshLoader(c.word, 5), 0);
         if (build::kEarlierRevision && !c.earlier_too) {
             EXPECT_EQ(TGlobal::Mesh_Loader, 1) << c.word;
-            EXPECT_EQ(TGlobal::Loader_3DS2 + TGlobal::Mesh_Transform + TGlobal::Log_3DS, 0) << c.word;
+            EXPECT_EQ(TGlobal::Mesh_Transform + TGlobal::Log_3DS, 0) << c.word;
             continue;
         }
         EXPECT_EQ(TGlobal::Mesh_Loader, c.mesh_loader) << c.word;
+#if !GRELMOTH_EARLIER_REVISION
         EXPECT_EQ(TGlobal::Loader_3DS2, c.loader_3ds2) << c.word;
+#endif
         EXPECT_EQ(TGlobal::Mesh_Transform, c.transform) << c.word;
         EXPECT_EQ(TGlobal::Log_3DS, c.log) << c.word;
     }

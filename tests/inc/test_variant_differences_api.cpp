@@ -42,6 +42,7 @@ Absent UseEntity(...);
 Absent ShaderFunction(...);
 Absent GetShaderProgram(...);
 Absent LightMesh(...);
+Absent Mipmaps(...);
 Absent CreatePostFX(...);
 Absent AddRenderTarget(...);
 Absent PostFXShader(...);
@@ -83,6 +84,7 @@ template <class F> constexpr bool kBegin2DVersion = requires { F::Begin2D(1); F:
 template <class F> constexpr bool kBegin2DBare = requires { F::Begin2D(); F::End2D(); };
 template <class F> constexpr bool kBegin2DEx = requires { F::Begin2DEx(); F::End2DEx(); };
 template <class T> constexpr bool kTextureMipmaps = requires(T& t) { t.Mipmaps(); };
+template <class G> constexpr bool kGlobalLoader3DS2 = requires { G::Loader_3DS2; };
 template <class S> constexpr bool kSurfaceIntArrayResize = requires(S& s) { s.SurfaceIntArrayResize(9, 1); };
 template <class S> constexpr bool kSurfaceFloatArrayResize = requires(S& s) { s.SurfaceFloatArrayResize(3, 1); };
 template <class S> constexpr bool kSurfaceFloatArrayAdd = requires(S& s) { s.SurfaceFloatArrayAdd(3, 1.f); };
@@ -156,6 +158,7 @@ const Row kRows[] = {
 
     // No public mip-level count on the texture type.
     {"TTexture.Mipmaps", kTextureMipmaps<TTexture>, In::DebugOnly},
+    {"Mipmaps (the command)", Present<decltype(Mipmaps(shared_ptr<TTexture>()))>, In::DebugOnly},
 
     // One resize and one append for every raw surface array, in place of a pair per element type.
     {"TSurface.SurfaceIntArrayResize", kSurfaceIntArrayResize<TSurface>, In::DebugOnly},
@@ -188,6 +191,7 @@ const Row kRows[] = {
     {"T3DS.Load3DSFromStream (the static reader)", kStaticEntry<T3DS>, In::DebugOnly},
     {"T3DS.LoadAnim3DSFromStream (the keyframe reader)", kKeyframeEntry<T3DS>, In::ReleaseOnly},
     {"T3DS.Matrixmap keyed by object name", kMatricesByName<T3DS>, In::ReleaseOnly},
+    {"TGlobal.Loader_3DS2 (the choice between two 3DS readers)", kGlobalLoader3DS2<TGlobal>, In::DebugOnly},
 };
 
 TEST(ApiVariantDifferences, EachNameIsInExactlyTheBuildsItsListSays) {
@@ -219,10 +223,15 @@ TEST_F(ApiVariantValues, MeshLoaderKnowsEachBuildsOwnWords) {
     };
     for (const Case& c : cases) {
         TGlobal::Mesh_Loader = 0;
-        TGlobal::Loader_3DS2 = TGlobal::Mesh_Transform = TGlobal::Log_3DS = 0;
+        TGlobal::Mesh_Transform = TGlobal::Log_3DS = 0;
+#if !GRELMOTH_EARLIER_REVISION
+        TGlobal::Loader_3DS2 = 0;
+#endif
         MeshLoader(c.word);
         EXPECT_EQ(TGlobal::Mesh_Loader, c.loader) << c.word;
+#if !GRELMOTH_EARLIER_REVISION
         EXPECT_EQ(TGlobal::Loader_3DS2, c.loader_3ds2) << c.word;
+#endif
         EXPECT_EQ(TGlobal::Mesh_Transform, c.transform) << c.word;
         EXPECT_EQ(TGlobal::Log_3DS, c.log) << c.word;
     }
