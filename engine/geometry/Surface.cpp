@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 Surface::Surface() : brush(new Brush()), ShaderMat(Global::ambient_shader), vbo_enabled(Global::vbo_enabled) {}
@@ -565,10 +567,8 @@ struct WeldEntry {
 // Storage kept between calls: a model smooths many surfaces, and fresh pages cost more than the work on them.
 struct NormalScratch {
     std::vector<int> group, head;
-    std::vector<std::uint32_t> bucket;
     std::vector<WeldEntry> entries;
     std::vector<Sum3> sums;
-    std::vector<char> has_normal;
 };
 
 NormalScratch& Scratch() {
@@ -673,6 +673,8 @@ bool ReachInside(const float* p) {
 
 // How many vertices ahead a bucket is fetched, so that its cache miss overlaps the work on the vertices between.
 constexpr size_t kAhead = 8;
+// Room for the buckets of a vertex and the kAhead + 3 after it (a power of two, at least kAhead + 4).
+constexpr size_t kRing = 16;
 
 // Gives every vertex the number of its welded position (the rule above). Each position is entered in the cells of
 // a coarse grid that its reach overlaps (nearly always one), so a vertex finds every position within the
@@ -687,27 +689,32 @@ int WeldPositions(const std::vector<float>& coords, int verts, NormalScratch& sc
     const int shift = 32 - bucket_bits;
     std::vector<int>& head = scratch.head; // newest entry of each bucket
     head.assign(size_t{1} << bucket_bits, -1);
-    // Every vertex's bucket first, in one streaming pass, so the lookups below can fetch ahead.
-    std::vector<std::uint32_t>& buckets = scratch.bucket;
-    buckets.resize(count);
-    size_t v = 0;
+    // The buckets of the vertices from v to v + kAhead + 3, worked out four at a time kAhead vertices ahead of the
+    // lookups, so that each bucket can be fetched before its lookup.
+    std::uint32_t ahead[kRing];
+    auto work_out = [&](size_t first) {
+        std::uint32_t* out = &ahead[first % kRing];
 #if defined(__SSE2__)
-    for (; v + 4 <= count; v += 4)
-        if (!BucketsOfFour(&coords[3 * v], shift, &buckets[v]))
-            for (size_t u = v; u < v + 4; ++u)
-                buckets[u] = BucketOfPosition(&coords[3 * u], shift);
+        if (first + 4 <= count && BucketsOfFour(&coords[3 * first], shift, out)) return;
 #endif
-    for (; v < count; ++v)
-        buckets[v] = BucketOfPosition(&coords[3 * v], shift);
+        for (size_t u = first; u < std::min(first + 4, count); ++u)
+            out[u - first] = BucketOfPosition(&coords[3 * u], shift);
+    };
+    for (size_t first = 0; first < std::min(kAhead, count); first += 4)
+        work_out(first);
     std::vector<WeldEntry>& entries = scratch.entries;
     entries.clear();
     entries.reserve(count + count / 8);
     int positions = 0;
     bool far = false;
-    for (v = 0; v < count; ++v) {
-        if (v + kAhead < count && buckets[v + kAhead] != kNoBucket) __builtin_prefetch(&head[buckets[v + kAhead]]);
+    for (size_t v = 0; v < count; ++v) {
+        if (v + kAhead < count) {
+            if (v % 4 == 0) work_out(v + kAhead);
+            const std::uint32_t next = ahead[(v + kAhead) % kRing];
+            if (next != kNoBucket) __builtin_prefetch(&head[next]);
+        }
         const float* p = &coords[3 * v];
-        const size_t bucket = buckets[v];
+        const size_t bucket = ahead[v % kRing];
         if (bucket == kNoBucket) {
             far = true;
             continue;
@@ -834,7 +841,66 @@ inline void AddFaceNormal(const float* coords, int s0, int s1, int s2, const int
 #endif
 }
 
-/// Makes a sum a unit normal; false when it has no direction (no face, or faces that cancel out).
+/// Adds the unit normals of every triangle to the sums of its corners' welded positions (AddFaceNormal), in
+/// triangle order; four triangles' normals are worked out at once where SSE is at hand, with the same roundings.
+void AddFaceNormals(const std::vector<float>& coords, const std::vector<unsigned short>& tris, int count, int verts,
+                    const int* group, Sum3* sums) {
+    int t = 0;
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps(), largest = _mm_set1_ps(FLT_MAX);
+    for (; t + 4 <= count; t += 4) {
+        const unsigned short* corner = &tris[3 * static_cast<size_t>(t)];
+        bool inside = true;
+        for (int k = 0; k < 12; ++k)
+            inside = inside && corner[k] < verts;
+        if (!inside) {
+            for (int i = 0; i < 4; ++i, corner += 3)
+                if (corner[0] < verts && corner[1] < verts && corner[2] < verts)
+                    AddFaceNormal(coords.data(), corner[0], corner[1], corner[2], group, sums);
+            continue;
+        }
+        __m128 a[4], b[4];
+        for (int i = 0; i < 4; ++i) {
+            const __m128 q0 = Load3(&coords[3 * static_cast<size_t>(corner[3 * i])]);
+            const __m128 q1 = Load3(&coords[3 * static_cast<size_t>(corner[3 * i + 1])]);
+            const __m128 q2 = Load3(&coords[3 * static_cast<size_t>(corner[3 * i + 2])]);
+            a[i] = _mm_sub_ps(q1, q0);
+            b[i] = _mm_sub_ps(q2, q1);
+        }
+        _MM_TRANSPOSE4_PS(a[0], a[1], a[2], a[3]); // x, y, z and 0 of the four triangles
+        _MM_TRANSPOSE4_PS(b[0], b[1], b[2], b[3]);
+        __m128 nx = _mm_sub_ps(_mm_mul_ps(a[1], b[2]), _mm_mul_ps(a[2], b[1]));
+        __m128 ny = _mm_sub_ps(_mm_mul_ps(a[2], b[0]), _mm_mul_ps(a[0], b[2]));
+        __m128 nz = _mm_sub_ps(_mm_mul_ps(a[0], b[1]), _mm_mul_ps(a[1], b[0]));
+        const __m128 len =
+            _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz)));
+        const int has = _mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(len, zero), _mm_cmple_ps(len, largest)));
+        nx = _mm_div_ps(nx, len);
+        ny = _mm_div_ps(ny, len);
+        nz = _mm_div_ps(nz, len);
+        __m128 pad = zero;
+        _MM_TRANSPOSE4_PS(nx, ny, nz, pad); // back to one normal per register
+        const __m128 normal[4] = {nx, ny, nz, pad};
+        for (int i = 0; i < 4; ++i) {
+            if (!(has >> i & 1)) continue; // no area
+            for (int k = 2; k >= 0; --k) {
+                float* sum = &sums[static_cast<size_t>(group[corner[3 * i + k]])].x;
+                _mm_store_ps(sum, _mm_add_ps(_mm_load_ps(sum), normal[i]));
+            }
+        }
+    }
+#endif
+    for (; t < count; ++t) {
+        const int s0 = tris[3 * t], s1 = tris[3 * t + 1], s2 = tris[3 * t + 2];
+        if (s0 < verts && s1 < verts && s2 < verts) AddFaceNormal(coords.data(), s0, s1, s2, group, sums);
+    }
+}
+
+/// Makes every sum a unit normal, or marks it (fourth value 1) when it has no direction to give: no face, or faces
+/// that cancel out. Four at a time where SSE is at hand, with the same roundings as one at a time.
+void NormaliseAll(std::vector<Sum3>& sums);
+
+/// Makes a sum a unit normal; false when it has no direction.
 inline bool Normalise(Sum3& sum) {
 #if defined(__SSE2__)
     const __m128 n = _mm_load_ps(&sum.x);
@@ -849,6 +915,33 @@ inline bool Normalise(Sum3& sum) {
 #endif
     return true;
 }
+
+void NormaliseAll(std::vector<Sum3>& sums) {
+    size_t g = 0;
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps(), largest = _mm_set1_ps(FLT_MAX), one = _mm_set1_ps(1.0f);
+    for (; g + 4 <= sums.size(); g += 4) {
+        float* at = &sums[g].x;
+        __m128 x = _mm_load_ps(at), y = _mm_load_ps(at + 4), z = _mm_load_ps(at + 8), mark = _mm_load_ps(at + 12);
+        _MM_TRANSPOSE4_PS(x, y, z, mark);
+        const __m128 len =
+            _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+        // A length that is not above 0 or not finite (not-a-number compares false) gives no normal.
+        const __m128 has = _mm_and_ps(_mm_cmpgt_ps(len, zero), _mm_cmple_ps(len, largest));
+        x = _mm_div_ps(x, len);
+        y = _mm_div_ps(y, len);
+        z = _mm_div_ps(z, len);
+        mark = _mm_andnot_ps(has, one);
+        _MM_TRANSPOSE4_PS(x, y, z, mark);
+        _mm_store_ps(at, x);
+        _mm_store_ps(at + 4, y);
+        _mm_store_ps(at + 8, z);
+        _mm_store_ps(at + 12, mark);
+    }
+#endif
+    for (; g < sums.size(); ++g)
+        sums[g].pad = Normalise(sums[g]) ? 0.0f : 1.0f;
+}
 } // namespace
 
 void Surface::UpdateNormals() {
@@ -857,15 +950,10 @@ void Surface::UpdateNormals() {
     std::vector<Sum3>& sums = scratch.sums;
     sums.assign(static_cast<size_t>(WeldPositions(vert_coords, verts, scratch)), Sum3{});
     const int* group = scratch.group.data();
-    for (int t = 0, n = TrisHeld(); t < n; ++t) {
-        const int s0 = tris[3 * t], s1 = tris[3 * t + 1], s2 = tris[3 * t + 2];
-        if (s0 >= verts || s1 >= verts || s2 >= verts) continue;
-        AddFaceNormal(vert_coords.data(), s0, s1, s2, group, sums.data());
-    }
+    AddFaceNormals(vert_coords, tris, TrisHeld(), verts, group, sums.data());
     // Each welded position's sum becomes its unit normal once; its vertices copy that. A vertex no triangle uses
     // (or whose faces cancel out) keeps the normal it had.
-    for (Sum3& sum : sums)
-        sum.pad = Normalise(sum) ? 0.0f : 1.0f; // 1: no normal to give
+    NormaliseAll(sums);
     for (int v = 0, n = std::min(verts, VertsIn(vert_norm, 3)); v < n; ++v) {
         const size_t g = static_cast<size_t>(group[v]);
         if (sums[g].pad == 0) std::memcpy(&vert_norm[3 * static_cast<size_t>(v)], &sums[g].x, 3 * sizeof(float));
