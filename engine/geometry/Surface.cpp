@@ -675,6 +675,7 @@ bool ReachInside(const float* p) {
 constexpr size_t kAhead = 8;
 // Room for the buckets of a vertex and the kAhead + 3 after it (a power of two, at least kAhead + 4).
 constexpr size_t kRing = 16;
+static_assert(kAhead % 4 == 0 && kRing >= kAhead + 4 && (kRing & (kRing - 1)) == 0);
 
 // Gives every vertex the number of its welded position (the rule above). Each position is entered in the cells of
 // a coarse grid that its reach overlaps (nearly always one), so a vertex finds every position within the
