@@ -75,7 +75,7 @@ public:
     void FreeEntity() override;
     /// A copy of the mesh under parent (Null: the root), wrapped by its own class; its descendants stay unwrapped.
     std::shared_ptr<TMesh> CopyEntity(const std::shared_ptr<TEntity>& parent = nullptr);
-    int Update();
+    int Update() override;
     int Render();
 
     // --- bare creators (model readers) ---
