@@ -50,7 +50,7 @@ public:
     /// A copy with its own heights, wrapped with the receiver's own type.
     std::shared_ptr<TTerrain> CopyEntity(const std::shared_ptr<TEntity>& parent = nullptr);
     /// Nothing to update on the API side.
-    int Update() { return 0; }
+    int Update() override { return 0; }
 
     // --- heights (stored 0 to 1; the engine scales them by vsize) ---
     /// A grid point outside 0..size on either axis is the run-time error.
