@@ -104,14 +104,9 @@ std::shared_ptr<TEntity> Reader::GetObject(int index) {
 }
 
 std::shared_ptr<TMesh> Reader::LoadAnim3DS(const std::string& url, const std::shared_ptr<TEntity>& parent_ent_ext) {
-    platform::StreamPtr file = platform::LittleEndianStream(platform::ReadFile(url));
-    if (!file) {
-        if (TGlobal::Log_Mesh) platform::DebugLog(" Invalid 3DS stream: " + url);
-        return nullptr;
-    }
-    std::shared_ptr<TMesh> mesh = std::make_shared<Reader>()->LoadAnim3DSFromStream(file, url, parent_ent_ext);
-    file->Close();
-    return mesh;
+    return t3ds::LoadUrl(url, [&](const platform::StreamPtr& file) {
+        return std::make_shared<Reader>()->LoadAnim3DSFromStream(file, url, parent_ent_ext);
+    });
 }
 
 std::shared_ptr<TMesh> Reader::LoadAnim3DSFromStream(const platform::StreamPtr& file, const std::string& url,

@@ -2,6 +2,8 @@
 // What the object layer's two 3DS readers share: the whole file in memory, read through the engine's bounds-checked
 // cursor, and the working-directory guard every load runs under.
 #include "engine/readers/ByteReader.h"
+#include "inc/TGlobal.h"
+#include "platform/DebugLog.h"
 #include "platform/Stream.h"
 
 #include <cmath>
@@ -91,6 +93,19 @@ public:
 private:
     std::string saved_;
 };
+
+/// Opens url as a little-endian stream, hands it to load and closes it again; Null, with a mesh-log line, when it
+/// cannot be opened.
+template <class Load> auto LoadUrl(const std::string& url, Load load) -> decltype(load(platform::StreamPtr())) {
+    platform::StreamPtr file = platform::LittleEndianStream(platform::ReadFile(url));
+    if (!file) {
+        if (TGlobal::Log_Mesh) platform::DebugLog(" Invalid 3DS stream: " + url);
+        return nullptr;
+    }
+    auto mesh = load(file);
+    file->Close();
+    return mesh;
+}
 
 /// The whole stream from its position, with its size as the stream reports it.
 struct FileBytes {
