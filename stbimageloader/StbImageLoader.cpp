@@ -33,8 +33,10 @@ platform::PixmapPtr TPixmapLoaderB3D::LoadPixmap(platform::TStream& stream) {
     const int len = static_cast<int>(copied);
 
     int width = 0, height = 0, channels = 0;
+    std::string why;
+    if (!DecoderCanTake(buffer.data(), buffer.size(), why)) return nullptr;
     if (stbi_info_from_memory(buffer.data(), len, &width, &height, &channels) != 1) return nullptr;
-    if (!SizeAccepted(width, height, buffer.size()) || !PngChunksFit(buffer.data(), buffer.size())) return nullptr;
+    if (!SizeAccepted(width, height, buffer.size())) return nullptr;
     // Four components whatever the file holds: R, G, B, A.
     unsigned char* data = stbi_load_from_memory(buffer.data(), len, &width, &height, &channels, 4);
     if (!data) return nullptr;

@@ -36,6 +36,8 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out, std
     return ok;
 }
 
+namespace {
+
 bool PngChunksFit(const unsigned char* data, std::size_t size) {
     static const unsigned char kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
     if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return true;
@@ -51,6 +53,40 @@ bool PngChunksFit(const unsigned char* data, std::size_t size) {
     return true;
 }
 
+/// The PNM header's three numbers (width, height, largest value) are read into an int without a bound: no run of
+/// digits before the third number ends may be longer than nine.
+bool PnmNumbersFit(const unsigned char* data, std::size_t size) {
+    if (size < 2 || data[0] != 'P' || (data[1] != '5' && data[1] != '6')) return true;
+    int numbers = 0, digits = 0;
+    for (std::size_t i = 2; i < size && numbers < 3; ++i) {
+        const unsigned char c = data[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 9) return false;
+            continue;
+        }
+        if (digits) ++numbers;
+        digits = 0;
+        if (c == '#') // a comment runs to the end of its line
+            while (i + 1 < size && data[i + 1] != '\n' && data[i + 1] != '\r')
+                ++i;
+    }
+    return true;
+}
+
+} // namespace
+
+bool DecoderCanTake(const unsigned char* data, std::size_t size, std::string& why) {
+    if (!PngChunksFit(data, size)) {
+        why = "a PNG chunk runs past the end of the data";
+        return false;
+    }
+    if (!PnmNumbersFit(data, size)) {
+        why = "a PNM header number is too long";
+        return false;
+    }
+    return true;
+}
+
 bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, std::string& error) {
     if (!data || size == 0 || size > static_cast<std::size_t>(INT_MAX)) {
         error = "no image data";
@@ -58,7 +94,9 @@ bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, st
     }
     int len = static_cast<int>(size);
     int w = 0, h = 0, comp = 0;
-    // The header's size is checked before the decoder allocates anything for the picture.
+    // What the decoder would mishandle, and then the header's size, are checked before it allocates anything for
+    // the picture.
+    if (!DecoderCanTake(data, size, error)) return false;
     if (!stbi_info_from_memory(data, len, &w, &h, &comp)) {
         error = stbi_failure_reason() ? stbi_failure_reason() : "not an image";
         return false;
@@ -67,10 +105,6 @@ bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, st
         static_cast<long long>(w) * h > MAX_IMAGE_PIXELS ||
         static_cast<long long>(w) * h > MAX_IMAGE_PIXELS_PER_BYTE * static_cast<long long>(size)) {
         error = "picture size " + std::to_string(w) + " x " + std::to_string(h) + " refused";
-        return false;
-    }
-    if (!PngChunksFit(data, size)) {
-        error = "a PNG chunk runs past the end of the data";
         return false;
     }
     unsigned char* pixels = stbi_load_from_memory(data, len, &w, &h, &comp, 4);

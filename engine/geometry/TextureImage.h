@@ -24,9 +24,10 @@ inline constexpr long long MAX_IMAGE_PIXELS_PER_BYTE = 4096;
 /// Reads the whole file into out. False, with the reason in error, when it cannot be read or is too large.
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out, std::string& error);
 
-/// False for a PNG with a chunk whose data run past the end of the bytes (anything else passes): the decoder makes
-/// room for what a chunk claims before reading it, so such a file is refused first.
-bool PngChunksFit(const unsigned char* data, std::size_t size);
+/// False, with the reason in why, for data the decoder would mishandle before finding them damaged: a PNG chunk
+/// whose data run past the end of the bytes (the decoder makes room for what a chunk claims before reading it),
+/// or a PNM header number too long for an int. Anything else passes.
+bool DecoderCanTake(const unsigned char* data, std::size_t size, std::string& why);
 
 /// Decodes an image file held in memory into four-channel RGBA. False, with the reason in error, when the
 /// data are not an image the decoder knows, are damaged, or describe a picture too large to hold.

@@ -190,6 +190,29 @@ TEST(TextureImage, AChunkClaimingMoreThanTheFileHoldsIsRefusedBeforeDecoding) {
     EXPECT_EQ(why, "a PNG chunk runs past the end of the data");
 }
 
+TEST(TextureImage, PnmHeaderNumbersTooLongForAnIntAreRefusedBeforeDecoding) {
+    struct Case {
+        std::string bytes;
+        bool decodes;
+    };
+    const std::string pixels(4 * 3, '\x40');
+    const Case cases[] = {
+        {"P6 2 2 255\n" + pixels, true},
+        {"P6\n# made by hand 12345678901\n2 2\n255\n" + pixels, true}, // digits in a comment are no number
+        {"P6 99999999999 2 255\n" + pixels, false},
+        {"P5 2 2 4294967296\n" + pixels, false},
+    };
+    for (const Case& c : cases) {
+        RgbaImage out;
+        std::string why;
+        const auto* data = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        EXPECT_EQ(DecodeImage(data, c.bytes.size(), out, why), c.decodes) << c.bytes.substr(0, 24) << ": " << why;
+        if (!c.decodes) {
+            EXPECT_EQ(why, "a PNM header number is too long");
+        }
+    }
+}
+
 TEST(TextureImage, AScanBeforeAnyHuffmanTableIsRefusedTheSameWayEveryTime) {
     // Progressive JPEG: a first scan with no tables defined, then a scan header out of range.
     const std::vector<unsigned char> jpeg = {0xFF, 0xD8, 0xFF, 0xC2, 0, 11, 8, 0, 1, 0, 1, 1, 1, 0x11, 0,
