@@ -219,19 +219,8 @@ protected:
     void CopyEntityPart(const Entity& source, Entity* parent);
 
     /// Opened first by a FreeEntity that releases anything before Entity::FreeEntity runs, so that the release
-    /// joins the batch. Outside any free it begins one at entity; closing the scope that began it ends the
-    /// batch: the surfaces are forgotten and deleted, the stray bones dropped, and an outer free resumes.
-    class FreeScope {
-    public:
-        explicit FreeScope(Entity* entity);
-        ~FreeScope();
-        FreeScope(const FreeScope&) = delete;
-        FreeScope& operator=(const FreeScope&) = delete;
-
-    private:
-        FreeBatch* outer;
-        std::optional<FreeBatch> batch;
-    };
+    /// joins the batch (defined below the class).
+    class FreeScope;
 
 private:
     const CollisionImpact* Impact(int index) const;
@@ -239,6 +228,20 @@ private:
     void DetachFromParent();
     static bool IsHiddenChain(const Entity* e);
     template <class Callback, class Cam> static void VisitVisible(Entity* e, Callback& callback, Cam* camera);
+};
+
+/// Outside any free it begins one at entity; closing the scope that began it ends the batch: the surfaces are
+/// forgotten and deleted, the stray bones dropped, and an outer free resumes.
+class Entity::FreeScope {
+public:
+    explicit FreeScope(Entity* entity);
+    ~FreeScope();
+    FreeScope(const FreeScope&) = delete;
+    FreeScope& operator=(const FreeScope&) = delete;
+
+private:
+    FreeBatch* outer;
+    std::optional<FreeBatch> batch;
 };
 
 template <class Callback, class Cam> void Entity::ForEachVisibleChild(Callback&& callback, Cam* camera) {
