@@ -1,7 +1,12 @@
 // Loading and freeing one B3D model of many small parts: a root mesh of n/4 surfaces (one brush each), n/4
 // child meshes of one surface and n/2 animated bones under the root. Runs of 5k, 10k and 20k nodes show whether
 // load and teardown grow in proportion; BM_FreeManyNodes times the teardown alone.
+//
+// BM_FreeMeshesFromBigWorld and BM_FreeStrayBonesFromBigWorld free a subtree of k meshes, or of k bones that a
+// mesh outside it lists, from a world of m meshes that stay: the cost should grow with k + m, not k x m.
+#include "engine/core/Pivot.h"
 #include "engine/geometry/Mesh.h"
+#include "engine/geometry/Surface.h"
 #include "engine/readers/ReaderBytes.h"
 #include "tests/support/ModelWriters.h"
 
@@ -90,7 +95,64 @@ void BM_FreeManyNodes(benchmark::State& state) {
         benchmark::Counter(double(state.range(0)) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// A mesh of one triangle under parent.
+Mesh* OneTriangle(Entity* parent) {
+    Mesh* m = Mesh::CreateMesh(parent);
+    Surface* s = m->CreateSurface();
+    s->AddVertex(0, 0, 0);
+    s->AddVertex(0, 1, 0);
+    s->AddVertex(1, 0, 0);
+    s->AddTriangle(0, 1, 2);
+    return m;
+}
+
+// m meshes that stay while the benchmark frees subtrees beside them; one pivot holds them, so that taking the
+// world down afterwards is one free.
+struct BigWorld {
+    Pivot* holder = Pivot::CreatePivot();
+    explicit BigWorld(int meshes) {
+        for (int i = 0; i < meshes; ++i)
+            OneTriangle(holder);
+    }
+    ~BigWorld() { holder->FreeEntity(); }
+};
+
+void BM_FreeMeshesFromBigWorld(benchmark::State& state) {
+    const int k = int(state.range(0));
+    BigWorld world(int(state.range(1)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Pivot* doomed = Pivot::CreatePivot();
+        for (int i = 0; i < k; ++i)
+            OneTriangle(doomed);
+        state.ResumeTiming();
+        doomed->FreeEntity();
+    }
+    state.counters["meshes_per_s"] =
+        benchmark::Counter(double(k) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_FreeStrayBonesFromBigWorld(benchmark::State& state) {
+    const int k = int(state.range(0));
+    BigWorld world(int(state.range(1)));
+    Mesh* skin = OneTriangle(world.holder);
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The bones hang under a pivot beside their mesh, so no mesh above them lists them.
+        Pivot* doomed = Pivot::CreatePivot();
+        for (int i = 0; i < k; ++i)
+            skin->CreateBone(doomed);
+        state.ResumeTiming();
+        doomed->FreeEntity();
+    }
+    if (!skin->bones.empty()) state.SkipWithError("freed bones stayed on their mesh's list");
+    state.counters["bones_per_s"] =
+        benchmark::Counter(double(k) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 } // namespace
 
 BENCHMARK(BM_LoadFreeManyNodes)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreeManyNodes)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeMeshesFromBigWorld)->ArgsProduct({{250, 1000}, {5000, 20000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeStrayBonesFromBigWorld)->ArgsProduct({{250, 1000}, {5000, 20000}})->Unit(benchmark::kMillisecond);

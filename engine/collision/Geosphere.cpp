@@ -1,7 +1,6 @@
 // Geosphere: creation, heightmap loading, map coordinates and normals, and its own level-of-detail passes.
 #include "engine/collision/Geosphere.h"
 #include "engine/collision/Collision.h"
-#include "engine/collision/MeshCollider.h"
 #include "engine/core/Camera.h"
 #include "engine/core/PrintMessage.h"
 #include "platform/GL.h"
@@ -339,10 +338,5 @@ void Geosphere::col_tree_sub(int depth, const GPoint& a, const GPoint& b, const 
             return;
         }
     }
-    const int t = triangleindex;
-    mesh_info->AddVertex(c.x, c.y, -c.z);
-    mesh_info->AddVertex(b.x, b.y, -b.z);
-    mesh_info->AddVertex(a.x, a.y, -a.z);
-    mesh_info->AddTriangle(t, 3 * t + 2, 3 * t + 1, 3 * t, 0);
-    triangleindex = t + 1;
+    AddColTriangle({c.x, c.y, c.z}, {b.x, b.y, b.z}, {a.x, a.y, a.z});
 }

@@ -133,6 +133,9 @@ protected:
     void TakeMeshInfo();
     /// Starts an empty mesh_info and frees the old tree.
     void StartMeshInfo();
+    /// Ends a branch of the collision recursion: the triangle p1 p2 p3 (grid space) goes into mesh_info with z
+    /// turned back to the API's and its corners wound the other way.
+    static void AddColTriangle(const TPoint& p1, const TPoint& p2, const TPoint& p3);
 
 private:
     void FillRoots(TPoint& a, TPoint& b, TPoint& c, TPoint& d) const;

@@ -137,6 +137,10 @@ void Terrain::col_tree_sub(int depth, const TPoint& p1, const TPoint& p2, const 
             return;
         }
     }
+    AddColTriangle(p1, p2, p3);
+}
+
+void Terrain::AddColTriangle(const TPoint& p1, const TPoint& p2, const TPoint& p3) {
     const int t = triangleindex;
     mesh_info->AddVertex(p1.x, p1.y, -p1.z);
     mesh_info->AddVertex(p2.x, p2.y, -p2.z);

@@ -4,36 +4,30 @@
 #include "engine/geometry/Surface.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <functional>
 
 namespace {
-/// Whether a mesh that is being freed lists the bone. Its list stays as it is (the mesh goes with it); the
-/// sets are built once per mesh and free, so taking a whole skeleton down costs one pass over each list.
-bool ListedInFreedMesh(const Mesh* m, const Bone* bone) {
-    static std::unordered_map<const Mesh*, std::unordered_set<const Bone*>> listed;
-    static unsigned batch = 0;
-    if (batch != Entity::free_batch) {
-        listed.clear();
-        batch = Entity::free_batch;
-    }
-    auto [it, fresh] = listed.try_emplace(m);
+/// Whether a mesh that is being freed lists the bone. Its list stays as it is (the mesh goes with it); the sets
+/// are built once per mesh and free, so taking a whole skeleton down costs one pass over each list.
+bool ListedInFreedMesh(Entity::FreeBatch& batch, const Mesh* m, const Bone* bone) {
+    auto [it, fresh] = batch.listed_bones.try_emplace(m);
     if (fresh) it->second.insert(m->bones.begin(), m->bones.end());
     return it->second.contains(bone);
 }
 
-/// Takes bone out of the bone list of the mesh that names it: an ancestor as a rule, any mesh otherwise.
-void Unlist(Bone* bone) {
+/// Takes bone out of the bone list of the mesh that names it: an ancestor as a rule. A bone no ancestor lists
+/// waits for the end of the free, when one pass over the remaining meshes drops every such bone.
+void Unlist(Entity::FreeBatch& batch, Bone* bone) {
     for (Entity* e = bone->parent; e; e = e->parent) {
         Mesh* m = dynamic_cast<Mesh*>(e);
         if (!m) continue;
-        if (Entity::BeingFreed(m)) {
-            if (ListedInFreedMesh(m, bone)) return;
+        if (batch.entities.contains(m)) {
+            if (ListedInFreedMesh(batch, m, bone)) return;
         } else if (std::erase(m->bones, bone) > 0) {
             return;
         }
     }
-    for (Entity* e : Entity::entity_list)
-        if (Mesh* m = dynamic_cast<Mesh*>(e); m && !m->bones.empty()) std::erase(m->bones, bone);
+    batch.stray_bones.push_back(bone);
 }
 } // namespace
 
@@ -102,12 +96,21 @@ Entity* Bone::CopyEntity(Entity* new_parent) {
 }
 
 void Bone::FreeEntity() {
+    const FreeScope scope(this);
     delete keys;
     keys = nullptr;
     // Skinning indexes the bone list, so a freed bone must not stay in it.
-    Unlist(this);
+    Unlist(*freeing, this);
     Entity::FreeEntity();
     delete this;
+}
+
+void Bone::UnlistBones(std::vector<Bone*> gone) {
+    if (gone.empty()) return;
+    std::sort(gone.begin(), gone.end(), std::less<>());
+    const auto in = [&gone](Bone* b) { return std::binary_search(gone.begin(), gone.end(), b, std::less<>()); };
+    for (Entity* e : Entity::entity_list)
+        if (Mesh* m = dynamic_cast<Mesh*>(e); m && !m->bones.empty()) std::erase_if(m->bones, in);
 }
 
 Bone* Mesh::CreateBone(Entity* bone_parent) {

@@ -40,4 +40,6 @@ public:
 
     /// A bare bone: not attached, not on entity_list, in no mesh; the caller places it.
     static Bone* NewBone();
+    /// Takes the freed bones out of the bone list of every mesh on entity_list, in one pass.
+    static void UnlistBones(std::vector<Bone*> gone);
 };

@@ -2,6 +2,7 @@
 #include "engine/collision/CollisionPair.h"
 #include "engine/collision/Pick.h"
 #include "engine/core/Action.h"
+#include "engine/core/Bone.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Constraint.h"
 #include "engine/core/Global.h"
@@ -14,14 +15,14 @@
 #include "engine/geometry/Texture.h"
 
 #include <cstdlib>
+#include <utility>
 
 std::list<Entity*> Entity::entity_list;
 std::list<Entity*> Entity::animate_list;
 float Entity::tformed_x = 0;
 float Entity::tformed_y = 0;
 float Entity::tformed_z = 0;
-const std::unordered_set<const Entity*>* Entity::freeing = nullptr;
-unsigned Entity::free_batch = 0;
+Entity::FreeBatch* Entity::freeing = nullptr;
 
 // ---------------------------------------------------------------- hierarchy
 
@@ -114,25 +115,27 @@ void UnlistSubtree(const std::unordered_set<const Entity*>& gone) {
 }
 } // namespace
 
+// The entity that starts a free unlists its whole subtree at once; the children it frees below find themselves
+// unlisted already. An entity outside that subtree freed meanwhile starts a batch of its own.
+Entity::FreeScope::FreeScope(Entity* entity) : outer(freeing) {
+    if (BeingFreed(entity)) return;
+    batch.emplace();
+    batch->top = entity;
+    CollectSubtree(entity, batch->entities);
+    UnlistSubtree(batch->entities);
+    freeing = &*batch;
+}
+
+Entity::FreeScope::~FreeScope() {
+    if (!batch) return;
+    freeing = outer;
+    Mesh::DestroySurfaces(std::move(batch->surfaces));
+    Bone::UnlistBones(std::move(batch->stray_bones));
+}
+
 void Entity::FreeEntity() {
-    // The entity that starts a free unlists its whole subtree at once; the children it frees below find
-    // themselves unlisted already. An entity outside that subtree freed meanwhile starts its own.
-    std::unordered_set<const Entity*> subtree;
-    const std::unordered_set<const Entity*>* const outer = freeing;
-    const bool top = !BeingFreed(this);
-    struct Restore {
-        bool active;
-        const std::unordered_set<const Entity*>* outer;
-        ~Restore() {
-            if (active) freeing = outer;
-        }
-    } restore{top, outer};
-    if (top) {
-        CollectSubtree(this, subtree);
-        UnlistSubtree(subtree);
-        freeing = &subtree;
-        ++free_batch;
-    }
+    const FreeScope scope(this);
+    const bool top = freeing->top == this;
     CollisionPair::ForgetEntity(this);
     if (WorldHooks::forget_entity) WorldHooks::forget_entity(this);
     if (Pick::picked_ent == this) {

@@ -3,10 +3,15 @@
 #include "engine/geometry/Brush.h"
 
 #include <list>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+class Bone;
+class Mesh;
+class Surface;
 class Texture;
 struct CollisionImpact;
 
@@ -59,11 +64,24 @@ public:
     int pick_mode = 0;
     int obscurer = 0;
     static float tformed_x, tformed_y, tformed_z;
-    /// While FreeEntity takes a subtree down: the subtree's entities, taken off the engine's lists in one pass
-    /// at the start (one removal each would walk a whole list), else null. free_batch counts these passes.
-    static const std::unordered_set<const Entity*>* freeing;
-    static unsigned free_batch;
-    static bool BeingFreed(const Entity* e) { return freeing && freeing->contains(e); }
+    /// One free of a subtree. Its entities are taken off the engine's lists in one pass at the start (one
+    /// removal each would walk a whole list); what would otherwise walk the remaining world once per freed
+    /// entity waits for one pass at the end.
+    struct FreeBatch {
+        /// The entity whose free began the batch: the only one that leaves its parent.
+        const Entity* top = nullptr;
+        std::unordered_set<const Entity*> entities;
+        /// Surfaces the freed meshes destroy (copies of a sprite freed together name their quad twice):
+        /// records elsewhere forget them and each is deleted once, at the end.
+        std::vector<Surface*> surfaces;
+        /// Freed bones that no mesh above them listed: every remaining mesh drops them at the end.
+        std::vector<Bone*> stray_bones;
+        /// The bone lists of freed meshes as sets, made when a bone below first asks.
+        std::unordered_map<const Mesh*, std::unordered_set<const Bone*>> listed_bones;
+    };
+    /// The free running now, else null.
+    static FreeBatch* freeing;
+    static bool BeingFreed(const Entity* e) { return freeing && freeing->entities.contains(e); }
 
     Entity() = default;
     Entity(const Entity&) = delete;
@@ -200,12 +218,30 @@ protected:
     /// under parent, enters it in the lists source is in, copies the shared values and computes the matrices.
     void CopyEntityPart(const Entity& source, Entity* parent);
 
+    /// Opened first by a FreeEntity that releases anything before Entity::FreeEntity runs, so that the release
+    /// joins the batch (defined below the class).
+    class FreeScope;
+
 private:
     const CollisionImpact* Impact(int index) const;
     /// Removes the entity from whatever child list holds it (its parent's or the root pivot's).
     void DetachFromParent();
     static bool IsHiddenChain(const Entity* e);
     template <class Callback, class Cam> static void VisitVisible(Entity* e, Callback& callback, Cam* camera);
+};
+
+/// Outside any free it begins one at entity; closing the scope that began it ends the batch: the surfaces are
+/// forgotten and deleted, the stray bones dropped, and an outer free resumes.
+class Entity::FreeScope {
+public:
+    explicit FreeScope(Entity* entity);
+    ~FreeScope();
+    FreeScope(const FreeScope&) = delete;
+    FreeScope& operator=(const FreeScope&) = delete;
+
+private:
+    FreeBatch* outer;
+    std::optional<FreeBatch> batch;
 };
 
 template <class Callback, class Cam> void Entity::ForEachVisibleChild(Callback&& callback, Cam* camera) {

@@ -46,7 +46,7 @@ struct WorldHooks {
     // Freeing: records outside the freed object's own part that name it drop it.
     /// An entity is being freed.
     static void (*forget_entity)(Entity* entity);
-    /// These surfaces are being destroyed.
+    /// These surfaces are being destroyed; the list is sorted by address.
     static void (*forget_surfaces)(const std::vector<Surface*>& gone);
     /// A texture is being freed.
     static void (*forget_texture)(Texture* texture);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -16,16 +18,28 @@ bool Contains(const std::vector<Surface*>& list, const Surface* s) {
     return std::find(list.begin(), list.end(), s) != list.end();
 }
 
-// Clears every record outside the meshes that still names one of the surfaces about to be destroyed.
+// Clears every record outside the meshes that still names one of the surfaces about to be destroyed; gone is
+// sorted by address.
 void ForgetSurfaces(const std::vector<Surface*>& gone) {
     if (gone.empty()) return;
-    if (Contains(gone, Pick::picked_surface)) Pick::picked_surface = nullptr;
+    const auto in = [&gone](const Surface* s) {
+        return std::binary_search(gone.begin(), gone.end(), s, std::less<>());
+    };
+    if (in(Pick::picked_surface)) Pick::picked_surface = nullptr;
     if (WorldHooks::forget_surfaces) WorldHooks::forget_surfaces(gone);
     for (Entity* e : Entity::entity_list)
         for (CollisionImpact* impact : e->collision)
-            if (impact && impact->surf && Contains(gone, impact->surf)) impact->surf = nullptr;
+            if (impact && impact->surf && in(impact->surf)) impact->surf = nullptr;
 }
 } // namespace
+
+void Mesh::DestroySurfaces(std::vector<Surface*> gone) {
+    std::sort(gone.begin(), gone.end(), std::less<>());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    ForgetSurfaces(gone);
+    for (Surface* s : gone)
+        delete s;
+}
 
 // ---------------------------------------------------------------- creation, copy, release
 
@@ -137,24 +151,29 @@ void Mesh::DestroyGeometry() {
         gone.insert(gone.end(), anim_surf_list.begin(), anim_surf_list.end());
         FreeColTree();
     }
-    ForgetSurfaces(gone);
     // The meshes repeated from this one lose what is destroyed instead of keeping pointers to it.
-    for (Mesh* r : repeats) {
-        std::erase_if(r->surf_list, [&](Surface* s) { return Contains(gone, s); });
-        std::erase_if(r->anim_surf_list, [&](Surface* s) { return Contains(gone, s); });
-        if (!gone.empty()) {
-            r->no_surfs = static_cast<int>(r->surf_list.size());
-            r->c_col_tree = nullptr;
-            r->GeometryChanged();
+    if (!repeats.empty()) {
+        const std::unordered_set<Surface*> lost(gone.begin(), gone.end());
+        for (Mesh* r : repeats) {
+            std::erase_if(r->surf_list, [&lost](Surface* s) { return lost.contains(s); });
+            std::erase_if(r->anim_surf_list, [&lost](Surface* s) { return lost.contains(s); });
+            if (!gone.empty()) {
+                r->no_surfs = static_cast<int>(r->surf_list.size());
+                r->c_col_tree = nullptr;
+                r->GeometryChanged();
+            }
+            r->repeat_of = nullptr;
         }
-        r->repeat_of = nullptr;
+        repeats.clear();
     }
-    repeats.clear();
-    for (Surface* s : gone)
-        delete s;
+    // Forgotten and deleted with the rest of the free's surfaces, once each: copies of a sprite freed together
+    // list the same quad.
+    freeing->surfaces.insert(freeing->surfaces.end(), gone.begin(), gone.end());
 }
 
 void Mesh::FreeEntity() {
+    // The geometry goes inside the free, so that its surfaces are settled with the whole subtree's.
+    const FreeScope scope(this);
     DestroyGeometry();
     if (repeat_of) {
         repeat_of->repeats.remove(this);
@@ -182,8 +201,7 @@ void Surface::FreeSurface(Surface* surf) {
         }
         std::erase(m->anim_surf_list, surf);
     }
-    ForgetSurfaces({surf});
-    delete surf;
+    Mesh::DestroySurfaces({surf});
 }
 
 // ---------------------------------------------------------------- surfaces

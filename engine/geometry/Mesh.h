@@ -138,6 +138,9 @@ public:
     Bone* CreateBone(Entity* parent);
     /// Appends every bone below ent, depth first, to bones.
     static void CopyBonesList(Entity* ent, std::vector<Bone*>& bones);
+    /// Clears every record outside the meshes that names one of the surfaces, then deletes each once (the list
+    /// may name one twice).
+    static void DestroySurfaces(std::vector<Surface*> gone);
     /// Makes sure c_col_tree exists and is current; a repeated mesh uses its source's tree.
     void TreeCheck();
     /// Whether the two meshes, as they stand in the world, touch or cross (every triangle against every one).
@@ -151,7 +154,8 @@ private:
     void RebuildColTree();
     /// Frees c_col_tree.
     void FreeColTree();
-    /// Destroys the surfaces, animation surfaces and collision tree this mesh owns.
+    /// Destroys the collision tree this mesh owns and hands its own surfaces and animation surfaces to the
+    /// running free; runs inside FreeEntity only.
     void DestroyGeometry();
     /// Marks the bounds and the collision tree stale.
     void GeometryChanged() {

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 unsigned int Shader::bound_program = 0;
 int Shader::active_units = 0;
@@ -790,7 +791,7 @@ void Shader::ForgetEntity(Entity* entity) {
 void Shader::ForgetSurfaces(const std::vector<Surface*>& gone) {
     for (Shader* m : material_list)
         std::erase_if(m->parameters, [&gone](const ShaderData& d) {
-            return d.surface && std::find(gone.begin(), gone.end(), d.surface) != gone.end();
+            return d.surface && std::binary_search(gone.begin(), gone.end(), d.surface, std::less<>());
         });
 }
 

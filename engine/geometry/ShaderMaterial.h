@@ -152,7 +152,7 @@ public:
     // --- keeping bindings valid ---
     /// Drops the bindings that name an entity that is being freed.
     static void ForgetEntity(Entity* entity);
-    /// Drops the bindings that name surfaces that are being destroyed.
+    /// Drops the bindings that name surfaces that are being destroyed (gone sorted by address).
     static void ForgetSurfaces(const std::vector<Surface*>& gone);
     /// Empties the sampler slots that hold a texture that is being freed.
     static void ForgetTexture(Texture* texture);

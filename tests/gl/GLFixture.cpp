@@ -37,14 +37,6 @@ void GLTest::SetUp() {
     Global::Graphics3D();
 }
 
-std::array<int, 3> GLTest::Pixel(int x, int y) {
-    unsigned char rgb[3] = {};
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-    return {rgb[0], rgb[1], rgb[2]};
-}
-
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new SharedWindow());

@@ -1,5 +1,6 @@
 #pragma once
 #include "support/EngineFixture.h"
+#include "support/GLPixels.h"
 
 #include <array>
 
@@ -14,14 +15,5 @@ protected:
     void SetUp() override;
 
     /// The back buffer's colour at (x, y), origin at the bottom left, read before any swap.
-    static std::array<int, 3> Pixel(int x, int y);
+    static std::array<int, 3> Pixel(int x, int y) { return BackBufferPixel(x, y); }
 };
-
-/// Checks a pixel against an expected colour with a small tolerance per channel.
-#define EXPECT_PIXEL(pixel, r, g, b)                                                                                   \
-    do {                                                                                                               \
-        const std::array<int, 3> p_ = (pixel);                                                                         \
-        EXPECT_NEAR(p_[0], (r), 3);                                                                                    \
-        EXPECT_NEAR(p_[1], (g), 3);                                                                                    \
-        EXPECT_NEAR(p_[2], (b), 3);                                                                                    \
-    } while (0)

@@ -1,5 +1,6 @@
 #pragma once
 #include "GLFixture.h"
+#include "support/ShaderSources.h"
 
 #include <string>
 #include <vector>
@@ -8,16 +9,6 @@ class Camera;
 class Mesh;
 class Shader;
 class Texture;
-
-/// A vertex shader in the shape the demo's shaders take: the position through the fixed matrices and the
-/// first texture coordinate passed on.
-inline const char* const kPassVertex = R"(
-varying vec2 uv;
-void main() {
-    uv = gl_MultiTexCoord0.xy;
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-}
-)";
 
 /// The grey (luma) of the texture0 sampler.
 inline const char* const kGreyFragment = R"(

@@ -36,3 +36,23 @@ inline std::string ModelFault(const Entity* e) {
         if (std::string f = ModelFault(c); !f.empty()) return f;
     return {};
 }
+
+/// The first fault found in an MD2 mesh, or an empty string. Its frame store holds every frame's positions and
+/// normals one block after another (colours and coordinates once), so ModelFault (one block per surface) does
+/// not fit; this checks the same things for that layout.
+inline std::string MD2FrameStoreFault(const Mesh* m) {
+    if (m->surf_list.size() != 1 || m->anim_surf_list.size() != 1) return "not one frame store and one pose";
+    const Surface* s = m->surf_list[0];
+    const Surface* a = m->anim_surf_list[0];
+    const size_t n = static_cast<size_t>(s->no_verts);
+    const size_t frames = a->vert_weight4.size();
+    if (s->no_verts < 0 || a->no_verts != s->no_verts) return "vertex counts disagree";
+    if (s->vert_coords.size() != 3 * n * frames || s->vert_norm.size() != 3 * n * frames ||
+        s->vert_col.size() != 4 * n || s->vert_tex_coords1.size() != 2 * n || s->vert_tex_coords0.size() != 2 * n ||
+        a->vert_coords.size() != 3 * n)
+        return "arrays do not match the counts";
+    if (s->tris.size() != 3 * static_cast<size_t>(s->no_tris)) return "triangle array does not match the count";
+    for (unsigned short i : s->tris)
+        if (i >= n) return "a triangle names a vertex past the end";
+    return {};
+}

@@ -6,8 +6,10 @@
 #include "support/MD2Writer.h"
 #include "support/TempDir.h"
 
+#include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -261,6 +263,42 @@ TEST_F(RepeatMeshTest, FreeingTheSourceLeavesTheRepeatsNothingToDangle) {
     AddTriangles(r1, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}});
     EXPECT_EQ(r1->CountSurfaces(), 1);
     EXPECT_FLOAT_EQ(r1->MeshWidth(), 1);
+}
+
+// A subtree shares surfaces with meshes that stay, both ways: it holds the source of a repeat that stays and a
+// repeat of a source that stays. Only what the subtree owns is destroyed, and only records naming that let go.
+TEST_F(RepeatMeshTest, FreeingASubtreeDestroysOnlyTheSurfacesItOwns) {
+    Mesh* kept_src = Mesh::CreateMesh();
+    Surface* kept = AddTriangles(kept_src, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+    Pivot* doomed = Pivot::CreatePivot();
+    Mesh* gone_src = Mesh::CreateMesh(doomed);
+    Surface* owned = AddTriangles(gone_src, {{0, 0, 0}, {0, 2, 0}, {2, 2, 0}});
+    Mesh* kept_repeat = gone_src->RepeatMesh();
+    Mesh* gone_repeat = kept_src->RepeatMesh(doomed);
+    Surface* added = AddTriangles(gone_repeat, {{0, 0, 0}, {0, 3, 0}, {3, 3, 0}});
+
+    // A survivor's impacts name one surface of each kind; the pick names one the free destroys.
+    Pivot* survivor = Pivot::CreatePivot();
+    for (Surface* s : {kept, owned, added}) {
+        auto* impact = new CollisionImpact();
+        impact->surf = s;
+        survivor->collision.push_back(impact);
+    }
+    Pick::picked_ent = survivor;
+    Pick::picked_surface = owned;
+
+    doomed->FreeEntity();
+    EXPECT_EQ(Entity::entity_list, (std::list<Entity*>{kept_src, kept_repeat, survivor}));
+    EXPECT_EQ(kept_src->surf_list, std::vector<Surface*>{kept});
+    EXPECT_EQ(kept->CountVertices(), 3) << "the source that stays keeps what its freed repeat shared";
+    EXPECT_TRUE(kept_src->repeats.empty());
+    EXPECT_TRUE(kept_repeat->surf_list.empty());
+    EXPECT_EQ(kept_repeat->repeat_of, nullptr);
+    EXPECT_EQ(survivor->collision[0]->surf, kept);
+    EXPECT_EQ(survivor->collision[1]->surf, nullptr);
+    EXPECT_EQ(survivor->collision[2]->surf, nullptr);
+    EXPECT_EQ(Pick::picked_surface, nullptr);
+    EXPECT_EQ(Pick::picked_ent, survivor);
 }
 
 } // namespace

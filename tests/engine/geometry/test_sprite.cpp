@@ -1,3 +1,4 @@
+#include "engine/collision/Pick.h"
 #include "engine/core/Global.h"
 #include "engine/core/Pivot.h"
 #include "engine/geometry/Sprite.h"
@@ -106,6 +107,17 @@ TEST_F(SpriteTest, TheQuadOutlivesEveryHolderButTheLast) {
     EXPECT_EQ(quad->CountVertices(), 4); // still a live surface
     holder->FreeEntity();                // frees the last holder, and the quad with it
     EXPECT_TRUE(Entity::entity_list.empty());
+
+    // Copies freed together, in one subtree, let go of the quad they share once.
+    Sprite* first = Sprite::CreateSprite();
+    Pivot* both = Pivot::CreatePivot();
+    first->CopyEntity(both);
+    first->CopyEntity(both);
+    first->FreeEntity();
+    Pick::picked_surface = static_cast<Sprite*>(both->GetChild(1))->GetSurface(1);
+    both->FreeEntity();
+    EXPECT_TRUE(Entity::entity_list.empty());
+    EXPECT_EQ(Pick::picked_surface, nullptr);
 }
 
 TEST_F(SpriteTest, ViewModesTakeTheCameraTurn) {

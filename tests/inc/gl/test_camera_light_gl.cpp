@@ -1,19 +1,16 @@
 // Off-screen GL tests of the camera and light API types. The program's own main opens one hidden window and
 // sets the engine's GL state up once; every test draws into it.
+#include "IncGLFixture.h"
 #include "engine/api/Functions.h"
-#include "engine/core/Global.h"
 #include "inc/TCamera.h"
-#include "inc/TFlensk2D.h"
 #include "inc/TGlobal.h"
 #include "inc/TLight.h"
 #include "inc/TMesh.h"
 #include "inc/TPick.h"
 #include "inc/TPivot.h"
-#include "inc/Tessaloom.h"
 #include "inc/functions/EntityCommands.h"
 #include "platform/GL.h"
 #include "platform/Window.h"
-#include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,35 +22,12 @@ namespace {
 constexpr int kWidth = 64, kHeight = 48;
 std::unique_ptr<platform::Window> window;
 
-class CameraLightGLTest : public EngineTest {
+class CameraLightGLTest : public IncSceneGLTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
         ASSERT_TRUE(window) << "no GL context: run with SDL_VIDEODRIVER=offscreen";
         window->MakeCurrent();
-        Global::width = window->Width();
-        Global::height = window->Height();
-        for (int i = 0; i < 8; ++i)
-            glDisable(GL_LIGHT0 + i);
-        Global::Graphics3D();
-        ResetTessaloomModule();
-        InitTessaloomModule();
-        TGlobal::InitGlobals();
-        TFlensk2D::DisplayOpened();
-    }
-    void TearDown() override {
-        if (TFlensk2D::SavedStates()) TFlensk2D::RestoreState();
-        TFlensk2D::ForgetSavedState();
-        ResetTessaloomModule();
-        EngineTest::TearDown();
-    }
-
-    static std::array<int, 3> Pixel(int x, int y) {
-        unsigned char rgb[3] = {};
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-        return {rgb[0], rgb[1], rgb[2]};
+        IncSceneGLTest::SetUp();
     }
 };
 

@@ -4,24 +4,19 @@
 #include "platform/BuildVariant.h"
 
 #if !GRELMOTH_EARLIER_REVISION
+#include "IncGLFixture.h"
 #include "engine/api/Functions.h"
 #include "engine/core/Camera.h"
-#include "engine/core/Global.h"
 #include "engine/geometry/Mesh.h"
 #include "engine/geometry/PostFX.h"
 #include "engine/geometry/Surface.h"
 #include "engine/geometry/Texture.h"
 #include "inc/TCamera.h"
-#include "inc/TFlensk2D.h"
-#include "inc/TGlobal.h"
-#include "inc/TMesh.h"
 #include "inc/TPostFX.h"
 #include "inc/TShader.h"
 #include "inc/TTexture.h"
-#include "inc/Tessaloom.h"
 #include "inc/functions/EffectObjectCommands.h"
 #include "platform/GL.h"
-#include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +28,6 @@
 namespace {
 
 constexpr int kWidth = 64, kHeight = 48;
-
-const char* const kPassVertex = R"(
-varying vec2 uv;
-void main() {
-    uv = gl_MultiTexCoord0.xy;
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-}
-)";
 
 /// Red from the pass's int uniform, green the input's green turned to its negative.
 const char* const kPassFragment = R"(
@@ -55,17 +42,10 @@ void CountPass() {
     ++pass_calls;
 }
 
-class PostFXGLTest : public EngineTest {
+class PostFXGLTest : public IncSceneGLTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        Global::width = kWidth;
-        Global::height = kHeight;
-        Global::Graphics3D();
-        ResetTessaloomModule();
-        InitTessaloomModule();
-        TGlobal::InitGlobals();
-        TFlensk2D::DisplayOpened();
+        IncSceneGLTest::SetUp();
         cam = TCamera::CreateCamera();
         engine_cam = static_cast<Camera*>(TEntity::GetInstance(cam));
         engine_cam->CameraClsColor(0, 0, 80);
@@ -73,47 +53,9 @@ protected:
         cam->HideEntity();
         pass_calls = 0;
     }
-    void TearDown() override {
-        ResetTessaloomModule();
-        EngineTest::TearDown();
-        if (!gl_textures_.empty()) glDeleteTextures(static_cast<GLsizei>(gl_textures_.size()), gl_textures_.data());
-    }
-
-    static std::array<int, 3> Pixel(int x, int y) {
-        unsigned char rgb[3] = {};
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-        return {rgb[0], rgb[1], rgb[2]};
-    }
-
-    /// A 2 x 2 texture of one colour, on the engine's texture list.
-    Texture* SolidTexture(int r, int g, int b) {
-        unsigned char pixels[16];
-        for (int i = 0; i < 16; i += 4) {
-            pixels[i] = static_cast<unsigned char>(r);
-            pixels[i + 1] = static_cast<unsigned char>(g);
-            pixels[i + 2] = static_cast<unsigned char>(b);
-            pixels[i + 3] = 255;
-        }
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        gl_textures_.push_back(name);
-        auto* tex = new Texture();
-        tex->texture = name;
-        tex->width = tex->height = 2;
-        Texture::tex_list.push_back(tex);
-        return tex;
-    }
 
     std::shared_ptr<TCamera> cam;
     Camera* engine_cam = nullptr;
-
-private:
-    std::vector<unsigned int> gl_textures_;
 };
 
 TEST_F(PostFXGLTest, AChainBuiltThroughTheCommandsDrawsThroughItsPass) {

@@ -1,5 +1,6 @@
 // Off-screen GL tests of the shader material types and their commands. They draw into the window that the
 // program's main (in test_camera_light_gl.cpp) opened, a 64 x 48 one.
+#include "IncGLFixture.h"
 #include "engine/api/Functions.h"
 #include "engine/collision/Terrain.h"
 #include "engine/core/Camera.h"
@@ -8,7 +9,6 @@
 #include "engine/geometry/Mesh.h"
 #include "engine/geometry/Surface.h"
 #include "engine/geometry/Texture.h"
-#include "inc/TFlensk2D.h"
 #include "inc/TGlobal.h"
 #include "inc/TMesh.h"
 #include "inc/TPivot.h"
@@ -17,14 +17,11 @@
 #include "inc/TStencil.h"
 #include "inc/TTerrain.h"
 #include "inc/TTexture.h"
-#include "inc/Tessaloom.h"
 #include "inc/functions/ShaderTerrainCommands.h"
 #include "platform/GL.h"
-#include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -35,14 +32,6 @@ namespace {
 
 constexpr int kWidth = 64, kHeight = 48;
 constexpr int kCX = kWidth / 2, kCY = kHeight / 2;
-
-const char* const kPassVertex = R"(
-varying vec2 uv;
-void main() {
-    uv = gl_MultiTexCoord0.xy;
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-}
-)";
 
 /// Red from a float uniform, green from an int uniform.
 const char* const kUniformFragment = R"(
@@ -57,66 +46,17 @@ int Grey(int r, int g, int b) {
     return static_cast<int>(0.299 * r + 0.587 * g + 0.114 * b + 0.5);
 }
 
-#define EXPECT_RGB(pixel, r, g, b)                                                                                     \
-    do {                                                                                                               \
-        const std::array<int, 3> p_ = (pixel);                                                                         \
-        EXPECT_NEAR(p_[0], (r), 3);                                                                                    \
-        EXPECT_NEAR(p_[1], (g), 3);                                                                                    \
-        EXPECT_NEAR(p_[2], (b), 3);                                                                                    \
-    } while (0)
-
-class ShaderGLTest : public EngineTest {
+class ShaderGLTest : public IncSceneGLTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        Global::width = kWidth;
-        Global::height = kHeight;
-        for (int i = 0; i < 8; ++i)
-            glDisable(GL_LIGHT0 + i);
-        Global::Graphics3D();
-        ResetTessaloomModule();
-        InitTessaloomModule();
-        TGlobal::InitGlobals();
-        TFlensk2D::DisplayOpened();
+        IncSceneGLTest::SetUp();
         Camera* cam = Camera::CreateCamera();
         cam->CameraClsColor(0, 0, 80);
     }
     void TearDown() override {
-        ResetTessaloomModule();
-        EngineTest::TearDown();
-        if (!gl_textures_.empty()) glDeleteTextures(static_cast<GLsizei>(gl_textures_.size()), gl_textures_.data());
+        IncSceneGLTest::TearDown();
         for (const std::string& path : files_)
             std::remove(path.c_str());
-    }
-
-    static std::array<int, 3> Pixel(int x, int y) {
-        unsigned char rgb[3] = {};
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-        return {rgb[0], rgb[1], rgb[2]};
-    }
-
-    /// A 2 x 2 texture of one colour, on the engine's texture list.
-    Texture* SolidTexture(int r, int g, int b) {
-        unsigned char pixels[16];
-        for (int i = 0; i < 16; i += 4) {
-            pixels[i] = static_cast<unsigned char>(r);
-            pixels[i + 1] = static_cast<unsigned char>(g);
-            pixels[i + 2] = static_cast<unsigned char>(b);
-            pixels[i + 3] = 255;
-        }
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        gl_textures_.push_back(name);
-        auto* tex = new Texture();
-        tex->texture = name;
-        tex->width = tex->height = 2;
-        Texture::tex_list.push_back(tex);
-        return tex;
     }
 
     /// A full-bright quad in front of the camera, wrapped, with texture in its brush when given.
@@ -136,14 +76,13 @@ protected:
     }
 
 private:
-    std::vector<unsigned int> gl_textures_;
     std::vector<std::string> files_;
 };
 
 TEST_F(ShaderGLTest, TheGamesGreyscalePathDrawsThroughTheCommands) {
     auto quad = Quad(SolidTexture(200, 100, 50));
     RenderWorld_();
-    EXPECT_RGB(Pixel(kCX, kCY), 200, 100, 50);
+    EXPECT_PIXEL(Pixel(kCX, kCY), 200, 100, 50);
 
     // The game's start-up load and its low-resolution pass, as the game makes them.
     auto grey = LoadShader("", GRELMOTH_GLSL_DIR "/default.vert.glsl", GRELMOTH_GLSL_DIR "/greyscale.frag.glsl");
@@ -154,14 +93,14 @@ TEST_F(ShaderGLTest, TheGamesGreyscalePathDrawsThroughTheCommands) {
     ShadeEntity(quad, grey);
     RenderWorld_();
     const int g = Grey(30, 220, 90);
-    EXPECT_RGB(Pixel(kCX, kCY), g, g, g);
-    EXPECT_RGB(Pixel(1, 1), 0, 0, 80); // the clear colour, beside the quad
+    EXPECT_PIXEL(Pixel(kCX, kCY), g, g, g);
+    EXPECT_PIXEL(Pixel(1, 1), 0, 0, 80); // the clear colour, beside the quad
     EXPECT_TRUE(log_lines.empty()) << log_lines.front();
 
     // A Null material takes the shader off again.
     ShadeEntity(quad, nullptr);
     RenderWorld_();
-    EXPECT_RGB(Pixel(kCX, kCY), 200, 100, 50);
+    EXPECT_PIXEL(Pixel(kCX, kCY), 200, 100, 50);
 }
 
 TEST_F(ShaderGLTest, ShaderTextureWithNullReturnsTheSlotsTextureWrappingItOnce) {
@@ -189,7 +128,7 @@ TEST_F(ShaderGLTest, UseBindingsFollowTheVariableWhileSetCopiesTheValue) {
     UseFloat(shader, "k", k);
     UseInteger(shader, "n", n);
     RenderWorld_();
-    EXPECT_RGB(Pixel(kCX, kCY), 255, 128, 0);
+    EXPECT_PIXEL(Pixel(kCX, kCY), 255, 128, 0);
 
     // The binding reads the caller's storage at each draw, even after the caller let go of it.
     *k = 0.5f;
@@ -197,7 +136,7 @@ TEST_F(ShaderGLTest, UseBindingsFollowTheVariableWhileSetCopiesTheValue) {
     k.reset();
     n.reset();
     RenderWorld_();
-    EXPECT_RGB(Pixel(kCX, kCY), 128, 0, 0);
+    EXPECT_PIXEL(Pixel(kCX, kCY), 128, 0, 0);
 
     // A Set uploads the value at the call; the variable changing later changes nothing.
     auto set_only = CreateShader("s", kPassVertex, kUniformFragment);
@@ -207,7 +146,7 @@ TEST_F(ShaderGLTest, UseBindingsFollowTheVariableWhileSetCopiesTheValue) {
     SetInteger(set_only, "n", 255);
     value = 1.0f;
     RenderWorld_();
-    EXPECT_RGB(Pixel(kCX, kCY), 64, 255, 0);
+    EXPECT_PIXEL(Pixel(kCX, kCY), 64, 255, 0);
 
     EXPECT_THROW(UseFloat(shader, "k", nullptr), RuntimeError);
 }
