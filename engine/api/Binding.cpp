@@ -33,7 +33,7 @@
 
 namespace {
 
-template <class> inline constexpr bool kNever = false;
+template <class> [[maybe_unused]] inline constexpr bool kNever = false;
 
 // --- the dispatch, generated from the id table ---
 // A visitor runs a functor on the member an id names when the member is served and of kind K. The functor
