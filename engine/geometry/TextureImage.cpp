@@ -73,6 +73,46 @@ bool PnmNumbersFit(const unsigned char* data, std::size_t size) {
     return true;
 }
 
+/// A JPEG's Huffman tables list at most 256 codes each: the decoder builds a table of the listed codes' sizes in
+/// room for 256 and takes the counts as they come. Every table of every table segment, found by walking the
+/// segments (and the marked segments between scans), is checked the way the decoder reads it.
+bool JpegHuffmanTablesFit(const unsigned char* data, std::size_t size) {
+    // The start marker, after as many fill bytes as come.
+    std::size_t i = 0;
+    while (i < size && data[i] == 0xFF)
+        ++i;
+    if (i == 0 || i >= size || data[i] != 0xD8) return true;
+    ++i;
+    auto byte = [&](std::size_t at) -> unsigned { return at < size ? data[at] : 0; }; // the decoder reads 0 past the end
+    while (i + 1 < size) {
+        const unsigned m = data[i + 1];
+        // Outside a marker (scan data), fill bytes, stuffed zeros, restart and bare markers carry no length.
+        if (data[i] != 0xFF || m == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD8)) {
+            i += 2;
+            continue;
+        }
+        if (m == 0xD9) return true; // the end of the image
+        const std::size_t length = byte(i + 2) << 8 | byte(i + 3);
+        if (m == 0xC4) {
+            long left = static_cast<long>(length) - 2;
+            for (std::size_t at = i + 4; left > 0;) {
+                long codes = 0;
+                for (int k = 1; k <= 16; ++k)
+                    codes += byte(at + static_cast<std::size_t>(k));
+                if (codes > 256) return false;
+                left -= 17 + codes;
+                at += 17 + static_cast<std::size_t>(codes);
+            }
+        }
+        i += 2 + std::max<std::size_t>(length, 2);
+    }
+    return true;
+}
+
 } // namespace
 
 bool DecoderCanTake(const unsigned char* data, std::size_t size, std::string& why) {
@@ -82,6 +122,10 @@ bool DecoderCanTake(const unsigned char* data, std::size_t size, std::string& wh
     }
     if (!PnmNumbersFit(data, size)) {
         why = "a PNM header number is too long";
+        return false;
+    }
+    if (!JpegHuffmanTablesFit(data, size)) {
+        why = "a JPEG Huffman table lists more than 256 codes";
         return false;
     }
     return true;

@@ -213,6 +213,28 @@ TEST(TextureImage, PnmHeaderNumbersTooLongForAnIntAreRefusedBeforeDecoding) {
     }
 }
 
+TEST(TextureImage, AHuffmanTableOfMoreThan256CodesIsRefusedBeforeDecoding) {
+    // A table segment whose sixteen counts add up to 272 codes; the same segment with 256 codes passes this check
+    // (and the file is refused later for what it lacks).
+    auto jpeg = [](unsigned char count) {
+        // Fill bytes before the start marker, and an empty marked segment first.
+        std::vector<unsigned char> b = {0xFF, 0xFF, 0xD8, 0xFF, 0xE0, 0, 2, 0xFF, 0xC4};
+        const unsigned length = 2 + 17 + 16u * count;
+        b.insert(b.end(), {static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length), 0x00});
+        b.insert(b.end(), 16, count);
+        b.insert(b.end(), 16u * count, 0);
+        b.insert(b.end(), {0xFF, 0xD9});
+        return b;
+    };
+    RgbaImage out;
+    std::string why;
+    const std::vector<unsigned char> over = jpeg(17), full = jpeg(16);
+    EXPECT_FALSE(DecodeImage(over.data(), over.size(), out, why));
+    EXPECT_EQ(why, "a JPEG Huffman table lists more than 256 codes");
+    EXPECT_FALSE(DecodeImage(full.data(), full.size(), out, why));
+    EXPECT_NE(why, "a JPEG Huffman table lists more than 256 codes");
+}
+
 TEST(TextureImage, AScanBeforeAnyHuffmanTableIsRefusedTheSameWayEveryTime) {
     // Progressive JPEG: a first scan with no tables defined, then a scan header out of range.
     const std::vector<unsigned char> jpeg = {0xFF, 0xD8, 0xFF, 0xC2, 0, 11, 8, 0, 1, 0, 1, 1, 1, 0x11, 0,
