@@ -215,8 +215,11 @@ int ScancodeFromVirtualKey(int key) {
 
 void PollSystem() {
     if (!EventsReady()) return;
-    FeedScript();
+    // What the system queued since the last frame goes first: the pointer moves that MoveMouse's warps cause reach
+    // the queue a little later, and a scripted move fed before them would be undone by them.
     SDL_Event e;
+    while (SDL_PollEvent(&e)) Apply(e);
+    FeedScript();
     while (SDL_PollEvent(&e)) Apply(e);
 }
 

@@ -4,7 +4,7 @@
 #          held ends the run with status 0 after about 300 frames; the build number rises by one.
 #   crash: a run-time error raised at frame 30 ends on the crash screen with its four lines and a failure status.
 #   walk:  the player walks and shoots (HUD bars and crosshair on screen, the shots raise the music's intensity),
-#          Tab tints the picture through the inventory, and "exit" typed into the console opened with the
+#          Tab tints the picture through the inventory, the mouse turns the view, and "exit" typed into the console opened with the
 #          backquote key ends the run at that frame; the dump holds the player's state.
 # Exit 77 (skipped) when xvfb-run is missing.
 exe=$1
@@ -64,6 +64,7 @@ walk)
 201 keyup 9
 260 keydown 9
 261 keyup 9
+280 mousemove 50 0
 300 keydown 192
 301 keyup 192
 310 char exit
@@ -80,6 +81,7 @@ SCRIPT
     grep -q "^on ground 2 crouching 0" "$work/dump.txt" || fail "the player is not standing on the floor"
     z=$(sed -n 's/^position [^ ]* [^ ]* \([0-9]*\).*/\1/p' "$work/dump.txt")
     [ -n "$z" ] && [ "$z" -ge 40 ] || fail "the player did not walk forward (z $z)"
+    grep -q "^pitch [^ ]* yaw -5\.0" "$work/dump.txt" || fail "moving the mouse 50 pixels right did not turn the view 5 degrees"
     "$check" crosshair "$work/hud.png" || fail "no crosshair at the centre"
     "$check" hud "$work/hud.png" || fail "no HUD bars in the corner"
     "$check" plain "$work/hud.png" || fail "the sky is not blue before the inventory"
