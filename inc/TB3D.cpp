@@ -317,6 +317,8 @@ private:
             std::shared_ptr<TTexture> loaded;
             if (!file.empty()) loaded = LoadTexture(name, load_flags, tex);
             if (loaded) Trace(prefix_ + new_tag_ + " tex_name=" + name + " flags=" + std::to_string(*loaded->flags));
+            // A template the load did not keep (a texture already loaded came back, or none was found) is no one's.
+            if (loaded != tex) tex->FreeTexture();
             tex_.push_back(loaded);
         }
     }

@@ -11,6 +11,7 @@
 #include "engine/geometry/Surface.h"
 #include "engine/readers/ReaderBytes.h"
 #include "inc/TB3D.h"
+#include "inc/TTexture.h"
 #include "inc/TBone.h"
 #include "inc/TBrush.h"
 #include "inc/TGlobal.h"
@@ -480,6 +481,24 @@ TEST_F(B3DReaderTest, DamagedFilesGiveNothingAndLeaveNothing) {
 }
 
 // ----------------------------------------------------------------------------------------------- the chain
+
+TEST_F(B3DReaderTest, TexturesThatDoNotLoadLeaveNoTextureBehind) {
+    // Named pictures that are found nowhere, and an empty name: each record makes a texture to load into, and
+    // the load keeps none of them.
+    B3DWriter w;
+    w.Header();
+    w.Texs({{"missing.png"}, {"also/missing.png"}, {""}});
+    w.Node("m");
+    w.Mesh();
+    w.EndAll();
+    const int before = TTexture::tex_map.Count();
+    for (int i = 0; i < 3; ++i) {
+        std::shared_ptr<TMesh> m = Read(w.bytes);
+        ASSERT_TRUE(m);
+        m->FreeEntity();
+    }
+    EXPECT_EQ(TTexture::tex_map.Count(), before);
+}
 
 TEST_F(B3DReaderTest, TheLoaderChainReadsB3DWithThisReader) {
     TempDir dir;
