@@ -318,7 +318,7 @@ private:
             if (!file.empty()) loaded = LoadTexture(name, load_flags, tex);
             if (loaded) Trace(prefix_ + new_tag_ + " tex_name=" + name + " flags=" + std::to_string(*loaded->flags));
             // A template the load did not keep (a texture already loaded came back, or none was found) is no one's.
-            if (loaded != tex) tex->FreeTexture();
+            if (loaded != tex) TTexture::Discard(tex);
             tex_.push_back(loaded);
         }
     }

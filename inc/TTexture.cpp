@@ -217,6 +217,14 @@ std::shared_ptr<TTexture> TTexture::Copy() {
     return CreateObject(TextureCopy_(Live("TTexture.Copy")));
 }
 
+void TTexture::Discard(const std::shared_ptr<TTexture>& tex) {
+    if (!tex || !tex->exists) return;
+    Texture* t = tex->instance;
+    FreeObject(t);
+    tex->exists = 0;
+    delete t;
+}
+
 int TTexture::FreeTexture() {
     if (!exists) return 0;
     Texture* t = instance;

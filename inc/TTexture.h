@@ -77,6 +77,10 @@ public:
     static std::shared_ptr<TTexture> CreateObject(Texture* inst);
     /// Drops inst's registry entry; the engine texture is left alone. Returns 0.
     static int FreeObject(Texture* inst);
+    /// Frees a texture made with NewTexture that no list holds and nothing else has seen (a texture made to load
+    /// into that the load did not keep): unregistered, exists 0, its bare engine texture deleted. The engine's
+    /// FreeTexture leaves such a texture alone.
+    static void Discard(const std::shared_ptr<TTexture>& tex);
     /// The registered wrapper of inst, or null.
     static std::shared_ptr<TTexture> GetObject(Texture* inst);
     /// The engine texture of a live wrapper; null for Null and for a freed or discarded wrapper.

@@ -47,14 +47,6 @@ struct LoadState {
     std::string file;
 };
 
-/// Discards a wrapper this load made: unregistered, exists 0, and its bare engine texture (in no list, with no
-/// GL name and in no brush) released.
-void Discard(const std::shared_ptr<TTexture>& tex) {
-    Texture* t = tex->instance;
-    TTexture::FreeObject(t);
-    tex->exists = 0;
-    delete t;
-}
 
 /// A picture that cannot be used is a failed load: the texture leaves both lists, a texture made for the load
 /// goes, and the caller gets Null.
@@ -69,7 +61,7 @@ std::shared_ptr<TTexture> Fail(LoadState& s, const std::string& why) {
         if (TTexture::tex_list_id > 0) --TTexture::tex_list_id;
     TextureListRemove_(TEXTURE_tex_list_all, tex.instance);
     TextureListRemove_(TEXTURE_tex_list, tex.instance);
-    if (s.made) Discard(s.tex);
+    if (s.made) TTexture::Discard(s.tex);
     return nullptr;
 }
 
@@ -100,7 +92,7 @@ bool Prepare(LoadState& s, int flags, int frame_width, int frame_height, int fra
         // Loading into a texture that is itself the loaded match keeps it: it is the result.
         if (old != s.tex) {
             if (s.made)
-                Discard(s.tex);
+                TTexture::Discard(s.tex);
             else {
                 TTexture::FreeObject(t);
                 tex.exists = 0;
