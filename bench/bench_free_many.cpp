@@ -65,10 +65,13 @@ const std::string& Model(int nodes) {
     return it->second;
 }
 
-void BM_LoadFreeManyNodes(benchmark::State& state) {
+/// Loads and frees the model of state.range(0) nodes; with timed_load false only the freeing is timed.
+template <bool timed_load> void LoadAndFree(benchmark::State& state) {
     const std::string& bytes = Model(int(state.range(0)));
     for (auto _ : state) {
+        if (!timed_load) state.PauseTiming();
         Mesh* m = LoadB3DBytes(bytes, "bench", nullptr);
+        if (!timed_load) state.ResumeTiming();
         if (!m) {
             state.SkipWithError("the model did not load");
             break;
@@ -79,20 +82,12 @@ void BM_LoadFreeManyNodes(benchmark::State& state) {
         benchmark::Counter(double(state.range(0)) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void BM_LoadFreeManyNodes(benchmark::State& state) {
+    LoadAndFree<true>(state);
+}
+
 void BM_FreeManyNodes(benchmark::State& state) {
-    const std::string& bytes = Model(int(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        Mesh* m = LoadB3DBytes(bytes, "bench", nullptr);
-        state.ResumeTiming();
-        if (!m) {
-            state.SkipWithError("the model did not load");
-            break;
-        }
-        m->FreeEntity();
-    }
-    state.counters["nodes_per_s"] =
-        benchmark::Counter(double(state.range(0)) * double(state.iterations()), benchmark::Counter::kIsRate);
+    LoadAndFree<false>(state);
 }
 
 // A mesh of one triangle under parent.

@@ -13,20 +13,14 @@
 #include "platform/Stream.h"
 #include "tests/support/ModelWriters.h"
 
+#include "WarmHeap.h"
+
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 
 namespace {
 
 constexpr int kTriangles = 100000;
-
-// Fresh pages cost more than the parse on virtual machines: the heap keeps its pages between loads.
-const bool kWarmHeap = [] {
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    return true;
-}();
 
 const std::string& Model() {
     static const std::string bytes = MakeGrid3DS(kTriangles);

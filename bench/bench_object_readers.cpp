@@ -13,19 +13,14 @@
 #include "tests/support/MD2Writer.h"
 #include "tests/support/ModelWriters.h"
 
+#include "WarmHeap.h"
+
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 
 namespace {
 
 constexpr int kTriangles = 100000;
-
-const bool kWarmHeap = [] {
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    return true;
-}();
 
 /// A grid of about kTriangles triangles, one frame, one coordinate per vertex.
 std::string MakeGridMD2() {

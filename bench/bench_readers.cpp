@@ -13,12 +13,13 @@
 #include "tests/support/ModelWriters.h"
 #include "tests/support/XWriter.h"
 
+#include "WarmHeap.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
 #include <map>
 #include <memory>
 #include <unistd.h>
@@ -26,14 +27,6 @@
 namespace {
 
 constexpr int kTriangles = 100000;
-
-// On virtual machines a fresh page costs more than reading the bytes that fill it. The heap keeps its pages
-// between loads here, so the figures are the readers' own and comparable from run to run.
-const bool kWarmHeap = [] {
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    return true;
-}();
 
 int CountTriangles(const Entity* e) {
     int n = 0;
