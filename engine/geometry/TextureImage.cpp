@@ -53,24 +53,42 @@ bool PngChunksFit(const unsigned char* data, std::size_t size) {
     return true;
 }
 
-/// The PNM header's three numbers (width, height, largest value) are read into an int without a bound: no run of
-/// digits before the third number ends may be longer than nine.
-bool PnmNumbersFit(const unsigned char* data, std::size_t size) {
-    if (size < 2 || data[0] != 'P' || (data[1] != '5' && data[1] != '6')) return true;
-    int numbers = 0, digits = 0;
-    for (std::size_t i = 2; i < size && numbers < 3; ++i) {
-        const unsigned char c = data[i];
-        if (c >= '0' && c <= '9') {
-            if (++digits > 9) return false;
-            continue;
+/// What is wrong with a PNM header for the decoder, or "" when nothing is: it reads the three numbers (width,
+/// height, largest value) into an int without a bound, and it converts a 16-bit picture to four channels as if it
+/// had 8 bits, writing past its buffer. The header is read here exactly as the decoder reads it.
+std::string PnmHeaderProblem(const unsigned char* data, std::size_t size) {
+    if (size < 2 || data[0] != 'P' || (data[1] != '5' && data[1] != '6')) return "";
+    std::size_t at = 2;
+    int c = 0;
+    auto next = [&] { c = at < size ? data[at++] : 0; };
+    auto at_end = [&] { return at >= size; };
+    auto space = [](int ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
+    auto skip_space = [&] {
+        for (;;) {
+            while (!at_end() && space(c))
+                next();
+            if (at_end() || c != '#') return;
+            while (!at_end() && c != '\n' && c != '\r') // a comment runs to the end of its line
+                next();
         }
-        if (digits) ++numbers;
-        digits = 0;
-        if (c == '#') // a comment runs to the end of its line
-            while (i + 1 < size && data[i + 1] != '\n' && data[i + 1] != '\r')
-                ++i;
+    };
+    long long value = 0;
+    auto number = [&] {
+        value = 0;
+        while (!at_end() && c >= '0' && c <= '9') {
+            value = value * 10 + (c - '0');
+            if (value > INT_MAX) return false;
+            next();
+        }
+        return true;
+    };
+    next();
+    for (int k = 0; k < 3; ++k) {
+        skip_space();
+        if (!number()) return "a PNM header number is too long";
     }
-    return true;
+    if (value > 255) return "a PNM picture of 16 bits is not read";
+    return "";
 }
 
 /// A JPEG's Huffman tables list at most 256 codes each: the decoder builds a table of the listed codes' sizes in
@@ -120,8 +138,8 @@ bool DecoderCanTake(const unsigned char* data, std::size_t size, std::string& wh
         why = "a PNG chunk runs past the end of the data";
         return false;
     }
-    if (!PnmNumbersFit(data, size)) {
-        why = "a PNM header number is too long";
+    if (std::string problem = PnmHeaderProblem(data, size); !problem.empty()) {
+        why = problem;
         return false;
     }
     if (!JpegHuffmanTablesFit(data, size)) {

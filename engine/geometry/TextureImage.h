@@ -26,7 +26,8 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out, std
 
 /// False, with the reason in why, for data the decoder would mishandle before finding them damaged: a PNG chunk
 /// whose data run past the end of the bytes (the decoder makes room for what a chunk claims before reading it),
-/// a PNM header number too long for an int, or a JPEG Huffman table of more than 256 codes (the decoder would write
+/// a PNM header number too long for an int, a 16-bit PNM picture (the decoder converts it as 8-bit, past its
+/// buffer), or a JPEG Huffman table of more than 256 codes (the decoder would write
 /// past its table). Anything else passes.
 bool DecoderCanTake(const unsigned char* data, std::size_t size, std::string& why);
 

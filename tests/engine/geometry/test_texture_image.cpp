@@ -201,6 +201,7 @@ TEST(TextureImage, PnmHeaderNumbersTooLongForAnIntAreRefusedBeforeDecoding) {
         {"P6\n# made by hand 12345678901\n2 2\n255\n" + pixels, true}, // digits in a comment are no number
         {"P6 99999999999 2 255\n" + pixels, false},
         {"P5 2 2 4294967296\n" + pixels, false},
+        {"P6 000000000000002 2 255\n" + pixels, true}, // leading zeros keep the value small
     };
     for (const Case& c : cases) {
         RgbaImage out;
@@ -210,6 +211,18 @@ TEST(TextureImage, PnmHeaderNumbersTooLongForAnIntAreRefusedBeforeDecoding) {
         if (!c.decodes) {
             EXPECT_EQ(why, "a PNM header number is too long");
         }
+    }
+}
+
+TEST(TextureImage, SixteenBitPnmPicturesAreRefusedBeforeDecoding) {
+    // The decoder would convert the 16-bit samples to four channels as if they were bytes, past its buffer.
+    const std::string grey = "P5\n2 2\n65535\n" + std::string(8, '\x10');
+    const std::string colour = "P6 2 2 256 " + std::string(24, '\x10');
+    for (const std::string& bytes : {grey, colour}) {
+        RgbaImage out;
+        std::string why;
+        EXPECT_FALSE(DecodeImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out, why));
+        EXPECT_EQ(why, "a PNM picture of 16 bits is not read");
     }
 }
 
