@@ -29,7 +29,14 @@ bool SegmentNear(const float o[3], const float d[3], float cx, float cy, float c
     // A move or pick never reaches past either end of its segment, so nothing beyond them is kept.
     const float t = std::clamp((d[0] * v[0] + d[1] * v[1] + d[2] * v[2]) / dd, 0.0f, 1.0f);
     const float e[3] = {v[0] - t * d[0], v[1] - t * d[1], v[2] - t * d[2]};
-    return e[0] * e[0] + e[1] * e[1] + e[2] * e[2] <= r * r;
+    // A line through a corner of a triangle meets its sphere exactly at the rim (the corners of a right
+    // triangle all lie on the circle round the middle of its long side), where rounding decides. The reach
+    // is widened by the rounding of the numbers compared, so such a line always keeps the triangle.
+    const float size = std::max({std::fabs(cx), std::fabs(cy), std::fabs(cz), std::fabs(o[0]), std::fabs(o[1]),
+                                 std::fabs(o[2]), std::fabs(o[0] + d[0]), std::fabs(o[1] + d[1]),
+                                 std::fabs(o[2] + d[2]), r});
+    const float reach = r + size * 1e-5f;
+    return e[0] * e[0] + e[1] * e[1] + e[2] * e[2] <= reach * reach;
 }
 
 void Terrain::FillRoots(TPoint& a, TPoint& b, TPoint& c, TPoint& d) const {

@@ -170,6 +170,18 @@ TEST_F(FlatTerrain, CallsLeaveTheEngineAsTheirRowsSay) {
     });
 }
 
+TEST_F(FlatTerrain, ALinePickThroughAGridPointFindsTheTerrain) {
+    Terrain* t = CreateTerrain_(16, nullptr);
+    for (int x = 0; x <= 16; ++x)
+        for (int z = 0; z <= 16; ++z)
+            ModifyTerrain_(t, x, z, 0.5f);
+    EntityPickMode_(t, 2, 1);
+    EXPECT_EQ(LinePick_(8, 40, -8, 0, -80, 0, 0), t);
+    EXPECT_EQ(PickedEntity_(), t);
+    EXPECT_NEAR(PickedY_(), 15, 1e-4f);
+    EXPECT_EQ(LinePick_(3, 17, -11, 0, -4, 0, 0), t);
+}
+
 TEST_F(FlatTerrain, BadGridPointsAndArgumentsAreRunTimeErrors) {
     Terrain* t = CreateTerrain_(8, nullptr);
     for (const auto& [x, z] : {std::pair{-1, 0}, {9, 0}, {0, 9}, {0, -1}}) {

@@ -6,6 +6,7 @@
 #include "engine/collision/Terrain.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 // The collision pass's rest height above a surface: the radius plus the step pushed clear of the plane.
@@ -189,4 +190,81 @@ TEST_F(TerrainCollisionTest, ALinePickFindsAGeospheresSurface) {
     EXPECT_GT(Pick::picked_ny, 0.5f);
     // A line past the sphere misses it.
     EXPECT_EQ(Pick::LinePick(40, 100, 50, 0, -200, 0, 0), nullptr);
+}
+
+TEST_F(TerrainCollisionTest, LinePicksThroughGridPointsAndEdgeMidpointsFindTheTerrain) {
+    // Every grid point and every midpoint of a cell's sides and diagonal lies on a corner or an edge of the
+    // triangles the pick's tree is built from: a line through one must still meet them.
+    struct Case {
+        const char* name;
+        float ax, az, c; // stored height a_x x + a_z z + c
+    } cases[] = {{"flat", 0, 0, 0.5f}, {"sloped", 0.01f, 0.02f, 0.2f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Terrain* t = Terrain::CreateTerrain(16);
+        for (int x = 0; x <= 16; ++x)
+            for (int z = 0; z <= 16; ++z)
+                t->ModifyTerrain(x, z, c.ax * x + c.az * z + c.c);
+        t->EntityPickMode(2);
+        int misses = 0;
+        for (int i = 0; i <= 32; ++i) {
+            for (int j = 0; j <= 32; ++j) {
+                const float x = i * 0.5f, z = j * 0.5f, y = 30 * (c.ax * x + c.az * z + c.c);
+                for (float above : {2.0f, 25.0f}) {
+                    const bool hit = Pick::LinePick(x, y + above, -z, 0, -2 * above, 0, 0) == t;
+                    if (!hit) {
+                        ++misses;
+                        continue;
+                    }
+                    // Points the split makes between grid points take the height of the grid point below
+                    // them, so only grid points are sure to lie on the plane of a slope.
+                    if (c.ax == 0 || (i % 2 == 0 && j % 2 == 0)) {
+                        EXPECT_NEAR(Pick::picked_y, y, 1e-3f) << x << ", " << z;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(misses, 0);
+        t->FreeEntity();
+    }
+}
+
+TEST_F(TerrainCollisionTest, LinePicksThroughAGeospheresCornersAndEdgeMidpointsFindIt) {
+    // A smooth geosphere of grid 8 is drawn and collided as its octahedron split twice. Lines aimed at its
+    // centre along the directions of the corners of the octahedron split three times pass through every corner
+    // and every edge midpoint of those triangles.
+    Geosphere* g = Geosphere::CreateGeosphere(16);
+    g->EntityPickMode(2);
+    const float s = 8;
+    std::vector<Vector> dirs;
+    std::function<void(int, Vector, Vector, Vector)> split = [&](int depth, Vector a, Vector b, Vector c) {
+        if (depth == 0) {
+            dirs.insert(dirs.end(), {a, b, c});
+            return;
+        }
+        const Vector m1 = Normalized(c + b), m2 = Normalized(b + a), m3 = Normalized(c + a);
+        split(depth - 1, c, m3, m1);
+        split(depth - 1, b, m1, m2);
+        split(depth - 1, a, m2, m3);
+        split(depth - 1, m3, m2, m1);
+    };
+    const Vector px(1, 0, 0), nx(-1, 0, 0), py(0, 1, 0), ny(0, -1, 0), pz(0, 0, 1), nz(0, 0, -1);
+    for (const Vector& u : {px, nx})
+        for (const Vector& v : {py, ny})
+            for (const Vector& w : {pz, nz})
+                split(3, u, v, w);
+    int misses = 0;
+    for (const Vector& d : dirs) {
+        const Vector from = d * (3 * s);
+        if (Pick::LinePick(from.x, from.y, from.z, -6 * s * d.x, -6 * s * d.y, -6 * s * d.z, 0) != g) {
+            ++misses;
+            continue;
+        }
+        const float dist = std::sqrt(Pick::picked_x * Pick::picked_x + Pick::picked_y * Pick::picked_y +
+                                     Pick::picked_z * Pick::picked_z);
+        // On the sphere at a corner, and at most the sag of a chord below it between corners.
+        EXPECT_LE(dist, s + 1e-3f);
+        EXPECT_GE(dist, s * 0.95f);
+    }
+    EXPECT_EQ(misses, 0) << "of " << dirs.size();
 }
