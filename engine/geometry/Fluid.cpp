@@ -171,10 +171,12 @@ float FieldArray::Sample(float x, float y, float z) const {
     float gx = x, gy = y, gz = -z;
     mat.TransformVec(gx, gy, gz, 1);
     gz = -gz;
-    // Only cells with all eight samples answer; the comparisons also turn away NaN before any conversion.
-    if (!(gx > -1 && gx < static_cast<float>(grid_width) - 1)) return 0;
-    if (!(gy > -1 && gy < static_cast<float>(grid_height) - 1)) return 0;
-    if (!(gz > -1 && gz < static_cast<float>(grid_depth) - 1)) return 0;
+    // The field is 0 outside the grid: only cells with all eight samples answer, and a point short of sample 0
+    // is in none of them (taking cell 0 there would stretch it past its end). The comparisons also turn away
+    // NaN before any conversion.
+    if (!(gx >= 0 && gx < static_cast<float>(grid_width) - 1)) return 0;
+    if (!(gy >= 0 && gy < static_cast<float>(grid_height) - 1)) return 0;
+    if (!(gz >= 0 && gz < static_cast<float>(grid_depth) - 1)) return 0;
     const int ix = static_cast<int>(gx), iy = static_cast<int>(gy), iz = static_cast<int>(gz);
     const float fx = gx - static_cast<float>(ix), fy = gy - static_cast<float>(iy), fz = gz - static_cast<float>(iz);
     const long long w = grid_width, h = grid_height;

@@ -215,11 +215,12 @@ TEST_F(FluidTest, FieldArrayAnswersOnlyInsideItsGrid) {
         {11, 1, 1, 13},        // sample (1, 1, 1), the grid's centre
         {11.5f, 1, 1, 13.5f},  // between (1, 1, 1) and (2, 1, 1)
         {11, 1.5f, 1.5f, 19},  // interpolated towards samples with index 2
-        {9.5f, 0, 0, -0.5f},   // between -1 and 0 the cell below is stretched
+        {9.5f, 0, 0, 0},       // short of sample 0 the grid has ended: no cell is stretched out to it
+        {9.99f, 1, 1, 0},
         {12, 1, 1, 0},         // index 2 is no cell of its own
         {8.9f, 0, 0, 0},       // below -1
-        {11, 1, -0.5f, -0.5f}, // z runs the same way as the grid's third index
-        {11, 1, -1.5f, 0},     // and below -1 leaves it
+        {11, 1, 0.5f, 8.5f},   // z runs the same way as the grid's third index
+        {11, 1, -0.5f, 0},     // and short of 0 leaves it
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.x << ", " << r.y << ", " << r.z);
@@ -232,6 +233,26 @@ TEST_F(FluidTest, FieldArrayAnswersOnlyInsideItsGrid) {
     EXPECT_NEAR(Fluid::ArrayFieldFunction(11, 1, 1), 5, 1e-4f);
     grid->resize(26);
     EXPECT_EQ(Fluid::ArrayFieldFunction(11, 1, 1), 0);
+}
+
+TEST_F(FluidTest, FieldArrayMakesNoSurfaceBeforeItsFirstSamples) {
+    // 1 at the centre of a 3 x 3 x 3 grid and 0 elsewhere: the field is 0 beside the grid's first samples on
+    // every side, and inside it falls linearly from the centre.
+    Fluid* f = Fluid::CreateFluid();
+    auto grid = std::make_shared<std::vector<float>>(27, 0.0f);
+    (*grid)[13] = 1;
+    Fluid::field_source = f->FluidArray(grid, 3, 3, 3);
+    f->MQ_GetInvMatrix(Fluid::field_source->mat);
+    struct Row {
+        float x, y, z, value;
+    } rows[] = {
+        {-0.95f, -0.95f, 0.9f, 0}, {-0.95f, 1, 1, 0}, {1, -0.5f, 1, 0}, {1, 1, -0.05f, 0},
+        {0.05f, 0.05f, 0.9f, 0.05f * 0.05f * 0.9f}, {1, 1, 1, 1}, {0.5f, 1, 1, 0.5f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.x << ", " << r.y << ", " << r.z);
+        EXPECT_NEAR(Fluid::ArrayFieldFunction(r.x, r.y, r.z), r.value, 1e-6f);
+    }
 }
 
 TEST_F(FluidTest, FreeingEitherSideLeavesNothingDangling) {
