@@ -98,25 +98,32 @@ Terrain* Terrain::LoadTerrain(const std::string& file, Entity* parent) {
     std::vector<unsigned char> grey;
     int w = 0, h = 0;
     std::string error;
-    if (!ReadHeightmap(file, grey, w, h, error)) {
+    bool ok = ReadHeightmap(file, grey, w, h, error);
+    if (ok && w > kMaxTerrainSize) {
+        const double mib = double(w + 1) * double(w + 1) * kBytesPerGridPoint / (1024.0 * 1024.0);
+        error = std::to_string(w) + " pixels wide: its grid would take " + std::to_string(int(mib)) +
+                " MiB, and heightmaps wider than " + std::to_string(kMaxTerrainSize) + " are refused";
+        ok = false;
+    }
+    if (!ok) {
         PrintMessage("LoadTerrain: '%s' gives no heightmap (%s); a flat terrain of size 128 is made", file.c_str(),
                      error.c_str());
         Terrain* flat = CreateTerrain(128, parent);
         flat->UpdateNormals();
         return flat;
     }
-    // Image rows run along x and columns along grid z. Rows past the width play no part; a shorter or larger
-    // picture is resampled to the grid by nearest sample, and the far edge repeats the last row and column.
-    const int n = std::min(w, kMaxTerrainSize);
-    const int rows = std::min(w, h);
+    // The width is the grid size. Image rows run along x and columns along grid z, one pixel per grid point;
+    // rows past the width play no part and rows the picture lacks are 0. The far edge of the grid, which no
+    // pixel reaches, repeats the last row and column.
+    const int n = w;
     Terrain* t = CreateTerrain(n, parent);
     const int stride = n + 1;
     for (int x = 0; x <= n; ++x) {
-        const int row = std::min(int(std::int64_t(x) * rows / n), rows - 1);
-        for (int z = 0; z <= n; ++z) {
-            const int col = std::min(int(std::int64_t(z) * w / n), w - 1);
-            t->height[size_t(x) * stride + z] = grey[size_t(row) * size_t(w) + size_t(col)] * kByteToUnit;
-        }
+        const int row = std::min(x, n - 1);
+        if (row >= h) break; // heights start 0
+        const unsigned char* pixels = &grey[size_t(row) * size_t(w)];
+        for (int z = 0; z <= n; ++z)
+            t->height[size_t(x) * stride + z] = pixels[std::min(z, n - 1)] * kByteToUnit;
     }
     t->UpdateNormals();
     return t;

@@ -21,8 +21,11 @@ struct TPoint {
 /// Whether the segment from o to o + d passes within r of (cx, cy, cz); false for a segment of no length.
 bool SegmentNear(const float o[3], const float d[3], float cx, float cy, float cz, float r);
 
-/// Largest grid a terrain is made with; larger heightmaps are resampled down to it.
-inline constexpr int kMaxTerrainSize = 2048;
+/// Bytes a terrain keeps per grid point: its height and its normal.
+inline constexpr int kBytesPerGridPoint = 4 * sizeof(float);
+/// Largest grid a terrain is made with, and the widest heightmap loaded. At 4096 a terrain's arrays take
+/// 16 bytes x 4097^2, about 256 MiB; the next size up would take a whole GiB for one entity.
+inline constexpr int kMaxTerrainSize = 4096;
 
 /// An entity shaped by a square grid of N x N cells whose (N + 1) x (N + 1) points are raised by a stored
 /// height times vsize. It never enters a render list: the camera walk hands it the camera and it draws itself;

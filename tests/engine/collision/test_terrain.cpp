@@ -199,6 +199,36 @@ TEST_F(TerrainTest, HeightmapsFillTheGrid) {
     EXPECT_NEAR(t->TerrainHeight(2, 5), 51 * 0.003921569f, 1e-6f);
     EXPECT_NEAR(t->TerrainHeight(5, 2), 0.0f, 1e-6f);
     EXPECT_NEAR(t->TerrainHeight(64, 0), 0.0f, 1e-6f); // the far row repeats row 63, not row 64
+    // A picture shorter than it is wide keeps its rows where they are; the rows it lacks are 0.
+    auto low = Grey(64, 10, 255);
+    texfiles::Put(low, 64, 0, 0, 51, 51, 51);
+    texfiles::Put(low, 64, 63, 9, 102, 102, 102);
+    texfiles::WritePng(dir / "low.png", 64, 10, low);
+    Terrain* lt = Terrain::LoadTerrain(dir / "low.png");
+    ASSERT_NE(lt, nullptr);
+    EXPECT_EQ(lt->size, 64);
+    struct Point {
+        int x, z;
+        float h;
+    } low_points[] = {{0, 0, 0.2f}, {1, 0, 1}, {0, 1, 1}, {9, 63, 0.4f}, {9, 64, 0.4f}, {9, 62, 1},
+                      {10, 0, 0}, {10, 63, 0}, {63, 5, 0}, {64, 64, 0}};
+    for (const Point& p : low_points)
+        EXPECT_NEAR(lt->TerrainHeight(p.x, p.z), p.h, 1e-6f) << p.x << ", " << p.z;
+    // A picture wider than 2048 keeps its width as the grid size, one pixel per grid point.
+    const int wide_w = 2049;
+    auto wide = Grey(wide_w, 2, 0);
+    texfiles::Put(wide, wide_w, 2048, 0, 255, 255, 255);
+    texfiles::Put(wide, wide_w, 1, 1, 51, 51, 51);
+    texfiles::WritePng(dir / "wide.png", wide_w, 2, wide);
+    Terrain* wt = Terrain::LoadTerrain(dir / "wide.png");
+    ASSERT_NE(wt, nullptr);
+    EXPECT_EQ(wt->size, wide_w);
+    EXPECT_NEAR(wt->TerrainHeight(0, 2048), 1, 1e-6f);
+    EXPECT_NEAR(wt->TerrainHeight(0, 2047), 0, 1e-6f);
+    EXPECT_NEAR(wt->TerrainHeight(0, 2049), 1, 1e-6f); // the far column repeats the last
+    EXPECT_NEAR(wt->TerrainHeight(1, 1), 0.2f, 1e-6f);
+    EXPECT_NEAR(wt->TerrainHeight(1, 2), 0, 1e-6f);
+    wt->FreeEntity();
     // A missing file gives the flat 128 terrain, with a log line.
     Terrain* flat = Terrain::LoadTerrain(dir / "missing.png");
     ASSERT_NE(flat, nullptr);
@@ -232,7 +262,8 @@ TEST_F(TerrainTest, HostileHeightmapsGiveATerrainNeverACrash) {
         {"truncated", good.substr(0, good.size() / 2), 128, 0},
         {"one pixel", texfiles::PngBytes(1, 1, Grey(1, 1, 255)), 1, 1},
         {"too wide to decode", texfiles::PngBytes(100000, 1, Grey(100000, 1, 255)), 128, 0},
-        {"wider than the largest grid", texfiles::PngBytes(5000, 1, Grey(5000, 1, 255)), kMaxTerrainSize, 1},
+        {"wider than the largest grid", texfiles::PngBytes(kMaxTerrainSize + 1, 1, Grey(kMaxTerrainSize + 1, 1, 255)),
+         128, 0},
         {"16-bit", png_of(4, 4, 16, 0, rows16, ""), 4, 1},
         {"palette", png_of(4, 4, 8, 3, rows_pal, std::string("\0\0\0\xff\xff\xff", 6)), 4, 1},
         {"empty", "", 128, 0},
@@ -247,6 +278,7 @@ TEST_F(TerrainTest, HostileHeightmapsGiveATerrainNeverACrash) {
         EXPECT_EQ(t->height.size(), size_t(c.size + 1) * size_t(c.size + 1));
         t->FreeEntity();
     }
+    EXPECT_TRUE(Logged("4097 pixels wide: its grid would take 256 MiB, and heightmaps wider than 4096 are refused"));
 }
 
 TEST_F(TerrainTest, TheRecursionIsFineNearTheEyeAndCoarseFarAway) {
