@@ -197,29 +197,35 @@ TEST_F(TerrainCollisionTest, LinePicksThroughGridPointsAndEdgeMidpointsFindTheTe
     // triangles the pick's tree is built from: a line through one must still meet them.
     struct Case {
         const char* name;
-        float ax, az, c; // stored height a_x x + a_z z + c
-    } cases[] = {{"flat", 0, 0, 0.5f}, {"sloped", 0.01f, 0.02f, 0.2f}};
+        float ax, az, c;      // stored height a_x x + a_z z + c
+        float px, py, pz, sc; // placed at (px, py, pz), scaled by sc across and sc / 4 upwards
+    } cases[] = {{"flat", 0, 0, 0.5f, 0, 0, 0, 1},
+                 {"sloped", 0.01f, 0.02f, 0.2f, 0, 0, 0, 1},
+                 {"placed and scaled", 0, 0, 0.5f, -20, 1, 30, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Terrain* t = Terrain::CreateTerrain(16);
         for (int x = 0; x <= 16; ++x)
             for (int z = 0; z <= 16; ++z)
                 t->ModifyTerrain(x, z, c.ax * x + c.az * z + c.c);
+        t->PositionEntity(c.px, c.py, c.pz);
+        t->ScaleEntity(c.sc, c.sc / 4, c.sc);
         t->EntityPickMode(2);
         int misses = 0;
         for (int i = 0; i <= 32; ++i) {
             for (int j = 0; j <= 32; ++j) {
-                const float x = i * 0.5f, z = j * 0.5f, y = 30 * (c.ax * x + c.az * z + c.c);
+                const float x = i * 0.5f, z = j * 0.5f;
+                Entity::TFormPoint(x, 30 * (c.ax * x + c.az * z + c.c), -z, t, nullptr);
+                const float wx = Entity::TFormedX(), wy = Entity::TFormedY(), wz = Entity::TFormedZ();
                 for (float above : {2.0f, 25.0f}) {
-                    const bool hit = Pick::LinePick(x, y + above, -z, 0, -2 * above, 0, 0) == t;
-                    if (!hit) {
+                    if (Pick::LinePick(wx, wy + above, wz, 0, -2 * above, 0, 0) != t) {
                         ++misses;
                         continue;
                     }
                     // Points the split makes between grid points take the height of the grid point below
                     // them, so only grid points are sure to lie on the plane of a slope.
                     if (c.ax == 0 || (i % 2 == 0 && j % 2 == 0)) {
-                        EXPECT_NEAR(Pick::picked_y, y, 1e-3f) << x << ", " << z;
+                        EXPECT_NEAR(Pick::picked_y, wy, 1e-3f) << x << ", " << z;
                     }
                 }
             }
