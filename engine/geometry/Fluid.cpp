@@ -168,9 +168,10 @@ float Fluid::BlobFieldFunction(float x, float y, float z) {
 
 float FieldArray::Sample(float x, float y, float z) const {
     if (!grid) return 0;
-    float gx = x, gy = y, gz = -z;
+    // The transform takes and gives points in the API's axes (it turns z about on its own), so the grid
+    // coordinates are the point's fluid-local coordinates.
+    float gx = x, gy = y, gz = z;
     mat.TransformVec(gx, gy, gz, 1);
-    gz = -gz;
     // The field is 0 outside the grid: only cells with all eight samples answer, and a point short of sample 0
     // is in none of them (taking cell 0 there would stretch it past its end). The comparisons also turn away
     // NaN before any conversion.

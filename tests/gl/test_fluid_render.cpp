@@ -6,6 +6,10 @@
 #include "engine/geometry/Surface.h"
 #include "platform/GL.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace {
 
 /// The camera at the origin looking along +z, a white directional light shining the same way, and a fluid
@@ -61,6 +65,29 @@ TEST_F(FluidGL, DrawingLeavesDepthWritesAndGenerationOff) {
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_mask);
     EXPECT_EQ(depth_mask, GL_TRUE);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+}
+
+TEST_F(FluidGL, AFieldArraysSurfaceStaysInsideItsGrid) {
+    // 1 at the centre of a 3 x 3 x 3 grid whose corner sits at (-1, -1, 4): the surface at 0.5 closes round
+    // the centre, half a unit from it along each axis, and no part of it lies outside the grid.
+    auto grid = std::make_shared<std::vector<float>>(27, 0.0f);
+    (*grid)[13] = 1;
+    fluid->FluidArray(grid, 3, 3, 3);
+    fluid->PositionEntity(-1, -1, 4);
+    Global::RenderWorld();
+    const Surface* s = fluid->surf_list.front();
+    ASSERT_GT(s->no_verts, 0);
+    int outside = 0;
+    float lo = 1e9f, hi = -1e9f;
+    for (int v = 0; v < s->no_verts; ++v) {
+        const float x = s->vert_coords[3 * v], y = s->vert_coords[3 * v + 1], z = -s->vert_coords[3 * v + 2];
+        outside += x < -1 || x > 1 || y < -1 || y > 1 || z < 4 || z > 6;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    EXPECT_EQ(outside, 0) << "of " << s->no_verts;
+    EXPECT_NEAR(lo, -0.5f, 0.1f);
+    EXPECT_NEAR(hi, 0.5f, 0.1f);
 }
 
 } // namespace

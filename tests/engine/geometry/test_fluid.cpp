@@ -235,6 +235,32 @@ TEST_F(FluidTest, FieldArrayAnswersOnlyInsideItsGrid) {
     EXPECT_EQ(Fluid::ArrayFieldFunction(11, 1, 1), 0);
 }
 
+TEST_F(FluidTest, FieldArraySamplesSitAtTheFluidsLocalPoints) {
+    // Sample (i, j, k) sits at the fluid's local point (i, j, k) however the fluid is placed and turned: a grid
+    // holding i + 3 j + 9 k interpolates to x + 3 y + 9 z of the local point.
+    Fluid* f = Fluid::CreateFluid();
+    auto grid = std::make_shared<std::vector<float>>(27);
+    for (int i = 0; i < 27; ++i)
+        (*grid)[i] = static_cast<float>(i);
+    Fluid::field_source = f->FluidArray(grid, 3, 3, 3);
+    struct Place {
+        float x, y, z, pitch, yaw;
+    } places[] = {{0, 0, 4, 0, 0}, {10, -2, -7, 0, 90}, {3, 1, 2, 30, -40}};
+    const float locals[][3] = {{1, 1, 1}, {0.5f, 1.25f, 1.5f}, {1.2f, 0.3f, 0.7f}, {0.1f, 1.9f, 0.2f}};
+    for (const Place& p : places) {
+        f->PositionEntity(p.x, p.y, p.z);
+        f->RotateEntity(p.pitch, p.yaw, 0);
+        f->MQ_GetInvMatrix(Fluid::field_source->mat);
+        for (const auto& l : locals) {
+            SCOPED_TRACE(testing::Message() << p.x << ", " << p.y << ", " << p.z << " turned " << p.yaw << ": " << l[0]
+                                            << ", " << l[1] << ", " << l[2]);
+            Entity::TFormPoint(l[0], l[1], l[2], f, nullptr);
+            EXPECT_NEAR(Fluid::ArrayFieldFunction(Entity::TFormedX(), Entity::TFormedY(), Entity::TFormedZ()),
+                        l[0] + 3 * l[1] + 9 * l[2], 1e-3f);
+        }
+    }
+}
+
 TEST_F(FluidTest, FieldArrayMakesNoSurfaceBeforeItsFirstSamples) {
     // 1 at the centre of a 3 x 3 x 3 grid and 0 elsewhere: the field is 0 beside the grid's first samples on
     // every side, and inside it falls linearly from the centre.
