@@ -67,7 +67,8 @@ public:
 
     /// A flat terrain of grid size n under parent; null (with a log line) outside 1 to kMaxTerrainSize.
     static Terrain* CreateTerrain(int n, Entity* parent = nullptr);
-    /// A terrain from a grey-scale heightmap; a file that does not decode gives a flat terrain of size 128.
+    /// A terrain from a grey-scale heightmap whose width is the grid size; a file that does not decode, or a
+    /// picture wider than kMaxTerrainSize, gives a flat terrain of size 128 and a log line.
     static Terrain* LoadTerrain(const std::string& file, Entity* parent = nullptr);
     /// Stores h at grid point (x, z); points outside the grid are ignored with a log line.
     void ModifyTerrain(int x, int z, float h);
