@@ -7,6 +7,8 @@
 #include "platform/DebugLog.h"
 #include "support/EngineFixture.h"
 
+#include <stb/stb_image.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         platform::SetDebugLogSink([](const std::string&) {});
         return "/tmp/fuzz_heightmap_" + std::to_string(getpid()) + ".img";
     }();
+    // Pictures wider than this are loaded and refused by the unit tests; here they would only spend the run's
+    // time on trigonometry for millions of grid points.
+    int w = 0, h = 0, comp = 0;
+    if (stbi_info_from_memory(data, int(size), &w, &h, &comp) && w > 1024) return 0;
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
