@@ -119,7 +119,7 @@ XBlock* Parse(XTree& tree, const BraceMatches& braces, std::string_view text, XB
         const bool material_list = cur->type == "meshmateriallist";
         const size_t f = frame_or_mesh || material_list ? FirstLetter(body) : std::string_view::npos;
         // A frame or mesh keeps only the data before its nested blocks.
-        cur->content = std::string(frame_or_mesh ? body.substr(0, f) : body);
+        cur->content = frame_or_mesh ? body.substr(0, f) : body;
         if (frame_or_mesh || material_list) {
             if (f != std::string_view::npos) {
                 if (depth < kMaxNesting) {
@@ -165,9 +165,9 @@ bool XSpendWork(size_t units) {
 }
 
 XBlock* XTree::NewBlock() {
-    blocks_.push_back(std::make_unique<XBlock>());
-    blocks_.back()->order = blocks_.size() - 1;
-    return blocks_.back().get();
+    blocks_.emplace_back();
+    blocks_.back().order = blocks_.size() - 1;
+    return &blocks_.back();
 }
 
 XBlock* ParseXBlocks(XTree& tree, std::string_view text, XBlock* parent) {
@@ -193,41 +193,38 @@ std::vector<XBlock*> FindXBlocks(XBlock* start, const std::string& keyword) {
     return found;
 }
 
-std::string PreprocessXText(std::string_view body) {
-    // One pass: control codes go, and so does every run of spaces that touches a brace on either side.
-    std::string s(body.size(), '\0');
-    char* out = s.data();
+namespace {
+
+// One pass: control codes go, and so does every run of spaces that touches a brace on either side. out may be
+// body itself: it never passes the byte being read.
+char* Preprocess(const char* p, const char* const end, char* out) {
     char* const start = out;
-    const char* p = body.data();
-    const char* const end = p + body.size();
     while (p < end) {
-        const char c = *p;
-        if (static_cast<unsigned char>(c) > 32) {
-            *out++ = c;
-            ++p;
-        } else if (c != ' ') {
-            ++p;
-        } else {
-            const char* q = p;
-            // The run ends at the next byte that is neither a space nor a control code (deleted either way).
-            size_t spaces = 0;
-            for (; q < end && static_cast<unsigned char>(*q) <= 32; ++q)
-                spaces += *q == ' ';
-            const bool brace_before = out > start && (out[-1] == '{' || out[-1] == '}');
-            const bool brace_after = q < end && (*q == '{' || *q == '}');
-            if (!brace_before && !brace_after) out = std::fill_n(out, spaces, ' ');
-            p = q;
+        const char c = *p++;
+        *out = c;
+        out += static_cast<unsigned char>(c) >= 32;
+        if (c == '{' || c == '}') {
+            // The spaces just kept before the brace are the run touching it (its control codes are gone
+            // already), and the run after it goes too.
+            char* brace = out - 1;
+            while (brace > start && brace[-1] == ' ')
+                --brace;
+            *brace = c;
+            out = brace + 1;
+            while (p < end && static_cast<unsigned char>(*p) <= 32)
+                ++p;
         }
     }
-    s.resize(static_cast<size_t>(out - start));
-    return s;
+    return out;
 }
 
-Mesh* LoadXBytes(const std::string& bytes, const std::string&, Entity* parent) {
-    if (bytes.size() < 16 || bytes.compare(0, 4, "xof ") != 0 || bytes.compare(4, 4, "0302") != 0 ||
-        bytes.compare(8, 4, "txt ") != 0)
-        return Mesh::CreateCube(nullptr);
-    Mesh* mesh = Mesh::CreateMesh(parent);
+bool GoodHeader(const std::string& bytes) {
+    return bytes.size() >= 16 && bytes.compare(0, 4, "xof ") == 0 && bytes.compare(4, 4, "0302") == 0 &&
+           bytes.compare(8, 4, "txt ") == 0;
+}
+
+/// Reads the body of bytes (its header checked) into mesh. The body is preprocessed in place.
+void LoadXBody(std::string& bytes, Mesh* mesh) {
     size_t pos = 16;
     while (pos < bytes.size()) {
         const unsigned char c = static_cast<unsigned char>(bytes[pos]);
@@ -246,12 +243,34 @@ Mesh* LoadXBytes(const std::string& bytes, const std::string&, Entity* parent) {
             // Room for every byte to be looked at many times over, but not for quadratic growth.
             constexpr size_t kWorkPerByte = 32;
             XSetWorkBudget(kWorkPerByte * bytes.size() + (size_t{1} << 24));
-            const std::string text = PreprocessXText(std::string_view(bytes).substr(pos));
-            BuildXMesh(ParseXBlocks(tree, text, nullptr), mesh);
+            char* const body = bytes.data() + pos;
+            const size_t size = PreprocessXTextInPlace(body, bytes.size() - pos);
+            // Numbers read at the end of the text stop there.
+            body[size] = '\0';
+            BuildXMesh(ParseXBlocks(tree, std::string_view(body, size), nullptr), mesh);
             XSetWorkBudget(SIZE_MAX);
             break;
         }
     }
+}
+
+} // namespace
+
+std::string PreprocessXText(std::string_view body) {
+    std::string s(body);
+    s.resize(PreprocessXTextInPlace(s.data(), s.size()));
+    return s;
+}
+
+size_t PreprocessXTextInPlace(char* body, size_t size) {
+    return static_cast<size_t>(Preprocess(body, body + size, body) - body);
+}
+
+Mesh* LoadXBytes(const std::string& bytes, const std::string&, Entity* parent) {
+    if (!GoodHeader(bytes)) return Mesh::CreateCube(nullptr);
+    Mesh* mesh = Mesh::CreateMesh(parent);
+    std::string text = bytes;
+    LoadXBody(text, mesh);
     return mesh;
 }
 
@@ -259,5 +278,9 @@ Mesh* LoadXFile(const std::string& path, Entity* parent) {
     std::string file_path = path;
     ModelFile file;
     if (!file.Read(file_path)) return nullptr;
-    return LoadXBytes(file.Bytes(), file_path, parent);
+    if (!GoodHeader(file.Bytes())) return Mesh::CreateCube(nullptr);
+    Mesh* mesh = Mesh::CreateMesh(parent);
+    // The shared read buffer is the text's only copy.
+    LoadXBody(file.Bytes(), mesh);
+    return mesh;
 }

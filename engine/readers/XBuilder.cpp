@@ -85,21 +85,22 @@ float ClampFloat(double v) {
     if (!(v == v)) return 0;
     return static_cast<float>(std::clamp(v, -3.4e38, 3.4e38));
 }
-int ToInt(const std::string& s) {
-    return ClampInt(ReadLong(s.c_str()));
+// s is a block's content or a copy: the byte after it ends any number.
+int ToInt(std::string_view s) {
+    return ClampInt(ReadLong(s.data()));
 }
 float ToFloat(const std::string& s) {
     return ClampFloat(ReadDouble(s.c_str()));
 }
 
 /// Text up to the first occurrence of mark (all of it when there is none).
-std::string Before(const std::string& s, const std::string& mark) {
+std::string_view Before(std::string_view s, std::string_view mark) {
     return s.substr(0, s.find(mark));
 }
-/// Text after the first occurrence of mark (none when there is none).
-std::string After(const std::string& s, const std::string& mark) {
+/// Text after the first occurrence of mark (none, at the end of s, when there is none).
+std::string_view After(std::string_view s, std::string_view mark) {
     const size_t at = s.find(mark);
-    return at == std::string::npos ? std::string() : s.substr(at + mark.size());
+    return at == std::string_view::npos ? s.substr(s.size()) : s.substr(at + mark.size());
 }
 
 /// A count read from a list, cut to the entries the list really holds.
@@ -112,7 +113,7 @@ int Bounded(int count, size_t available) {
 /// (they are taken out before it is read). to is a ';' or the end of the text, so no number runs past it.
 class NumberFields {
 public:
-    NumberFields(const std::string& text, size_t from, size_t to)
+    NumberFields(std::string_view text, size_t from, size_t to)
         : p_(text.data() + from), end_(text.data() + to),
           count_(static_cast<size_t>(std::count(p_, end_, ';')) + 1) {}
     size_t Count() const { return count_; }
@@ -153,9 +154,9 @@ private:
 };
 
 /// Position of the first ";;" in s at or after from, or the end of s when there is none.
-size_t ListEnd(const std::string& s, size_t from) {
+size_t ListEnd(std::string_view s, size_t from) {
     const size_t at = s.find(";;", from);
-    return at == std::string::npos ? s.size() : at;
+    return at == std::string_view::npos ? s.size() : at;
 }
 
 /// What one build keeps across its mesh blocks.
@@ -189,9 +190,16 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
             cost += b->content.size();
     if (!XSpendWork(cost)) return;
     Surface* s = mesh->CreateSurface();
-    // Spaces play no part in the numbers.
+    // Spaces play no part in the numbers. The copy goes once the faces are read.
     std::string d(k->content.size(), '\0');
-    d.resize(static_cast<size_t>(std::remove_copy(k->content.begin(), k->content.end(), d.begin(), ' ') - d.begin()));
+    {
+        char* out = d.data();
+        for (const char c : k->content) {
+            *out = c;
+            out += c != ' ';
+        }
+        d.resize(static_cast<size_t>(out - d.data()));
+    }
 
     // Vertices: the count, ';', then x;y;z; triples up to ";;".
     size_t at = d.find(';');
@@ -274,15 +282,16 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
         if (s->no_tris) s->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS;
         if (bad_index) PrintMessage("LoadXFile: a face names a vertex past the mesh's vertices; it is left out");
     }
+    std::string().swap(d);
 
     if (normals.empty()) {
         // Smoothing spans every surface built so far; those before this one are smoothed again at the end.
         build.smooth_before = mesh->surf_list.size() - 1;
         if (XSpendWork(static_cast<size_t>(s->no_verts) + 1)) s->UpdateNormals();
     } else {
-        const std::string& c = normals[0]->content;
+        const std::string_view c = normals[0]->content;
         const size_t semi = c.find(';');
-        if (semi != std::string::npos) {
+        if (semi != std::string_view::npos) {
             NumberFields fields(c, semi + 1, ListEnd(c, semi + 1));
             const int n = std::min(Bounded(ToInt(c), fields.Count() / 3), s->no_verts);
             float* out = s->vert_norm.data();
@@ -295,9 +304,9 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
         }
     }
     if (!uvs.empty()) {
-        const std::string& c = uvs[0]->content;
+        const std::string_view c = uvs[0]->content;
         const size_t semi = c.find(';');
-        if (semi != std::string::npos) {
+        if (semi != std::string_view::npos) {
             NumberFields fields(c, semi + 1, ListEnd(c, semi + 1));
             const int n = std::min(Bounded(ToInt(c), fields.Count() / 2), s->no_verts);
             float* out = s->vert_tex_coords0.data();
@@ -310,20 +319,23 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
     }
 
     if (lists.empty()) return;
-    std::string c = lists[0]->content;
+    std::string_view c = lists[0]->content;
     const int nm = std::max(0, ToInt(c));
     c = After(c, ";");
     const int ni = ToInt(c);
     c = After(c, ";");
     // The material numbers are the ','-separated fields of the rest; only the first entries are read.
     const int entries = std::min(Bounded(ni, static_cast<size_t>(std::count(c.begin(), c.end(), ',')) + 1), s->no_tris);
-    const size_t refs_at = c.find(";;");
-    const std::string refs = refs_at == std::string::npos ? std::string() : c.substr(std::min(refs_at + 3, c.size()));
     std::vector<std::string> local_names;
     const std::vector<Brush*> local = ReadXMaterials(FindXBlocks(k, "material"), local_names);
-    std::string ref_text = refs;
-    ref_text.erase(std::remove(ref_text.begin(), ref_text.end(), '{'), ref_text.end());
-    const std::vector<std::string> ref_names = SplitString(ref_text, '}');
+    // Reference names are read only where no material of the mesh's own is.
+    std::vector<std::string> ref_names;
+    const size_t refs_at = c.find(";;");
+    if (local.empty() && refs_at != std::string_view::npos) {
+        std::string ref_text(c.substr(std::min(refs_at + 3, c.size())));
+        ref_text.erase(std::remove(ref_text.begin(), ref_text.end(), '{'), ref_text.end());
+        ref_names = SplitString(ref_text, '}');
+    }
 
     // Every material gets a surface, used or not; a count past any real model's is cut so a hostile file
     // cannot ask for millions of empty surfaces.
@@ -334,13 +346,14 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
     std::vector<int> first(static_cast<size_t>(materials) + 1, 0);
     std::vector<int> face_material(static_cast<size_t>(entries));
     {
-        const char* q = c.c_str();
+        const char* q = c.data();
+        const char* const c_end = c.data() + c.size();
         for (int t = 0; t < entries; ++t) {
             face_material[t] = ClampInt(ReadLong(q));
             if (face_material[t] >= 0 && face_material[t] < materials) ++first[face_material[t] + 1];
-            const char* comma = std::strchr(q, ',');
+            const void* comma = std::memchr(q, ',', static_cast<size_t>(c_end - q));
             if (!comma) break; // the last field
-            q = comma + 1;
+            q = static_cast<const char*>(comma) + 1;
         }
     }
     for (int mat = 0; mat < materials; ++mat)
@@ -427,7 +440,7 @@ std::vector<Brush*> ReadXMaterials(const std::vector<XBlock*>& materials, std::v
     for (XBlock* b : materials) {
         if (!XSpendWork(b->content.size() + 1)) break;
         names.push_back(b->name);
-        const std::vector<std::string> fields = SplitString(Before(b->content, ";;"), ';');
+        const std::vector<std::string> fields = SplitString(std::string(Before(b->content, ";;")), ';');
         float colour[4] = {};
         for (size_t i = 0; i < 4 && i < fields.size(); ++i) {
             std::istringstream in(fields[i]);
@@ -437,10 +450,10 @@ std::vector<Brush*> ReadXMaterials(const std::vector<XBlock*>& materials, std::v
         Brush* brush = Brush::CreateBrush(colour[0] * 255, colour[1] * 255, colour[2] * 255);
         brush->BrushAlpha(colour[3]);
         const size_t quote = b->content.find('"');
-        if (quote != std::string::npos) {
+        if (quote != std::string_view::npos) {
             const size_t end = b->content.find('"', quote + 1);
-            const std::string file =
-                b->content.substr(quote + 1, end == std::string::npos ? std::string::npos : end - quote - 1);
+            const std::string file(
+                b->content.substr(quote + 1, end == std::string_view::npos ? std::string_view::npos : end - quote - 1));
             if (Texture* tex = Texture::LoadTexture(file, 0)) brush->BrushTexture(tex, 0, 0);
         }
         brushes.push_back(brush);
@@ -464,7 +477,7 @@ void BuildXMesh(XBlock* root, Mesh* mesh) {
         float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         for (size_t k = 0; k < meshes.size(); ++k) {
             if (k < matrices.size() && XSpendWork(matrices[k]->content.size())) {
-                const std::vector<std::string> fields = SplitString(matrices[k]->content, ',');
+                const std::vector<std::string> fields = SplitString(std::string(matrices[k]->content), ',');
                 for (size_t i = 0; i < 16; ++i)
                     m[i] = i < fields.size() ? ToFloat(fields[i]) : (i % 5 == 0 ? 1.0f : 0.0f);
             }

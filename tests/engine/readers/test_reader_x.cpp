@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <list>
 
 namespace {
 
@@ -28,7 +29,11 @@ protected:
         return LoadXFile("model.x", parent);
     }
     XTree tree;
-    XBlock* Parse(const std::string& body) { return ParseXBlocks(tree, PreprocessXText(body), nullptr); }
+    std::list<std::string> texts; // the blocks' data are views into these
+    XBlock* Parse(const std::string& body) {
+        texts.push_back(PreprocessXText(body));
+        return ParseXBlocks(tree, texts.back(), nullptr);
+    }
 };
 
 TEST_F(ReaderXTest, WrongHeaderGivesACubeUnderTheRoot) {
