@@ -11,6 +11,9 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -36,10 +39,37 @@ std::string_view Trim(std::string_view s) {
 }
 
 size_t FirstLetter(std::string_view s) {
-    for (size_t i = 0; i < s.size(); ++i)
+    size_t i = 0;
+#ifdef __SSE2__
+    // A byte is a letter when, with bit 5 set, it lies in 'a' to 'z'.
+    for (; i + 16 <= s.size(); i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        const __m128i t = _mm_sub_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+        const int letters = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(25)), t));
+        if (letters) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(letters)));
+    }
+#endif
+    for (; i < s.size(); ++i)
         if (Letter(s[i])) return i;
     return std::string_view::npos;
 }
+
+#ifdef __SSE2__
+/// Writes the 16 bytes at the start of chunk to out without those whose bit is set in drop; returns the new end.
+/// chunk holds 32 readable bytes. Up to 31 bytes from out may be written, so out must not be within 15 bytes
+/// below unread input.
+inline char* CompactChunk(const char* chunk, unsigned drop, char* out) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk)));
+    const int kept = 16 - __builtin_popcount(drop);
+    // The bytes after each dropped one move back over it; later stores overwrite what earlier ones put past.
+    for (int k = 0; drop; ++k, drop &= drop - 1) {
+        const int i = __builtin_ctz(drop);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i - k),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + i + 1)));
+    }
+    return out + kept;
+}
+#endif
 
 /// The matching closing brace of every opening brace of one text, found in one pass, so that nested blocks do
 /// not scan their bodies again at every level.
@@ -164,6 +194,51 @@ bool XSpendWork(size_t units) {
     return false;
 }
 
+size_t XFindPair(std::string_view s, size_t from, char c) {
+    const char* const p = s.data();
+    size_t i = from;
+#ifdef __SSE2__
+    const __m128i cs = _mm_set1_epi8(c);
+    for (; i + 17 <= s.size(); i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        const unsigned pairs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, cs)) &
+                                                     _mm_movemask_epi8(_mm_cmpeq_epi8(b, cs)));
+        if (pairs) return i + static_cast<size_t>(__builtin_ctz(pairs));
+    }
+#endif
+    for (; i + 1 < s.size(); ++i)
+        if (p[i] == c && p[i + 1] == c) return i;
+    return s.size();
+}
+
+size_t XCopyWithout(std::string_view s, char c, char* out) {
+    char* const start = out;
+    const char* p = s.data();
+    const char* const end = p + s.size();
+#ifdef __SSE2__
+    const __m128i cs = _mm_set1_epi8(c);
+    // Stops 32 bytes short of the end, so no chunk's stores pass the end of out's room.
+    for (; end - p >= 32; p += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned drop = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, cs)));
+        if (!drop) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x);
+            out += 16;
+            continue;
+        }
+        alignas(16) char bytes[32] = {};
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes), x);
+        out = CompactChunk(bytes, drop, out);
+    }
+#endif
+    for (; p < end; ++p) {
+        *out = *p;
+        out += *p != c;
+    }
+    return static_cast<size_t>(out - start);
+}
+
 XBlock* XTree::NewBlock() {
     blocks_.emplace_back();
     blocks_.back().order = blocks_.size() - 1;
@@ -199,20 +274,52 @@ namespace {
 // body itself: it never passes the byte being read.
 char* Preprocess(const char* p, const char* const end, char* out) {
     char* const start = out;
-    while (p < end) {
-        const char c = *p++;
-        *out = c;
-        out += static_cast<unsigned char>(c) >= 32;
-        if (c == '{' || c == '}') {
-            // The spaces just kept before the brace are the run touching it (its control codes are gone
-            // already), and the run after it goes too.
-            char* brace = out - 1;
-            while (brace > start && brace[-1] == ' ')
-                --brace;
-            *brace = c;
-            out = brace + 1;
-            while (p < end && static_cast<unsigned char>(*p) <= 32)
-                ++p;
+    for (;;) {
+#ifdef __SSE2__
+        // Sixteen bytes at a time while no brace comes.
+        while (end - p >= 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i braces = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}')));
+            if (_mm_movemask_epi8(braces)) break;
+            const unsigned keep =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8(32)), x)));
+            if (keep == 0xffff) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x);
+                out += 16;
+            } else if (p - out >= 16) {
+                alignas(16) char bytes[32] = {};
+                _mm_store_si128(reinterpret_cast<__m128i*>(bytes), x);
+                out = CompactChunk(bytes, ~keep & 0xffff, out);
+            } else {
+                alignas(16) char bytes[16];
+                _mm_store_si128(reinterpret_cast<__m128i*>(bytes), x);
+                for (int i = 0; i < 16; ++i) {
+                    *out = bytes[i];
+                    out += (keep >> i) & 1;
+                }
+            }
+            p += 16;
+        }
+        const char* const stop = end - p > 16 ? p + 16 : end;
+#else
+        const char* const stop = end;
+#endif
+        if (p >= end) break;
+        while (p < stop) {
+            const char c = *p++;
+            *out = c;
+            out += static_cast<unsigned char>(c) >= 32;
+            if (c == '{' || c == '}') {
+                // The spaces just kept before the brace are the run touching it (its control codes are gone
+                // already), and the run after it goes too.
+                char* brace = out - 1;
+                while (brace > start && brace[-1] == ' ')
+                    --brace;
+                *brace = c;
+                out = brace + 1;
+                while (p < end && static_cast<unsigned char>(*p) <= 32)
+                    ++p;
+            }
         }
     }
     return out;

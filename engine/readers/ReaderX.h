@@ -49,3 +49,7 @@ bool XSpendWork(size_t units);
 std::string PreprocessXText(std::string_view body);
 /// The same in place: the body's first bytes become the preprocessed text, whose length is returned.
 size_t PreprocessXTextInPlace(char* body, size_t size);
+/// Position of the first two bytes c in a row at or after from, or the size of s when there are none.
+size_t XFindPair(std::string_view s, size_t from, char c);
+/// Copies s to out without its bytes c (out has room for all of s); returns the length copied.
+size_t XCopyWithout(std::string_view s, char c, char* out);

@@ -155,8 +155,7 @@ private:
 
 /// Position of the first ";;" in s at or after from, or the end of s when there is none.
 size_t ListEnd(std::string_view s, size_t from) {
-    const size_t at = s.find(";;", from);
-    return at == std::string_view::npos ? s.size() : at;
+    return XFindPair(s, from, ';');
 }
 
 /// What one build keeps across its mesh blocks.
@@ -192,14 +191,7 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
     Surface* s = mesh->CreateSurface();
     // Spaces play no part in the numbers. The copy goes once the faces are read.
     std::string d(k->content.size(), '\0');
-    {
-        char* out = d.data();
-        for (const char c : k->content) {
-            *out = c;
-            out += c != ' ';
-        }
-        d.resize(static_cast<size_t>(out - d.data()));
-    }
+    d.resize(XCopyWithout(k->content, ' ', d.data()));
 
     // Vertices: the count, ';', then x;y;z; triples up to ";;".
     size_t at = d.find(';');
@@ -246,8 +238,9 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
         };
         for (int f = 0; f < faces; ++f) {
             // The index count is not read: the indexes listed decide.
-            const char* semi = static_cast<const char*>(std::memchr(p, ';', static_cast<size_t>(end - p)));
-            p = past_separator(semi ? semi : end);
+            while (p < end && *p != ';')
+                ++p;
+            p = past_separator(p);
             // The indexes: ','-separated pieces up to the next ';', each read as strtol reads it.
             int i[4] = {};
             int pieces = 0;
@@ -389,6 +382,7 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
                 const size_t faces = std::min<size_t>(first[mat + 1] - i, (SURFACE_MAX_VERTS - to) / 3);
                 GrowVertices(t, 3 * faces);
                 t->no_verts = static_cast<int>(to);
+                t->tris.reserve(t->tris.size() + 3 * faces);
             }
             for (int j = 0; j < 3; ++j) {
                 const size_t v = s->tris[3 * static_cast<size_t>(tri) + 2 - j], w = to + j;
