@@ -60,14 +60,14 @@ size_t FirstLetter(std::string_view s) {
 /// below unread input.
 inline char* CompactChunk(const char* chunk, unsigned drop, char* out) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk)));
-    const int kept = 16 - __builtin_popcount(drop);
     // The bytes after each dropped one move back over it; later stores overwrite what earlier ones put past.
-    for (int k = 0; drop; ++k, drop &= drop - 1) {
+    int k = 0;
+    for (; drop; ++k, drop &= drop - 1) {
         const int i = __builtin_ctz(drop);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i - k),
                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + i + 1)));
     }
-    return out + kept;
+    return out + 16 - k;
 }
 #endif
 
@@ -237,6 +237,26 @@ size_t XCopyWithout(std::string_view s, char c, char* out) {
         out += *p != c;
     }
     return static_cast<size_t>(out - start);
+}
+
+size_t XCount(std::string_view s, char c) {
+    size_t n = 0, i = 0;
+#ifdef __SSE2__
+    const __m128i cs = _mm_set1_epi8(c);
+    // Up to 255 chunks summed per byte lane before the lanes are added up.
+    while (i + 16 <= s.size()) {
+        __m128i sums = _mm_setzero_si128();
+        for (int k = 0; k < 255 && i + 16 <= s.size(); ++k, i += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+            sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(x, cs));
+        }
+        const __m128i wide = _mm_sad_epu8(sums, _mm_setzero_si128());
+        n += static_cast<size_t>(_mm_cvtsi128_si32(wide)) + static_cast<size_t>(_mm_extract_epi16(wide, 4));
+    }
+#endif
+    for (; i < s.size(); ++i)
+        n += s[i] == c;
+    return n;
 }
 
 XBlock* XTree::NewBlock() {

@@ -53,3 +53,5 @@ size_t PreprocessXTextInPlace(char* body, size_t size);
 size_t XFindPair(std::string_view s, size_t from, char c);
 /// Copies s to out without its bytes c (out has room for all of s); returns the length copied.
 size_t XCopyWithout(std::string_view s, char c, char* out);
+/// How many bytes c s holds.
+size_t XCount(std::string_view s, char c);

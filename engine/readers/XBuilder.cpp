@@ -115,7 +115,7 @@ class NumberFields {
 public:
     NumberFields(std::string_view text, size_t from, size_t to)
         : p_(text.data() + from), end_(text.data() + to),
-          count_(static_cast<size_t>(std::count(p_, end_, ';')) + 1) {}
+          count_(XCount(std::string_view(p_, static_cast<size_t>(end_ - p_)), ';') + 1) {}
     size_t Count() const { return count_; }
     float NextFloat() {
         // Most fields are one number ended by the separator.
@@ -225,7 +225,7 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
         const size_t fend = ListEnd(d, f0);
         const char* p = d.data() + f0;
         const char* end = d.data() + fend;
-        const int faces = Bounded(nf, static_cast<size_t>(std::count(p, end, ';') + 1) / 2);
+        const int faces = Bounded(nf, (XCount(std::string_view(p, static_cast<size_t>(end - p)), ';') + 1) / 2);
         std::vector<unsigned short>& tris = s->tris;
         tris.reserve(tris.size() + 3 * static_cast<size_t>(faces));
         bool bad_index = false;
@@ -265,11 +265,14 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
                 continue;
             }
             // Stored corners are reversed.
-            tris.insert(tris.end(), {static_cast<unsigned short>(i[2]), static_cast<unsigned short>(i[1]),
-                                     static_cast<unsigned short>(i[0])});
-            if (pieces == 4)
-                tris.insert(tris.end(), {static_cast<unsigned short>(i[0]), static_cast<unsigned short>(i[3]),
-                                         static_cast<unsigned short>(i[2])});
+            tris.push_back(static_cast<unsigned short>(i[2]));
+            tris.push_back(static_cast<unsigned short>(i[1]));
+            tris.push_back(static_cast<unsigned short>(i[0]));
+            if (pieces == 4) {
+                tris.push_back(static_cast<unsigned short>(i[0]));
+                tris.push_back(static_cast<unsigned short>(i[3]));
+                tris.push_back(static_cast<unsigned short>(i[2]));
+            }
         }
         s->no_tris = static_cast<int>(tris.size() / 3);
         if (s->no_tris) s->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS;
@@ -318,7 +321,7 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
     const int ni = ToInt(c);
     c = After(c, ";");
     // The material numbers are the ','-separated fields of the rest; only the first entries are read.
-    const int entries = std::min(Bounded(ni, static_cast<size_t>(std::count(c.begin(), c.end(), ',')) + 1), s->no_tris);
+    const int entries = std::min(Bounded(ni, XCount(c, ',') + 1), s->no_tris);
     std::vector<std::string> local_names;
     const std::vector<Brush*> local = ReadXMaterials(FindXBlocks(k, "material"), local_names);
     // Reference names are read only where no material of the mesh's own is.
@@ -391,8 +394,11 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
                 std::memcpy(&t->vert_tex_coords0[2 * w], &s->vert_tex_coords0[2 * v], 2 * sizeof(float));
             }
             t->no_verts += 3;
-            t->tris.insert(t->tris.end(), {static_cast<unsigned short>(to + 2), static_cast<unsigned short>(to + 1),
-                                           static_cast<unsigned short>(to)});
+            t->tris.resize(t->tris.size() + 3);
+            unsigned short* corners = t->tris.data() + t->tris.size() - 3;
+            corners[0] = static_cast<unsigned short>(to + 2);
+            corners[1] = static_cast<unsigned short>(to + 1);
+            corners[2] = static_cast<unsigned short>(to);
             ++t->no_tris;
             t->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS;
             moved[static_cast<size_t>(tri)] = 1;
