@@ -27,9 +27,33 @@ bool AsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// How many decimal digits start at q (at most 8, read in one load: 8 bytes there must be readable), and their
+// value in value.
+int Digits8(const char* q, uint64_t& value) {
+    uint64_t w;
+    std::memcpy(&w, q, 8);
+    const uint64_t x = w ^ 0x3030303030303030; // a digit byte becomes its value, any other byte 10 or more
+    // A byte's high bit is set when it is 10 or more. Carries only reach bytes after such a byte, which are not
+    // counted anyway.
+    const uint64_t over = ((x + 0x7676767676767676) | x) & 0x8080808080808080;
+    const int n = over ? __builtin_ctzll(over) / 8 : 8;
+    if (n == 0) {
+        value = 0;
+        return 0;
+    }
+    // The digits move to the high bytes so that zeros lead, then pairs, fours and eights are joined.
+    uint64_t v = x << (8 * (8 - n));
+    v = (v * 10 + (v >> 8)) & 0x00ff00ff00ff00ff;
+    v = (v * 100 + (v >> 16)) & 0x0000ffff0000ffff;
+    v = (v * 10000 + (v >> 32)) & 0xffffffff;
+    value = v;
+    return n;
+}
+
 // strtod at p, sped up for the plain decimals models are written in (at most 19 digits, no exponent): the
-// digits make an exact integer and the power of ten is exact, so one division rounds as strtod does.
-double ReadDouble(const char* p, const char** stop = nullptr) {
+// digits make an exact integer and the power of ten is exact, so one division rounds as strtod does. Bytes up
+// to limit may be read ahead, eight at a time.
+double ReadDouble(const char* p, const char** stop = nullptr, const char* limit = nullptr) {
     static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* q = p;
@@ -39,11 +63,36 @@ double ReadDouble(const char* p, const char** stop = nullptr) {
     if (*q == '-' || *q == '+') ++q;
     uint64_t m = 0;
     int digits = 0, fraction = 0;
-    for (; Digit(*q); ++q, ++digits)
-        m = m * 10 + static_cast<uint64_t>(*q - '0');
-    if (*q == '.')
-        for (++q; Digit(*q); ++q, ++digits, ++fraction)
+    uint64_t whole = 0, part = 0;
+    int n = 0;
+    if (limit && limit - q >= 24 && (n = Digits8(q, whole)) < 8) {
+        // Fewer than eight digits before the point and after it: each run is read in one step.
+        q += n;
+        digits = n;
+        if (*q == '.' && (fraction = Digits8(q + 1, part)) < 8) {
+            q += 1 + fraction;
+            digits += fraction;
+            m = whole * static_cast<uint64_t>(kTens[fraction]) + part;
+        } else if (*q == '.') {
+            // A long fraction: the digit by digit reading below goes on from the point.
+            m = whole;
+            fraction = 0;
+            for (++q; Digit(*q); ++q, ++digits, ++fraction)
+                m = m * 10 + static_cast<uint64_t>(*q - '0');
+        } else {
+            m = whole;
+        }
+    } else {
+        q = p;
+        while (*q == ' ')
+            ++q;
+        if (*q == '-' || *q == '+') ++q;
+        for (; Digit(*q); ++q, ++digits)
             m = m * 10 + static_cast<uint64_t>(*q - '0');
+        if (*q == '.')
+            for (++q; Digit(*q); ++q, ++digits, ++fraction)
+                m = m * 10 + static_cast<uint64_t>(*q - '0');
+    }
     if (digits == 0 || digits > 19 || AsciiLetter(*q) || m > (uint64_t{1} << 53)) {
         char* end = nullptr;
         const double v = std::strtod(p, &end);
@@ -56,12 +105,19 @@ double ReadDouble(const char* p, const char** stop = nullptr) {
 }
 
 // strtol at p in base 10, sped up the same way.
-long ReadLong(const char* p, const char** stop = nullptr) {
+long ReadLong(const char* p, const char** stop = nullptr, const char* limit = nullptr) {
     const char* q = p;
     while (*q == ' ')
         ++q;
     const bool negative = *q == '-';
     if (*q == '-' || *q == '+') ++q;
+    uint64_t small = 0;
+    int n = 0;
+    if (limit && limit - q >= 16 && (n = Digits8(q, small)) > 0 && n < 8) {
+        if (stop) *stop = q + n;
+        const long v = static_cast<long>(small);
+        return negative ? -v : v;
+    }
     long v = 0;
     int digits = 0;
     for (; Digit(*q) && digits < 18; ++q, ++digits)
@@ -124,7 +180,7 @@ public:
             ++from; // commas leading a field are taken out, as every comma of it is
         if (from < end_) {
             const char* stop = nullptr;
-            const double v = ReadDouble(from, &stop);
+            const double v = ReadDouble(from, &stop, end_);
             if (stop < end_ && *stop == ';') {
                 p_ = stop + 1;
                 return ClampFloat(v);
@@ -246,7 +302,7 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
             int pieces = 0;
             for (;;) {
                 const char* stop = nullptr;
-                const long v = ReadLong(p, &stop);
+                const long v = ReadLong(p, &stop, end);
                 if (pieces < 4) i[pieces] = ClampInt(v) & 0xffff;
                 ++pieces;
                 while (stop < end && *stop != ',' && *stop != ';')
@@ -345,11 +401,12 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
         const char* q = c.data();
         const char* const c_end = c.data() + c.size();
         for (int t = 0; t < entries; ++t) {
-            face_material[t] = ClampInt(ReadLong(q));
+            face_material[t] = ClampInt(ReadLong(q, nullptr, c_end));
             if (face_material[t] >= 0 && face_material[t] < materials) ++first[face_material[t] + 1];
-            const void* comma = std::memchr(q, ',', static_cast<size_t>(c_end - q));
-            if (!comma) break; // the last field
-            q = static_cast<const char*>(comma) + 1;
+            while (q < c_end && *q != ',')
+                ++q;
+            if (q == c_end) break; // the last field
+            ++q;
         }
     }
     for (int mat = 0; mat < materials; ++mat)
