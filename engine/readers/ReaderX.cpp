@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -291,8 +292,9 @@ std::vector<XBlock*> FindXBlocks(XBlock* start, const std::string& keyword) {
 namespace {
 
 // One pass: control codes go, and so does every run of spaces that touches a brace on either side. out may be
-// body itself: it never passes the byte being read.
-char* Preprocess(const char* p, const char* const end, char* out) {
+// the input itself (in_place): it never passes the byte being read. Otherwise out has room for 32 bytes more
+// than the input.
+char* Preprocess(const char* p, const char* const end, char* out, bool in_place) {
     char* const start = out;
     for (;;) {
 #ifdef __SSE2__
@@ -306,7 +308,7 @@ char* Preprocess(const char* p, const char* const end, char* out) {
             if (keep == 0xffff) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x);
                 out += 16;
-            } else if (p - out >= 16) {
+            } else if (!in_place || p - out >= 16) {
                 alignas(16) char bytes[32] = {};
                 _mm_store_si128(reinterpret_cast<__m128i*>(bytes), x);
                 out = CompactChunk(bytes, ~keep & 0xffff, out);
@@ -350,8 +352,9 @@ bool GoodHeader(const std::string& bytes) {
            bytes.compare(8, 4, "txt ") == 0;
 }
 
-/// Reads the body of bytes (its header checked) into mesh. The body is preprocessed in place.
-void LoadXBody(std::string& bytes, Mesh* mesh) {
+/// Where the body text starts in bytes (its header checked): past blanks and comment lines. The size of bytes
+/// when there is none.
+size_t BodyStart(const std::string& bytes) {
     size_t pos = 16;
     while (pos < bytes.size()) {
         const unsigned char c = static_cast<unsigned char>(bytes[pos]);
@@ -366,19 +369,23 @@ void LoadXBody(std::string& bytes, Mesh* mesh) {
                 if (pos < bytes.size() && (bytes[pos] == '\r' || bytes[pos] == '\n')) ++pos;
             }
         } else {
-            XTree tree;
-            // Room for every byte to be looked at many times over, but not for quadratic growth.
-            constexpr size_t kWorkPerByte = 32;
-            XSetWorkBudget(kWorkPerByte * bytes.size() + (size_t{1} << 24));
-            char* const body = bytes.data() + pos;
-            const size_t size = PreprocessXTextInPlace(body, bytes.size() - pos);
-            // Numbers read at the end of the text stop there.
-            body[size] = '\0';
-            BuildXMesh(ParseXBlocks(tree, std::string_view(body, size), nullptr), mesh);
-            XSetWorkBudget(SIZE_MAX);
             break;
         }
     }
+    return pos;
+}
+
+/// Room for every byte of a file of size bytes to be looked at many times over, but not for quadratic growth.
+void SetBudgetFor(size_t size) {
+    constexpr size_t kWorkPerByte = 32;
+    XSetWorkBudget(kWorkPerByte * size + (size_t{1} << 24));
+}
+
+/// Parses text (preprocessed, with a '\0' after it) and builds mesh from it.
+void BuildXText(std::string_view text, Mesh* mesh) {
+    XTree tree;
+    BuildXMesh(ParseXBlocks(tree, text, nullptr), mesh);
+    XSetWorkBudget(SIZE_MAX);
 }
 
 } // namespace
@@ -390,14 +397,24 @@ std::string PreprocessXText(std::string_view body) {
 }
 
 size_t PreprocessXTextInPlace(char* body, size_t size) {
-    return static_cast<size_t>(Preprocess(body, body + size, body) - body);
+    return static_cast<size_t>(Preprocess(body, body + size, body, true) - body);
 }
 
 Mesh* LoadXBytes(const std::string& bytes, const std::string&, Entity* parent) {
     if (!GoodHeader(bytes)) return Mesh::CreateCube(nullptr);
     Mesh* mesh = Mesh::CreateMesh(parent);
-    std::string text = bytes;
-    LoadXBody(text, mesh);
+    const size_t pos = BodyStart(bytes);
+    if (pos < bytes.size()) {
+        SetBudgetFor(bytes.size());
+        // Written chunk by chunk, so with room for a chunk's stores past the end; numbers stop at the '\0'.
+        const size_t size = bytes.size() - pos;
+        std::unique_ptr<char[]> text(new char[size + 32]);
+        const size_t length =
+            static_cast<size_t>(Preprocess(bytes.data() + pos, bytes.data() + bytes.size(), text.get(), false) -
+                                text.get());
+        text[length] = '\0';
+        BuildXText(std::string_view(text.get(), length), mesh);
+    }
     return mesh;
 }
 
@@ -405,9 +422,17 @@ Mesh* LoadXFile(const std::string& path, Entity* parent) {
     std::string file_path = path;
     ModelFile file;
     if (!file.Read(file_path)) return nullptr;
-    if (!GoodHeader(file.Bytes())) return Mesh::CreateCube(nullptr);
+    std::string& bytes = file.Bytes();
+    if (!GoodHeader(bytes)) return Mesh::CreateCube(nullptr);
     Mesh* mesh = Mesh::CreateMesh(parent);
-    // The shared read buffer is the text's only copy.
-    LoadXBody(file.Bytes(), mesh);
+    const size_t pos = BodyStart(bytes);
+    if (pos < bytes.size()) {
+        SetBudgetFor(bytes.size());
+        // The shared read buffer is the text's only copy: the text is cleaned in place.
+        char* const body = bytes.data() + pos;
+        const size_t length = PreprocessXTextInPlace(body, bytes.size() - pos);
+        body[length] = '\0';
+        BuildXText(std::string_view(body, length), mesh);
+    }
     return mesh;
 }

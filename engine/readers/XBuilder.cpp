@@ -29,7 +29,7 @@ bool AsciiLetter(char c) {
 
 // How many decimal digits start at q (at most 8, read in one load: 8 bytes there must be readable), and their
 // value in value.
-int Digits8(const char* q, uint64_t& value) {
+[[gnu::always_inline]] inline int Digits8(const char* q, uint64_t& value) {
     uint64_t w;
     std::memcpy(&w, q, 8);
     const uint64_t x = w ^ 0x3030303030303030; // a digit byte becomes its value, any other byte 10 or more
@@ -53,7 +53,8 @@ int Digits8(const char* q, uint64_t& value) {
 // strtod at p, sped up for the plain decimals models are written in (at most 19 digits, no exponent): the
 // digits make an exact integer and the power of ten is exact, so one division rounds as strtod does. Bytes up
 // to limit may be read ahead, eight at a time.
-double ReadDouble(const char* p, const char** stop = nullptr, const char* limit = nullptr) {
+[[gnu::always_inline]] inline double ReadDouble(const char* p, const char** stop = nullptr,
+                                                const char* limit = nullptr) {
     static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* q = p;
@@ -100,7 +101,8 @@ double ReadDouble(const char* p, const char** stop = nullptr, const char* limit 
         return v;
     }
     if (stop) *stop = q;
-    const double v = static_cast<double>(m) / kTens[fraction];
+    // Zeros are common and need no division.
+    const double v = m == 0 ? 0.0 : static_cast<double>(m) / kTens[fraction];
     return negative ? -v : v;
 }
 
