@@ -203,8 +203,8 @@ size_t XFindPair(std::string_view s, size_t from, char c) {
     for (; i + 17 <= s.size(); i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-        const unsigned pairs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, cs)) &
-                                                     _mm_movemask_epi8(_mm_cmpeq_epi8(b, cs)));
+        const unsigned pairs =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, cs)) & _mm_movemask_epi8(_mm_cmpeq_epi8(b, cs)));
         if (pairs) return i + static_cast<size_t>(__builtin_ctz(pairs));
     }
 #endif
@@ -301,7 +301,8 @@ char* Preprocess(const char* p, const char* const end, char* out, bool in_place)
         // Sixteen bytes at a time while no brace comes.
         while (end - p >= 16) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i braces = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}')));
+            const __m128i braces =
+                _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}')));
             if (_mm_movemask_epi8(braces)) break;
             const unsigned keep =
                 static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8(32)), x)));
@@ -409,9 +410,8 @@ Mesh* LoadXBytes(const std::string& bytes, const std::string&, Entity* parent) {
         // Written chunk by chunk, so with room for a chunk's stores past the end; numbers stop at the '\0'.
         const size_t size = bytes.size() - pos;
         std::unique_ptr<char[]> text(new char[size + 32]);
-        const size_t length =
-            static_cast<size_t>(Preprocess(bytes.data() + pos, bytes.data() + bytes.size(), text.get(), false) -
-                                text.get());
+        const size_t length = static_cast<size_t>(
+            Preprocess(bytes.data() + pos, bytes.data() + bytes.size(), text.get(), false) - text.get());
         text[length] = '\0';
         BuildXText(std::string_view(text.get(), length), mesh);
     }
