@@ -65,6 +65,7 @@ bool AsciiLetter(char c) {
     uint64_t m = 0;
     int digits = 0, fraction = 0;
     uint64_t whole = 0, part = 0;
+    bool whole_number = false; // only zeros after the point, read in one step
     int n = 0;
     if (limit && limit - q >= 24 && (n = Digits8(q, whole)) < 8) {
         // Fewer than eight digits before the point and after it: each run is read in one step.
@@ -74,6 +75,7 @@ bool AsciiLetter(char c) {
             q += 1 + fraction;
             digits += fraction;
             m = whole * static_cast<uint64_t>(kTens[fraction]) + part;
+            whole_number = part == 0;
         } else if (*q == '.') {
             // A long fraction: the digit by digit reading below goes on from the point.
             m = whole;
@@ -101,8 +103,10 @@ bool AsciiLetter(char c) {
         return v;
     }
     if (stop) *stop = q;
-    // Zeros are common and need no division.
-    const double v = m == 0 ? 0.0 : static_cast<double>(m) / kTens[fraction];
+    // Whole numbers (zeros after the point included) are common and need no division.
+    const double v = m == 0 || fraction == 0 ? static_cast<double>(m)
+                     : whole_number          ? static_cast<double>(whole)
+                                             : static_cast<double>(m) / kTens[fraction];
     return negative ? -v : v;
 }
 
