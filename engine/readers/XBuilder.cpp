@@ -448,7 +448,7 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
                 const size_t faces = std::min<size_t>(first[mat + 1] - i, (SURFACE_MAX_VERTS - to) / 3);
                 GrowVertices(t, 3 * faces);
                 t->no_verts = static_cast<int>(to);
-                t->tris.reserve(t->tris.size() + 3 * faces);
+                t->tris.resize(3 * static_cast<size_t>(t->no_tris) + 3 * faces);
             }
             for (int j = 0; j < 3; ++j) {
                 const size_t v = s->tris[3 * static_cast<size_t>(tri) + 2 - j], w = to + j;
@@ -457,8 +457,7 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
                 std::memcpy(&t->vert_tex_coords0[2 * w], &s->vert_tex_coords0[2 * v], 2 * sizeof(float));
             }
             t->no_verts += 3;
-            t->tris.resize(t->tris.size() + 3);
-            unsigned short* corners = t->tris.data() + t->tris.size() - 3;
+            unsigned short* corners = t->tris.data() + 3 * static_cast<size_t>(t->no_tris);
             corners[0] = static_cast<unsigned short>(to + 2);
             corners[1] = static_cast<unsigned short>(to + 1);
             corners[2] = static_cast<unsigned short>(to);
@@ -475,6 +474,7 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
             part->vert_col.resize(4 * n);
             part->vert_tex_coords0.resize(2 * n);
             part->vert_tex_coords1.resize(2 * n);
+            part->tris.resize(3 * static_cast<size_t>(part->no_tris));
             if (!local.empty()) {
                 if (static_cast<size_t>(mat) < local.size()) part->PaintSurface(local[mat]);
             } else if (static_cast<size_t>(mat) < ref_names.size()) {
