@@ -396,7 +396,8 @@ TEST_F(ReaderXTest, CleaningTheTextMatchesItsPlainDefinition) {
                 s.erase(at + (pair[0] == ' ' ? 0 : 1), 1);
         return s;
     };
-    const std::string pieces[] = {" ", "  ", "\t", "\r\n", "{", "}", "1.5;", "ab", "\x80\xff", " \n ", ",", "\0"};
+    const std::string pieces[] = {" ",    "  ", "\t",       "\r\n", "{", "}",
+                                  "1.5;", "ab", "\x80\xff", " \n ", ",", std::string(1, '\0')};
     unsigned seed = 12345;
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
     for (int round = 0; round < 400; ++round) {
