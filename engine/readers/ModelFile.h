@@ -18,6 +18,8 @@ public:
     /// (File::OpenFile has printed why) or read (a debug-log line says so).
     bool Read(std::string& path);
     const std::string& Bytes() const { return buffer_; }
+    /// The bytes for a reader that rewrites them in place (the next Read replaces them anyway).
+    std::string& Bytes() { return buffer_; }
 
 private:
     FolderTrust trust_;

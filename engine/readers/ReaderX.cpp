@@ -11,6 +11,10 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -36,10 +40,37 @@ std::string_view Trim(std::string_view s) {
 }
 
 size_t FirstLetter(std::string_view s) {
-    for (size_t i = 0; i < s.size(); ++i)
+    size_t i = 0;
+#ifdef __SSE2__
+    // A byte is a letter when, with bit 5 set, it lies in 'a' to 'z'.
+    for (; i + 16 <= s.size(); i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        const __m128i t = _mm_sub_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+        const int letters = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(25)), t));
+        if (letters) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(letters)));
+    }
+#endif
+    for (; i < s.size(); ++i)
         if (Letter(s[i])) return i;
     return std::string_view::npos;
 }
+
+#ifdef __SSE2__
+/// Writes the 16 bytes at the start of chunk to out without those whose bit is set in drop; returns the new end.
+/// chunk holds 32 readable bytes. Up to 31 bytes from out may be written, so out must not be within 15 bytes
+/// below unread input.
+inline char* CompactChunk(const char* chunk, unsigned drop, char* out) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk)));
+    // The bytes after each dropped one move back over it; later stores overwrite what earlier ones put past.
+    int k = 0;
+    for (; drop; ++k, drop &= drop - 1) {
+        const int i = __builtin_ctz(drop);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i - k),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + i + 1)));
+    }
+    return out + 16 - k;
+}
+#endif
 
 /// The matching closing brace of every opening brace of one text, found in one pass, so that nested blocks do
 /// not scan their bodies again at every level.
@@ -119,7 +150,7 @@ XBlock* Parse(XTree& tree, const BraceMatches& braces, std::string_view text, XB
         const bool material_list = cur->type == "meshmateriallist";
         const size_t f = frame_or_mesh || material_list ? FirstLetter(body) : std::string_view::npos;
         // A frame or mesh keeps only the data before its nested blocks.
-        cur->content = std::string(frame_or_mesh ? body.substr(0, f) : body);
+        cur->content = frame_or_mesh ? body.substr(0, f) : body;
         if (frame_or_mesh || material_list) {
             if (f != std::string_view::npos) {
                 if (depth < kMaxNesting) {
@@ -164,10 +195,75 @@ bool XSpendWork(size_t units) {
     return false;
 }
 
+size_t XFindPair(std::string_view s, size_t from, char c) {
+    const char* const p = s.data();
+    size_t i = from;
+#ifdef __SSE2__
+    const __m128i cs = _mm_set1_epi8(c);
+    for (; i + 17 <= s.size(); i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        const unsigned pairs =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, cs)) & _mm_movemask_epi8(_mm_cmpeq_epi8(b, cs)));
+        if (pairs) return i + static_cast<size_t>(__builtin_ctz(pairs));
+    }
+#endif
+    for (; i + 1 < s.size(); ++i)
+        if (p[i] == c && p[i + 1] == c) return i;
+    return s.size();
+}
+
+size_t XCopyWithout(std::string_view s, char c, char* out) {
+    char* const start = out;
+    const char* p = s.data();
+    const char* const end = p + s.size();
+#ifdef __SSE2__
+    const __m128i cs = _mm_set1_epi8(c);
+    // Stops 32 bytes short of the end, so no chunk's stores pass the end of out's room.
+    for (; end - p >= 32; p += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned drop = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, cs)));
+        if (!drop) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x);
+            out += 16;
+            continue;
+        }
+        alignas(16) char bytes[32] = {};
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes), x);
+        out = CompactChunk(bytes, drop, out);
+    }
+#endif
+    for (; p < end; ++p) {
+        *out = *p;
+        out += *p != c;
+    }
+    return static_cast<size_t>(out - start);
+}
+
+size_t XCount(std::string_view s, char c) {
+    size_t n = 0, i = 0;
+#ifdef __SSE2__
+    const __m128i cs = _mm_set1_epi8(c);
+    // Up to 255 chunks summed per byte lane before the lanes are added up.
+    while (i + 16 <= s.size()) {
+        __m128i sums = _mm_setzero_si128();
+        for (int k = 0; k < 255 && i + 16 <= s.size(); ++k, i += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+            sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(x, cs));
+        }
+        const __m128i wide = _mm_sad_epu8(sums, _mm_setzero_si128());
+        n += static_cast<size_t>(_mm_cvtsi128_si32(wide)) + static_cast<size_t>(_mm_extract_epi16(wide, 4));
+    }
+#endif
+    for (; i < s.size(); ++i)
+        n += s[i] == c;
+    return n;
+}
+
 XBlock* XTree::NewBlock() {
-    blocks_.push_back(std::make_unique<XBlock>());
-    blocks_.back()->order = blocks_.size() - 1;
-    return blocks_.back().get();
+    blocks_.emplace_back();
+    blocks_.back().order = blocks_.size() - 1;
+    return &blocks_.back();
 }
 
 XBlock* ParseXBlocks(XTree& tree, std::string_view text, XBlock* parent) {
@@ -193,41 +289,73 @@ std::vector<XBlock*> FindXBlocks(XBlock* start, const std::string& keyword) {
     return found;
 }
 
-std::string PreprocessXText(std::string_view body) {
-    // One pass: control codes go, and so does every run of spaces that touches a brace on either side.
-    std::string s(body.size(), '\0');
-    char* out = s.data();
+namespace {
+
+// One pass: control codes go, and so does every run of spaces that touches a brace on either side. out may be
+// the input itself (in_place): it never passes the byte being read. Otherwise out has room for 32 bytes more
+// than the input.
+char* Preprocess(const char* p, const char* const end, char* out, bool in_place) {
     char* const start = out;
-    const char* p = body.data();
-    const char* const end = p + body.size();
-    while (p < end) {
-        const char c = *p;
-        if (static_cast<unsigned char>(c) > 32) {
-            *out++ = c;
-            ++p;
-        } else if (c != ' ') {
-            ++p;
-        } else {
-            const char* q = p;
-            // The run ends at the next byte that is neither a space nor a control code (deleted either way).
-            size_t spaces = 0;
-            for (; q < end && static_cast<unsigned char>(*q) <= 32; ++q)
-                spaces += *q == ' ';
-            const bool brace_before = out > start && (out[-1] == '{' || out[-1] == '}');
-            const bool brace_after = q < end && (*q == '{' || *q == '}');
-            if (!brace_before && !brace_after) out = std::fill_n(out, spaces, ' ');
-            p = q;
+    for (;;) {
+#ifdef __SSE2__
+        // Sixteen bytes at a time while no brace comes.
+        while (end - p >= 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i braces =
+                _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}')));
+            if (_mm_movemask_epi8(braces)) break;
+            const unsigned keep =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8(32)), x)));
+            if (keep == 0xffff) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x);
+                out += 16;
+            } else if (!in_place || p - out >= 16) {
+                alignas(16) char bytes[32] = {};
+                _mm_store_si128(reinterpret_cast<__m128i*>(bytes), x);
+                out = CompactChunk(bytes, ~keep & 0xffff, out);
+            } else {
+                alignas(16) char bytes[16];
+                _mm_store_si128(reinterpret_cast<__m128i*>(bytes), x);
+                for (int i = 0; i < 16; ++i) {
+                    *out = bytes[i];
+                    out += (keep >> i) & 1;
+                }
+            }
+            p += 16;
+        }
+        const char* const stop = end - p > 16 ? p + 16 : end;
+#else
+        const char* const stop = end;
+#endif
+        if (p >= end) break;
+        while (p < stop) {
+            const char c = *p++;
+            *out = c;
+            out += static_cast<unsigned char>(c) >= 32;
+            if (c == '{' || c == '}') {
+                // The spaces just kept before the brace are the run touching it (its control codes are gone
+                // already), and the run after it goes too.
+                char* brace = out - 1;
+                while (brace > start && brace[-1] == ' ')
+                    --brace;
+                *brace = c;
+                out = brace + 1;
+                while (p < end && static_cast<unsigned char>(*p) <= 32)
+                    ++p;
+            }
         }
     }
-    s.resize(static_cast<size_t>(out - start));
-    return s;
+    return out;
 }
 
-Mesh* LoadXBytes(const std::string& bytes, const std::string&, Entity* parent) {
-    if (bytes.size() < 16 || bytes.compare(0, 4, "xof ") != 0 || bytes.compare(4, 4, "0302") != 0 ||
-        bytes.compare(8, 4, "txt ") != 0)
-        return Mesh::CreateCube(nullptr);
-    Mesh* mesh = Mesh::CreateMesh(parent);
+bool GoodHeader(const std::string& bytes) {
+    return bytes.size() >= 16 && bytes.compare(0, 4, "xof ") == 0 && bytes.compare(4, 4, "0302") == 0 &&
+           bytes.compare(8, 4, "txt ") == 0;
+}
+
+/// Where the body text starts in bytes (its header checked): past blanks and comment lines. The size of bytes
+/// when there is none.
+size_t BodyStart(const std::string& bytes) {
     size_t pos = 16;
     while (pos < bytes.size()) {
         const unsigned char c = static_cast<unsigned char>(bytes[pos]);
@@ -242,15 +370,50 @@ Mesh* LoadXBytes(const std::string& bytes, const std::string&, Entity* parent) {
                 if (pos < bytes.size() && (bytes[pos] == '\r' || bytes[pos] == '\n')) ++pos;
             }
         } else {
-            XTree tree;
-            // Room for every byte to be looked at many times over, but not for quadratic growth.
-            constexpr size_t kWorkPerByte = 32;
-            XSetWorkBudget(kWorkPerByte * bytes.size() + (size_t{1} << 24));
-            const std::string text = PreprocessXText(std::string_view(bytes).substr(pos));
-            BuildXMesh(ParseXBlocks(tree, text, nullptr), mesh);
-            XSetWorkBudget(SIZE_MAX);
             break;
         }
+    }
+    return pos;
+}
+
+/// Room for every byte of a file of size bytes to be looked at many times over, but not for quadratic growth.
+void SetBudgetFor(size_t size) {
+    constexpr size_t kWorkPerByte = 32;
+    XSetWorkBudget(kWorkPerByte * size + (size_t{1} << 24));
+}
+
+/// Parses text (preprocessed, with a '\0' after it) and builds mesh from it.
+void BuildXText(std::string_view text, Mesh* mesh) {
+    XTree tree;
+    BuildXMesh(ParseXBlocks(tree, text, nullptr), mesh);
+    XSetWorkBudget(SIZE_MAX);
+}
+
+} // namespace
+
+std::string PreprocessXText(std::string_view body) {
+    std::string s(body);
+    s.resize(PreprocessXTextInPlace(s.data(), s.size()));
+    return s;
+}
+
+size_t PreprocessXTextInPlace(char* body, size_t size) {
+    return static_cast<size_t>(Preprocess(body, body + size, body, true) - body);
+}
+
+Mesh* LoadXBytes(const std::string& bytes, const std::string&, Entity* parent) {
+    if (!GoodHeader(bytes)) return Mesh::CreateCube(nullptr);
+    Mesh* mesh = Mesh::CreateMesh(parent);
+    const size_t pos = BodyStart(bytes);
+    if (pos < bytes.size()) {
+        SetBudgetFor(bytes.size());
+        // Written chunk by chunk, so with room for a chunk's stores past the end; numbers stop at the '\0'.
+        const size_t size = bytes.size() - pos;
+        std::unique_ptr<char[]> text(new char[size + 32]);
+        const size_t length = static_cast<size_t>(
+            Preprocess(bytes.data() + pos, bytes.data() + bytes.size(), text.get(), false) - text.get());
+        text[length] = '\0';
+        BuildXText(std::string_view(text.get(), length), mesh);
     }
     return mesh;
 }
@@ -259,5 +422,17 @@ Mesh* LoadXFile(const std::string& path, Entity* parent) {
     std::string file_path = path;
     ModelFile file;
     if (!file.Read(file_path)) return nullptr;
-    return LoadXBytes(file.Bytes(), file_path, parent);
+    std::string& bytes = file.Bytes();
+    if (!GoodHeader(bytes)) return Mesh::CreateCube(nullptr);
+    Mesh* mesh = Mesh::CreateMesh(parent);
+    const size_t pos = BodyStart(bytes);
+    if (pos < bytes.size()) {
+        SetBudgetFor(bytes.size());
+        // The shared read buffer is the text's only copy: the text is cleaned in place.
+        char* const body = bytes.data() + pos;
+        const size_t length = PreprocessXTextInPlace(body, bytes.size() - pos);
+        body[length] = '\0';
+        BuildXText(std::string_view(body, length), mesh);
+    }
+    return mesh;
 }

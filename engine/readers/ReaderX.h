@@ -1,6 +1,6 @@
 #pragma once
 // The DirectX text model reader's block tree: the parser and the search the builder works from.
-#include <memory>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,10 +9,11 @@ class Brush;
 class Mesh;
 
 /// One block of the text: its lower-cased keyword, its name, its data and the blocks found inside it. Blocks are
-/// owned by their XTree; children are plain pointers into it.
+/// owned by their XTree; children are plain pointers into it. The data is a view into the parsed text, which
+/// outlives the tree; it always ends where the text holds a '}' or ends, so a number read there stops in it.
 struct XBlock {
     std::vector<XBlock*> children;
-    std::string content;
+    std::string_view content;
     std::string type;
     std::string name;
     /// Creation order within the tree; searches list blocks in this order.
@@ -26,10 +27,11 @@ public:
     size_t Size() const { return blocks_.size(); }
 
 private:
-    std::vector<std::unique_ptr<XBlock>> blocks_;
+    std::deque<XBlock> blocks_;
 };
 
-/// Parses blocks out of text (already preprocessed) into tree; parent is the block the result will join, or null.
+/// Parses blocks out of text (already preprocessed, and kept alive by the caller while the tree is used) into
+/// tree; parent is the block the result will join, or null.
 XBlock* ParseXBlocks(XTree& tree, std::string_view text, XBlock* parent);
 /// Every block of the given type in start's subtree (start included), in creation order; mesh blocks below start
 /// are entered only when looking for meshes.
@@ -45,3 +47,11 @@ void XSetWorkBudget(size_t units);
 bool XSpendWork(size_t units);
 /// The body text as the parser wants it: control codes deleted and the spaces around braces removed.
 std::string PreprocessXText(std::string_view body);
+/// The same in place: the body's first bytes become the preprocessed text, whose length is returned.
+size_t PreprocessXTextInPlace(char* body, size_t size);
+/// Position of the first two bytes c in a row at or after from, or the size of s when there are none.
+size_t XFindPair(std::string_view s, size_t from, char c);
+/// Copies s to out without its bytes c (out has room for all of s); returns the length copied.
+size_t XCopyWithout(std::string_view s, char c, char* out);
+/// How many bytes c s holds.
+size_t XCount(std::string_view s, char c);

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -27,9 +27,34 @@ bool AsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// How many decimal digits start at q (at most 8, read in one load: 8 bytes there must be readable), and their
+// value in value.
+[[gnu::always_inline]] inline int Digits8(const char* q, uint64_t& value) {
+    uint64_t w;
+    std::memcpy(&w, q, 8);
+    const uint64_t x = w ^ 0x3030303030303030; // a digit byte becomes its value, any other byte 10 or more
+    // A byte's high bit is set when it is 10 or more. Carries only reach bytes after such a byte, which are not
+    // counted anyway.
+    const uint64_t over = ((x + 0x7676767676767676) | x) & 0x8080808080808080;
+    const int n = over ? __builtin_ctzll(over) / 8 : 8;
+    if (n == 0) {
+        value = 0;
+        return 0;
+    }
+    // The digits move to the high bytes so that zeros lead, then pairs, fours and eights are joined.
+    uint64_t v = x << (8 * (8 - n));
+    v = (v * 10 + (v >> 8)) & 0x00ff00ff00ff00ff;
+    v = (v * 100 + (v >> 16)) & 0x0000ffff0000ffff;
+    v = (v * 10000 + (v >> 32)) & 0xffffffff;
+    value = v;
+    return n;
+}
+
 // strtod at p, sped up for the plain decimals models are written in (at most 19 digits, no exponent): the
-// digits make an exact integer and the power of ten is exact, so one division rounds as strtod does.
-double ReadDouble(const char* p, const char** stop = nullptr) {
+// digits make an exact integer and the power of ten is exact, so one division rounds as strtod does. Bytes up
+// to limit may be read ahead, eight at a time.
+[[gnu::always_inline]] inline double ReadDouble(const char* p, const char** stop = nullptr,
+                                                const char* limit = nullptr) {
     static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* q = p;
@@ -39,11 +64,38 @@ double ReadDouble(const char* p, const char** stop = nullptr) {
     if (*q == '-' || *q == '+') ++q;
     uint64_t m = 0;
     int digits = 0, fraction = 0;
-    for (; Digit(*q); ++q, ++digits)
-        m = m * 10 + static_cast<uint64_t>(*q - '0');
-    if (*q == '.')
-        for (++q; Digit(*q); ++q, ++digits, ++fraction)
+    uint64_t whole = 0, part = 0;
+    bool whole_number = false; // only zeros after the point, read in one step
+    int n = 0;
+    if (limit && limit - q >= 24 && (n = Digits8(q, whole)) < 8) {
+        // Fewer than eight digits before the point and after it: each run is read in one step.
+        q += n;
+        digits = n;
+        if (*q == '.' && (fraction = Digits8(q + 1, part)) < 8) {
+            q += 1 + fraction;
+            digits += fraction;
+            m = whole * static_cast<uint64_t>(kTens[fraction]) + part;
+            whole_number = part == 0;
+        } else if (*q == '.') {
+            // A long fraction: the digit by digit reading below goes on from the point.
+            m = whole;
+            fraction = 0;
+            for (++q; Digit(*q); ++q, ++digits, ++fraction)
+                m = m * 10 + static_cast<uint64_t>(*q - '0');
+        } else {
+            m = whole;
+        }
+    } else {
+        q = p;
+        while (*q == ' ')
+            ++q;
+        if (*q == '-' || *q == '+') ++q;
+        for (; Digit(*q); ++q, ++digits)
             m = m * 10 + static_cast<uint64_t>(*q - '0');
+        if (*q == '.')
+            for (++q; Digit(*q); ++q, ++digits, ++fraction)
+                m = m * 10 + static_cast<uint64_t>(*q - '0');
+    }
     if (digits == 0 || digits > 19 || AsciiLetter(*q) || m > (uint64_t{1} << 53)) {
         char* end = nullptr;
         const double v = std::strtod(p, &end);
@@ -51,17 +103,27 @@ double ReadDouble(const char* p, const char** stop = nullptr) {
         return v;
     }
     if (stop) *stop = q;
-    const double v = static_cast<double>(m) / kTens[fraction];
+    // Whole numbers (zeros after the point included) are common and need no division.
+    const double v = m == 0 || fraction == 0 ? static_cast<double>(m)
+                     : whole_number          ? static_cast<double>(whole)
+                                             : static_cast<double>(m) / kTens[fraction];
     return negative ? -v : v;
 }
 
 // strtol at p in base 10, sped up the same way.
-long ReadLong(const char* p, const char** stop = nullptr) {
+long ReadLong(const char* p, const char** stop = nullptr, const char* limit = nullptr) {
     const char* q = p;
     while (*q == ' ')
         ++q;
     const bool negative = *q == '-';
     if (*q == '-' || *q == '+') ++q;
+    uint64_t small = 0;
+    int n = 0;
+    if (limit && limit - q >= 16 && (n = Digits8(q, small)) > 0 && n < 8) {
+        if (stop) *stop = q + n;
+        const long v = static_cast<long>(small);
+        return negative ? -v : v;
+    }
     long v = 0;
     int digits = 0;
     for (; Digit(*q) && digits < 18; ++q, ++digits)
@@ -85,21 +147,22 @@ float ClampFloat(double v) {
     if (!(v == v)) return 0;
     return static_cast<float>(std::clamp(v, -3.4e38, 3.4e38));
 }
-int ToInt(const std::string& s) {
-    return ClampInt(ReadLong(s.c_str()));
+// s is a block's content or a copy: the byte after it ends any number.
+int ToInt(std::string_view s) {
+    return ClampInt(ReadLong(s.data()));
 }
 float ToFloat(const std::string& s) {
     return ClampFloat(ReadDouble(s.c_str()));
 }
 
 /// Text up to the first occurrence of mark (all of it when there is none).
-std::string Before(const std::string& s, const std::string& mark) {
+std::string_view Before(std::string_view s, std::string_view mark) {
     return s.substr(0, s.find(mark));
 }
-/// Text after the first occurrence of mark (none when there is none).
-std::string After(const std::string& s, const std::string& mark) {
+/// Text after the first occurrence of mark (none, at the end of s, when there is none).
+std::string_view After(std::string_view s, std::string_view mark) {
     const size_t at = s.find(mark);
-    return at == std::string::npos ? std::string() : s.substr(at + mark.size());
+    return at == std::string_view::npos ? s.substr(s.size()) : s.substr(at + mark.size());
 }
 
 /// A count read from a list, cut to the entries the list really holds.
@@ -112,9 +175,9 @@ int Bounded(int count, size_t available) {
 /// (they are taken out before it is read). to is a ';' or the end of the text, so no number runs past it.
 class NumberFields {
 public:
-    NumberFields(const std::string& text, size_t from, size_t to)
+    NumberFields(std::string_view text, size_t from, size_t to)
         : p_(text.data() + from), end_(text.data() + to),
-          count_(static_cast<size_t>(std::count(p_, end_, ';')) + 1) {}
+          count_(XCount(std::string_view(p_, static_cast<size_t>(end_ - p_)), ';') + 1) {}
     size_t Count() const { return count_; }
     float NextFloat() {
         // Most fields are one number ended by the separator.
@@ -123,7 +186,7 @@ public:
             ++from; // commas leading a field are taken out, as every comma of it is
         if (from < end_) {
             const char* stop = nullptr;
-            const double v = ReadDouble(from, &stop);
+            const double v = ReadDouble(from, &stop, end_);
             if (stop < end_ && *stop == ';') {
                 p_ = stop + 1;
                 return ClampFloat(v);
@@ -153,9 +216,8 @@ private:
 };
 
 /// Position of the first ";;" in s at or after from, or the end of s when there is none.
-size_t ListEnd(const std::string& s, size_t from) {
-    const size_t at = s.find(";;", from);
-    return at == std::string::npos ? s.size() : at;
+size_t ListEnd(std::string_view s, size_t from) {
+    return XFindPair(s, from, ';');
 }
 
 /// What one build keeps across its mesh blocks.
@@ -189,9 +251,9 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
             cost += b->content.size();
     if (!XSpendWork(cost)) return;
     Surface* s = mesh->CreateSurface();
-    // Spaces play no part in the numbers.
+    // Spaces play no part in the numbers. The copy goes once the faces are read.
     std::string d(k->content.size(), '\0');
-    d.resize(static_cast<size_t>(std::remove_copy(k->content.begin(), k->content.end(), d.begin(), ' ') - d.begin()));
+    d.resize(XCopyWithout(k->content, ' ', d.data()));
 
     // Vertices: the count, ';', then x;y;z; triples up to ";;".
     size_t at = d.find(';');
@@ -225,7 +287,7 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
         const size_t fend = ListEnd(d, f0);
         const char* p = d.data() + f0;
         const char* end = d.data() + fend;
-        const int faces = Bounded(nf, static_cast<size_t>(std::count(p, end, ';') + 1) / 2);
+        const int faces = Bounded(nf, (XCount(std::string_view(p, static_cast<size_t>(end - p)), ';') + 1) / 2);
         std::vector<unsigned short>& tris = s->tris;
         tris.reserve(tris.size() + 3 * static_cast<size_t>(faces));
         bool bad_index = false;
@@ -238,14 +300,15 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
         };
         for (int f = 0; f < faces; ++f) {
             // The index count is not read: the indexes listed decide.
-            const char* semi = static_cast<const char*>(std::memchr(p, ';', static_cast<size_t>(end - p)));
-            p = past_separator(semi ? semi : end);
+            while (p < end && *p != ';')
+                ++p;
+            p = past_separator(p);
             // The indexes: ','-separated pieces up to the next ';', each read as strtol reads it.
             int i[4] = {};
             int pieces = 0;
             for (;;) {
                 const char* stop = nullptr;
-                const long v = ReadLong(p, &stop);
+                const long v = ReadLong(p, &stop, end);
                 if (pieces < 4) i[pieces] = ClampInt(v) & 0xffff;
                 ++pieces;
                 while (stop < end && *stop != ',' && *stop != ';')
@@ -264,25 +327,29 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
                 continue;
             }
             // Stored corners are reversed.
-            tris.insert(tris.end(), {static_cast<unsigned short>(i[2]), static_cast<unsigned short>(i[1]),
-                                     static_cast<unsigned short>(i[0])});
-            if (pieces == 4)
-                tris.insert(tris.end(), {static_cast<unsigned short>(i[0]), static_cast<unsigned short>(i[3]),
-                                         static_cast<unsigned short>(i[2])});
+            tris.push_back(static_cast<unsigned short>(i[2]));
+            tris.push_back(static_cast<unsigned short>(i[1]));
+            tris.push_back(static_cast<unsigned short>(i[0]));
+            if (pieces == 4) {
+                tris.push_back(static_cast<unsigned short>(i[0]));
+                tris.push_back(static_cast<unsigned short>(i[3]));
+                tris.push_back(static_cast<unsigned short>(i[2]));
+            }
         }
         s->no_tris = static_cast<int>(tris.size() / 3);
         if (s->no_tris) s->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS;
         if (bad_index) PrintMessage("LoadXFile: a face names a vertex past the mesh's vertices; it is left out");
     }
+    std::string().swap(d);
 
     if (normals.empty()) {
         // Smoothing spans every surface built so far; those before this one are smoothed again at the end.
         build.smooth_before = mesh->surf_list.size() - 1;
         if (XSpendWork(static_cast<size_t>(s->no_verts) + 1)) s->UpdateNormals();
     } else {
-        const std::string& c = normals[0]->content;
+        const std::string_view c = normals[0]->content;
         const size_t semi = c.find(';');
-        if (semi != std::string::npos) {
+        if (semi != std::string_view::npos) {
             NumberFields fields(c, semi + 1, ListEnd(c, semi + 1));
             const int n = std::min(Bounded(ToInt(c), fields.Count() / 3), s->no_verts);
             float* out = s->vert_norm.data();
@@ -295,9 +362,9 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
         }
     }
     if (!uvs.empty()) {
-        const std::string& c = uvs[0]->content;
+        const std::string_view c = uvs[0]->content;
         const size_t semi = c.find(';');
-        if (semi != std::string::npos) {
+        if (semi != std::string_view::npos) {
             NumberFields fields(c, semi + 1, ListEnd(c, semi + 1));
             const int n = std::min(Bounded(ToInt(c), fields.Count() / 2), s->no_verts);
             float* out = s->vert_tex_coords0.data();
@@ -310,20 +377,23 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
     }
 
     if (lists.empty()) return;
-    std::string c = lists[0]->content;
+    std::string_view c = lists[0]->content;
     const int nm = std::max(0, ToInt(c));
     c = After(c, ";");
     const int ni = ToInt(c);
     c = After(c, ";");
     // The material numbers are the ','-separated fields of the rest; only the first entries are read.
-    const int entries = std::min(Bounded(ni, static_cast<size_t>(std::count(c.begin(), c.end(), ',')) + 1), s->no_tris);
-    const size_t refs_at = c.find(";;");
-    const std::string refs = refs_at == std::string::npos ? std::string() : c.substr(std::min(refs_at + 3, c.size()));
+    const int entries = std::min(Bounded(ni, XCount(c, ',') + 1), s->no_tris);
     std::vector<std::string> local_names;
     const std::vector<Brush*> local = ReadXMaterials(FindXBlocks(k, "material"), local_names);
-    std::string ref_text = refs;
-    ref_text.erase(std::remove(ref_text.begin(), ref_text.end(), '{'), ref_text.end());
-    const std::vector<std::string> ref_names = SplitString(ref_text, '}');
+    // Reference names are read only where no material of the mesh's own is.
+    std::vector<std::string> ref_names;
+    const size_t refs_at = c.find(";;");
+    if (local.empty() && refs_at != std::string_view::npos) {
+        std::string ref_text(c.substr(std::min(refs_at + 3, c.size())));
+        ref_text.erase(std::remove(ref_text.begin(), ref_text.end(), '{'), ref_text.end());
+        ref_names = SplitString(ref_text, '}');
+    }
 
     // Every material gets a surface, used or not; a count past any real model's is cut so a hostile file
     // cannot ask for millions of empty surfaces.
@@ -334,13 +404,15 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
     std::vector<int> first(static_cast<size_t>(materials) + 1, 0);
     std::vector<int> face_material(static_cast<size_t>(entries));
     {
-        const char* q = c.c_str();
+        const char* q = c.data();
+        const char* const c_end = c.data() + c.size();
         for (int t = 0; t < entries; ++t) {
-            face_material[t] = ClampInt(ReadLong(q));
+            face_material[t] = ClampInt(ReadLong(q, nullptr, c_end));
             if (face_material[t] >= 0 && face_material[t] < materials) ++first[face_material[t] + 1];
-            const char* comma = std::strchr(q, ',');
-            if (!comma) break; // the last field
-            q = comma + 1;
+            while (q < c_end && *q != ',')
+                ++q;
+            if (q == c_end) break; // the last field
+            ++q;
         }
     }
     for (int mat = 0; mat < materials; ++mat)
@@ -376,6 +448,7 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
                 const size_t faces = std::min<size_t>(first[mat + 1] - i, (SURFACE_MAX_VERTS - to) / 3);
                 GrowVertices(t, 3 * faces);
                 t->no_verts = static_cast<int>(to);
+                t->tris.resize(3 * static_cast<size_t>(t->no_tris) + 3 * faces);
             }
             for (int j = 0; j < 3; ++j) {
                 const size_t v = s->tris[3 * static_cast<size_t>(tri) + 2 - j], w = to + j;
@@ -384,8 +457,10 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
                 std::memcpy(&t->vert_tex_coords0[2 * w], &s->vert_tex_coords0[2 * v], 2 * sizeof(float));
             }
             t->no_verts += 3;
-            t->tris.insert(t->tris.end(), {static_cast<unsigned short>(to + 2), static_cast<unsigned short>(to + 1),
-                                           static_cast<unsigned short>(to)});
+            unsigned short* corners = t->tris.data() + 3 * static_cast<size_t>(t->no_tris);
+            corners[0] = static_cast<unsigned short>(to + 2);
+            corners[1] = static_cast<unsigned short>(to + 1);
+            corners[2] = static_cast<unsigned short>(to);
             ++t->no_tris;
             t->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS;
             moved[static_cast<size_t>(tri)] = 1;
@@ -399,6 +474,7 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
             part->vert_col.resize(4 * n);
             part->vert_tex_coords0.resize(2 * n);
             part->vert_tex_coords1.resize(2 * n);
+            part->tris.resize(3 * static_cast<size_t>(part->no_tris));
             if (!local.empty()) {
                 if (static_cast<size_t>(mat) < local.size()) part->PaintSurface(local[mat]);
             } else if (static_cast<size_t>(mat) < ref_names.size()) {
@@ -427,7 +503,7 @@ std::vector<Brush*> ReadXMaterials(const std::vector<XBlock*>& materials, std::v
     for (XBlock* b : materials) {
         if (!XSpendWork(b->content.size() + 1)) break;
         names.push_back(b->name);
-        const std::vector<std::string> fields = SplitString(Before(b->content, ";;"), ';');
+        const std::vector<std::string> fields = SplitString(std::string(Before(b->content, ";;")), ';');
         float colour[4] = {};
         for (size_t i = 0; i < 4 && i < fields.size(); ++i) {
             std::istringstream in(fields[i]);
@@ -437,10 +513,10 @@ std::vector<Brush*> ReadXMaterials(const std::vector<XBlock*>& materials, std::v
         Brush* brush = Brush::CreateBrush(colour[0] * 255, colour[1] * 255, colour[2] * 255);
         brush->BrushAlpha(colour[3]);
         const size_t quote = b->content.find('"');
-        if (quote != std::string::npos) {
+        if (quote != std::string_view::npos) {
             const size_t end = b->content.find('"', quote + 1);
-            const std::string file =
-                b->content.substr(quote + 1, end == std::string::npos ? std::string::npos : end - quote - 1);
+            const std::string file(
+                b->content.substr(quote + 1, end == std::string_view::npos ? std::string_view::npos : end - quote - 1));
             if (Texture* tex = Texture::LoadTexture(file, 0)) brush->BrushTexture(tex, 0, 0);
         }
         brushes.push_back(brush);
@@ -464,7 +540,7 @@ void BuildXMesh(XBlock* root, Mesh* mesh) {
         float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         for (size_t k = 0; k < meshes.size(); ++k) {
             if (k < matrices.size() && XSpendWork(matrices[k]->content.size())) {
-                const std::vector<std::string> fields = SplitString(matrices[k]->content, ',');
+                const std::vector<std::string> fields = SplitString(std::string(matrices[k]->content), ',');
                 for (size_t i = 0; i < 16; ++i)
                     m[i] = i < fields.size() ? ToFloat(fields[i]) : (i % 5 == 0 ? 1.0f : 0.0f);
             }

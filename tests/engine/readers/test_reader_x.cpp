@@ -14,8 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <list>
+#include <vector>
 
 namespace {
 
@@ -28,7 +33,11 @@ protected:
         return LoadXFile("model.x", parent);
     }
     XTree tree;
-    XBlock* Parse(const std::string& body) { return ParseXBlocks(tree, PreprocessXText(body), nullptr); }
+    std::list<std::string> texts; // the blocks' data are views into these
+    XBlock* Parse(const std::string& body) {
+        texts.push_back(PreprocessXText(body));
+        return ParseXBlocks(tree, texts.back(), nullptr);
+    }
 };
 
 TEST_F(ReaderXTest, WrongHeaderGivesACubeUnderTheRoot) {
@@ -301,6 +310,141 @@ TEST_F(ReaderXTest, NumbersReadAsTheCLibraryReadsThem) {
     EXPECT_EQ(s->VertexV(1), 7.0f);
     EXPECT_EQ(s->VertexU(2), 0.001f);
     EXPECT_EQ(s->VertexV(2), 0.5f);
+}
+
+TEST_F(ReaderXTest, LongListsReadNumbersAsTheCLibraryDoes) {
+    // Numbers far from a list's end are read several digits at a time; every kind must still read as strtod
+    // and strtol read it. Each vertex repeats one number in x, y and z, in a list long enough on both sides.
+    const std::vector<std::string> numbers = {"0.000000",
+                                              "-0.000000",
+                                              "1.000000",
+                                              "0.523810",
+                                              "-12.5",
+                                              "+7",
+                                              ".5",
+                                              "1.",
+                                              "1234567",
+                                              "12345678",
+                                              "123456789.25",
+                                              "0.1234567",
+                                              "0.12345678",
+                                              "3.141592653589793",
+                                              "-98765432.123456789",
+                                              "9007199254740993",
+                                              "-.25",
+                                              "+0.0000001",
+                                              "0",
+                                              "00000000001.5",
+                                              "4 2",
+                                              "99999999999999999999",
+                                              "-",
+                                              "7.25.5"};
+    const int pad = 40;
+    std::string mesh = "Mesh m {" + std::to_string(numbers.size() + 2 * pad) + ";";
+    auto vertex = [](const std::string& n, bool last) { return n + ";" + n + ";" + n + ";" + (last ? ";" : ","); };
+    for (int i = 0; i < pad; ++i)
+        mesh += vertex("0.5", false);
+    for (const std::string& n : numbers)
+        mesh += vertex(n, false);
+    for (int i = 0; i < pad; ++i)
+        mesh += vertex("0.5", i + 1 == pad);
+    // Faces with indexes of every length; those past the vertices are left out, the rest wrap at 16 bits.
+    const std::vector<std::string> indexes = {"1", "12", "65537", "1234567", "12345678", "-65535", "+3", "0001"};
+    mesh += std::to_string(indexes.size() + 2 * pad) + ";";
+    for (int i = 0; i < pad; ++i)
+        mesh += "3;0,1,2;,";
+    for (const std::string& i : indexes)
+        mesh += "3;" + i + ",0," + i + ";,";
+    for (int i = 0; i < pad; ++i)
+        mesh += i + 1 == pad ? "3;0,1,2;;" : "3;0,1,2;,";
+    Mesh* m = LoadXBytes(XText(mesh + "}"), "long.x", nullptr);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->no_surfs, 1);
+    const Surface* s = m->surf_list[0];
+    ASSERT_EQ(s->no_verts, static_cast<int>(numbers.size()) + 2 * pad);
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        SCOPED_TRACE(numbers[i]);
+        // Spaces play no part in a mesh's numbers.
+        std::string n = numbers[i];
+        n.erase(std::remove(n.begin(), n.end(), ' '), n.end());
+        const float want = static_cast<float>(std::strtod(n.c_str(), nullptr));
+        const int v = pad + static_cast<int>(i);
+        EXPECT_EQ(s->VertexX(v), want);
+        EXPECT_EQ(s->VertexY(v), want);
+        EXPECT_EQ(s->VertexZ(v), want);
+    }
+    int t = pad;
+    for (const std::string& i : indexes) {
+        SCOPED_TRACE(i);
+        const long read = std::strtol(i.c_str(), nullptr, 10);
+        const int wrapped = static_cast<int>(std::clamp<long>(read, INT_MIN, INT_MAX)) & 0xffff;
+        if (wrapped >= s->no_verts) continue;
+        ASSERT_LT(t, s->no_tris);
+        EXPECT_EQ(s->TriangleVertex(t, 0), wrapped);
+        ++t;
+    }
+    EXPECT_EQ(s->no_tris, t + pad);
+}
+
+TEST_F(ReaderXTest, CleaningTheTextMatchesItsPlainDefinition) {
+    // Control codes deleted, then spaces around braces removed by repeated replacing, as the format describes it;
+    // texts of many lengths and mixes, so every chunk boundary is crossed, cleaned in place and into a copy.
+    auto plain = [](std::string s) {
+        s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }), s.end());
+        for (const char* pair : {" {", "{ ", " }", "} "})
+            for (size_t at; (at = s.find(pair)) != std::string::npos;)
+                s.erase(at + (pair[0] == ' ' ? 0 : 1), 1);
+        return s;
+    };
+    const std::string pieces[] = {" ",    "  ", "\t",       "\r\n", "{", "}",
+                                  "1.5;", "ab", "\x80\xff", " \n ", ",", std::string(1, '\0')};
+    unsigned seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const int n = static_cast<int>(next() % 120);
+        for (int i = 0; i < n; ++i)
+            text += pieces[next() % std::size(pieces)];
+        SCOPED_TRACE(round);
+        const std::string want = plain(text);
+        EXPECT_EQ(PreprocessXText(text), want);
+        std::string in_place = text;
+        in_place.resize(PreprocessXTextInPlace(in_place.data(), in_place.size()));
+        EXPECT_EQ(in_place, want);
+        // The same model read from memory and from a file (whose read buffer is cleaned in place).
+        const std::string file = XText(text + XTriangle());
+        Mesh* a = LoadXBytes(file, "a.x", nullptr);
+        Mesh* b = Load(file);
+        ASSERT_TRUE(a && b);
+        ASSERT_EQ(a->no_surfs, b->no_surfs);
+        for (int k = 0; k < a->no_surfs; ++k) {
+            EXPECT_EQ(a->surf_list[k]->vert_coords, b->surf_list[k]->vert_coords);
+            EXPECT_EQ(a->surf_list[k]->tris, b->surf_list[k]->tris);
+        }
+        a->FreeEntity();
+        b->FreeEntity();
+    }
+}
+
+TEST_F(ReaderXTest, TextScansMatchPlainLoops) {
+    unsigned seed = 777;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int n = static_cast<int>(next() % 100);
+        for (int i = 0; i < n; ++i)
+            text += "; ,x"[next() % 4];
+        SCOPED_TRACE(text);
+        const size_t from = text.empty() ? 0 : next() % (text.size() + 2);
+        const size_t pair = text.find(";;", from);
+        EXPECT_EQ(XFindPair(text, from, ';'), pair == std::string::npos ? text.size() : pair);
+        EXPECT_EQ(XCount(text, ','), static_cast<size_t>(std::count(text.begin(), text.end(), ',')));
+        std::string without = text;
+        without.erase(std::remove(without.begin(), without.end(), ' '), without.end());
+        std::string out(text.size(), '\0');
+        out.resize(XCopyWithout(text, ' ', out.data()));
+        EXPECT_EQ(out, without);
+    }
 }
 
 } // namespace
