@@ -214,50 +214,22 @@ BENCHMARK(BM_MissingTextureName)->ArgsProduct({{1, 2, 4}, {1, 0}})->Unit(benchma
 
 // MD2: 400 frames of 256, 512 and 1,024 vertices (1x, 2x, 4x), a strip of triangles whose middle column of
 // vertices is drawn with two texture coordinates, so the seam copies are part of the work. The goal is 500 MB/s
-// of file bytes for the 400-frame file, growing linearly with the vertex count.
+// of file bytes for the 400-frame file, growing linearly with the vertex count. bench_md2_start_heap runs the
+// same loads under the heap settings a program starts with.
 #include "tests/support/MD2Writer.h"
 
 namespace {
-
-std::string MakeMD2(int verts, int frames) {
-    MD2Writer w;
-    w.verts = verts;
-    const int rows = verts / 2;
-    for (int i = 0; i < verts; ++i)
-        w.tex_coords.push_back({int16_t(i % 2 * 128), int16_t(i / 2 % 256)});
-    w.tex_coords.push_back({64, 0}); // the seam's second coordinate
-    const int16_t seam = int16_t(verts);
-    for (int r = 0; r + 1 < rows; ++r) {
-        const int16_t a = int16_t(2 * r), b = int16_t(a + 1), c = int16_t(a + 2), d = int16_t(a + 3);
-        w.tris.push_back({a, b, c, a, b, c});
-        // Every other row names its left vertices with the seam coordinate.
-        if (r % 2)
-            w.tris.push_back({b, d, c, seam, d, seam});
-        else
-            w.tris.push_back({b, d, c, b, d, c});
-    }
-    MD2Writer::Frame f;
-    f.verts.resize(size_t(verts));
-    for (int k = 0; k < frames; ++k) {
-        f.scale = {0.1f, 0.1f, 0.1f};
-        f.move = {float(k), 0, 0};
-        for (int i = 0; i < verts; ++i)
-            f.verts[size_t(i)] = {uint8_t(i * 7 + k), uint8_t(i / 2), uint8_t(k), uint8_t((i + k) % 162)};
-        w.frames.push_back(f);
-    }
-    return w.Bytes();
-}
 
 void BM_LoadMD2Bytes(benchmark::State& state) {
     static std::string files[3];
     const int scale = int(state.range(0));
     std::string& bytes = files[scale == 1 ? 0 : scale == 2 ? 1 : 2];
-    if (bytes.empty()) bytes = MakeMD2(256 * scale, 400);
+    if (bytes.empty()) bytes = MakeStripMD2(256 * scale, 400);
     LoadBytes<LoadMD2Bytes>(state, bytes);
 }
 
 void BM_LoadMD2File(benchmark::State& state) {
-    static const std::string bytes = MakeMD2(512, 400);
+    static const std::string bytes = MakeStripMD2(512, 400);
     LoadFile<LoadMD2File>(state, bytes, "bench_readers.md2");
 }
 
@@ -284,19 +256,7 @@ void BM_LoadB3DEmptySurfaces(benchmark::State& state) {
     LoadBytes<LoadB3DBytes>(state, bytes);
 }
 
-// The same loads under the heap settings a program starts with (128 KB mmap and trim thresholds): big blocks
-// then come fresh from the system at every load, as in a program that has not raised them. The warm settings
-// are put back afterwards.
-void BM_LoadMD2BytesDefaultHeap(benchmark::State& state) {
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-    BM_LoadMD2Bytes(state);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-}
-
 BENCHMARK(BM_LoadMD2Bytes)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LoadMD2BytesDefaultHeap)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadB3DEmptySurfaces)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadMD2File)->Unit(benchmark::kMicrosecond);
 
@@ -359,7 +319,7 @@ const std::string& DDSPath(int scale) {
 void BM_LoadDDS(benchmark::State& state) {
     const std::string& path = DDSPath(int(state.range(0)));
     const bool flip = state.range(1) != 0;
-    size_t size = 0;
+    const size_t size = size_t(std::filesystem::file_size(path));
     for (auto _ : state) {
         std::unique_ptr<DDSSurface> dds = LoadDDS(path, flip);
         if (!dds) {
@@ -367,7 +327,6 @@ void BM_LoadDDS(benchmark::State& state) {
             break;
         }
         benchmark::DoNotOptimize(dds->pixels);
-        size = size_t(std::filesystem::file_size(path));
     }
     state.SetBytesProcessed(int64_t(size) * int64_t(state.iterations()));
 }
