@@ -125,6 +125,11 @@ public:
         if (file_) std::fclose(file_);
         file_ = nullptr;
     }
+    std::FILE* File() {
+        // Reads and writes through the C stream start where this stream stands.
+        lastWrite_ = -1;
+        return file_;
+    }
 
 private:
     /// stdio needs a seek between a read and a write on one stream.
@@ -223,6 +228,11 @@ std::vector<uint8_t> ReadRemaining(TStream& stream) {
         bytes.resize(static_cast<size_t>(stream.Read(bytes.data(), left)));
     }
     return bytes;
+}
+
+std::FILE* StreamFile(TStream& stream) {
+    auto* file = dynamic_cast<FileStream*>(&stream);
+    return file ? file->File() : nullptr;
 }
 
 StreamPtr ReadFile(const std::string& url) { return ReadStream(url); }
