@@ -113,7 +113,8 @@ public:
     }
     int64_t Seek(int64_t pos) override {
         if (!file_) return 0;
-        pos = std::clamp<int64_t>(pos, 0, Size());
+        // The start needs no size to clamp against (a loader chain seeks there before each loader).
+        pos = pos <= 0 ? 0 : std::min(pos, Size());
         fseeko(file_, pos, SEEK_SET);
         lastWrite_ = -1;
         return Pos();

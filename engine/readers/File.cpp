@@ -12,14 +12,17 @@ std::string File::resource_folder;
 
 namespace {
 
-// The stream lent for the current load and the path it stands for; null when none.
+// The stream lent for the current load and the path it stands for; null when none. It is lent at its start;
+// once handed out it is rewound for each later hand-out.
 const std::string* lent_path = nullptr;
 std::FILE* lent_stream = nullptr;
+bool lent_moved = false;
 
-/// The lent stream, rewound, when path names it; else null.
+/// The lent stream, at its start, when path names it; else null.
 std::FILE* Lent(const std::string& path) {
     if (!lent_stream || path != *lent_path) return nullptr;
-    fseeko(lent_stream, 0, SEEK_SET);
+    if (lent_moved) fseeko(lent_stream, 0, SEEK_SET);
+    lent_moved = true;
     return lent_stream;
 }
 
@@ -33,11 +36,6 @@ void PrintLine(const std::string& text) {
 /// A path under which name opens for reading as a file (name itself when it is spelt as on disk), or empty.
 std::string FindReadable(const std::string& name) {
     if (lent_stream && name == *lent_path) return name;
-    // A name spelt as on disk opens at once; the folders' lists are read only when it does not.
-    if (std::FILE* f = platform::OpenExact(name, "rb")) {
-        std::fclose(f);
-        return name;
-    }
     bool as_written = false;
     const std::string found = platform::FindPathIgnoringCase(name, as_written);
     if (found.empty()) return {};
@@ -95,14 +93,17 @@ File* File::Opened(std::FILE* stream, const struct stat& info) {
     return file;
 }
 
-LentFile::LentFile(const std::string& path, std::FILE* stream) : outer_path_(lent_path), outer_stream_(lent_stream) {
+LentFile::LentFile(const std::string& path, std::FILE* stream)
+    : outer_path_(lent_path), outer_stream_(lent_stream), outer_moved_(lent_moved) {
     lent_path = &path;
     lent_stream = stream;
+    lent_moved = false;
 }
 
 LentFile::~LentFile() {
     lent_path = outer_path_;
     lent_stream = outer_stream_;
+    lent_moved = outer_moved_;
 }
 
 std::string File::ResourceFilePath(std::string& name) {

@@ -112,8 +112,8 @@ private:
 
 /// Lends an open file to the file layer for the length of one load: while it lives, OpenFile, ReadFile and
 /// ResourceFilePath given exactly path (slashes, not backslashes) use stream, from its start, instead of opening
-/// the file again, so a caller that has the file open already does not pay for a second open. The lender keeps
-/// the stream and closes it; lendings nest.
+/// the file again, so a caller that has the file open already does not pay for a second open. The stream is
+/// lent positioned at its start. The lender keeps the stream and closes it; lendings nest.
 class LentFile {
 public:
     LentFile(const std::string& path, std::FILE* stream);
@@ -124,6 +124,7 @@ public:
 private:
     const std::string* outer_path_;
     std::FILE* outer_stream_;
+    bool outer_moved_;
 };
 
 // The path rules live in the platform layer; these names stay for the engine's callers.
