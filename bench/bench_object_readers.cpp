@@ -109,3 +109,68 @@ void BM_ObjectLayerMD2(benchmark::State& state) {
 BENCHMARK(BM_ObjectLayerMD2)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The loader chain's own cost: small models loaded by path through LoadAnimMesh with the engine's readers
+// selected (as the game does), beside the engine reader called straight on the same path. The difference is
+// what the chain adds to a load.
+#include "engine/api/FunctionsMesh.h"
+#include "inc/functions/LoaderCommands.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace {
+
+/// A small model file of the given kind in the temporary folder, removed at exit.
+const std::string& SmallModel(const std::string& ext) {
+    static struct Files {
+        std::map<std::string, std::string> paths;
+        ~Files() {
+            for (const auto& [ext, path] : paths)
+                std::remove(path.c_str());
+        }
+    } files;
+    auto [it, fresh] = files.paths.try_emplace(ext);
+    if (fresh) {
+        const std::string bytes = ext == "md2" ? MD2Triangle().Bytes() : MakeGridB3D(2);
+        it->second = (std::filesystem::temp_directory_path() / ("bench_chain." + ext)).string();
+        std::ofstream(it->second, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    return it->second;
+}
+
+const char* kKinds[] = {"md2", "b3d"};
+
+void BM_ChainLoadSmall(benchmark::State& state) {
+    Start();
+    MeshLoader("cpp", 0);
+    const std::string& path = SmallModel(kKinds[state.range(0)]);
+    for (auto _ : state) {
+        std::shared_ptr<TMesh> m = LoadAnimMesh(path, nullptr);
+        if (!m) {
+            state.SkipWithError("the model did not load");
+            break;
+        }
+        m->FreeEntity();
+    }
+}
+
+void BM_EngineLoadSmall(benchmark::State& state) {
+    Start();
+    const std::string& path = SmallModel(kKinds[state.range(0)]);
+    for (auto _ : state) {
+        Entity* m = LoadAnimMesh_(path.c_str(), nullptr);
+        if (!m) {
+            state.SkipWithError("the model did not load");
+            break;
+        }
+        m->FreeEntity();
+    }
+}
+
+// /0 MD2, /1 B3D.
+BENCHMARK(BM_EngineLoadSmall)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChainLoadSmall)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+} // namespace

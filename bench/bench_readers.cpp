@@ -214,50 +214,22 @@ BENCHMARK(BM_MissingTextureName)->ArgsProduct({{1, 2, 4}, {1, 0}})->Unit(benchma
 
 // MD2: 400 frames of 256, 512 and 1,024 vertices (1x, 2x, 4x), a strip of triangles whose middle column of
 // vertices is drawn with two texture coordinates, so the seam copies are part of the work. The goal is 500 MB/s
-// of file bytes for the 400-frame file, growing linearly with the vertex count.
+// of file bytes for the 400-frame file, growing linearly with the vertex count. bench_md2_start_heap runs the
+// same loads under the heap settings a program starts with.
 #include "tests/support/MD2Writer.h"
 
 namespace {
-
-std::string MakeMD2(int verts, int frames) {
-    MD2Writer w;
-    w.verts = verts;
-    const int rows = verts / 2;
-    for (int i = 0; i < verts; ++i)
-        w.tex_coords.push_back({int16_t(i % 2 * 128), int16_t(i / 2 % 256)});
-    w.tex_coords.push_back({64, 0}); // the seam's second coordinate
-    const int16_t seam = int16_t(verts);
-    for (int r = 0; r + 1 < rows; ++r) {
-        const int16_t a = int16_t(2 * r), b = int16_t(a + 1), c = int16_t(a + 2), d = int16_t(a + 3);
-        w.tris.push_back({a, b, c, a, b, c});
-        // Every other row names its left vertices with the seam coordinate.
-        if (r % 2)
-            w.tris.push_back({b, d, c, seam, d, seam});
-        else
-            w.tris.push_back({b, d, c, b, d, c});
-    }
-    MD2Writer::Frame f;
-    f.verts.resize(size_t(verts));
-    for (int k = 0; k < frames; ++k) {
-        f.scale = {0.1f, 0.1f, 0.1f};
-        f.move = {float(k), 0, 0};
-        for (int i = 0; i < verts; ++i)
-            f.verts[size_t(i)] = {uint8_t(i * 7 + k), uint8_t(i / 2), uint8_t(k), uint8_t((i + k) % 162)};
-        w.frames.push_back(f);
-    }
-    return w.Bytes();
-}
 
 void BM_LoadMD2Bytes(benchmark::State& state) {
     static std::string files[3];
     const int scale = int(state.range(0));
     std::string& bytes = files[scale == 1 ? 0 : scale == 2 ? 1 : 2];
-    if (bytes.empty()) bytes = MakeMD2(256 * scale, 400);
+    if (bytes.empty()) bytes = MakeStripMD2(256 * scale, 400);
     LoadBytes<LoadMD2Bytes>(state, bytes);
 }
 
 void BM_LoadMD2File(benchmark::State& state) {
-    static const std::string bytes = MakeMD2(512, 400);
+    static const std::string bytes = MakeStripMD2(512, 400);
     LoadFile<LoadMD2File>(state, bytes, "bench_readers.md2");
 }
 
@@ -287,5 +259,103 @@ void BM_LoadB3DEmptySurfaces(benchmark::State& state) {
 BENCHMARK(BM_LoadMD2Bytes)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadB3DEmptySurfaces)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadMD2File)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+// DDS: DXT5 textures of 1, 2 and 4 Mtexel (1024 x 1024, 2048 x 1024, 2048 x 2048) with their whole mip chains,
+// loaded as the texture loader loads them (/0) and turned upside down (/1). BM_ReadDDSPlain is one plain read of
+// the same file into memory (open, fstat, read, close): the load's floor.
+#include "engine/geometry/DDS.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+std::string MakeDDS(int scale) {
+    const uint32_t w = scale == 1 ? 1024 : 2048, h = scale == 4 ? 2048 : 1024;
+    uint32_t levels = 1;
+    for (uint32_t s = std::max(w, h); s > 1; s /= 2)
+        ++levels;
+    std::string bytes(128, '\0');
+    auto put = [&bytes](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + size_t(i)] = char(v >> (8 * i));
+    };
+    bytes.replace(0, 4, "DDS ");
+    put(4, 124);
+    put(8, 0x000A1007); // caps, height, width, pixel format, mip count, linear size
+    put(12, h);
+    put(16, w);
+    put(20, w * h); // DXT5: one byte a texel
+    put(28, levels);
+    put(76, 32);
+    put(80, 0x4); // four-character code
+    bytes.replace(84, 4, "DXT5");
+    put(108, 0x401008); // complex, texture, mip map
+    uint32_t lw = w, lh = h, seed = 1;
+    for (uint32_t l = 0; l < levels; ++l, lw = std::max(1u, lw / 2), lh = std::max(1u, lh / 2)) {
+        const size_t n = size_t((lw + 3) / 4) * size_t((lh + 3) / 4) * 16;
+        for (size_t i = 0; i < n; ++i, seed = seed * 1664525u + 1013904223u)
+            bytes.push_back(char(seed >> 24));
+    }
+    return bytes;
+}
+
+/// The file for scale, written once and removed at exit.
+const std::string& DDSPath(int scale) {
+    static struct Files {
+        std::map<int, std::string> paths;
+        ~Files() {
+            for (const auto& [scale, path] : paths)
+                std::remove(path.c_str());
+        }
+    } files;
+    auto [it, fresh] = files.paths.try_emplace(scale);
+    if (fresh) it->second = WriteTemp("bench_readers_" + std::to_string(scale) + ".dds", MakeDDS(scale));
+    return it->second;
+}
+
+void BM_LoadDDS(benchmark::State& state) {
+    const std::string& path = DDSPath(int(state.range(0)));
+    const bool flip = state.range(1) != 0;
+    const size_t size = size_t(std::filesystem::file_size(path));
+    for (auto _ : state) {
+        std::unique_ptr<DDSSurface> dds = LoadDDS(path, flip);
+        if (!dds) {
+            state.SkipWithError("the texture did not load");
+            break;
+        }
+        benchmark::DoNotOptimize(dds->pixels);
+    }
+    state.SetBytesProcessed(int64_t(size) * int64_t(state.iterations()));
+}
+
+void BM_ReadDDSPlain(benchmark::State& state) {
+    const std::string& path = DDSPath(int(state.range(0)));
+    size_t size = 0;
+    for (auto _ : state) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info;
+        if (fd < 0 || fstat(fd, &info) != 0) {
+            state.SkipWithError("the file did not open");
+            break;
+        }
+        size = size_t(info.st_size);
+        std::unique_ptr<char[]> bytes(new char[size]);
+        size_t got = 0;
+        while (got < size) {
+            const ssize_t n = read(fd, bytes.get() + got, size - got);
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        close(fd);
+        benchmark::DoNotOptimize(bytes.get());
+    }
+    state.SetBytesProcessed(int64_t(size) * int64_t(state.iterations()));
+}
+
+BENCHMARK(BM_ReadDDSPlain)->Arg(1)->Arg(2)->Arg(4)->MinWarmUpTime(0.2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadDDS)->ArgsProduct({{1, 2, 4}, {0, 1}})->MinWarmUpTime(0.2)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -52,8 +52,9 @@ std::string FrameName(const unsigned char* p) {
     return std::string(reinterpret_cast<const char*>(p + a), b - a);
 }
 
-/// The stored vertices: file vertex i stays vertex i (with the first texture coordinate that names it); each
-/// further (vertex, coordinate) pair on a seam gets a copy, so a seam keeps both sides' coordinates.
+/// The stored vertices: file vertex i stays vertex i (with the first texture coordinates that name it); each
+/// further (vertex, u, v) on a seam gets a copy, so a seam keeps both sides' coordinates. Coordinates are told
+/// apart by value: one (u, v) repeated under several numbers draws the same and shares a vertex.
 struct Corners {
     std::vector<int> source;
     std::vector<float> uv;
@@ -61,8 +62,25 @@ struct Corners {
     bool dropped = false;
 };
 
+/// For each texture coordinate number, the first number with the same (u, v).
+std::vector<int> SameCoordinates(const std::vector<float>& st) {
+    const size_t count = st.size() / 2;
+    std::vector<int> first(count);
+    std::unordered_map<uint64_t, int> seen;
+    seen.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        // Compared bit for bit, so a vertex keeps exactly the coordinates its own number gives.
+        uint32_t ub, vb;
+        std::memcpy(&ub, &st[2 * i], 4);
+        std::memcpy(&vb, &st[2 * i + 1], 4);
+        first[i] = seen.try_emplace(uint64_t(ub) << 32 | vb, static_cast<int>(i)).first->second;
+    }
+    return first;
+}
+
 Corners SplitSeams(ByteReader& in, const Header& h, const std::vector<float>& st) {
     const size_t n = static_cast<size_t>(h.num_vertices);
+    const std::vector<int> same = SameCoordinates(st);
     Corners out;
     out.source.resize(n);
     for (size_t i = 0; i < n; ++i)
@@ -91,6 +109,7 @@ Corners SplitSeams(ByteReader& in, const Header& h, const std::vector<float>& st
                 out.dropped = true;
                 continue;
             }
+            tc[k] = same[static_cast<size_t>(tc[k])];
             if (first[v[k]] < 0 || first[v[k]] == tc[k]) {
                 if (first[v[k]] < 0) {
                     first[v[k]] = tc[k];

@@ -1,6 +1,7 @@
 #include "inc/TMeshLoader.h"
 
 #include "engine/api/Functions.h"
+#include "engine/readers/File.h"
 #include "inc/LoaderSettings.h"
 #include "inc/TB3D.h"
 #include "inc/TMD2.h"
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
+#include <optional>
+#include <sys/stat.h>
 
 std::shared_ptr<TMeshLoader> mesh_loaders;
 
@@ -32,6 +35,25 @@ int KnownExtension(const std::string& extension) {
     const std::string ext = LoaderWord(extension);
     return ext == "b3d" || ext == "md2" || ext == "3ds" ? 1 : 0;
 }
+
+/// Lends the chain's open file to the engine's file layer while its reader runs, so the file is opened once a
+/// load. Only when the reader would open the same file: a path with backslashes is opened by the chain as written
+/// first, so it is lent only when no file is named so.
+class LendToEngine {
+public:
+    LendToEngine(const platform::StreamPtr& file, const std::string& url) {
+        std::FILE* stream = file ? platform::StreamFile(*file) : nullptr;
+        if (!stream) return;
+        path_ = platform::WithSlashes(url);
+        struct stat info;
+        if (path_ != url && stat(url.c_str(), &info) == 0) return;
+        lent_.emplace(path_, stream);
+    }
+
+private:
+    std::string path_;
+    std::optional<LentFile> lent_;
+};
 
 using LoadStep = std::shared_ptr<TMesh> (TMeshLoader::*)(const platform::StreamPtr&, const std::string&,
                                                          const std::shared_ptr<TEntity>&);
@@ -104,17 +126,19 @@ int TMeshLoaderHalcyx::CanLoadMesh(const std::string& extension) {
     return KnownExtension(extension);
 }
 
-std::shared_ptr<TMesh> TMeshLoaderHalcyx::LoadMesh(const platform::StreamPtr&, const std::string& url,
+std::shared_ptr<TMesh> TMeshLoaderHalcyx::LoadMesh(const platform::StreamPtr& file, const std::string& url,
                                                    const std::shared_ptr<TEntity>& parent) {
     if (!LoaderAllowed(2)) return nullptr;
-    // The engine reads the file again by its path; the stream is not used.
+    // The engine reads the file by its path, from the stream already open.
+    const LendToEngine lent(file, url);
     Entity* mesh = LoadMesh_(url.c_str(), parent ? parent->instance : nullptr);
     return TMesh::CreateObject(mesh);
 }
 
-std::shared_ptr<TMesh> TMeshLoaderHalcyx::LoadAnimMesh(const platform::StreamPtr&, const std::string& url,
+std::shared_ptr<TMesh> TMeshLoaderHalcyx::LoadAnimMesh(const platform::StreamPtr& file, const std::string& url,
                                                        const std::shared_ptr<TEntity>& parent) {
     if (!LoaderAllowed(2)) return nullptr;
+    const LendToEngine lent(file, url);
     Entity* inst = LoadAnimMesh_(url.c_str(), parent ? parent->instance : nullptr);
     std::shared_ptr<TMesh> mesh = TMesh::CreateObject(inst);
     // Everything the reader hung below the mesh gets its wrapper too.

@@ -241,23 +241,29 @@ std::string PathForWriting(const std::string& path) {
     return folder.empty() ? slashed : folder + slashed.substr(cut);
 }
 
-std::FILE* OpenExact(const std::string& path, const char* mode) {
+std::FILE* OpenExact(const std::string& path, const char* mode, struct stat* info) {
     if (path.empty() || path.find('\0') != std::string::npos) return nullptr;
     std::FILE* f = std::fopen(path.c_str(), mode);
     if (!f) return nullptr;
-    struct stat info;
-    if (fstat(fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) {
+    struct stat own;
+    struct stat& status = info ? *info : own;
+    if (fstat(fileno(f), &status) != 0) {
+        // Nothing known: a caller that asked sees no regular file.
+        status = {};
+        return f;
+    }
+    if (S_ISDIR(status.st_mode)) {
         std::fclose(f);
         return nullptr;
     }
     return f;
 }
 
-std::FILE* OpenForReading(const std::string& path) {
-    if (std::FILE* f = OpenExact(path, "rb")) return f;
+std::FILE* OpenForReading(const std::string& path, struct stat* info) {
+    if (std::FILE* f = OpenExact(path, "rb", info)) return f;
     std::string found = FindPathIgnoringCase(path);
     if (found.empty() || found == path) return nullptr;
-    return OpenExact(found, "rb");
+    return OpenExact(found, "rb", info);
 }
 
 namespace {

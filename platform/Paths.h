@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 
 // Path rules for data written on a system with backslashes and letter-case-blind file names. The platform is
 // the lowest layer: anything above that opens files by name can use these.
@@ -37,11 +38,13 @@ std::string ResolvePath(const std::string& path);
 /// The path to create or truncate: the folders (and the file, when it exists) as they are spelt on disk.
 std::string PathForWriting(const std::string& path);
 
-/// fopen that refuses empty names, names with a zero byte inside and directories.
-std::FILE* OpenExact(const std::string& path, const char* mode);
+/// fopen that refuses empty names, names with a zero byte inside and directories. When info is given it gets
+/// the opened file's status from the one fstat the directory test makes, so a caller needs no second one.
+std::FILE* OpenExact(const std::string& path, const char* mode, struct stat* info = nullptr);
 
 /// Opens path for binary reading, trying it as written, then through FindPathIgnoringCase; null when neither.
-std::FILE* OpenForReading(const std::string& path);
+/// info, when given, gets the opened file's status.
+std::FILE* OpenForReading(const std::string& path, struct stat* info = nullptr);
 
 // Path pieces the way the game and the readers name them; both separators count.
 /// The text after the last dot of the file name, without the dot, case as written; empty when there is none.

@@ -113,7 +113,8 @@ public:
     }
     int64_t Seek(int64_t pos) override {
         if (!file_) return 0;
-        pos = std::clamp<int64_t>(pos, 0, Size());
+        // The start needs no size to clamp against (a loader chain seeks there before each loader).
+        pos = pos <= 0 ? 0 : std::min(pos, Size());
         fseeko(file_, pos, SEEK_SET);
         lastWrite_ = -1;
         return Pos();
@@ -124,6 +125,11 @@ public:
     void Close() override {
         if (file_) std::fclose(file_);
         file_ = nullptr;
+    }
+    std::FILE* File() {
+        // Reads and writes through the C stream start where this stream stands.
+        lastWrite_ = -1;
+        return file_;
     }
 
 private:
@@ -223,6 +229,11 @@ std::vector<uint8_t> ReadRemaining(TStream& stream) {
         bytes.resize(static_cast<size_t>(stream.Read(bytes.data(), left)));
     }
     return bytes;
+}
+
+std::FILE* StreamFile(TStream& stream) {
+    auto* file = dynamic_cast<FileStream*>(&stream);
+    return file ? file->File() : nullptr;
 }
 
 StreamPtr ReadFile(const std::string& url) { return ReadStream(url); }

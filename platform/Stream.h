@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -99,6 +100,9 @@ StreamPtr CreateBankStream(const BankPtr& bank);
 int64_t CopyStream(TStream& src, TStream& dst, int chunk = 4096);
 /// The bytes from the stream's position to its end.
 std::vector<uint8_t> ReadRemaining(TStream& stream);
+/// The C stream under a stream opened on a file, for a reader that takes the file itself; null for streams over
+/// memory, banks and embedded files. The stream keeps it and closes it.
+std::FILE* StreamFile(TStream& stream);
 
 // The flat stream functions the game calls.
 StreamPtr ReadFile(const std::string& url);

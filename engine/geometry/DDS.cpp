@@ -19,7 +19,7 @@ constexpr std::uint32_t CAPS2_VOLUME = 0x200000;
 // Levels after the base level. Real chains stop at 1 x 1 well before this; a larger count is a damaged file.
 constexpr std::uint32_t MAX_MIPMAPS = 31;
 
-std::uint32_t U32(const std::vector<unsigned char>& b, std::size_t offset) {
+std::uint32_t U32(const FileBuffer& b, std::size_t offset) {
     return static_cast<std::uint32_t>(b[offset]) | static_cast<std::uint32_t>(b[offset + 1]) << 8 |
            static_cast<std::uint32_t>(b[offset + 2]) << 16 | static_cast<std::uint32_t>(b[offset + 3]) << 24;
 }
@@ -40,7 +40,7 @@ struct Layout {
 
 /// Fills one level record at w x h x d from the data at offset, and advances offset; false when the level's
 /// bytes are not all in the file.
-bool TakeLevel(DDSSurface& level, const Layout& layout, std::vector<unsigned char>& bytes, std::size_t& offset,
+bool TakeLevel(DDSSurface& level, const Layout& layout, FileBuffer& bytes, std::size_t& offset,
                long long w, long long h, long long d, std::string* error) {
     long long pitch, size;
     if (layout.block_bytes) {
@@ -67,7 +67,7 @@ bool TakeLevel(DDSSurface& level, const Layout& layout, std::vector<unsigned cha
 }
 
 /// A base level and its mip levels, one after another from offset.
-bool TakeChain(DDSSurface& base, const Layout& layout, std::vector<unsigned char>& bytes, std::size_t& offset,
+bool TakeChain(DDSSurface& base, const Layout& layout, FileBuffer& bytes, std::size_t& offset,
                long long w, long long h, long long d, int no_mipmaps, bool flip, std::string* error) {
     if (!TakeLevel(base, layout, bytes, offset, w, h, d, error)) return false;
     base.no_mipmaps = no_mipmaps;
@@ -91,7 +91,7 @@ void SwapBytes(unsigned char* a, unsigned char* b, std::size_t n) {
 
 } // namespace
 
-std::unique_ptr<DDSSurface> ParseDDS(std::vector<unsigned char> bytes, bool flip, std::string* error) {
+std::unique_ptr<DDSSurface> ParseDDS(FileBuffer bytes, bool flip, std::string* error) {
     if (bytes.size() < HEADER_BYTES) {
         Fail(error, "shorter than a DDS header");
         return nullptr;
@@ -192,11 +192,22 @@ std::unique_ptr<DDSSurface> ParseDDS(std::vector<unsigned char> bytes, bool flip
     return image;
 }
 
+std::unique_ptr<DDSSurface> ParseDDS(const std::vector<unsigned char>& bytes, bool flip, std::string* error) {
+    return ParseDDS(FileBuffer(bytes.begin(), bytes.end()), flip, error);
+}
+
 std::unique_ptr<DDSSurface> LoadDDS(const std::string& path, bool flip, std::string* error) {
-    std::vector<unsigned char> bytes;
-    std::string reason;
-    if (!ReadWholeFile(path, bytes, reason)) {
-        if (error) *error = reason;
+    File* file = File::ReadFile(path);
+    if (!file) {
+        if (error) *error = "cannot open";
+        return nullptr;
+    }
+    // Read once into a buffer that is not cleared first; the image keeps it and its levels point into it.
+    FileBuffer bytes;
+    const File::WholeRead read = file->ReadWhole(bytes, MAX_TEXTURE_FILE_BYTES);
+    file->CloseFile();
+    if (read != File::WholeRead::read) {
+        if (error) *error = read == File::WholeRead::too_large ? "file too large" : "cannot read";
         return nullptr;
     }
     return ParseDDS(std::move(bytes), flip, error);

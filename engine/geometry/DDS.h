@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/readers/File.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -26,7 +28,7 @@ inline constexpr int DDS_MAX_SIDE = 16384;
 /// pixels point into them, so records move but are never copied.
 class DDSSurface {
 public:
-    std::vector<unsigned char> bytes; ///< the whole file; only the image record holds it
+    FileBuffer bytes;                 ///< the whole file; only the image record holds it
     std::vector<DDSSurface> levels;   ///< a cube image: its six faces; an image or face: its mip levels
     int width = 0;
     int height = 0;
@@ -57,8 +59,10 @@ public:
 };
 
 /// Parses a whole DDS file held in memory. Every size and offset is checked against the bytes given; null,
-/// with the reason in error, when the file is rejected.
-std::unique_ptr<DDSSurface> ParseDDS(std::vector<unsigned char> bytes, bool flip, std::string* error = nullptr);
+/// with the reason in error, when the file is rejected. The image keeps the bytes.
+std::unique_ptr<DDSSurface> ParseDDS(FileBuffer bytes, bool flip, std::string* error = nullptr);
+/// The same from a copy of bytes.
+std::unique_ptr<DDSSurface> ParseDDS(const std::vector<unsigned char>& bytes, bool flip, std::string* error = nullptr);
 
 /// Reads and parses a DDS file; null when it does not open or is rejected.
 std::unique_ptr<DDSSurface> LoadDDS(const std::string& path, bool flip, std::string* error = nullptr);

@@ -24,16 +24,11 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out, std
         error = "cannot open";
         return false;
     }
-    const int64_t size = file->FileSize();
-    bool ok = size >= 0 && static_cast<uint64_t>(size) <= MAX_TEXTURE_FILE_BYTES;
-    if (!ok) error = "file too large";
-    if (ok) {
-        out.resize(static_cast<std::size_t>(size));
-        ok = size == 0 || file->ReadBytes(out.data(), 1, static_cast<int>(size)) == size;
-        if (!ok) error = "cannot read";
-    }
+    const File::WholeRead read = file->ReadWhole(out, MAX_TEXTURE_FILE_BYTES);
     file->CloseFile();
-    return ok;
+    if (read == File::WholeRead::too_large) error = "file too large";
+    if (read == File::WholeRead::failed) error = "cannot read";
+    return read == File::WholeRead::read;
 }
 
 namespace {

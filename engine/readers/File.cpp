@@ -1,12 +1,30 @@
 #include "engine/readers/File.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 std::string File::resource_folder;
 
 namespace {
+
+// The stream lent for the current load and the path it stands for; null when none. It is lent at its start;
+// once handed out it is rewound for each later hand-out.
+const std::string* lent_path = nullptr;
+std::FILE* lent_stream = nullptr;
+bool lent_moved = false;
+
+/// The lent stream, at its start, when path names it; else null.
+std::FILE* Lent(const std::string& path) {
+    if (!lent_stream || path != *lent_path) return nullptr;
+    if (lent_moved) fseeko(lent_stream, 0, SEEK_SET);
+    lent_moved = true;
+    return lent_stream;
+}
 
 /// The file layer's messages: one line on standard output, flushed at once.
 void PrintLine(const std::string& text) {
@@ -17,6 +35,7 @@ void PrintLine(const std::string& text) {
 
 /// A path under which name opens for reading as a file (name itself when it is spelt as on disk), or empty.
 std::string FindReadable(const std::string& name) {
+    if (lent_stream && name == *lent_path) return name;
     bool as_written = false;
     const std::string found = platform::FindPathIgnoringCase(name, as_written);
     if (found.empty()) return {};
@@ -35,17 +54,22 @@ File* File::OpenFile(std::string& path) {
     // The folder moves before the open is tried, so a failed open moves it too.
     if (slash != std::string::npos) resource_folder = path.substr(0, slash);
     if (path.empty()) PrintLine("Error: No Filename: " + path);
-    std::FILE* f = OpenForReading(path);
+    if (std::FILE* lent = Lent(path)) return new File(lent, false);
+    struct stat info;
+    std::FILE* f = OpenForReading(path, &info);
     if (!f) {
         PrintLine("Error: Can't Find Resource File: " + path);
         return nullptr;
     }
-    return new File(f);
+    return Opened(f, info);
 }
 
 File* File::ReadFile(const std::string& path) {
-    std::FILE* f = OpenForReading(path);
-    return f ? new File(f) : nullptr;
+    if (std::FILE* lent = Lent(path)) return new File(lent, false);
+    struct stat info;
+    std::FILE* f = OpenForReading(path, &info);
+    if (!f) return nullptr;
+    return Opened(f, info);
 }
 
 File* File::WriteFile(const std::string& path) {
@@ -54,7 +78,32 @@ File* File::WriteFile(const std::string& path) {
         PrintLine("Error: Can't Write File '" + path + "'");
         return nullptr;
     }
-    return new File(f);
+    File* file = new File(f, true);
+    file->writable_ = true;
+    return file;
+}
+
+File* File::Opened(std::FILE* stream, const struct stat& info) {
+    File* file = new File(stream, true);
+    // Anything else is asked again when it is read.
+    if (S_ISREG(info.st_mode)) {
+        file->known_regular_ = true;
+        file->known_size_ = static_cast<int64_t>(info.st_size);
+    }
+    return file;
+}
+
+LentFile::LentFile(const std::string& path, std::FILE* stream)
+    : outer_path_(lent_path), outer_stream_(lent_stream), outer_moved_(lent_moved) {
+    lent_path = &path;
+    lent_stream = stream;
+    lent_moved = false;
+}
+
+LentFile::~LentFile() {
+    lent_path = outer_path_;
+    lent_stream = outer_stream_;
+    lent_moved = outer_moved_;
 }
 
 std::string File::ResourceFilePath(std::string& name) {
@@ -71,7 +120,7 @@ std::string File::ResourceFilePath(std::string& name) {
 }
 
 void File::CloseFile() {
-    if (pfile) std::fclose(pfile);
+    if (pfile && owned_) std::fclose(pfile);
     delete this;
 }
 
@@ -196,6 +245,11 @@ int File::Eof() {
 }
 
 int64_t File::FileSize() {
+    // Written bytes still in the stream's buffer count.
+    if (writable_) std::fflush(pfile);
+    struct stat info;
+    if (fstat(fileno(pfile), &info) == 0 && S_ISREG(info.st_mode)) return static_cast<int64_t>(info.st_size);
+    // Anything but a regular file: as far as the stream can seek.
     const off_t pos = ftello(pfile);
     fseeko(pfile, 0, SEEK_END);
     const off_t size = ftello(pfile);
@@ -204,18 +258,68 @@ int64_t File::FileSize() {
 }
 
 bool File::ReadAll(std::string& out) {
-    if (fseeko(pfile, 0, SEEK_END) != 0) {
-        out.clear();
-        return false;
-    }
-    const off_t size = ftello(pfile);
-    fseeko(pfile, 0, SEEK_SET);
-    if (size < 0) {
-        out.clear();
-        return false;
-    }
-    out.resize(static_cast<size_t>(size));
-    const size_t got = size ? std::fread(out.data(), 1, out.size(), pfile) : 0;
-    out.resize(got);
-    return got == static_cast<size_t>(size);
+    return ReadWhole(out) == WholeRead::read;
 }
+
+template <typename Bytes> File::WholeRead File::ReadWhole(Bytes& out, size_t limit) {
+    const int fd = fileno(pfile);
+    if (writable_) std::fflush(pfile);
+    bool regular = known_regular_;
+    int64_t size = known_size_;
+    // The status taken at the open serves one read; later ones ask again, as the file may have changed.
+    known_size_ = -1;
+    if (size < 0) {
+        struct stat info;
+        if (fstat(fd, &info) != 0) {
+            out.clear();
+            return WholeRead::failed;
+        }
+        regular = S_ISREG(info.st_mode);
+        size = info.st_size;
+    }
+    // A pipe or a device has no end to size the buffer from, and may have none at all.
+    if (!regular || size < 0) {
+        out.clear();
+        return WholeRead::failed;
+    }
+    if (static_cast<uint64_t>(size) > limit) {
+        out.clear();
+        return WholeRead::too_large;
+    }
+    size_t room = static_cast<size_t>(size);
+    out.resize(room);
+    size_t got = 0;
+    for (;;) {
+        ssize_t n;
+        if (got < room) {
+            n = pread(fd, out.data() + got, room - got, static_cast<off_t>(got));
+        } else {
+            // Every byte the size promised is in: one more read tells whether the file has grown since.
+            unsigned char more[4096];
+            n = pread(fd, more, sizeof more, static_cast<off_t>(got));
+            if (n > 0) {
+                if (static_cast<size_t>(n) > limit - got) {
+                    out.clear();
+                    return WholeRead::too_large;
+                }
+                room = std::min(limit, std::max(got + static_cast<size_t>(n), 2 * room));
+                out.resize(room);
+                std::memcpy(out.data() + got, more, static_cast<size_t>(n));
+            }
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            out.clear();
+            return WholeRead::failed;
+        }
+        if (n == 0) break; // the end, where the size said or earlier when the file shrank
+        got += static_cast<size_t>(n);
+    }
+    out.resize(got);
+    fseeko(pfile, static_cast<off_t>(got), SEEK_SET);
+    return WholeRead::read;
+}
+
+template File::WholeRead File::ReadWhole(std::string&, size_t);
+template File::WholeRead File::ReadWhole(std::vector<unsigned char>&, size_t);
+template File::WholeRead File::ReadWhole(FileBuffer&, size_t);

@@ -3,7 +3,27 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+/// An allocator whose new elements are left uninitialised: a buffer that a read fills at once is not cleared
+/// first (clearing a large one touches every page twice).
+template <typename T> struct UninitialisedAllocator : std::allocator<T> {
+    using std::allocator<T>::allocator;
+    template <typename U> struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+/// Bytes read whole from a file, in a buffer that is not cleared before the read.
+using FileBuffer = std::vector<unsigned char, UninitialisedAllocator<unsigned char>>;
 
 /// The engine's file handle: a buffered stdio stream in binary mode with little-endian reads and writes.
 /// Made by OpenFile, ReadFile or WriteFile and released by CloseFile; the caller owns it.
@@ -62,13 +82,49 @@ public:
     /// The file's length in bytes; the position is unchanged.
     int64_t FileSize();
 
-    /// Reads the whole file from the start into out; false when it could not all be read. The position ends at
+    /// Reads the whole file from the start into out; false when it could not be read. The position ends at
     /// the end of what was read.
     bool ReadAll(std::string& out);
 
+    /// How a whole-file read ended.
+    enum class WholeRead { read, failed, too_large };
+    /// Reads the whole file from the start into out (std::string, std::vector<unsigned char> or FileBuffer),
+    /// sized from the status taken when it was opened (or one fstat), with no seeks. A file that grows or shrinks
+    /// meanwhile is read as it is at the end. Only regular files are read: a pipe or a device gives failed. A file
+    /// of more than limit bytes gives too_large and nothing is read. The position ends at the end of what was read.
+    template <typename Bytes>
+    WholeRead ReadWhole(Bytes& out, size_t limit = std::numeric_limits<size_t>::max());
+
 private:
-    explicit File(std::FILE* stream) : pfile(stream) {}
+    File(std::FILE* stream, bool owned) : pfile(stream), owned_(owned) {}
+    /// A handle for a stream just opened for reading, with the status its open took.
+    static File* Opened(std::FILE* stream, const struct stat& info);
     ~File() = default;
+    /// False for a stream lent by LentFile: closing the handle leaves it open.
+    bool owned_ = true;
+    bool writable_ = false;
+    /// Whether the file was a regular one of known_size bytes when opened; unknown (-1) once used.
+    bool known_regular_ = false;
+    int64_t known_size_ = -1;
+
+    friend class LentFile;
+};
+
+/// Lends an open file to the file layer for the length of one load: while it lives, OpenFile, ReadFile and
+/// ResourceFilePath given exactly path (slashes, not backslashes) use stream, from its start, instead of opening
+/// the file again, so a caller that has the file open already does not pay for a second open. The stream is
+/// lent positioned at its start. The lender keeps the stream and closes it; lendings nest.
+class LentFile {
+public:
+    LentFile(const std::string& path, std::FILE* stream);
+    ~LentFile();
+    LentFile(const LentFile&) = delete;
+    LentFile& operator=(const LentFile&) = delete;
+
+private:
+    const std::string* outer_path_;
+    std::FILE* outer_stream_;
+    bool outer_moved_;
 };
 
 // The path rules live in the platform layer; these names stay for the engine's callers.

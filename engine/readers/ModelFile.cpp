@@ -17,3 +17,12 @@ bool ModelFile::Read(std::string& path) {
     if (!whole) PrintMessage("%s: the file could not be read", path.c_str());
     return whole;
 }
+
+bool ModelFile::ReadAsGiven(const std::string& path) {
+    File* file = File::ReadFile(path);
+    if (!file) return false;
+    const bool whole = file->ReadAll(buffer_);
+    file->CloseFile();
+    if (!whole) PrintMessage("%s: the file could not be read", path.c_str());
+    return whole;
+}

@@ -17,6 +17,9 @@ public:
     /// Opens and reads path (backslashes become slashes in the caller's string). False when it cannot be opened
     /// (File::OpenFile has printed why) or read (a debug-log line says so).
     bool Read(std::string& path);
+    /// Opens and reads path as given, through File::ReadFile: the resource folder stays and nothing is printed
+    /// when it does not open. False when it cannot be opened or read (a debug-log line says the latter).
+    bool ReadAsGiven(const std::string& path);
     const std::string& Bytes() const { return buffer_; }
     /// The bytes for a reader that rewrites them in place (the next Read replaces them anyway).
     std::string& Bytes() { return buffer_; }

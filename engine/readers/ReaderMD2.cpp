@@ -6,6 +6,7 @@
 #include "engine/readers/ByteReader.h"
 #include "engine/readers/MD2Normals.h"
 #include "engine/readers/File.h"
+#include "engine/readers/ModelFile.h"
 #include "engine/readers/ModelReaders.h"
 #include "engine/readers/ReadProblems.h"
 #include "engine/readers/ReaderBytes.h"
@@ -37,16 +38,35 @@ bool Fits(const ByteReader& in, int32_t at, int32_t count, size_t size) {
 }
 
 /// Where each stored vertex comes from. A file vertex is drawn with several texture coordinates across seams;
-/// each distinct (vertex, coordinate) pair gets a vertex of its own. Vertex i of the file stays vertex i (with
-/// the first pair that names it); further pairs are appended as copies, repeating their vertex in every frame.
+/// each distinct (vertex, u, v) gets a vertex of its own. Vertex i of the file stays vertex i (with the first
+/// coordinates that name it); further ones are appended as copies, repeating their vertex in every frame.
+/// Coordinates are told apart by value, not by number: files repeat one (u, v) under several numbers, and
+/// those draw the same, so they share a vertex.
 struct Corners {
     std::vector<int> source;         // file vertex of each stored vertex
     std::vector<float> uv;           // texture coordinates of each stored vertex
     std::vector<unsigned short> tris; // the surface's triangles, corners already reversed
 };
 
+/// For each texture coordinate number, the first number with the same (u, v).
+std::vector<int> SameCoordinates(const std::vector<float>& uv) {
+    const size_t count = uv.size() / 2;
+    std::vector<int> first(count);
+    std::unordered_map<uint64_t, int> seen;
+    seen.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        // Compared bit for bit, so a vertex keeps exactly the coordinates its own number gives.
+        uint32_t ub, vb;
+        std::memcpy(&ub, &uv[2 * i], 4);
+        std::memcpy(&vb, &uv[2 * i + 1], 4);
+        first[i] = seen.try_emplace(uint64_t(ub) << 32 | vb, static_cast<int>(i)).first->second;
+    }
+    return first;
+}
+
 Corners SplitSeams(ByteReader& in, const HeaderMD2& h, const std::vector<float>& uv, ReadProblems& problems) {
     const size_t n = static_cast<size_t>(h.verts);
+    const std::vector<int> same = SameCoordinates(uv);
     // Each copy is stored in every frame, so copies are bounded by the frame data the file really holds: real
     // seams add well under the vertex count again.
     const size_t frames = static_cast<size_t>(std::max(h.frames, 1));
@@ -77,13 +97,14 @@ Corners SplitSeams(ByteReader& in, const HeaderMD2& h, const std::vector<float>&
         int stored[3];
         bool room = true;
         for (int k = 0; k < 3; ++k) {
-            const int v = corner[k], tc = tex[k];
+            const int v = corner[k];
             stored[k] = v;
-            if (tc < 0 || tc >= h.tex_coords) {
+            if (tex[k] < 0 || tex[k] >= h.tex_coords) {
                 // No coordinate to tell copies apart: the corner takes the vertex as it is.
                 problems.Report("a triangle names a texture coordinate that does not exist; it is passed over");
                 continue;
             }
+            const int tc = same[static_cast<size_t>(tex[k])];
             if (first_tex[v] < 0) {
                 first_tex[v] = tc;
                 out.uv[2 * v] = uv[2 * tc];
@@ -193,20 +214,22 @@ Mesh* LoadMD2Bytes(const std::string& bytes, const std::string& path, Entity* pa
     store->vert_col.assign(4 * m, 1.0f);
     store->vert_tex_coords1.assign(2 * m, 0.0f);
 
-    // Positions and normals, one block of m vertices per frame, written straight into place.
+    // Positions and normals, one block of m vertices per frame. Each block is made in a small buffer and appended,
+    // so the large arrays are written once, never cleared first.
     static const NormalTable normals;
     const size_t frames = static_cast<size_t>(h.frames);
-    store->vert_coords.resize(3 * m * frames);
-    store->vert_norm.resize(3 * m * frames);
+    store->vert_coords.reserve(3 * m * frames);
+    store->vert_norm.reserve(3 * m * frames);
     pose->vert_weight4.resize(frames);
+    std::vector<float> block_co(3 * m), block_no(3 * m);
     const unsigned char* frame = reinterpret_cast<const unsigned char*>(bytes.data()) + h.frames_at;
     unsigned bad_normal = 0;
     for (size_t k = 0; k < frames; ++k, frame += frame_bytes) {
         float head[6];
         std::memcpy(head, frame, sizeof head);
         const float sx = head[0], sy = head[1], sz = head[2], tx = head[3], ty = head[4], tz = head[5];
-        float* co = store->vert_coords.data() + 3 * m * k;
-        float* no = store->vert_norm.data() + 3 * m * k;
+        float* co = block_co.data();
+        float* no = block_no.data();
         const unsigned char* p = frame + kFrameHeaderBytes;
         for (size_t i = 0; i < n; ++i, p += 4, co += 3, no += 3) {
             co[0] = static_cast<float>(p[0]) * sx + tx;
@@ -218,13 +241,13 @@ Mesh* LoadMD2Bytes(const std::string& bytes, const std::string& path, Entity* pa
             no[2] = v[2];
             bad_normal |= p[3] >= kNormalCount;
         }
-        float* block_co = store->vert_coords.data() + 3 * m * k;
-        float* block_no = store->vert_norm.data() + 3 * m * k;
         for (size_t j = n; j < m; ++j) {
             const size_t from = static_cast<size_t>(corners.source[j]);
-            std::memcpy(block_co + 3 * j, block_co + 3 * from, 3 * sizeof(float));
-            std::memcpy(block_no + 3 * j, block_no + 3 * from, 3 * sizeof(float));
+            std::memcpy(block_co.data() + 3 * j, block_co.data() + 3 * from, 3 * sizeof(float));
+            std::memcpy(block_no.data() + 3 * j, block_no.data() + 3 * from, 3 * sizeof(float));
         }
+        store->vert_coords.insert(store->vert_coords.end(), block_co.begin(), block_co.end());
+        store->vert_norm.insert(store->vert_norm.end(), block_no.begin(), block_no.end());
         pose->vert_weight4[k] = static_cast<float>(k);
     }
     if (bad_normal) problems.Report("a normal number past the table; the normal is left zero");
@@ -241,16 +264,9 @@ Mesh* LoadMD2File(const std::string& path, Entity* parent) {
     std::string name = path;
     const std::string found = File::ResourceFilePath(name);
     if (found.empty()) return nullptr;
-    File* file = File::ReadFile(found);
-    if (!file) return nullptr;
-    std::string bytes;
-    const bool whole = file->ReadAll(bytes);
-    file->CloseFile();
-    if (!whole) {
-        PrintMessage("%s: the file could not be read", found.c_str());
-        return nullptr;
-    }
-    return LoadMD2Bytes(bytes, found, parent);
+    ModelFile file;
+    if (!file.ReadAsGiven(found)) return nullptr;
+    return LoadMD2Bytes(file.Bytes(), found, parent);
 }
 
 const float kMD2Normals[kMD2NormalCount][3] = {

@@ -97,6 +97,23 @@ TEST_F(MD2ReaderTest, GivesTheEngineReadersModelInItsOwnAxes) {
     EXPECT_EQ(pose->vert_coords, std::vector<float>(3 * size_t(a->no_verts), 0.0f));
 }
 
+TEST_F(MD2ReaderTest, CoordinatesRepeatedUnderOtherNumbersShareTheVertexAsInTheEngine) {
+    // Numbers 3 and 4 repeat the values of 0 and 1, number 5 is new: vertices 0 and 1 keep one vertex each,
+    // vertex 2 gets one copy.
+    MD2Writer w = MD2Triangle();
+    w.tex_coords.insert(w.tex_coords.end(), {{0, 0}, {64, 0}, {32, 32}});
+    w.tris.push_back({0, 1, 2, 3, 4, 5});
+    const std::string bytes = w.Bytes();
+    std::shared_ptr<TMesh> ours = Read(bytes);
+    ASSERT_TRUE(ours);
+    Mesh* theirs = LoadMD2Bytes(bytes, "model.md2", nullptr);
+    ASSERT_TRUE(theirs);
+    EXPECT_EQ(S(ours)->no_verts, 4);
+    EXPECT_EQ(S(ours)->tris, theirs->surf_list.front()->tris);
+    EXPECT_EQ(S(ours)->vert_tex_coords0, theirs->surf_list.front()->vert_tex_coords0);
+    EXPECT_EQ(S(ours)->vert_coords.size(), 3u * 4 * 2);
+}
+
 TEST_F(MD2ReaderTest, VertexNormalsAgreeWithTheFaces) {
     std::shared_ptr<TMesh> mesh = Read(Octahedron().Bytes());
     ASSERT_TRUE(mesh);

@@ -11,8 +11,10 @@
 #include "inc/TMeshLoader.h"
 #include "inc/functions/LoaderCommands.h"
 #include "platform/BuildVariant.h"
+#include "support/MD2Writer.h"
 #include "tools/writers/ModelWriters.h"
 
+#include <cstdio>
 #include <fstream>
 
 namespace {
@@ -125,6 +127,31 @@ TEST_F(MeshLoaderTest, LoadsThatNoLoaderServesGiveNull) {
     MeshLoader("all");
     EXPECT_FALSE(LoadAnimMesh(dir / "missing.b3d"));
     EXPECT_FALSE(LoadMesh(Write("broken.b3d", "BB3D\x05")));
+}
+
+/// Stands at the head of the chain, deletes the file it is offered and gives nothing: a loader after it can
+/// read the file only through the stream the chain opened.
+class DeletingLoader : public TMeshLoader {
+public:
+    int CanLoadMesh(const std::string&) override { return 0; }
+    std::shared_ptr<TMesh> LoadAnimMesh(const platform::StreamPtr&, const std::string& url,
+                                        const std::shared_ptr<TEntity>&) override {
+        std::remove(url.c_str());
+        return nullptr;
+    }
+};
+
+TEST_F(MeshLoaderTest, TheEngineLoaderReadsTheFileTheChainOpened) {
+    MeshLoader("cpp");
+    TMeshLoader::Register(std::make_shared<DeletingLoader>());
+    // B3D opens the model as a resource file; MD2 looks its path up first.
+    for (const auto& [name, bytes, triangles] : {std::tuple{"grid.b3d", MakeGridB3D(50), 50},
+                                                 std::tuple{"triangle.md2", MD2Triangle().Bytes(), 1}}) {
+        auto mesh = LoadAnimMesh(Write(name, bytes));
+        ASSERT_TRUE(mesh) << name;
+        EXPECT_GE(Triangles(mesh), triangles) << name;
+        EXPECT_FALSE(std::ifstream(dir / name).good()) << name;
+    }
 }
 
 } // namespace

@@ -81,3 +81,34 @@ inline MD2Writer MD2Triangle() {
     w.frames.push_back(f);
     return w;
 }
+
+/// A strip of verts vertices (two columns) in frames frames whose middle column is drawn with two texture
+/// coordinates in every other row, so loading it makes seam copies; every frame moves every vertex.
+inline std::string MakeStripMD2(int verts, int frames) {
+    MD2Writer w;
+    w.verts = verts;
+    const int rows = verts / 2;
+    for (int i = 0; i < verts; ++i)
+        w.tex_coords.push_back({int16_t(i % 2 * 128), int16_t(i / 2 % 256)});
+    w.tex_coords.push_back({64, 0}); // the seam's second coordinate
+    const int16_t seam = int16_t(verts);
+    for (int r = 0; r + 1 < rows; ++r) {
+        const int16_t a = int16_t(2 * r), b = int16_t(a + 1), c = int16_t(a + 2), d = int16_t(a + 3);
+        w.tris.push_back({a, b, c, a, b, c});
+        // Every other row names its left vertices with the seam coordinate.
+        if (r % 2)
+            w.tris.push_back({b, d, c, seam, d, seam});
+        else
+            w.tris.push_back({b, d, c, b, d, c});
+    }
+    MD2Writer::Frame f;
+    f.verts.resize(size_t(verts));
+    for (int k = 0; k < frames; ++k) {
+        f.scale = {0.1f, 0.1f, 0.1f};
+        f.move = {float(k), 0, 0};
+        for (int i = 0; i < verts; ++i)
+            f.verts[size_t(i)] = {uint8_t(i * 7 + k), uint8_t(i / 2), uint8_t(k), uint8_t((i + k) % 162)};
+        w.frames.push_back(f);
+    }
+    return w.Bytes();
+}

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -250,6 +251,84 @@ TEST_F(FileTest, SizesAndPositionsPast4GBAreKept) {
     f->SeekFile(size);
     EXPECT_TRUE(f->Eof());
     f->CloseFile();
+}
+
+TEST_F(FileTest, ReadAllTakesTheFileAsItIsWhenRead) {
+    TempDir dir;
+    const std::string path = dir.Write("grows.bin", "abc");
+    File* f = File::ReadFile(path);
+    ASSERT_NE(f, nullptr);
+    // Grown after the open, then shrunk: each read takes the file as it is by then.
+    std::ofstream(path, std::ios::binary | std::ios::app) << std::string(10000, 'x');
+    std::string bytes;
+    EXPECT_TRUE(f->ReadAll(bytes));
+    EXPECT_EQ(bytes, "abc" + std::string(10000, 'x'));
+    EXPECT_EQ(f->FilePos(), 10003);
+    ASSERT_EQ(truncate(path.c_str(), 2), 0);
+    EXPECT_TRUE(f->ReadAll(bytes));
+    EXPECT_EQ(bytes, "ab");
+    f->CloseFile();
+
+    // A file the system sizes as 0 that holds bytes is read to its end.
+    File* status = File::ReadFile("/proc/self/status");
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->ReadAll(bytes));
+    EXPECT_EQ(bytes.rfind("Name:", 0), 0u);
+    status->CloseFile();
+
+    // A device has no end to read to: refused at once.
+    File* zero = File::ReadFile("/dev/zero");
+    ASSERT_NE(zero, nullptr);
+    EXPECT_FALSE(zero->ReadAll(bytes));
+    EXPECT_TRUE(bytes.empty());
+    zero->CloseFile();
+
+    // Past the limit nothing is read.
+    const std::string big = dir.Write("big.bin", "");
+    ASSERT_EQ(truncate(big.c_str(), 3 << 20), 0);
+    File* b = File::ReadFile(big);
+    ASSERT_NE(b, nullptr);
+    FileBuffer buffer;
+    EXPECT_EQ(b->ReadWhole(buffer, size_t(1) << 20), File::WholeRead::too_large);
+    EXPECT_TRUE(buffer.empty());
+    EXPECT_EQ(b->ReadWhole(buffer), File::WholeRead::read);
+    EXPECT_EQ(buffer.size(), size_t(3) << 20);
+    b->CloseFile();
+}
+
+TEST_F(FileTest, FileSizeCountsBytesStillBuffered) {
+    TempDir dir;
+    File* w = File::WriteFile(dir / "w.bin");
+    ASSERT_NE(w, nullptr);
+    w->WriteString("12345");
+    EXPECT_EQ(w->FileSize(), 5);
+    w->CloseFile();
+}
+
+TEST_F(FileTest, ALentStreamStandsForItsPathWithoutAnOpen) {
+    TempDir dir;
+    std::FILE* stream = std::fopen(dir.Write("real.bin", "lent bytes").c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    const std::string path = dir / "nowhere/model.b3d";
+    {
+        LentFile lent(path, stream);
+        std::string name = path;
+        EXPECT_EQ(File::ResourceFilePath(name), path);
+        std::string opened = path;
+        File* f = File::OpenFile(opened);
+        ASSERT_NE(f, nullptr);
+        std::string bytes;
+        EXPECT_TRUE(f->ReadAll(bytes));
+        EXPECT_EQ(bytes, "lent bytes");
+        f->CloseFile();
+        // Handed out again from its start: closing the handle left the stream open.
+        File* again = File::ReadFile(path);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->ReadByte(), 'l');
+        again->CloseFile();
+    }
+    EXPECT_EQ(File::ReadFile(path), nullptr);
+    std::fclose(stream);
 }
 
 } // namespace

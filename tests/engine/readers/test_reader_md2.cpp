@@ -119,6 +119,24 @@ TEST_F(ReaderMD2Test, EachVertexAndCoordinatePairIsAVertexOfItsOwn) {
     EXPECT_FLOAT_EQ(s->vert_coords[3 * 8 + 1], 2); // frame 1, copy of vertex 2
 }
 
+TEST_F(ReaderMD2Test, CoordinatesRepeatedUnderOtherNumbersShareTheVertex) {
+    // Numbers 3 and 4 repeat the values of 0 and 1; only number 5 is a new value. The second triangle names
+    // vertex 0 by 3 and vertex 1 by 4 (the same picture: no copy) and vertex 2 by 5 (a seam: one copy).
+    MD2Writer w = MD2Triangle();
+    w.tex_coords.insert(w.tex_coords.end(), {{0, 0}, {64, 0}, {32, 32}});
+    w.tris.push_back({0, 1, 2, 3, 4, 5});
+    w.tris.push_back({0, 1, 2, 0, 4, 5});
+    Mesh* m = Load(w.Bytes());
+    ASSERT_NE(m, nullptr);
+    ExpectSound(m, 4, 2);
+    const Surface* s = m->surf_list[0];
+    EXPECT_EQ(s->vert_tex_coords0, (std::vector<float>{0, 0, 0.25f, 0, 0, 0.5f, 0.125f, 0.125f}));
+    EXPECT_EQ(s->tris, (std::vector<unsigned short>{0, 1, 2, 0, 1, 3, 0, 1, 3}));
+    for (int frame = 0; frame < 2; ++frame)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(s->vert_coords[3 * (4 * frame + 3) + i], s->vert_coords[3 * (4 * frame + 2) + i]);
+}
+
 TEST_F(ReaderMD2Test, SeamCopiesAreBoundedByTheFramesTheFileHolds) {
     // One vertex named with a thousand coordinates, over 2,000 frames: each copy would be stored 2,000 times.
     MD2Writer w;
