@@ -598,26 +598,24 @@ private:
         setup.qx = node_.qx;
         setup.qy = node_.qy;
         setup.qz = node_.qz;
-        Entity* parent = root_ ? (new_parent_ ? new_parent_ : root_) : nullptr;
-        // The rest pose without scale; relative to a parent bone's, else to whatever the bone hangs under.
-        Matrix local = NodeRotation();
-        local.grid[3][0] = node_.px;
-        local.grid[3][1] = node_.py;
-        local.grid[3][2] = node_.pz;
-        if (parent && ReaderIsBone(parent)) {
-            Matrix world = parent->mat;
-            world.Multiply(local);
-            local = world;
-        }
-        setup.mat = local;
-        setup.inv_mat = RigidInverse(local);
         Entity* bone = ReaderNewBone(setup);
         if (!bone) {
             problems_.Report("bones are not kept");
             return;
         }
-        bone->mat = local;
+        // Hung first: hanging copies the parent's matrix into the bone, and the rest matrix set below must stay.
         Hang(bone, false);
+        // The rest pose without scale; relative to a parent bone's rest pose, else to whatever the bone hangs under.
+        Matrix local = NodeRotation();
+        local.grid[3][0] = node_.px;
+        local.grid[3][1] = node_.py;
+        local.grid[3][2] = node_.pz;
+        if (bone->parent && ReaderIsBone(bone->parent)) {
+            Matrix world = bone->parent->mat;
+            world.Multiply(local);
+            local = world;
+        }
+        ReaderSetBoneRest(bone, local, RigidInverse(local));
         Entity::entity_list.push_back(bone);
         if (mesh_) ReaderSetMeshBone(mesh_, number - 1, bone);
         bones_.push_back({bone, mesh_, anim_frames_, {}});

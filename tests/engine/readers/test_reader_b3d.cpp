@@ -12,6 +12,7 @@
 #include "engine/readers/ReaderB3D.h"
 #include "engine/readers/ReaderBytes.h"
 #include "support/EngineFixture.h"
+#include "support/BentArm.h"
 #include "support/ModelChecks.h"
 #include "support/ModelWriters.h"
 #include "support/TempDir.h"
@@ -801,5 +802,26 @@ TEST_F(ReaderB3DTest, SkinnedModelAnimatesThroughTheWorldUpdate) {
         EXPECT_NEAR(posed->vert_coords[3], 1, 1e-5); // x of vertex 1 unchanged
     }
     EXPECT_EQ(mesh->anim_render, 1);
+    mesh->FreeEntity();
+}
+
+// A bone under a bone keeps its own rest matrix when it is hung: vertices on the elbow of a bent arm land where
+// the posing rules put them, at rest and turned.
+TEST_F(ReaderB3DTest, BonesUnderBonesSkinFromTheirOwnRestMatrices) {
+    Mesh* mesh = Load(bent_arm::File());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->bones.size(), 2u);
+    EXPECT_EQ(mesh->bones[1]->parent, mesh->bones[0]);
+    EXPECT_NEAR(mesh->bones[1]->mat.grid[3][0], 3, 1e-6);
+    EXPECT_NEAR(mesh->bones[1]->inv_mat.grid[3][0], -3, 1e-6);
+    for (int frame = 0; frame < 2; ++frame) {
+        mesh->SetAnimTime(float(frame), 0);
+        const Surface* posed = mesh->anim_surf_list[0];
+        for (int v = 0; v < 4; ++v) {
+            EXPECT_NEAR(posed->vert_coords[3 * v], bent_arm::kPosed[frame][v][0], 1e-5) << frame << " " << v;
+            EXPECT_NEAR(posed->vert_coords[3 * v + 1], bent_arm::kPosed[frame][v][1], 1e-5) << frame << " " << v;
+            EXPECT_NEAR(posed->vert_coords[3 * v + 2], 0, 1e-5) << frame << " " << v;
+        }
+    }
     mesh->FreeEntity();
 }
