@@ -825,3 +825,36 @@ TEST_F(ReaderB3DTest, BonesUnderBonesSkinFromTheirOwnRestMatrices) {
     }
     mesh->FreeEntity();
 }
+
+// Vertex and triangle chunks end where the next tag begins: a size that claims too little or too much only sizes
+// the arrays, and the model is the same.
+TEST_F(ReaderB3DTest, VertexAndTriangleListsIgnoreTheSizesTheyClaim) {
+    const std::string good = Skinned(true);
+    Mesh* expected = Load(good);
+    ASSERT_NE(expected, nullptr);
+    for (int32_t size : {0, 12, 0x7fffffff}) {
+        SCOPED_TRACE(size);
+        std::string bytes = good;
+        for (const char* tag : {"VRTS", "TRIS"})
+            for (size_t at = bytes.find(tag); at != std::string::npos; at = bytes.find(tag, at + 4))
+                for (int i = 0; i < 4; ++i)
+                    bytes[at + 4 + i] = static_cast<char>(static_cast<uint32_t>(size) >> (8 * i));
+        Mesh* mesh = Load(bytes);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->surf_list.size(), expected->surf_list.size());
+        for (size_t s = 0; s < mesh->surf_list.size(); ++s) {
+            const Surface* a = mesh->surf_list[s];
+            const Surface* b = expected->surf_list[s];
+            EXPECT_EQ(a->no_verts, b->no_verts);
+            EXPECT_EQ(a->no_tris, b->no_tris);
+            EXPECT_EQ(a->tris, b->tris);
+            EXPECT_EQ(a->vert_coords, b->vert_coords);
+            EXPECT_EQ(a->vert_norm, b->vert_norm);
+            EXPECT_EQ(a->vert_col, b->vert_col);
+            EXPECT_EQ(a->vert_tex_coords0, b->vert_tex_coords0);
+            EXPECT_EQ(a->vert_tex_coords1, b->vert_tex_coords1);
+        }
+        mesh->FreeEntity();
+    }
+    expected->FreeEntity();
+}
