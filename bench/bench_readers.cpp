@@ -359,3 +359,14 @@ BENCHMARK(BM_ReadDDSPlain)->Arg(1)->Arg(2)->Arg(4)->MinWarmUpTime(0.2)->Unit(ben
 BENCHMARK(BM_LoadDDS)->ArgsProduct({{1, 2, 4}, {0, 1}})->MinWarmUpTime(0.2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// B3D grids of 25,000, 50,000 and 100,000 triangles (1x, 2x, 4x), from bytes in memory.
+namespace {
+
+void BM_LoadB3DBytesScaled(benchmark::State& state) {
+    LoadBytes<LoadB3DBytes>(state, Made(MakeGridB3D, 25000 * int(state.range(0))));
+}
+
+BENCHMARK(BM_LoadB3DBytesScaled)->Arg(1)->Arg(2)->Arg(4)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+
+} // namespace

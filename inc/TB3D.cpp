@@ -90,10 +90,27 @@ void Trace(const std::string& line) {
     if (TGlobal::Log_B3D) platform::DebugLog(line);
 }
 
+/// mat becomes parent's matrix times mat. The product is worked out in a copy that is taken out of the matrix
+/// registry at once, so it goes when this returns instead of staying registered for every node of every load.
+void UnderParent(const std::shared_ptr<TMatrix>& mat, const std::shared_ptr<TMatrix>& parent) {
+    std::shared_ptr<TMatrix> world = parent->Copy();
+    TMatrix::FreeObject(world->instance);
+    world->Multiply(mat);
+    mat->Overwrite(world);
+}
+
 class B3DRead {
 public:
     B3DRead(const uint8_t* data, size_t size, std::string dir, std::shared_ptr<TEntity> parent_ext)
         : in_(data, size), dir_(std::move(dir)), parent_ext_(std::move(parent_ext)) {}
+
+    /// The brush table goes with the read: surfaces and entities keep copies of what they were painted with.
+    ~B3DRead() {
+        for (const std::shared_ptr<TBrush>& b : brush_)
+            b->FreeBrush();
+    }
+    B3DRead(const B3DRead&) = delete;
+    B3DRead& operator=(const B3DRead&) = delete;
 
     /// Reads the chunks after the header; the root, or null (everything made is freed again).
     std::shared_ptr<TMesh> Walk() {
@@ -272,11 +289,7 @@ private:
         m->mat->grid[13] = node_.y;
         m->mat->grid[14] = -node_.z;
         m->mat->Scale(node_.sx, node_.sy, node_.sz);
-        if (std::shared_ptr<TEntity> par = m->GetParent()) {
-            std::shared_ptr<TMatrix> world = par->mat->Copy();
-            world->Multiply(m->mat);
-            m->mat->Overwrite(world);
-        }
+        if (std::shared_ptr<TEntity> par = m->GetParent()) UnderParent(m->mat, par->mat);
         last_ = m;
         return m;
     }
@@ -624,11 +637,7 @@ private:
         bone->mat->grid[13] = node_.y;
         bone->mat->grid[14] = pz;
         std::shared_ptr<TEntity> par = bone->GetParent();
-        if (std::dynamic_pointer_cast<TBone>(par)) {
-            std::shared_ptr<TMatrix> world = par->mat->Copy();
-            world->Multiply(bone->mat);
-            bone->mat->Overwrite(world);
-        }
+        if (std::dynamic_pointer_cast<TBone>(par)) UnderParent(bone->mat, par->mat);
         bone->mat->GetInverse(bone->inv_mat);
         node_bone_ = bone;
         last_ = bone;

@@ -171,7 +171,7 @@ private:
                 Vrts(chunk_size);
                 break;
             case 7:
-                Tris();
+                Tris(chunk_size);
                 break;
             case 8:
                 BoneChunk();
@@ -186,7 +186,13 @@ private:
     }
 
     /// True while the entries of the chunk go on: not at the end and not at a known tag.
-    bool MoreEntries() const { return !in_.AtEnd() && !NewB3DTag(in_.Peek32()); }
+    bool MoreEntries() const {
+        if (in_.AtEnd()) return false;
+        const uint32_t next = in_.Peek32();
+        // Every tag begins with a capital from A to V: entry bytes outside that range need no full test.
+        const uint8_t first = uint8_t(next);
+        return first < 'A' || first > 'V' || !NewB3DTag(next);
+    }
 
     /// Makes sure a whole entry of n bytes is there.
     void NeedEntry(size_t n) {
@@ -415,55 +421,88 @@ private:
         if (entry_floats > in_.Remaining() / 4) throw BadFile{"the file ends inside a chunk"};
         // Sets without floats have nothing to walk past the two that are stored.
         const int sets_walked = set_size > 0 ? sets : std::min(sets, 2);
-        // The chunk's size says how many entries to expect; it only sizes the arrays.
-        size_t expect = chunk_size > 12 ? (size_t(chunk_size) - 12) / size_t(entry_floats * 4) : 0;
-        expect = std::min(expect, in_.Remaining() / size_t(entry_floats * 4));
-        holder_.coords.reserve(expect * 3);
-        holder_.norm.reserve(expect * 3);
-        holder_.col.reserve(expect * 4);
-        holder_.tex0.reserve(expect * 2);
-        holder_.tex1.reserve(expect * 2);
-        std::vector<float> entry(entry_floats);
+        const size_t entry_bytes = size_t(entry_floats) * 4;
+        // The chunk's size says how many entries to expect; it only sizes the arrays, which grow if it lied.
+        size_t expect = chunk_size > 12 ? (size_t(chunk_size) - 12) / entry_bytes : 0;
+        expect = std::min(expect, in_.Remaining() / entry_bytes);
+        SizeHolder(expect);
+        size_t n = 0;
         while (MoreEntries()) {
-            if (!in_.Floats(entry.data(), entry.size())) throw BadFile{"the file ends inside a chunk"};
-            const float* f = entry.data();
-            holder_.coords.insert(holder_.coords.end(), {f[0], f[1], -f[2]});
-            f += 3;
+            if (!in_.Has(entry_bytes)) throw BadFile{"the file ends inside a chunk"};
+            if (n == holder_.coords.size() / 3)
+                SizeHolder(std::min(std::max(2 * n, n + 64), n + in_.Remaining() / entry_bytes));
+            const unsigned char* f = in_.Here();
+            in_.Skip(entry_bytes);
+            float* coords = holder_.coords.data() + 3 * n;
+            coords[0] = FloatAt(f);
+            coords[1] = FloatAt(f + 4);
+            coords[2] = -FloatAt(f + 8);
+            f += 12;
             if (normals) {
-                last_normal_[0] = f[0];
-                last_normal_[1] = f[1];
-                last_normal_[2] = f[2];
-                f += 3;
+                for (int i = 0; i < 3; ++i)
+                    last_normal_[i] = FloatAt(f + 4 * i);
+                f += 12;
             }
             if (colours) {
                 for (int i = 0; i < 4; ++i)
-                    last_colour_[i] = f[i];
-                f += 4;
+                    last_colour_[i] = FloatAt(f + 4 * i);
+                f += 16;
             }
             // Lists without normals or colours take the ones read last in this file.
-            holder_.norm.insert(holder_.norm.end(), {last_normal_[0], last_normal_[1], -last_normal_[2]});
-            holder_.col.insert(holder_.col.end(),
-                               {last_colour_[0] * 255 * COLOR_SCALE, last_colour_[1] * 255 * COLOR_SCALE,
-                                last_colour_[2] * 255 * COLOR_SCALE, last_colour_[3]});
+            float* norm = holder_.norm.data() + 3 * n;
+            norm[0] = last_normal_[0];
+            norm[1] = last_normal_[1];
+            norm[2] = -last_normal_[2];
+            float* col = holder_.col.data() + 4 * n;
+            col[0] = last_colour_[0] * 255 * COLOR_SCALE;
+            col[1] = last_colour_[1] * 255 * COLOR_SCALE;
+            col[2] = last_colour_[2] * 255 * COLOR_SCALE;
+            col[3] = last_colour_[3];
             float uv[2][2] = {{0, 0}, {0, 0}};
             for (int j = 0; j < sets_walked; ++j) {
                 // A set shorter than three keeps the values read last for what it lacks.
-                if (set_size > 0) last_uvw_[0] = f[0];
-                if (set_size > 1) last_uvw_[1] = f[1];
-                if (set_size > 2) last_uvw_[2] = f[2];
+                if (set_size > 0) last_uvw_[0] = FloatAt(f);
+                if (set_size > 1) last_uvw_[1] = FloatAt(f + 4);
+                if (set_size > 2) last_uvw_[2] = FloatAt(f + 8);
                 if (j < 2) {
                     uv[j][0] = last_uvw_[0];
                     uv[j][1] = last_uvw_[1];
                 }
-                f += set_size;
+                f += 4 * size_t(set_size);
             }
-            holder_.tex0.insert(holder_.tex0.end(), {uv[0][0], uv[0][1]});
-            holder_.tex1.insert(holder_.tex1.end(), {uv[1][0], uv[1][1]});
-            ++holder_.count;
+            float* tex0 = holder_.tex0.data() + 2 * n;
+            tex0[0] = uv[0][0];
+            tex0[1] = uv[0][1];
+            float* tex1 = holder_.tex1.data() + 2 * n;
+            tex1[0] = uv[1][0];
+            tex1[1] = uv[1][1];
+            ++n;
         }
+        SizeHolder(n);
+        holder_.count = static_cast<int>(n);
     }
 
-    void Tris() {
+    /// Gives the vertex arrays room for n vertices (or cuts them to n), keeping what they hold.
+    void SizeHolder(size_t n) {
+        holder_.coords.resize(3 * n);
+        holder_.norm.resize(3 * n);
+        holder_.col.resize(4 * n);
+        holder_.tex0.resize(2 * n);
+        holder_.tex1.resize(2 * n);
+    }
+
+    static float FloatAt(const unsigned char* p) {
+        float v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    static int IntAt(const unsigned char* p) {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+
+    void Tris(int32_t chunk_size) {
         NeedEntry(4);
         const int brush = in_.I32();
         if (!mesh_) problems_.Report("triangles come before any mesh");
@@ -477,21 +516,30 @@ private:
             surf_open_ = true;
             pending_tris_.clear();
         }
+        // The chunk's size only says how much room to make for its triangles; many small chunks of one surface
+        // still grow the list geometrically.
+        if (mesh_ && chunk_size > 4) {
+            const size_t need = pending_tris_.size() + std::min(size_t(chunk_size) - 4, in_.Remaining()) / 12 * 3;
+            if (need > pending_tris_.capacity()) pending_tris_.reserve(std::max(need, 2 * pending_tris_.capacity()));
+        }
+        int vmin = mesh_ ? surf_->vmin : 0, vmax = mesh_ ? surf_->vmax : 0;
         while (MoreEntries()) {
             NeedEntry(12);
-            int c[3];
-            for (int& k : c)
-                k = in_.I32();
+            const unsigned char* p = in_.Here();
+            in_.Skip(12);
+            const int c[3] = {IntAt(p), IntAt(p + 4), IntAt(p + 8)};
             if (!mesh_) continue;
             if (std::min({c[0], c[1], c[2]}) < 0 || std::max({c[0], c[1], c[2]}) >= holder_.count) {
                 problems_.Report("a triangle uses a vertex that does not exist");
                 continue;
             }
-            surf_->vmin = std::min({surf_->vmin, c[0], c[1], c[2]});
-            surf_->vmax = std::max({surf_->vmax, c[0], c[1], c[2]});
-            pending_tris_.insert(pending_tris_.end(), {c[0], c[1], c[2]});
+            vmin = std::min({vmin, c[0], c[1], c[2]});
+            vmax = std::max({vmax, c[0], c[1], c[2]});
+            pending_tris_.insert(pending_tris_.end(), c, c + 3);
         }
         if (!mesh_) return;
+        surf_->vmin = vmin;
+        surf_->vmax = vmax;
         if (mesh_brush_ >= 0) {
             if (Brush* b = BrushAt(mesh_brush_)) mesh_->PaintEntity(*b);
         }
@@ -528,15 +576,20 @@ private:
             s->vmax = hi;
         }
         CopyVertices(s, lo, hi - lo + 1);
-        s->tris.reserve(pending_tris_.size());
+        const size_t first = s->tris.size();
+        s->tris.resize(first + pending_tris_.size());
+        unsigned short* out = s->tris.data() + first;
         for (size_t t = 0; t < pending_tris_.size(); t += 3) {
             const int a = pending_tris_[t], b = pending_tris_[t + 1], c = pending_tris_[t + 2];
             if (std::max({a, b, c}) > hi) continue;
             // Stored with the corners reversed, as every surface keeps them.
-            s->tris.insert(s->tris.end(), {static_cast<unsigned short>(c - lo), static_cast<unsigned short>(b - lo),
-                                           static_cast<unsigned short>(a - lo)});
+            out[0] = static_cast<unsigned short>(c - lo);
+            out[1] = static_cast<unsigned short>(b - lo);
+            out[2] = static_cast<unsigned short>(a - lo);
+            out += 3;
             ++s->no_tris;
         }
+        s->tris.resize(size_t(out - s->tris.data()));
         pending_tris_.clear();
         s->reset_vbo = SURF_CHANGED_ALL;
     }
@@ -598,26 +651,24 @@ private:
         setup.qx = node_.qx;
         setup.qy = node_.qy;
         setup.qz = node_.qz;
-        Entity* parent = root_ ? (new_parent_ ? new_parent_ : root_) : nullptr;
-        // The rest pose without scale; relative to a parent bone's, else to whatever the bone hangs under.
-        Matrix local = NodeRotation();
-        local.grid[3][0] = node_.px;
-        local.grid[3][1] = node_.py;
-        local.grid[3][2] = node_.pz;
-        if (parent && ReaderIsBone(parent)) {
-            Matrix world = parent->mat;
-            world.Multiply(local);
-            local = world;
-        }
-        setup.mat = local;
-        setup.inv_mat = RigidInverse(local);
         Entity* bone = ReaderNewBone(setup);
         if (!bone) {
             problems_.Report("bones are not kept");
             return;
         }
-        bone->mat = local;
+        // Hung first: hanging copies the parent's matrix into the bone, and the rest matrix set below must stay.
         Hang(bone, false);
+        // The rest pose without scale; relative to a parent bone's rest pose, else to whatever the bone hangs under.
+        Matrix local = NodeRotation();
+        local.grid[3][0] = node_.px;
+        local.grid[3][1] = node_.py;
+        local.grid[3][2] = node_.pz;
+        if (bone->parent && ReaderIsBone(bone->parent)) {
+            Matrix world = bone->parent->mat;
+            world.Multiply(local);
+            local = world;
+        }
+        ReaderSetBoneRest(bone, local, RigidInverse(local));
         Entity::entity_list.push_back(bone);
         if (mesh_) ReaderSetMeshBone(mesh_, number - 1, bone);
         bones_.push_back({bone, mesh_, anim_frames_, {}});

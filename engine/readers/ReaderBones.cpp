@@ -20,11 +20,18 @@ Entity* ReaderNewBone(const ReaderBoneSetup& setup) {
     b->qx = b->n_qx = setup.qx;
     b->qy = b->n_qy = setup.qy;
     b->qz = b->n_qz = setup.qz;
-    b->mat = setup.mat;
-    b->inv_mat = setup.inv_mat;
+    b->mat.LoadIdentity();
+    b->inv_mat.LoadIdentity();
     b->mat2.LoadIdentity();
     b->tform_mat.LoadIdentity();
     return b;
+}
+
+void ReaderSetBoneRest(Entity* bone, const Matrix& mat, const Matrix& inv_mat) {
+    Bone* b = dynamic_cast<Bone*>(bone);
+    if (!b) return;
+    b->mat = mat;
+    b->inv_mat = inv_mat;
 }
 
 bool ReaderIsBone(const Entity* e) { return dynamic_cast<const Bone*>(e) != nullptr; }

@@ -13,8 +13,6 @@ struct ReaderBoneSetup {
     float sx = 1, sy = 1, sz = 1;
     float rx = 0, ry = 0, rz = 0;
     float qw = 1, qx = 0, qy = 0, qz = 0;
-    Matrix mat;
-    Matrix inv_mat;
 };
 
 /// One key as the B3D reader stores it: position with z negated, rotation as (-w, x, y, -z).
@@ -26,9 +24,11 @@ struct ReaderBoneKey {
     float qw = 0, qx = 0, qy = 0, qz = 0;
 };
 
-/// A new bone with class name "Bone", the setup's values as its entity members and its rest pose, and mat2 and
-/// tform_mat identity; attached to nothing and in no list. Null when the engine has no bones.
+/// A new bone with class name "Bone", the setup's values as its entity members and its rest pose, and mat, inv_mat,
+/// mat2 and tform_mat identity; attached to nothing and in no list. Null when the engine has no bones.
 Entity* ReaderNewBone(const ReaderBoneSetup& setup);
+/// Gives the bone its rest matrix and that matrix's inverse.
+void ReaderSetBoneRest(Entity* bone, const Matrix& mat, const Matrix& inv_mat);
 /// True when e is a bone.
 bool ReaderIsBone(const Entity* e);
 /// Gives the bone new keys for frames 0 to frames, all zero, then adds each key in order (flags are combined).

@@ -1,6 +1,7 @@
 // The object layer's two 3DS readers: the same geometry as the engine's reader, surfaces split by material (or
 // not), materials, the local-axes transform, the keyframer walk, and hostile files that must fail cleanly.
 #include "IncFixture.h"
+#include "RegistryCounts.h"
 #include "support/ModelChecks.h"
 #include "support/ModelWriters.h"
 #include "support/TempDir.h"
@@ -16,6 +17,7 @@
 #include "inc/TMatrix.h"
 #include "inc/TMesh.h"
 #include "inc/TMeshLoader.h"
+#include "inc/functions/EntityCommands.h"
 #include "inc/functions/LoaderCommands.h"
 #include "inc/TSurface.h"
 #include "platform/BuildVariant.h"
@@ -545,6 +547,29 @@ TEST_F(Reader3DSTest, KeyframeReaderWalksTheKeyframer) {
         ASSERT_TRUE(root);
         EXPECT_EQ(root->CountChildren(), 0);
     }
+}
+
+// An object's axes and their inverse are the load's own matrices: loading again and again, freeing each model or
+// clearing the world, leaves every registry and engine list where it was.
+TEST_F(Reader3DSTest, RepeatedLoadsLeaveNothingBehind) {
+    TGlobal::Mesh_Transform = 1;
+    for (int reader : Readers())
+        for (int anim : {0, 1})
+            for (bool clear : {false, true}) {
+                SCOPED_TRACE("reader " + std::to_string(reader) + " anim " + std::to_string(anim) +
+                             (clear ? " ClearWorld" : " FreeEntity"));
+                ClearWorld(1, 1, 1);
+                const RegistryCounts before = RegistryCounts::Now();
+                for (int i = 0; i < 3; ++i) {
+                    std::shared_ptr<TMesh> root = Read(reader, FourFaces(true), anim);
+                    ASSERT_TRUE(root);
+                    if (clear)
+                        ClearWorld(1, 1, 1);
+                    else
+                        root->FreeEntity();
+                }
+                EXPECT_EQ(RegistryCounts::Now(), before);
+            }
 }
 
 TEST_F(Reader3DSTest, BrokenFilesFailCleanly) {

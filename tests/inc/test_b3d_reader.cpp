@@ -2,6 +2,8 @@
 // model; the header, chunk and hierarchy rules; skin weights; and damaged files that give nothing and leave
 // nothing behind.
 #include "IncFixture.h"
+#include "RegistryCounts.h"
+#include "support/BentArm.h"
 #include "support/TempDir.h"
 
 #include "engine/core/AnimationKeys.h"
@@ -18,6 +20,7 @@
 #include "inc/TMesh.h"
 #include "inc/TMeshLoader.h"
 #include "inc/TSurface.h"
+#include "inc/functions/EntityCommands.h"
 #include "inc/functions/LoaderCommands.h"
 #include "platform/BuildVariant.h"
 #include "platform/DebugLog.h"
@@ -130,11 +133,12 @@ TEST_F(B3DReaderTest, GivesTheEngineReadersModel) {
         EXPECT_FLOAT_EQ(x->pz, y->pz);
         EXPECT_FLOAT_EQ(x->py, y->py);
         EXPECT_FLOAT_EQ(x->qx, y->qx);
-        // The bind inverse of a bone under the mesh (the engine's reader builds a child bone's from the parent's
-        // posed matrix instead of its rest matrix, so only the first compares).
-        for (int i = 0; i < 4 && b == 0; ++i)
-            for (int j = 0; j < 4; ++j)
-                EXPECT_NEAR(x->inv_mat.grid[i][j], y->inv_mat.grid[i][j], 1e-5) << i << j;
+        // The bind matrix and its inverse, of the bone under the mesh and of the bone under that bone.
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                EXPECT_NEAR(x->mat.grid[i][j], y->mat.grid[i][j], 1e-5) << b << i << j;
+                EXPECT_NEAR(x->inv_mat.grid[i][j], y->inv_mat.grid[i][j], 1e-5) << b << i << j;
+            }
         ASSERT_TRUE(x->keys && y->keys);
         EXPECT_EQ(x->keys->frames, y->keys->frames);
         EXPECT_EQ(x->keys->flags, y->keys->flags);
@@ -203,6 +207,53 @@ TEST_F(B3DReaderTest, NodesAndBonesTakeTheirMatricesFromTheFile) {
                 product += knee->mat.grid[i][k] * knee->inv_mat.grid[k][j];
             EXPECT_NEAR(product, i == j ? 1 : 0, 1e-5) << i << j;
         }
+}
+
+// Vertices on a bone under a bone land where the posing rules put them, at rest and with the elbow turned.
+TEST_F(B3DReaderTest, BonesUnderBonesSkinFromTheirOwnRestMatrices) {
+    std::shared_ptr<TMesh> mesh = Read(bent_arm::File());
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(M(mesh)->bones.size(), 2u);
+    for (int frame = 0; frame < 2; ++frame) {
+        mesh->SetAnimTime(float(frame));
+        const Surface* posed = M(mesh)->anim_surf_list.front();
+        for (int v = 0; v < 4; ++v) {
+            EXPECT_NEAR(posed->vert_coords[3 * v], bent_arm::kPosed[frame][v][0], 1e-5) << frame << " " << v;
+            EXPECT_NEAR(posed->vert_coords[3 * v + 1], bent_arm::kPosed[frame][v][1], 1e-5) << frame << " " << v;
+            EXPECT_NEAR(posed->vert_coords[3 * v + 2], 0, 1e-5) << frame << " " << v;
+        }
+    }
+}
+
+// The brush table and the matrices a read works with go with the read: loading again and again, freeing each model
+// or clearing the world, leaves every registry and engine list where it was.
+TEST_F(B3DReaderTest, RepeatedLoadsLeaveNothingBehind) {
+    // Brushes, a mesh node under a node, and (in the skinned model) a bone under a bone.
+    B3DWriter nested;
+    nested.Header();
+    nested.Brushes({{"red", 1, 0, 0, 1, 0, 1, 0, {}}, {"blue", 0, 0, 1, 1, 0, 1, 0, {}}});
+    nested.Node("root");
+    nested.Node("child", 1, 2, 3);
+    nested.Mesh(0);
+    nested.Vrts(0, 0, 0, {Vert(0), Vert(1), Vert(0, 1)});
+    nested.Tris(1, {0, 1, 2});
+    nested.EndAll();
+    for (const std::string& bytes : {SkinnedModel(1, true), nested.bytes}) {
+        for (bool clear : {false, true}) {
+            SCOPED_TRACE(clear ? "ClearWorld" : "FreeEntity");
+            ClearWorld(1, 1, 1);
+            const RegistryCounts before = RegistryCounts::Now();
+            for (int i = 0; i < 3; ++i) {
+                std::shared_ptr<TMesh> mesh = Read(bytes);
+                ASSERT_TRUE(mesh);
+                if (clear)
+                    ClearWorld(1, 1, 1);
+                else
+                    mesh->FreeEntity();
+            }
+            EXPECT_EQ(RegistryCounts::Now(), before);
+        }
+    }
 }
 
 TEST_F(B3DReaderTest, TwoBrushIdsGiveTwoTrimmedSurfacesAndRepeatedIdsShareOne) {

@@ -12,6 +12,7 @@
 #include "engine/readers/ReaderB3D.h"
 #include "engine/readers/ReaderBytes.h"
 #include "support/EngineFixture.h"
+#include "support/BentArm.h"
 #include "support/ModelChecks.h"
 #include "support/ModelWriters.h"
 #include "support/TempDir.h"
@@ -802,4 +803,58 @@ TEST_F(ReaderB3DTest, SkinnedModelAnimatesThroughTheWorldUpdate) {
     }
     EXPECT_EQ(mesh->anim_render, 1);
     mesh->FreeEntity();
+}
+
+// A bone under a bone keeps its own rest matrix when it is hung: vertices on the elbow of a bent arm land where
+// the posing rules put them, at rest and turned.
+TEST_F(ReaderB3DTest, BonesUnderBonesSkinFromTheirOwnRestMatrices) {
+    Mesh* mesh = Load(bent_arm::File());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->bones.size(), 2u);
+    EXPECT_EQ(mesh->bones[1]->parent, mesh->bones[0]);
+    EXPECT_NEAR(mesh->bones[1]->mat.grid[3][0], 3, 1e-6);
+    EXPECT_NEAR(mesh->bones[1]->inv_mat.grid[3][0], -3, 1e-6);
+    for (int frame = 0; frame < 2; ++frame) {
+        mesh->SetAnimTime(float(frame), 0);
+        const Surface* posed = mesh->anim_surf_list[0];
+        for (int v = 0; v < 4; ++v) {
+            EXPECT_NEAR(posed->vert_coords[3 * v], bent_arm::kPosed[frame][v][0], 1e-5) << frame << " " << v;
+            EXPECT_NEAR(posed->vert_coords[3 * v + 1], bent_arm::kPosed[frame][v][1], 1e-5) << frame << " " << v;
+            EXPECT_NEAR(posed->vert_coords[3 * v + 2], 0, 1e-5) << frame << " " << v;
+        }
+    }
+    mesh->FreeEntity();
+}
+
+// Vertex and triangle chunks end where the next tag begins: a size that claims too little or too much only sizes
+// the arrays, and the model is the same.
+TEST_F(ReaderB3DTest, VertexAndTriangleListsIgnoreTheSizesTheyClaim) {
+    const std::string good = Skinned(true);
+    Mesh* expected = Load(good);
+    ASSERT_NE(expected, nullptr);
+    for (int32_t size : {0, 12, 0x7fffffff}) {
+        SCOPED_TRACE(size);
+        std::string bytes = good;
+        for (const char* tag : {"VRTS", "TRIS"})
+            for (size_t at = bytes.find(tag); at != std::string::npos; at = bytes.find(tag, at + 4))
+                for (int i = 0; i < 4; ++i)
+                    bytes[at + 4 + i] = static_cast<char>(static_cast<uint32_t>(size) >> (8 * i));
+        Mesh* mesh = Load(bytes);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->surf_list.size(), expected->surf_list.size());
+        for (size_t s = 0; s < mesh->surf_list.size(); ++s) {
+            const Surface* a = mesh->surf_list[s];
+            const Surface* b = expected->surf_list[s];
+            EXPECT_EQ(a->no_verts, b->no_verts);
+            EXPECT_EQ(a->no_tris, b->no_tris);
+            EXPECT_EQ(a->tris, b->tris);
+            EXPECT_EQ(a->vert_coords, b->vert_coords);
+            EXPECT_EQ(a->vert_norm, b->vert_norm);
+            EXPECT_EQ(a->vert_col, b->vert_col);
+            EXPECT_EQ(a->vert_tex_coords0, b->vert_tex_coords0);
+            EXPECT_EQ(a->vert_tex_coords1, b->vert_tex_coords1);
+        }
+        mesh->FreeEntity();
+    }
+    expected->FreeEntity();
 }
