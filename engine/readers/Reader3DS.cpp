@@ -212,11 +212,12 @@ private:
         const size_t first = static_cast<size_t>(s->no_verts);
         n = std::min(n, static_cast<size_t>(SURFACE_MAX_VERTS) - first);
         const size_t total = first + n;
+        // Zeros come from a plain resize, which clears memory at full speed; only the colours need a value.
         s->vert_coords.resize(3 * total);
-        s->vert_norm.resize(3 * total, 0.0f);
+        s->vert_norm.resize(3 * total);
         s->vert_col.resize(4 * total, 1.0f);
-        s->vert_tex_coords0.resize(2 * total, 0.0f);
-        s->vert_tex_coords1.resize(2 * total, 0.0f);
+        s->vert_tex_coords0.resize(2 * total);
+        s->vert_tex_coords1.resize(2 * total);
         s->no_verts = static_cast<int>(total);
         return first;
     }
@@ -285,23 +286,23 @@ private:
         const Surface& from = *open_;
         Surface* surf = nullptr;
         size_t added = 0;
-        // Closes the surface being filled: gives back the room it did not use and paints it.
+        // Closes the surface being filled: gives its vertices the values Surface::AddVertex gives beside position
+        // and set 0 (normal 0, white, set 1 at 0), and paints it.
         auto finish = [&] {
-            surf->tris.resize(added);
             surf->no_verts = static_cast<int>(added);
-            surf->vert_coords.resize(3 * added);
             surf->vert_norm.resize(3 * added);
-            surf->vert_col.resize(4 * added);
-            surf->vert_tex_coords0.resize(2 * added);
+            surf->vert_col.resize(4 * added, 1.0f);
             surf->vert_tex_coords1.resize(2 * added);
             surf->no_tris = static_cast<int>(added / 3);
             surf->PaintSurface(material);
         };
+        // Positions, set 0 and triangles are appended to room made once, each value written once.
         auto start = [&](size_t faces_left) {
             surf = mesh_->CreateSurface(nullptr);
-            size_t room = 3 * faces_left;
-            GrowVertices(surf, room);
-            surf->tris.resize(room);
+            const size_t room = std::min(3 * faces_left, static_cast<size_t>(SURFACE_MAX_VERTS));
+            surf->vert_coords.reserve(3 * room);
+            surf->vert_tex_coords0.reserve(2 * room);
+            surf->tris.reserve(room);
             copies_.push_back(Copied{surf, sources_.size()});
             added = 0;
             return room;
@@ -323,18 +324,23 @@ private:
                 room = start(count - i);
             }
             // Each face gets three vertices of its own: position and set 0, as the open surface holds them.
-            float* xyz = surf->vert_coords.data() + 3 * added;
-            float* uv = surf->vert_tex_coords0.data() + 2 * added;
-            for (int k = 0; k < 3; ++k, xyz += 3, uv += 2) {
-                const size_t v = stored[2 - k];
-                std::memcpy(xyz, &from.vert_coords[3 * v], 3 * sizeof(float));
-                std::memcpy(uv, &from.vert_tex_coords0[2 * v], 2 * sizeof(float));
-                sources_.push_back(stored[2 - k]);
+            std::vector<float>& xyz = surf->vert_coords;
+            std::vector<float>& uv = surf->vert_tex_coords0;
+            for (int k = 2; k >= 0; --k) {
+                const size_t v = stored[k];
+                const float* p = &from.vert_coords[3 * v];
+                xyz.push_back(p[0]);
+                xyz.push_back(p[1]);
+                xyz.push_back(p[2]);
+                const float* q = &from.vert_tex_coords0[2 * v];
+                uv.push_back(q[0]);
+                uv.push_back(q[1]);
+                sources_.push_back(stored[k]);
             }
-            unsigned short* tri = surf->tris.data() + added;
-            tri[0] = static_cast<unsigned short>(added + 2);
-            tri[1] = static_cast<unsigned short>(added + 1);
-            tri[2] = static_cast<unsigned short>(added);
+            std::vector<unsigned short>& tris = surf->tris;
+            tris.push_back(static_cast<unsigned short>(added + 2));
+            tris.push_back(static_cast<unsigned short>(added + 1));
+            tris.push_back(static_cast<unsigned short>(added));
             added += 3;
             used_faces_.push_back(f);
         }
