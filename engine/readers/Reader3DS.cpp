@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -163,18 +162,19 @@ private:
             case CHUNK_MATBLOCK:
                 material_ = Brush::CreateBrush(255, 255, 255);
                 materials_.push_back(material_);
-                by_name_[material_->name].insert(materials_.size() - 1);
+                first_named_.try_emplace(material_->name, materials_.size() - 1);
                 break;
             case CHUNK_MATNAME: {
                 ByteReader body = Body(h);
                 std::string name = Name(body);
                 if (material_) {
                     // The material is found under its new name only.
+                    // It is the newest material, so it is the first of its old name only when it is the only one.
                     const size_t index = materials_.size() - 1;
-                    auto old = by_name_.find(material_->name);
-                    if (old != by_name_.end()) old->second.erase(index);
+                    auto old = first_named_.find(material_->name);
+                    if (old != first_named_.end() && old->second == index) first_named_.erase(old);
                     material_->name = name;
-                    by_name_[name].insert(index);
+                    first_named_.try_emplace(name, index);
                 } else
                     Problem("a material value comes before any material");
                 After(h, body);
@@ -274,8 +274,8 @@ private:
         ByteReader body = Body(h);
         const std::string name = Name(body);
         // The first material of that name.
-        const auto named = by_name_.find(name);
-        Brush* material = named == by_name_.end() || named->second.empty() ? nullptr : materials_[*named->second.begin()];
+        const auto named = first_named_.find(name);
+        Brush* material = named == first_named_.end() ? nullptr : materials_[named->second];
         // The walk goes on after the chunk whatever is read of it.
         in_.Seek(h.end);
         if (!material || !open_) {
@@ -551,8 +551,8 @@ private:
     /// each position of the open surface and what it numbered it.
     std::vector<int> numbers_, local_, used_at_, local_of_;
     std::vector<Brush*> materials_;
-    /// Material numbers by name, so a face list finds its material without a scan.
-    std::unordered_map<std::string, std::set<size_t>> by_name_;
+    /// The first (lowest) material number of each name, so a face list finds its material without a scan.
+    std::unordered_map<std::string, size_t> first_named_;
     Brush* material_ = nullptr;
     int map_kind_ = 0;
     Texture* map_ = nullptr;
