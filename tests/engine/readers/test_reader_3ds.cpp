@@ -464,6 +464,36 @@ TEST_F(Reader3DSTest, AFaceListFindsTheFirstMaterialOfItsNameAmongMany) {
     EXPECT_NEAR(m->surf_list[1]->brush->red, 7 / 255.0f, 1e-6);
 }
 
+TEST_F(Reader3DSTest, ARenamedMaterialIsFoundUnderItsNewNameOnly) {
+    Writer3DS w;
+    w.Start();
+    // Material 0 is "x"; 1 was "x" and becomes "y"; 2 was "y" and becomes "w"; 3 was "v" and becomes "u".
+    const char* names[][2] = {{"x", nullptr}, {"x", "y"}, {"y", "w"}, {"v", "u"}};
+    for (int i = 0; i < 4; ++i) {
+        w.Material(names[i][0]);
+        if (names[i][1]) w.Chunk(0xA000, std::string(names[i][1]) + '\0');
+        w.DiffuseBytes(10 * (i + 1), 0, 0);
+        w.TextureMap({}); // no file: the material takes its diffuse colour
+        w.End();
+    }
+    w.Object("o");
+    Square(w, 0);
+    w.Faces({0, 1, 2, 0, 2, 3, 0, 1, 3, 1, 2, 3});
+    w.FaceMaterials("x", {0});
+    w.FaceMaterials("y", {1});
+    w.FaceMaterials("w", {2});
+    w.FaceMaterials("v", {3}); // no longer any material's name
+    w.EndAll();
+    CaptureStdout();
+    Mesh* m = Load(w.bytes);
+    GetCapturedStdout();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->no_surfs, 4);
+    EXPECT_EQ(m->surf_list[0]->no_tris, 1) << "the face under the old name stays in the object";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(m->surf_list[i + 1]->brush->red, 10 * (i + 1) / 255.0f, 1e-6) << i;
+}
+
 // The reader smooths each object's surfaces from one welding of its vertices where that welding is plain; every
 // surface must still hold, to the bit, the normals its own smoothing gives. Files whose welding is plain, and files
 // with positions just within the tolerance of each other or far off, where the reader leaves the welding to each
