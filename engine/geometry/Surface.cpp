@@ -971,9 +971,10 @@ int Surface::NumberPlainPositions(const std::vector<float>& coords, int verts, s
 
 void Surface::UpdateNormals(const std::vector<int>& number, int count) {
     const int verts = VertsIn(vert_coords, 3);
-    bool fits = count >= 0 && number.size() >= static_cast<size_t>(verts);
-    for (int v = 0; fits && v < verts; ++v)
-        fits = number[static_cast<size_t>(v)] >= 0 && number[static_cast<size_t>(v)] < count;
+    const unsigned limit = static_cast<unsigned>(std::max(count, 0)); // a negative number is above it
+    const bool fits = number.size() >= static_cast<size_t>(verts) &&
+                      std::all_of(number.begin(), number.begin() + verts,
+                                  [limit](int n) { return static_cast<unsigned>(n) < limit; });
     if (!fits) {
         PrintMessage("UpdateNormals: the position numbers given do not cover the vertices; welded afresh");
         UpdateNormals();

@@ -289,6 +289,10 @@ private:
         // Closes the surface being filled: gives its vertices the values Surface::AddVertex gives beside position
         // and set 0 (normal 0, white, set 1 at 0), and paints it.
         auto finish = [&] {
+            surf->vert_coords.resize(3 * added);
+            surf->vert_tex_coords0.resize(2 * added);
+            surf->tris.resize(added);
+            sources_.resize(copies_.back().first + added);
             surf->no_verts = static_cast<int>(added);
             surf->vert_norm.resize(3 * added);
             surf->vert_col.resize(4 * added, 1.0f);
@@ -296,14 +300,16 @@ private:
             surf->no_tris = static_cast<int>(added / 3);
             surf->PaintSurface(material);
         };
-        // Positions, set 0 and triangles are appended to room made once, each value written once.
+        // Positions, set 0 and triangles are written into room made once (cleared at full speed) and cut to
+        // what was used when the surface closes.
         auto start = [&](size_t faces_left) {
             surf = mesh_->CreateSurface(nullptr);
             const size_t room = std::min(3 * faces_left, static_cast<size_t>(SURFACE_MAX_VERTS));
-            surf->vert_coords.reserve(3 * room);
-            surf->vert_tex_coords0.reserve(2 * room);
-            surf->tris.reserve(room);
+            surf->vert_coords.resize(3 * room);
+            surf->vert_tex_coords0.resize(2 * room);
+            surf->tris.resize(room);
             copies_.push_back(Copied{surf, sources_.size()});
+            sources_.resize(sources_.size() + room);
             added = 0;
             return room;
         };
@@ -324,23 +330,19 @@ private:
                 room = start(count - i);
             }
             // Each face gets three vertices of its own: position and set 0, as the open surface holds them.
-            std::vector<float>& xyz = surf->vert_coords;
-            std::vector<float>& uv = surf->vert_tex_coords0;
-            for (int k = 2; k >= 0; --k) {
+            float* xyz = surf->vert_coords.data() + 3 * added;
+            float* uv = surf->vert_tex_coords0.data() + 2 * added;
+            unsigned short* source = sources_.data() + copies_.back().first + added;
+            for (int k = 2; k >= 0; --k, xyz += 3, uv += 2) {
                 const size_t v = stored[k];
-                const float* p = &from.vert_coords[3 * v];
-                xyz.push_back(p[0]);
-                xyz.push_back(p[1]);
-                xyz.push_back(p[2]);
-                const float* q = &from.vert_tex_coords0[2 * v];
-                uv.push_back(q[0]);
-                uv.push_back(q[1]);
-                sources_.push_back(stored[k]);
+                std::memcpy(xyz, &from.vert_coords[3 * v], 3 * sizeof(float));
+                std::memcpy(uv, &from.vert_tex_coords0[2 * v], 2 * sizeof(float));
+                *source++ = stored[k];
             }
-            std::vector<unsigned short>& tris = surf->tris;
-            tris.push_back(static_cast<unsigned short>(added + 2));
-            tris.push_back(static_cast<unsigned short>(added + 1));
-            tris.push_back(static_cast<unsigned short>(added));
+            unsigned short* tri = surf->tris.data() + added;
+            tri[0] = static_cast<unsigned short>(added + 2);
+            tri[1] = static_cast<unsigned short>(added + 1);
+            tri[2] = static_cast<unsigned short>(added);
             added += 3;
             used_faces_.push_back(f);
         }
