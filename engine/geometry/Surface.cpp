@@ -609,6 +609,12 @@ std::uint32_t BucketOfPosition(const float* p, int shift) {
 }
 
 #if defined(__SSE2__)
+/// The three floats at p in the first three lanes, 0 in the fourth. Vertex data is only 4-byte aligned, so the
+/// first two are loaded as one unaligned 8-byte value.
+__m128 Load3(const float* p) {
+    return _mm_movelh_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))), _mm_load_ss(p + 2));
+}
+
 /// floor of four floats below 2^31 in size.
 __m128i FloorOf4(__m128 t) {
     const __m128i i = _mm_cvttps_epi32(t);
@@ -657,7 +663,7 @@ bool BucketsOfFour(const float* p, int shift, std::uint32_t* out) {
 /// Whether a position's reach (the tolerance and some) stays in its own coarse cell.
 bool ReachInside(const float* p) {
 #if defined(__SSE2__)
-    const __m128 at = _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))), _mm_load_ss(p + 2));
+    const __m128 at = Load3(p);
     const __m128 magnitude = _mm_and_ps(at, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
     if ((_mm_movemask_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(kCoarseNear))) & 7) == 7) {
         const __m128 per_unit = _mm_set1_ps(kCoarsePerUnit);
@@ -680,7 +686,9 @@ static_assert(kAhead % 4 == 0 && kRing >= kAhead + 4 && (kRing & (kRing - 1)) ==
 // Gives every vertex the number of its welded position (the rule above). Each position is entered in the cells of
 // a coarse grid that its reach overlaps (nearly always one), so a vertex finds every position within the
 // tolerance among the entries of its own coarse cell with one look, and the rule then picks among those.
-int WeldPositions(const std::vector<float>& coords, int verts, NormalScratch& scratch) {
+// plain is cleared when some vertex is far off or lies within the tolerance of a different position: only then can
+// the welding differ from plain equality of positions.
+int WeldPositions(const std::vector<float>& coords, int verts, NormalScratch& scratch, bool& plain) {
     const size_t count = static_cast<size_t>(verts);
     std::vector<int>& group = scratch.group;
     group.resize(count); // every vertex is given its number below
@@ -739,6 +747,7 @@ int WeldPositions(const std::vector<float>& coords, int verts, NormalScratch& sc
             const int r = entry.position;
             int rank = 13; // the vertex's own cell
             if (entry.at[0] != p[0] || entry.at[1] != p[1] || entry.at[2] != p[2]) {
+                plain = false;
                 if (!reach) reach.emplace(p);
                 // The position's cell, worked out again: it is needed only where positions are this close.
                 const CellReach there(entry.at);
@@ -780,18 +789,16 @@ int WeldPositions(const std::vector<float>& coords, int verts, NormalScratch& sc
         group[v] = found;
     }
     int groups = positions;
-    if (far) groups += WeldFarPositions(coords, verts, group, groups);
+    if (far) {
+        plain = false;
+        groups += WeldFarPositions(coords, verts, group, groups);
+    }
     return groups;
 }
 } // namespace
 
 namespace {
 #if defined(__SSE2__)
-/// The three floats at p in the first three lanes, 0 in the fourth.
-__m128 Load3(const float* p) {
-    return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))), _mm_load_ss(p + 2));
-}
-
 /// The length of a vector in the first three lanes, summed in the order x, y, z as the scalar code does.
 __m128 Length(__m128 n) {
     const __m128 sq = _mm_mul_ps(n, n);
@@ -946,11 +953,40 @@ void NormaliseAll(std::vector<Sum3>& sums) {
 } // namespace
 
 void Surface::UpdateNormals() {
-    const int verts = VertsIn(vert_coords, 3);
     NormalScratch& scratch = Scratch();
-    std::vector<Sum3>& sums = scratch.sums;
-    sums.assign(static_cast<size_t>(WeldPositions(vert_coords, verts, scratch)), Sum3{});
-    const int* group = scratch.group.data();
+    bool plain = true;
+    const int groups = WeldPositions(vert_coords, VertsIn(vert_coords, 3), scratch, plain);
+    SmoothWelded(scratch.group.data(), groups);
+}
+
+int Surface::NumberPlainPositions(const std::vector<float>& coords, int verts, std::vector<int>& number) {
+    verts = std::clamp(verts, 0, static_cast<int>(coords.size() / 3));
+    NormalScratch& scratch = Scratch();
+    bool plain = true;
+    const int groups = WeldPositions(coords, verts, scratch, plain);
+    if (!plain) return -1;
+    number.assign(scratch.group.begin(), scratch.group.begin() + verts);
+    return groups;
+}
+
+void Surface::UpdateNormals(const std::vector<int>& number, int count) {
+    const int verts = VertsIn(vert_coords, 3);
+    const unsigned limit = static_cast<unsigned>(std::max(count, 0)); // a negative number is above it
+    const bool fits = number.size() >= static_cast<size_t>(verts) &&
+                      std::all_of(number.begin(), number.begin() + verts,
+                                  [limit](int n) { return static_cast<unsigned>(n) < limit; });
+    if (!fits) {
+        PrintMessage("UpdateNormals: the position numbers given do not cover the vertices; welded afresh");
+        UpdateNormals();
+        return;
+    }
+    SmoothWelded(number.data(), count);
+}
+
+void Surface::SmoothWelded(const int* group, int groups) {
+    const int verts = VertsIn(vert_coords, 3);
+    std::vector<Sum3>& sums = Scratch().sums;
+    sums.assign(static_cast<size_t>(groups), Sum3{});
     AddFaceNormals(vert_coords, tris, TrisHeld(), verts, group, sums.data());
     // Each welded position's sum becomes its unit normal once; its vertices copy that. A vertex no triangle uses
     // (or whose faces cancel out) keeps the normal it had.

@@ -181,6 +181,16 @@ public:
     Surface* Copy() const;
     /// Smooths normals: vertices at one position share the normalised sum of the face normals there.
     void UpdateNormals();
+    /// UpdateNormals with the positions already numbered: vertex v is at position number[v], from 0 to count - 1,
+    /// as NumberPlainPositions gives them (for these vertices, or for vertices they were copied from). Numbers that
+    /// do not cover every vertex are refused with a log line, and the surface welds its own.
+    void UpdateNormals(const std::vector<int>& number, int count);
+    /// Numbers the positions of the first verts vertices of coords (three floats each, as surfaces keep them) when
+    /// UpdateNormals welds them plainly: no two different positions lie within its tolerance and none is far off
+    /// or not finite, so that equal positions, and only those, share a number (given in order of first use). Any
+    /// surface whose vertices are copies of some of these vertices is then welded by the same numbers. Returns how
+    /// many numbers were given, or -1 when welding is not that plain.
+    static int NumberPlainPositions(const std::vector<float>& coords, int verts, std::vector<int>& number);
     /// Planar coordinates into set 1, three floats per vertex, from the API-space bounding box.
     void UpdateTexCoords();
     /// Creates the buffer objects when needed and uploads the arrays the change bits name (drawing defines it).
@@ -213,6 +223,8 @@ private:
     /// CheckVertex, and that array (stride values per vertex) holds vertex vid.
     bool InArray(const std::vector<float>& array, int stride, int vid, const char* operation) const;
     void Changed(int bits) { reset_vbo |= bits; }
+    /// The smoothing once every vertex has the number of its welded position: group[v] from 0 to groups - 1.
+    void SmoothWelded(const int* group, int groups);
     /// API-space position of vertex vid, read without checks.
     void Position(int vid, float& x, float& y, float& z) const;
     void TriangleNormal(int tri, float& nx, float& ny, float& nz) const;

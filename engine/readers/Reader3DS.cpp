@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -86,8 +85,7 @@ public:
         }
         mesh_ = Mesh::CreateMesh(parent);
         if (editor) Walk();
-        CloseOpenSurface();
-        mesh_->UpdateNormals();
+        CloseOpenSurface(); // every surface is smoothed as its object closes
         return mesh_;
     }
 
@@ -164,18 +162,19 @@ private:
             case CHUNK_MATBLOCK:
                 material_ = Brush::CreateBrush(255, 255, 255);
                 materials_.push_back(material_);
-                by_name_[material_->name].insert(materials_.size() - 1);
+                first_named_.try_emplace(material_->name, materials_.size() - 1);
                 break;
             case CHUNK_MATNAME: {
                 ByteReader body = Body(h);
                 std::string name = Name(body);
                 if (material_) {
                     // The material is found under its new name only.
+                    // It is the newest material, so it is the first of its old name only when it is the only one.
                     const size_t index = materials_.size() - 1;
-                    auto old = by_name_.find(material_->name);
-                    if (old != by_name_.end()) old->second.erase(index);
+                    auto old = first_named_.find(material_->name);
+                    if (old != first_named_.end() && old->second == index) first_named_.erase(old);
                     material_->name = name;
-                    by_name_[name].insert(index);
+                    first_named_.try_emplace(name, index);
                 } else
                     Problem("a material value comes before any material");
                 After(h, body);
@@ -213,11 +212,12 @@ private:
         const size_t first = static_cast<size_t>(s->no_verts);
         n = std::min(n, static_cast<size_t>(SURFACE_MAX_VERTS) - first);
         const size_t total = first + n;
+        // Zeros come from a plain resize, which clears memory at full speed; only the colours need a value.
         s->vert_coords.resize(3 * total);
-        s->vert_norm.resize(3 * total, 0.0f);
+        s->vert_norm.resize(3 * total);
         s->vert_col.resize(4 * total, 1.0f);
-        s->vert_tex_coords0.resize(2 * total, 0.0f);
-        s->vert_tex_coords1.resize(2 * total, 0.0f);
+        s->vert_tex_coords0.resize(2 * total);
+        s->vert_tex_coords1.resize(2 * total);
         s->no_verts = static_cast<int>(total);
         return first;
     }
@@ -252,12 +252,16 @@ private:
             // Corners past the vertex list are kept for now, so face numbers stay right; the surface drops
             // such faces when it closes.
             std::vector<unsigned short>& tris = open_->tris;
-            tris.reserve(tris.size() + 3 * count);
+            const size_t first = tris.size();
+            tris.resize(first + 3 * count);
+            unsigned short* to = tris.data() + first;
             const unsigned char* p = body.Here();
-            for (size_t i = 0; i < count; ++i, p += 8) {
+            for (size_t i = 0; i < count; ++i, p += 8, to += 3) {
                 uint16_t abc[3];
-                std::memcpy(abc, p, 6);                            // the fourth value, edge flags, is not used
-                tris.insert(tris.end(), {abc[2], abc[1], abc[0]}); // stored corners reversed
+                std::memcpy(abc, p, 6); // the fourth value, edge flags, is not used
+                to[0] = abc[2];         // stored corners reversed
+                to[1] = abc[1];
+                to[2] = abc[0];
             }
             body.Skip(count * 8);
             open_->no_tris += static_cast<int>(count);
@@ -270,8 +274,8 @@ private:
         ByteReader body = Body(h);
         const std::string name = Name(body);
         // The first material of that name.
-        const auto named = by_name_.find(name);
-        Brush* material = named == by_name_.end() || named->second.empty() ? nullptr : materials_[*named->second.begin()];
+        const auto named = first_named_.find(name);
+        Brush* material = named == first_named_.end() ? nullptr : materials_[named->second];
         // The walk goes on after the chunk whatever is read of it.
         in_.Seek(h.end);
         if (!material || !open_) {
@@ -282,22 +286,30 @@ private:
         const Surface& from = *open_;
         Surface* surf = nullptr;
         size_t added = 0;
-        // Closes the surface being filled: gives back the room it did not use and paints it.
+        // Closes the surface being filled: gives its vertices the values Surface::AddVertex gives beside position
+        // and set 0 (normal 0, white, set 1 at 0), and paints it.
         auto finish = [&] {
-            surf->no_verts = static_cast<int>(added);
             surf->vert_coords.resize(3 * added);
-            surf->vert_norm.resize(3 * added);
-            surf->vert_col.resize(4 * added);
             surf->vert_tex_coords0.resize(2 * added);
+            surf->tris.resize(added);
+            sources_.resize(copies_.back().first + added);
+            surf->no_verts = static_cast<int>(added);
+            surf->vert_norm.resize(3 * added);
+            surf->vert_col.resize(4 * added, 1.0f);
             surf->vert_tex_coords1.resize(2 * added);
             surf->no_tris = static_cast<int>(added / 3);
             surf->PaintSurface(material);
         };
+        // Positions, set 0 and triangles are written into room made once (cleared at full speed) and cut to
+        // what was used when the surface closes.
         auto start = [&](size_t faces_left) {
             surf = mesh_->CreateSurface(nullptr);
-            size_t room = 3 * faces_left;
-            GrowVertices(surf, room);
-            surf->tris.reserve(room);
+            const size_t room = std::min(3 * faces_left, static_cast<size_t>(SURFACE_MAX_VERTS));
+            surf->vert_coords.resize(3 * room);
+            surf->vert_tex_coords0.resize(2 * room);
+            surf->tris.resize(room);
+            copies_.push_back(Copied{surf, sources_.size()});
+            sources_.resize(sources_.size() + room);
             added = 0;
             return room;
         };
@@ -318,14 +330,19 @@ private:
                 room = start(count - i);
             }
             // Each face gets three vertices of its own: position and set 0, as the open surface holds them.
-            for (int k = 0; k < 3; ++k) {
-                const size_t v = stored[2 - k], to = added + k;
-                std::memcpy(&surf->vert_coords[3 * to], &from.vert_coords[3 * v], 3 * sizeof(float));
-                std::memcpy(&surf->vert_tex_coords0[2 * to], &from.vert_tex_coords0[2 * v], 2 * sizeof(float));
+            float* xyz = surf->vert_coords.data() + 3 * added;
+            float* uv = surf->vert_tex_coords0.data() + 2 * added;
+            unsigned short* source = sources_.data() + copies_.back().first + added;
+            for (int k = 2; k >= 0; --k, xyz += 3, uv += 2) {
+                const size_t v = stored[k];
+                std::memcpy(xyz, &from.vert_coords[3 * v], 3 * sizeof(float));
+                std::memcpy(uv, &from.vert_tex_coords0[2 * v], 2 * sizeof(float));
+                *source++ = stored[k];
             }
-            surf->tris.insert(surf->tris.end(),
-                              {static_cast<unsigned short>(added + 2), static_cast<unsigned short>(added + 1),
-                               static_cast<unsigned short>(added)});
+            unsigned short* tri = surf->tris.data() + added;
+            tri[0] = static_cast<unsigned short>(added + 2);
+            tri[1] = static_cast<unsigned short>(added + 1);
+            tri[2] = static_cast<unsigned short>(added);
             added += 3;
             used_faces_.push_back(f);
         }
@@ -443,11 +460,15 @@ private:
     }
 
     /// Takes out of the open surface the faces copied into material surfaces (each once) and any face whose
-    /// corners are not all vertices of the list; drops the surface when nothing is left of it.
+    /// corners are not all vertices of the list; drops the surface when nothing is left of it. Then smooths the
+    /// object's surfaces.
     void CloseOpenSurface() {
         if (!open_) return;
         Surface* surf = open_;
         open_ = nullptr;
+        // The material surfaces hold copies of the open surface's vertices, so where its positions weld plainly
+        // one numbering of them welds every surface of the object, and the copies need no welding of their own.
+        const int positions = Surface::NumberPlainPositions(surf->vert_coords, surf->no_verts, numbers_);
         std::vector<char> remove(static_cast<size_t>(surf->no_tris), 0);
         bool any = false;
         for (int f : used_faces_) {
@@ -464,13 +485,53 @@ private:
                 }
             }
         }
-        if (!any) return;
-        surf->RemoveMarkedTris(remove);
-        if (surf->no_tris == 0) {
-            std::erase(mesh_->surf_list, surf);
-            --mesh_->no_surfs;
-            delete surf;
+        if (any) {
+            surf->RemoveMarkedTris(remove);
+            if (surf->no_tris == 0) {
+                std::erase(mesh_->surf_list, surf);
+                --mesh_->no_surfs;
+                delete surf;
+                surf = nullptr;
+            }
         }
+        if (surf) {
+            if (positions < 0)
+                surf->UpdateNormals();
+            else
+                surf->UpdateNormals(numbers_, positions);
+        }
+        SmoothCopies(positions);
+    }
+
+    /// Smooths the material surfaces of the object just closed. Each gets numbers of its own, counted from 0 in
+    /// order of first use, so that the work stays in proportion to its size however many positions the object has.
+    void SmoothCopies(int positions) {
+        if (positions >= 0) {
+            used_at_.assign(static_cast<size_t>(positions), -1);
+            local_of_.resize(static_cast<size_t>(positions));
+        }
+        for (size_t c = 0; c < copies_.size(); ++c) {
+            Surface* copy = copies_[c].surf;
+            if (positions < 0) {
+                copy->UpdateNormals();
+                continue;
+            }
+            const size_t verts = static_cast<size_t>(copy->no_verts);
+            const unsigned short* source = sources_.data() + copies_[c].first;
+            local_.resize(verts);
+            int count = 0;
+            for (size_t v = 0; v < verts; ++v) {
+                const size_t n = static_cast<size_t>(numbers_[source[v]]);
+                if (used_at_[n] != static_cast<int>(c)) {
+                    used_at_[n] = static_cast<int>(c);
+                    local_of_[n] = count++;
+                }
+                local_[v] = local_of_[n];
+            }
+            copy->UpdateNormals(local_, count);
+        }
+        copies_.clear();
+        sources_.clear();
     }
 
     void Problem(const char* what) { problems_.Report(what); }
@@ -480,9 +541,20 @@ private:
     Mesh* mesh_ = nullptr;
     Surface* open_ = nullptr;
     std::vector<int> used_faces_;
+    /// A material surface of the open surface's object: its vertices are copies of the open surface's vertices
+    /// sources_[first] onwards, one for each of its vertices.
+    struct Copied {
+        Surface* surf;
+        size_t first;
+    };
+    std::vector<Copied> copies_;
+    std::vector<unsigned short> sources_;
+    /// The smoothing's position numbers: of the open surface's vertices, and of one copy's; which copy last used
+    /// each position of the open surface and what it numbered it.
+    std::vector<int> numbers_, local_, used_at_, local_of_;
     std::vector<Brush*> materials_;
-    /// Material numbers by name, so a face list finds its material without a scan.
-    std::unordered_map<std::string, std::set<size_t>> by_name_;
+    /// The first (lowest) material number of each name, so a face list finds its material without a scan.
+    std::unordered_map<std::string, size_t> first_named_;
     Brush* material_ = nullptr;
     int map_kind_ = 0;
     Texture* map_ = nullptr;

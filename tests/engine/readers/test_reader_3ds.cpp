@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -461,6 +462,107 @@ TEST_F(Reader3DSTest, AFaceListFindsTheFirstMaterialOfItsNameAmongMany) {
     ASSERT_EQ(m->no_surfs, 2);
     EXPECT_NEAR(m->surf_list[0]->brush->red, (1499 % 256) / 255.0f, 1e-6);
     EXPECT_NEAR(m->surf_list[1]->brush->red, 7 / 255.0f, 1e-6);
+}
+
+TEST_F(Reader3DSTest, ARenamedMaterialIsFoundUnderItsNewNameOnly) {
+    Writer3DS w;
+    w.Start();
+    // Material 0 is "x"; 1 was "x" and becomes "y"; 2 was "y" and becomes "w"; 3 was "v" and becomes "u".
+    const char* names[][2] = {{"x", nullptr}, {"x", "y"}, {"y", "w"}, {"v", "u"}};
+    for (int i = 0; i < 4; ++i) {
+        w.Material(names[i][0]);
+        if (names[i][1]) w.Chunk(0xA000, std::string(names[i][1]) + '\0');
+        w.DiffuseBytes(10 * (i + 1), 0, 0);
+        w.TextureMap({}); // no file: the material takes its diffuse colour
+        w.End();
+    }
+    w.Object("o");
+    Square(w, 0);
+    w.Faces({0, 1, 2, 0, 2, 3, 0, 1, 3, 1, 2, 3});
+    w.FaceMaterials("x", {0});
+    w.FaceMaterials("y", {1});
+    w.FaceMaterials("w", {2});
+    w.FaceMaterials("v", {3}); // no longer any material's name
+    w.EndAll();
+    CaptureStdout();
+    Mesh* m = Load(w.bytes);
+    GetCapturedStdout();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->no_surfs, 4);
+    EXPECT_EQ(m->surf_list[0]->no_tris, 1) << "the face under the old name stays in the object";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(m->surf_list[i + 1]->brush->red, 10 * (i + 1) / 255.0f, 1e-6) << i;
+}
+
+// The reader smooths each object's surfaces from one welding of its vertices where that welding is plain; every
+// surface must still hold, to the bit, the normals its own smoothing gives. Files whose welding is plain, and files
+// with positions just within the tolerance of each other or far off, where the reader leaves the welding to each
+// surface.
+TEST_F(Reader3DSTest, NormalsAreTheSurfacesOwnSmoothingToTheBit) {
+    std::uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    // An object of points picked from a few values plus offsets; faces picked at random, some degenerate, some
+    // under two materials, some under none.
+    auto cloud = [&](const std::vector<float>& offsets, bool far) {
+        Writer3DS w;
+        w.Start();
+        for (const char* name : {"a", "b"}) {
+            w.Material(name);
+            w.End();
+        }
+        for (int object = 0; object < 2; ++object) {
+            w.Object("o" + std::to_string(object));
+            std::vector<float> xyz;
+            for (int v = 0; v < 600; ++v)
+                for (int k = 0; k < 3; ++k)
+                    xyz.push_back(float(next() % 3) * 0.5f + offsets[next() % offsets.size()]);
+            if (far) xyz.insert(xyz.end(), {1e30f, 0, 0});
+            w.Vertices(xyz);
+            std::vector<int> abc;
+            const unsigned verts = unsigned(xyz.size() / 3);
+            for (int f = 0; f < 900; ++f)
+                for (int k = 0; k < 3; ++k)
+                    abc.push_back(int(next() % verts));
+            w.Faces(abc);
+            std::vector<int> a, b;
+            for (int f = 0; f < 900; ++f) {
+                if (f % 3 == 0) a.push_back(f);
+                if (f % 4 == 0) b.push_back(f);
+            }
+            w.FaceMaterials("a", a);
+            w.FaceMaterials("b", b);
+            w.End(); // face list
+            w.End(); // tri-mesh
+            w.End(); // object
+        }
+        w.EndAll();
+        return w.bytes;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a grid", MakeGrid3DS(60000)},
+        {"equal positions under many numbers", cloud({0.0f, 0.25f}, false)},
+        {"positions within the tolerance", cloud({0.0f, 4e-7f, -9e-7f, 1.5e-6f}, false)},
+        {"a far position", cloud({0.0f, 0.25f}, true)},
+    };
+    for (const auto& c : cases) {
+        Mesh* m = Load(c.bytes);
+        ASSERT_NE(m, nullptr) << c.what;
+        EXPECT_GE(m->no_surfs, 3) << c.what;
+        for (Surface* s : m->surf_list) {
+            const std::vector<float> loaded = s->vert_norm;
+            s->UpdateNormals();
+            ASSERT_EQ(loaded.size(), s->vert_norm.size()) << c.what;
+            EXPECT_EQ(std::memcmp(loaded.data(), s->vert_norm.data(), loaded.size() * sizeof(float)), 0) << c.what;
+            EXPECT_TRUE(std::any_of(loaded.begin(), loaded.end(), [](float n) { return n != 0; })) << c.what;
+        }
+        m->FreeEntity();
+    }
 }
 
 } // namespace
