@@ -15,12 +15,20 @@
 namespace {
 
 /// Uploads one array, sized for count vertices of stride floats (or indices); an array shorter than that leaves
-/// the rest of the buffer undefined rather than reading past its end.
-template <class T> void Upload(GLenum target, GLuint name, size_t count, size_t stride, const std::vector<T>& data) {
+/// the rest of the buffer undefined rather than reading past its end. A store already big enough is written
+/// in place: a posed copy's positions go up every frame, and a new store each time would be made and dropped
+/// as often. Only a count that grows past the store makes a new one.
+template <class T>
+void Upload(GLenum target, GLuint name, std::size_t& store, size_t count, size_t stride, const std::vector<T>& data) {
     glBindBuffer(target, name);
     const size_t bytes = count * stride * sizeof(T);
     const void* source = data.size() >= count * stride ? data.data() : nullptr;
-    glBufferData(target, static_cast<GLsizeiptr>(bytes), source, GL_STATIC_DRAW);
+    if (bytes > store) {
+        glBufferData(target, static_cast<GLsizeiptr>(bytes), source, GL_STATIC_DRAW);
+        store = bytes;
+    } else if (source && bytes > 0) {
+        glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), source);
+    }
 }
 
 /// The first count indices of tris, with every triangle that names a vertex at or past limit (or that tris
@@ -200,28 +208,29 @@ void Surface::UpdateVBO() {
         glGenBuffers(SURFACE_VBO_MADE, vbo_id);
         // New buffers hold nothing yet: every array goes up, whatever the change bits say.
         reset_vbo = -1;
+        std::fill(std::begin(vbo_bytes), std::end(vbo_bytes), 0);
     }
     // Buffers filled for other counts could be read past their ends by the triangles: all of them go up again.
     if (no_verts != vbo_verts || no_tris != vbo_tris) reset_vbo = -1;
     if (reset_vbo == -1) reset_vbo = SURF_CHANGED_EVERY;
     const size_t verts = static_cast<size_t>(std::max(no_verts, 0));
-    if (reset_vbo & SURF_CHANGED_COORDS) Upload(GL_ARRAY_BUFFER, vbo_id[0], verts, 3, vert_coords);
+    if (reset_vbo & SURF_CHANGED_COORDS) Upload(GL_ARRAY_BUFFER, vbo_id[0], vbo_bytes[0], verts, 3, vert_coords);
     if (reset_vbo & SURF_CHANGED_TEX_COORDS) {
-        Upload(GL_ARRAY_BUFFER, vbo_id[1], verts, 2, vert_tex_coords0);
+        Upload(GL_ARRAY_BUFFER, vbo_id[1], vbo_bytes[1], verts, 2, vert_tex_coords0);
         // Set 1 goes up two floats a vertex even when it holds three.
-        Upload(GL_ARRAY_BUFFER, vbo_id[2], verts, 2, vert_tex_coords1);
+        Upload(GL_ARRAY_BUFFER, vbo_id[2], vbo_bytes[2], verts, 2, vert_tex_coords1);
     }
-    if (reset_vbo & SURF_CHANGED_NORMALS) Upload(GL_ARRAY_BUFFER, vbo_id[3], verts, 3, vert_norm);
-    if (reset_vbo & SURF_CHANGED_COLORS) Upload(GL_ARRAY_BUFFER, vbo_id[4], verts, 4, vert_col);
+    if (reset_vbo & SURF_CHANGED_NORMALS) Upload(GL_ARRAY_BUFFER, vbo_id[3], vbo_bytes[3], verts, 3, vert_norm);
+    if (reset_vbo & SURF_CHANGED_COLORS) Upload(GL_ARRAY_BUFFER, vbo_id[4], vbo_bytes[4], verts, 4, vert_col);
     if (reset_vbo & SURF_CHANGED_TRIS) {
         const size_t count = static_cast<size_t>(std::max(no_tris, 0)) * 3;
-        Upload(GL_ELEMENT_ARRAY_BUFFER, vbo_id[5], count, 1, IndicesWithin(tris, count, no_verts));
+        Upload(GL_ELEMENT_ARRAY_BUFFER, vbo_id[5], vbo_bytes[5], count, 1, IndicesWithin(tris, count, no_verts));
     }
 #if GRELMOTH_EARLIER_REVISION
     // The earlier revision uploads tangents and bitangents too; nothing draws from them.
     if (reset_vbo & SURF_CHANGED_TANGENTS) {
-        Upload(GL_ARRAY_BUFFER, vbo_id[6], verts, 3, vert_tan);
-        Upload(GL_ARRAY_BUFFER, vbo_id[7], verts, 3, vert_bitan);
+        Upload(GL_ARRAY_BUFFER, vbo_id[6], vbo_bytes[6], verts, 3, vert_tan);
+        Upload(GL_ARRAY_BUFFER, vbo_id[7], vbo_bytes[7], verts, 3, vert_bitan);
     }
 #endif
     vbo_verts = no_verts;

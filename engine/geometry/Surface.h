@@ -86,6 +86,9 @@ public:
     /// Drawing's own record (no member id): the vertex and triangle counts the buffer objects were filled for.
     int vbo_verts = 0;
     int vbo_tris = 0;
+    /// Drawing's own record: the bytes each buffer object's store was made with, so that arrays sent again
+    /// each frame (a posed copy's positions) are written into it rather than given a new store.
+    std::size_t vbo_bytes[SURFACE_VBO_SLOTS] = {};
 
     /// An empty surface with a white brush and every change bit set.
     Surface();

@@ -98,12 +98,15 @@ void VoxelSprite::Upload() {
         if (s->vbo_enabled != 1) continue;
         s->reset_vbo = SURF_CHANGED_COORDS | SURF_CHANGED_NORMALS | SURF_CHANGED_COLORS;
         s->UpdateVBO();
+        // Its own stores replace what the upload made; the record follows so a later upload fits in them.
+        s->vbo_bytes[2] = s->vert_tex_coords1.size() * sizeof(float);
         glBindBuffer(GL_ARRAY_BUFFER, s->vbo_id[2]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s->vert_tex_coords1.size() * sizeof(float)),
-                     s->vert_tex_coords1.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s->vbo_bytes[2]), s->vert_tex_coords1.data(),
+                     GL_STATIC_DRAW);
+        s->vbo_bytes[5] = s->tris.size() * sizeof(unsigned short);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s->vbo_id[5]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(s->tris.size() * sizeof(unsigned short)),
-                     s->tris.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(s->vbo_bytes[5]), s->tris.data(),
+                     GL_STATIC_DRAW);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

@@ -1,5 +1,7 @@
 #include "GLFixture.h"
 
+#include "engine/core/AnimationKeys.h"
+#include "engine/core/Bone.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Global.h"
 #include "engine/core/Light.h"
@@ -196,6 +198,92 @@ TEST_F(MeshRenderTest, StaticSurfacesDrawFromBufferObjectsUploadedWhenChanged) {
     Global::RenderWorld();
     EXPECT_NE(surf->vbo_id[0], 0u);
     EXPECT_PIXEL(Pixel(kCX, kCY), 255, 255, 255);
+}
+
+/// Counts the buffer stores made through GL while it lives.
+class StoreCounter {
+public:
+    StoreCounter() {
+        real_ = __glewBufferData;
+        __glewBufferData = &Count;
+        stores_ = 0;
+    }
+    ~StoreCounter() { __glewBufferData = real_; }
+    static int Stores() { return stores_; }
+
+private:
+    static void GLAPIENTRY Count(GLenum target, GLsizeiptr bytes, const void* data, GLenum usage) {
+        ++stores_;
+        real_(target, bytes, data, usage);
+    }
+    static inline PFNGLBUFFERDATAPROC real_ = nullptr;
+    static inline int stores_ = 0;
+};
+
+/// The whole back buffer, read before any swap.
+std::vector<unsigned char> Picture() {
+    std::vector<unsigned char> rgb(static_cast<size_t>(kGLWidth * kGLHeight * 3));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kGLWidth, kGLHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
+TEST_F(MeshRenderTest, SkinnedPositionsGoUpIntoTheStoreTheyWereFirstGiven) {
+    // A quad 3 ahead on one bone that slides 0.3 along x a frame, from 0 at frame 0 to 3 at frame 10.
+    Mesh* quad = BrightQuad(0, 0, 3, 255, 255, 255);
+    Bone* bone = quad->CreateBone(quad);
+    quad->AddAnimSeq(10);
+    bone->n_qw = 1;
+    for (int f : {0, 10}) {
+        bone->keys->flags[f] |= 1 | 4;
+        bone->keys->px[f] = 0.3f * f;
+        bone->keys->qw[f] = -1;
+    }
+    for (int v = 0; v < 4; ++v)
+        quad->SkinMesh(1, v, 1, 1, 0, 0, 0, 0, 0, 0);
+    Surface* posed = quad->anim_surf_list[0];
+    const std::vector<int> frames = {0, 2, 4, 6, 8};
+
+    // The same frames drawn from client arrays give the picture the buffers must give.
+    Global::vbo_min_tris = 100;
+    std::vector<std::vector<unsigned char>> expected;
+    for (int f : frames) {
+        quad->SetAnimTime(static_cast<float>(f), 1);
+        Global::RenderWorld();
+        // The quad's centre, 32/3 pixels a unit at this depth, is drawn; 16 pixels to its left is clear.
+        const int centre = static_cast<int>(kCX + 0.3f * f * kCX / 3);
+        SCOPED_TRACE(f);
+        EXPECT_PIXEL(Pixel(centre, kCY), 255, 255, 255);
+        EXPECT_PIXEL(Pixel(centre - 16, kCY), 0, 0, 80);
+        expected.push_back(Picture());
+    }
+    EXPECT_EQ(posed->vbo_id[0], 0u);
+
+    Global::vbo_min_tris = 0;
+    quad->SetAnimTime(0, 1);
+    Global::RenderWorld();
+    const GLuint positions = posed->vbo_id[0];
+    ASSERT_NE(positions, 0u);
+    GLint first_size = 0;
+    glBindBuffer(GL_ARRAY_BUFFER, positions);
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &first_size);
+    EXPECT_EQ(first_size, static_cast<GLint>(4 * 3 * sizeof(float)));
+
+    StoreCounter counter;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(frames[i]);
+        quad->SetAnimTime(static_cast<float>(frames[i]), 1);
+        EXPECT_NE(posed->reset_vbo & SURF_CHANGED_COORDS, 0) << "each pose marks the positions for upload";
+        Global::RenderWorld();
+        EXPECT_TRUE(Picture() == expected[i]) << "the buffered draw differs from the client arrays' one";
+        EXPECT_EQ(posed->vbo_id[0], positions);
+    }
+    EXPECT_EQ(StoreCounter::Stores(), 0) << "a pose of the same vertex count needs no new store";
+    GLint size = 0;
+    glBindBuffer(GL_ARRAY_BUFFER, positions);
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    EXPECT_EQ(size, first_size);
 }
 
 TEST_F(MeshRenderTest, TrianglesNamingMissingVerticesAreDroppedOnBothPaths) {
