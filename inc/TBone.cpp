@@ -4,10 +4,10 @@
 #include "engine/core/Bone.h"
 #include "engine/geometry/Mesh.h"
 #include "inc/TAnimationKeys.h"
+#include "inc/TBrush.h"
 #include "inc/TGlobal.h"
 #include "inc/TMatrix.h"
 #include "inc/TMesh.h"
-#include "inc/TPick.h"
 #include "inc/TPivot.h"
 
 namespace {
@@ -86,22 +86,49 @@ void TBone::ReleaseObjects() {
 }
 
 void TBone::LeaveTypeLists() {
-    // Runs when the bone goes with its mesh or an ancestor.
+    // Runs when the bone goes with its mesh or an ancestor; the engine takes it out of every mesh's bones.
     ReleaseObjects();
+    LeaveBoneMirrors();
+}
+
+void TBone::LeaveBoneMirrors() {
+    // A bone's mesh is almost always an ancestor; only a bone hung elsewhere costs a walk over every mesh.
+    bool found = false;
+    for (Entity* up = EntityEntity_(instance, ENTITY_parent); up; up = EntityEntity_(up, ENTITY_parent))
+        if (auto* mesh = dynamic_cast<TMesh*>(GetObject(up).get()))
+            while (mesh->bones.Remove(this))
+                found = true;
+    if (found) return;
+    for (const std::shared_ptr<TEntity>& e : entity_list)
+        if (auto* mesh = dynamic_cast<TMesh*>(e.get()))
+            while (mesh->bones.Remove(this)) {
+            }
 }
 
 void TBone::FreeEntity() {
     if (!exists) return;
     ReleaseObjects();
-    // The engine bone lives on in its mesh, so the mirrors lose the wrapper but keep their cursors: each still
-    // counts the engine entries it has dealt with.
-    entity_list.Remove(this);
-    animate_list.Remove(this);
-    TPick::ent_list.Remove(this);
+    // The entity's own matrices and brush go with the wrapper too: nothing can reach them once it is gone, and
+    // the engine frees them with the bone, under addresses a later object may take.
+    for (std::shared_ptr<TMatrix>* field : {&mat, &rotmat, &old_mat}) {
+        if (*field) TMatrix::FreeObject(TMatrix::GetInstance(*field));
+        field->reset();
+    }
+    if (brush) TBrush::FreeObject(TBrush::GetInstance(brush));
+    brush.reset();
+    // The engine bone lives on in its mesh, so the mirrors lose the wrapper but their cursors still count it.
+    KeepCounted(*this);
+    LeaveBoneMirrors();
     if (std::shared_ptr<TEntity> par = parent.lock())
         par->child_list.Remove(this);
     else if (TGlobal::root_ent)
         TGlobal::root_ent->child_list.Remove(this);
+    parent.reset();
+    // Its wrapped children now hang under an entity without a wrapper.
+    for (const std::shared_ptr<TEntity>& child : child_list)
+        child->parent.reset();
+    child_list.Clear();
+    child_list_id = 0;
     child_list_queue.Remove(this);
     TEntity::FreeObject(instance);
     exists = 0;

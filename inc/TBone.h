@@ -40,4 +40,6 @@ protected:
 private:
     /// Drops the keys and matrix wrappers and empties their fields.
     void ReleaseObjects();
+    /// Takes the wrapper out of the bone mirror of every mesh that lists it (their cursors still count the bone).
+    void LeaveBoneMirrors();
 };

@@ -1,6 +1,7 @@
 #include "inc/TEntity.h"
 
 #include "engine/api/Functions.h"
+#include "engine/core/Pivot.h"
 #include "inc/TBlob.h"
 #include "inc/TBone.h"
 #include "inc/TBrush.h"
@@ -35,6 +36,98 @@ float* TEntity::tformed_x = nullptr;
 float* TEntity::tformed_y = nullptr;
 float* TEntity::tformed_z = nullptr;
 
+namespace {
+/// One of the engine's static entity lists and its mirror. The cursor counts the engine elements dealt with;
+/// those among them without a wrapper are kept in counted, so the cursor can follow when they go, and a wrapper
+/// made for one later is put in its engine place by a rebuild.
+struct StaticMirror {
+    TList<TEntity>& list;
+    int& cursor;
+    int member;
+    std::unordered_set<const Entity*> counted;
+    bool rebuild = false;
+};
+StaticMirror entity_mirror{TEntity::entity_list, TEntity::entity_list_id, ENTITY_entity_list, {}};
+StaticMirror animate_mirror{TEntity::animate_list, TEntity::animate_list_id, ENTITY_animate_list, {}};
+/// Pickable engine entities counted by the pick list's cursor without a wrapper.
+std::unordered_set<const Entity*> pick_counted;
+/// The depth of nested MirrorBatch scopes.
+int batch_depth = 0;
+/// The engine entities of the subtrees being dropped now.
+std::unordered_set<const Entity*> going;
+
+StaticMirror* MirrorOf(const TList<TEntity>& list) {
+    if (&list == &TEntity::entity_list) return &entity_mirror;
+    if (&list == &TEntity::animate_list) return &animate_mirror;
+    return nullptr;
+}
+
+/// Deals with every engine element past the cursor, in engine order.
+void CatchUp(StaticMirror& m) {
+    const int size = StaticListSize_(ENTITY_class, m.member);
+    if (m.cursor > size) m.cursor = size;
+    const auto take = [&m](Entity* e) {
+        if (const auto* obj = TEntity::ent_map.Find(e)) {
+            if (!m.list.Contains(obj->get())) m.list.AddLast(*obj);
+        } else if (e) {
+            m.counted.insert(e);
+        }
+        ++m.cursor;
+    };
+    // A few new elements are fetched from the tail; many are read in one walk.
+    if (size - m.cursor <= 4) {
+        while (m.cursor < size) {
+            int at = m.cursor;
+            take(StaticIterListEntity_(ENTITY_class, m.member, at));
+        }
+    } else {
+        const std::vector<Entity*> all = StaticListEntities_(ENTITY_class, m.member);
+        while (m.cursor < size)
+            take(all[m.cursor]);
+    }
+}
+
+/// The cursors follow an engine element that goes without a wrapper to take off the mirrors.
+void Uncount(const Entity* e) {
+    for (StaticMirror* m : {&entity_mirror, &animate_mirror})
+        if (m->counted.erase(e) && m->cursor > 0) --m->cursor;
+    if (pick_counted.erase(e) && TPick::ent_list_id > 0) --TPick::ent_list_id;
+}
+} // namespace
+
+TEntity::MirrorBatch::MirrorBatch() {
+    ++batch_depth;
+}
+
+TEntity::MirrorBatch::~MirrorBatch() {
+    if (--batch_depth > 0) return;
+    for (StaticMirror* m : {&entity_mirror, &animate_mirror}) {
+        if (m->rebuild) {
+            m->rebuild = false;
+            CopyList_(m->list);
+        } else {
+            CatchUp(*m);
+        }
+    }
+}
+
+void TEntity::KeepCounted(const TEntity& gone) {
+    // The engine still lists the entity: its place stays counted by each cursor.
+    if (entity_list.Remove(&gone)) entity_mirror.counted.insert(gone.instance);
+    if (animate_list.Remove(&gone)) animate_mirror.counted.insert(gone.instance);
+    if (TPick::ent_list.Remove(&gone)) pick_counted.insert(gone.instance);
+}
+
+void TEntity::ForgetCounted() {
+    entity_mirror.counted.clear();
+    animate_mirror.counted.clear();
+    pick_counted.clear();
+}
+
+bool TEntity::Going(const Entity* inst) {
+    return going.count(inst) != 0;
+}
+
 TEntity::TEntity() {
     LogNew("TEntity");
 }
@@ -50,6 +143,9 @@ void TEntity::InitStatics() {
     child_list_queue.Clear();
     entity_list_id = 0;
     animate_list_id = 0;
+    ForgetCounted();
+    entity_mirror.rebuild = animate_mirror.rebuild = false;
+    going.clear();
     tformed_x = tformed_y = tformed_z = nullptr;
 }
 
@@ -126,6 +222,9 @@ std::shared_ptr<TMatrix> BindMatrix(Entity* inst, int member) {
 
 void TEntity::InitFields() {
     CopyList(child_list);
+    // Children wrapped before their parent (a copied subtree is wrapped bottom-up) link to it now.
+    for (const std::shared_ptr<TEntity>& child : child_list)
+        child->parent = weak_from_this();
     Entity* e = instance;
     order = EntityInt_(e, ENTITY_order);
     hide = EntityInt_(e, ENTITY_hide);
@@ -198,6 +297,8 @@ void TEntity::InitFields() {
     // The engine entity holds this brush by value: FreeBrush must never release it.
     if (brush) brush->owned = true;
     AddList_(entity_list);
+    // A copy of an animated mesh is on the engine's animation list from the start.
+    AddList_(animate_list);
     // Under the root: the root's mirror follows the same way (the root pivot itself has no engine parent).
     if (!par && TGlobal::root_ent && TGlobal::root_ent.get() != this &&
         EntityEntity_(instance, ENTITY_parent) == nullptr)
@@ -220,22 +321,18 @@ void TEntity::AddList(TList<TEntity>& list) {
 }
 
 void TEntity::AddList_(TList<TEntity>& list) {
-    int member = 0;
-    int* cursor = nullptr;
-    if (&list == &entity_list) {
-        member = ENTITY_entity_list;
-        cursor = &entity_list_id;
-    } else if (&list == &animate_list) {
-        member = ENTITY_animate_list;
-        cursor = &animate_list_id;
-    } else {
-        return;
+    StaticMirror* m = MirrorOf(list);
+    if (!m) return;
+    // The cursor moves only over elements the engine really appended: an entity the engine does not list (the
+    // root, a terrain, a reader's bare mesh) moves it not at all.
+    if (batch_depth == 0) CatchUp(*m);
+    // Dealt with before it had a wrapper: it belongs in its engine place, not at the end.
+    if (m->counted.erase(instance)) {
+        if (batch_depth > 0)
+            m->rebuild = true;
+        else
+            CopyList_(list);
     }
-    if (StaticListSize_(ENTITY_class, member) == 0) return;
-    auto obj = GetObject(StaticIterListEntity_(ENTITY_class, member, *cursor));
-    // Never listed twice: a wrapper made for an object the engine did not just append (the root pivot) would
-    // otherwise pick up the last element again.
-    if (obj && !list.Contains(obj.get())) list.AddLast(obj);
 }
 
 void TEntity::CopyList(TList<TEntity>& list) {
@@ -289,13 +386,18 @@ int TEntity::CopyList_(TList<TEntity>& list) {
         return 0;
     }
     *cursor = 0;
+    StaticMirror& m = *MirrorOf(list);
+    m.counted.clear();
     std::vector<const std::shared_ptr<TEntity>*> wrapped;
-    std::unordered_set<const TEntity*> animated; // the animation list holds each entity once
+    std::unordered_set<const TEntity*> listed; // each entity once
     for (Entity* element : StaticListEntities_(ENTITY_class, member)) {
         ++*cursor;
         const auto* obj = ent_map.Find(element);
-        if (!obj || (&list == &animate_list && !animated.insert(obj->get()).second)) continue;
-        wrapped.push_back(obj);
+        if (!obj) {
+            if (element) m.counted.insert(element);
+            continue;
+        }
+        if (listed.insert(obj->get()).second) wrapped.push_back(obj);
     }
     list.ReplaceWith(wrapped);
     return 0;
@@ -315,6 +417,7 @@ std::shared_ptr<TEntity> TEntity::CopyEntity(const std::shared_ptr<TEntity>& par
 }
 
 void TEntity::WrapSubtree(Entity* inst) {
+    const MirrorBatch batch;
     // Post-order without recursion: a deep copied hierarchy costs no stack.
     std::vector<std::pair<Entity*, bool>> stack{{inst, false}};
     while (!stack.empty()) {
@@ -344,6 +447,9 @@ bool TEntity::HasApiType(int class_id) {
     case PARTICLEBATCH_class:
     case BLOB_class:
     case PARTICLEEMITTER_class:
+    case TERRAIN_class:
+    case GEOSPHERE_class:
+    case OCTREE_class:
         return true;
     default:
         return false;
@@ -364,16 +470,28 @@ void TEntity::FreeEntityList() {
 }
 
 void TEntity::DropSubtree(Entity* inst) {
-    if (!inst) return;
-    // Pre-order over the engine subtree, read before anything is freed.
-    std::vector<Entity*> subtree{inst};
+    if (inst) DropSubtrees({inst});
+}
+
+void TEntity::DropSubtrees(const std::vector<Entity*>& tops) {
+    // Pre-order over the engine subtrees, read before anything is freed.
+    std::vector<Entity*> subtree;
+    for (Entity* top : tops)
+        if (top) subtree.push_back(top);
     for (size_t i = 0; i < subtree.size(); ++i)
         for (Entity* child : EntityListEntities_(subtree[i], ENTITY_child_list))
             subtree.push_back(child);
+    // A drop inside a drop (a mesh's bones) adds to the set the outer one clears.
+    const bool outer = going.empty();
+    going.insert(subtree.begin(), subtree.end());
     // The engine frees the shadows of a freed caster or volume mesh with it: their wrappers go first.
     TShadowObject::ForgetCasters(subtree);
-    for (Entity* entity : subtree)
+    for (Entity* entity : subtree) {
         if (std::shared_ptr<TEntity> obj = GetObject(entity)) obj->Drop();
+        // Without a wrapper (a bone whose wrapper went first) it may still be counted by the cursors.
+        if (!GetObject(entity)) Uncount(entity);
+    }
+    if (outer) going.clear();
 }
 
 void TEntity::Drop() {
@@ -474,12 +592,15 @@ void TEntity::SetParent(const std::shared_ptr<TEntity>& new_par) {
     Self(fn);
     LiveOrNull(new_par, fn);
     auto self = shared_from_this();
-    if (std::shared_ptr<TEntity> par = parent.lock()) {
-        par->EntityListRemove(par->child_list, self);
-        parent.reset();
-    } else if (TGlobal::root_ent && TGlobal::root_ent.get() != this) {
-        TGlobal::root_ent->EntityListRemove(TGlobal::root_ent->child_list, self);
-    }
+    // The engine's parent is the one to leave: a link the mirrors lost track of must not leave the entity listed
+    // under two parents.
+    Entity* old = EntityEntity_(instance, ENTITY_parent);
+    std::shared_ptr<TEntity> holder = old ? GetObject(old) : TGlobal::root_ent;
+    if (holder && holder.get() != this)
+        holder->EntityListRemove(holder->child_list, self);
+    else if (Entity* engine_holder = old ? old : StaticPivot_(GLOBAL_class, GLOBAL_root_ent))
+        EntityListRemove_(engine_holder, ENTITY_child_list, instance);
+    parent.reset();
     AddParent(new_par);
 }
 
@@ -500,8 +621,9 @@ void TEntity::EntityParent(const std::shared_ptr<TEntity>& parent_ent, int glob)
     Entity* self = Self(fn);
     Entity* new_par = LiveOrNull(parent_ent, fn);
     // The old parent's mirror is left first, so freeing that parent later cannot unregister this entity.
-    std::shared_ptr<TEntity> old_par = parent.lock();
-    if (!old_par && TGlobal::root_ent && TGlobal::root_ent.get() != this) old_par = TGlobal::root_ent;
+    Entity* old = EntityEntity_(self, ENTITY_parent);
+    std::shared_ptr<TEntity> old_par = old ? GetObject(old) : TGlobal::root_ent;
+    if (old_par.get() == this) old_par.reset();
     EntityParent_(self, new_par, static_cast<FlatFlag>(glob != 0));
     if (old_par && old_par->child_list.Remove(this) && old_par->child_list_id > 0) --old_par->child_list_id;
     std::shared_ptr<TEntity> par = GetObject(EntityEntity_(self, ENTITY_parent));

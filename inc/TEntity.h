@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 /// The run-time error of an operation on Null or on a freed object.
 inline constexpr const char* kNullObjectError = "Attempt to access field or method of Null object";
@@ -109,7 +110,8 @@ public:
     // --- mirrored lists ---
     /// One mirror step of list: the receiver's child_list or the root's child_list.
     void AddList(TList<TEntity>& list);
-    /// One mirror step of a static list (entity_list, animate_list; subtypes add their own).
+    /// Mirror steps of a static list (entity_list, animate_list; subtypes add their own): one for each engine
+    /// element past the cursor, none when the engine list did not grow.
     virtual void AddList_(TList<TEntity>& list);
     /// Rebuilds the receiver's child_list from the engine; any other list is only emptied.
     void CopyList(TList<TEntity>& list);
@@ -315,6 +317,24 @@ protected:
     friend class TGlobal;
     /// Unregisters the wrapper of every engine entity in inst's subtree (inst included) and marks it dropped.
     static void DropSubtree(Entity* inst);
+    /// The same for several subtrees that go in one free (ClearWorld's).
+    static void DropSubtrees(const std::vector<Entity*>& tops);
+    /// Whether inst is in the subtree being dropped now (its wrapper may not have gone yet).
+    static bool Going(const Entity* inst);
+    /// Counts an engine element that stays on the static lists after its wrapper went on its own (a bone's).
+    static void KeepCounted(const TEntity& gone);
+    /// Forgets the engine elements counted without a wrapper (every static list emptied: ClearWorld).
+    static void ForgetCounted();
+
+    /// Wraps made inside one batch bring the static mirrors in step once, when the outermost batch ends, so
+    /// wrapping a hierarchy in any order costs one pass over the new engine entries.
+    class MirrorBatch {
+    public:
+        MirrorBatch();
+        ~MirrorBatch();
+        MirrorBatch(const MirrorBatch&) = delete;
+        MirrorBatch& operator=(const MirrorBatch&) = delete;
+    };
     /// Takes one wrapper off the registry and every mirror and sets exists 0.
     void Drop();
     /// Brings the child mirror in step after child was wrapped: one step when it is the newest engine child,
@@ -326,6 +346,8 @@ template <class T> std::shared_ptr<T> TEntity::Bind(Entity* inst) {
     if (!inst) return nullptr;
     // One allocation for the wrapper and its count keeps list walks over many wrappers cache-friendly.
     std::shared_ptr<T> obj = std::make_shared<T>();
+    // Wrappers made by this one's InitFields (a mesh's bones) join the static mirrors with it.
+    const MirrorBatch batch;
     // Registered before InitFields: the list mirrors find the new wrapper through the registry.
     ent_map.Insert(inst, obj);
     obj->instance = inst;

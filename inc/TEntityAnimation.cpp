@@ -8,12 +8,9 @@
 void TEntity::Animate(int Mode, float speed, int seq, int trans) {
     const char* const fn = "TEntity.Animate";
     Entity* self = Self(fn);
-    // The engine puts the entity on its animate list exactly when this flag is 0; the mirror takes the same step.
-    if (anim_list && *anim_list == 0) {
-        if (!animate_list.Contains(this)) animate_list.AddLast(shared_from_this());
-        ++animate_list_id;
-    }
     Animate_(self, Mode, speed, seq, trans);
+    // The mirror follows whatever the engine appended to its animation list.
+    AddList_(animate_list);
 }
 
 void TEntity::SetAnimTime(float time, int seq) {

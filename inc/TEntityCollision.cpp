@@ -29,7 +29,8 @@ void TEntity::EntityPickMode(int pick_mode_no, int obscurer_flag) {
     const bool was_listed = pick_mode && *pick_mode != 0;
     EntityPickMode_(self, pick_mode_no, static_cast<FlatFlag>(obscurer_flag != 0));
     if (pick_mode_no != 0) {
-        TPick::AddList_(TPick::ent_list);
+        // Only what the engine appended: an entity already pickable is not listed again.
+        TPick::CatchUp();
     } else if (was_listed) {
         if (TPick::ent_list.Remove(this) && TPick::ent_list_id > 0) --TPick::ent_list_id;
     }

@@ -200,8 +200,9 @@ int TGlobal::ClearWorld(int entities, int brushes, int textures) {
     if (clear_entities) {
         // Every wrapper of the scene under the root goes before the engine frees it, lights and cameras included.
         Pivot* root = StaticPivot_(GLOBAL_class, GLOBAL_root_ent);
-        for (Entity* child : EntityListEntities_(root, ENTITY_child_list))
-            TEntity::DropSubtree(child);
+        // One drop for the whole scene: what the scene's entities share goes with it.
+        TEntity::DropSubtrees(EntityListEntities_(root, ENTITY_child_list));
+        TEntity::ForgetCounted();
         if (root_ent) {
             root_ent->child_list.Clear();
             root_ent->child_list_id = 0;

@@ -235,6 +235,7 @@ void TMesh::MeshArraySet(int varid, int pos, const std::shared_ptr<TEntity>& val
 
 void TMesh::CreateAllChildren() {
     Entity* self = Self("TMesh.CreateAllChildren");
+    const MirrorBatch batch;
     // One walk in pre-order, so each parent is wrapped before its children and the mirrors stay linear.
     for (Entity* e : Descendants(self))
         if (!GetObject(e)) TEntity::CreateObject(e);
@@ -263,17 +264,29 @@ void TMesh::DropMirrored(const TSurface* surf) {
         anim_surf_list_id = std::max(0, anim_surf_list_id - 1);
 }
 
+bool TMesh::HeldElsewhere(const TSurface* surf) const {
+    for (const std::shared_ptr<TEntity>& e : entity_list) {
+        if (e.get() == this || !e->exists || Going(e->instance)) continue;
+        if (const auto* m = dynamic_cast<const TMesh*>(e.get()))
+            if (m->surf_list.Contains(surf) || m->anim_surf_list.Contains(surf)) return true;
+    }
+    return false;
+}
+
 void TMesh::LeaveTypeLists() {
     if (mat_sp) TMatrix::FreeObject(TMatrix::GetInstance(mat_sp));
     mat_sp.reset();
     // A repeat shares its source's surfaces: those stay with the source, and only its own go.
     std::shared_ptr<TMesh> owner = repeat_of.lock();
     if (owner && !owner->exists) owner.reset();
+    // Copies of a sprite share its quad: the quad goes with the last of them that the free leaves.
+    const bool shares = EntityClassId_(instance) == SPRITE_class;
     std::vector<std::shared_ptr<TSurface>> gone;
     for (TList<TSurface>* list : {&surf_list, &anim_surf_list})
         for (const std::shared_ptr<TSurface>& s : *list) {
             if (!s->exists) continue; // listed twice: dealt with once
             if (owner && (owner->surf_list.Contains(s.get()) || owner->anim_surf_list.Contains(s.get()))) continue;
+            if (shares && HeldElsewhere(s.get())) continue;
             ForgetSurface(s);
             gone.push_back(s);
         }
@@ -291,9 +304,10 @@ void TMesh::LeaveTypeLists() {
             return !r || r.get() == this;
         });
     repeat_of.reset();
-    // A bone keeps its engine object; only its wrappers go.
+    // A bone keeps its engine object; only its wrappers go. One outside the freed subtree lives on in the engine,
+    // so the mirrors go on counting it.
     for (const std::shared_ptr<TEntity>& b : bones.ToVector())
-        if (b->exists) b->FreeEntityList();
+        if (b->exists) b->FreeEntity();
     surf_list.Clear();
     anim_surf_list.Clear();
     bones.Clear();

@@ -179,6 +179,8 @@ protected:
     void LeaveTypeLists() override;
 
 private:
+    /// Whether a live mesh that this free leaves lists surf.
+    bool HeldElsewhere(const TSurface* surf) const;
     /// For a mesh made by RepeatMesh: the mesh whose surfaces it shares (a repeat of a repeat shares the first's).
     std::weak_ptr<TMesh> repeat_of;
     /// The live repeats sharing this mesh's surfaces.

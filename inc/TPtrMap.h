@@ -25,6 +25,11 @@ public:
     bool Remove(const void* key) { return map_.erase(key) != 0; }
     bool Contains(const void* key) const { return map_.count(key) != 0; }
     int Count() const { return static_cast<int>(map_.size()); }
+    /// Calls visit(key, wrapper) for every entry, in no set order; visit must not change the map.
+    template <class Visit> void ForEach(Visit visit) const {
+        for (const auto& [key, value] : map_)
+            visit(key, value);
+    }
     /// Empties the map (module reset only: in a run, entries leave one by one as their objects are freed).
     void Clear() { map_.clear(); }
 

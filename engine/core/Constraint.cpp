@@ -37,10 +37,8 @@ void Constraint::UpdateConstraints() {
 }
 
 void Constraint::EntityFreed(Entity* ent) {
-    constraint_list.remove_if([ent](Constraint* c) {
-        if (c->p1 != ent && c->p2 != ent) return false;
-        // Off the list it is never stepped again; it names nothing that could be freed after it.
-        c->p1 = c->p2 = nullptr;
-        return true;
-    });
+    // The record stays listed until its own free (or the world's reset), so nothing loses it; without its ends
+    // the pass skips it, and it names nothing that could be freed after it.
+    for (Constraint* c : constraint_list)
+        if (c->p1 == ent || c->p2 == ent) c->p1 = c->p2 = nullptr;
 }

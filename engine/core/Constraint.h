@@ -19,6 +19,7 @@ public:
     static void FreeConstraint(Constraint* constraint);
     /// The constraint pass: each end moves about half the length error, in list order.
     static void UpdateConstraints();
-    /// Takes every constraint naming ent off the list (ent is being freed); the record waits for its Free.
+    /// Lets go of both ends of every constraint naming ent (ent is being freed); the record stays listed, unstepped,
+    /// until its Free.
     static void EntityFreed(Entity* ent);
 };

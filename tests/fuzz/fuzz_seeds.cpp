@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -138,5 +140,13 @@ int main(int argc, char** argv) {
     Save(root / "dds" / "rgb.dds", Dds(5, 3, 0, 0x40, "\0\0\0\0", 24, 0, 45));
     std::filesystem::create_directories(root / "image");
     Save(root / "image" / "strip.bin", FramedPng(root / "image" / "scratch.png", 16, 4));
+    // Lifecycle runs: three bytes a step, a few hundred steps each.
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        std::mt19937 random(seed);
+        std::string steps(600, '\0');
+        for (char& c : steps)
+            c = static_cast<char>(random());
+        Save(root / "lifecycle" / ("run" + std::to_string(seed)), steps);
+    }
     return 0;
 }
