@@ -74,9 +74,7 @@ std::shared_ptr<TAnimationKeys> TAnimationKeys::NewAnimationKeys(const std::shar
         return obj;
     }
     Require(bone->exists && bone->instance, fn, "Attempt to access field or method of Null object");
-    // The engine deletes the bone's old record: its wrapper must not outlive it in the registry.
-    if (bone->keys) FreeObject(bone->keys->instance);
-    FreeObject(BoneAnimationKeys_(bone->instance, BONE_keys));
+    // The bone's old record lives on with it, and so does its wrapper, until the bone wrapper is freed.
     auto obj = CreateObject(NewAnimationKeys_(bone->instance));
     bone->keys = GetObject(BoneAnimationKeys_(bone->instance, BONE_keys));
     return obj;

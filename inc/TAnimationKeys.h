@@ -41,7 +41,8 @@ public:
     int InitFields();
 
     // --- operations ---
-    /// A new zeroed record; given a bone, it becomes the bone's keys (the bone's old record goes).
+    /// A new zeroed record; given a bone, it becomes the bone's keys. The old record and its wrapper stay until the
+    /// bone wrapper is freed.
     static std::shared_ptr<TAnimationKeys> NewAnimationKeys(const std::shared_ptr<TBone>& bone = nullptr);
     /// Resizes the flags track (varid 2) to size Ints, new ones 0; its new data, or null for another varid.
     int* AnimationKeysIntArrayResize(int varid, int size);

@@ -1,6 +1,7 @@
 #include "inc/TBone.h"
 
 #include "engine/api/Functions.h"
+#include "engine/core/AnimationKeys.h"
 #include "engine/core/Bone.h"
 #include "engine/geometry/Mesh.h"
 #include "inc/TAnimationKeys.h"
@@ -77,7 +78,12 @@ void TBone::InitFields() {
 }
 
 void TBone::ReleaseObjects() {
-    if (keys) TAnimationKeys::FreeObject(keys->instance);
+    if (keys) {
+        // The records the bone's keys replaced are still registered: they go with the bone.
+        for (const std::unique_ptr<AnimationKeys>& old : keys->instance->Replaced())
+            TAnimationKeys::FreeObject(old.get());
+        TAnimationKeys::FreeObject(keys->instance);
+    }
     keys.reset();
     for (std::shared_ptr<TMatrix>* field : {&mat2, &inv_mat, &tform_mat}) {
         if (*field) TMatrix::FreeObject(TMatrix::GetInstance(*field));

@@ -695,11 +695,8 @@ int TMesh::CountSurfaces() {
 }
 
 std::shared_ptr<TSurface> TMesh::GetSurface(int surf_no) {
-    const char* const fn = "TMesh.GetSurface";
-    Mesh* m = SelfMesh(fn);
-    // Checked against the list itself: a repeat or an MD2 mesh counts -1 surfaces but still has them.
-    Require(surf_no >= 1 && surf_no <= MeshListSize_(m, MESH_surf_list), fn, "surface index out of range");
-    return TSurface::GetObject(GetSurface_(m, surf_no));
+    // A number outside the surface list gives Null, as GetChild does.
+    return TSurface::GetObject(GetSurface_(SelfMesh("TMesh.GetSurface"), surf_no));
 }
 
 std::shared_ptr<TSurface> TMesh::FindSurface(const std::shared_ptr<TBrush>& brush) {

@@ -411,7 +411,8 @@ int TSurface::FreeVBO() {
 }
 
 int TSurface::RemoveTri(int tri) {
-    Surface* s = LiveTriangle(tri, "TSurface.RemoveTri");
+    // No range check: a number that names no triangle removes nothing.
+    Surface* s = Live("TSurface.RemoveTri");
     RemoveTri_(s, tri);
     tris = SurfaceShort_(s, SURFACE_tris);
     return 0;

@@ -772,10 +772,12 @@ AnimationKeys* NewAnimationKeys_(Entity* bone) {
         platform::DebugLog("NewAnimationKeys_: the object is not a Bone");
         return nullptr;
     }
-    // The bone owns its keys: the set it held is released rather than left behind.
-    delete owner->keys;
-    owner->keys = new AnimationKeys();
-    return owner->keys;
+    // The set the bone held is not released (a wrapper may still read it): the new set keeps it, and both go
+    // with the bone.
+    auto* keys = new AnimationKeys();
+    keys->Replace(owner->keys);
+    owner->keys = keys;
+    return keys;
 }
 
 Matrix* NewMatrix_() {

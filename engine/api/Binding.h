@@ -199,7 +199,7 @@ void TextureSetString_(Texture* texture, int member_id, const char* text);
 
 // --- objects the object layer makes for itself (the caller owns them) ---
 
-/// New empty keys; given a bone, they replace (and release) that bone's keys.
+/// New empty keys; given a bone, they become its keys and hold on to the ones they replace.
 AnimationKeys* NewAnimationKeys_(Entity* bone);
 /// A new identity matrix.
 Matrix* NewMatrix_();

@@ -352,7 +352,8 @@ void FreeVBO_(Surface* surface) {
 }
 
 void RemoveTri_(Surface* surface, int tri) {
-    RequireTriangle(surface, tri, "RemoveTri_")->RemoveTri(tri);
+    // A number that names no triangle removes nothing; the surface still counts as rebuilt.
+    RequireObject(surface, "RemoveTri_")->RemoveTri(tri);
 }
 
 // ---------------------------------------------------------------- picture blocks

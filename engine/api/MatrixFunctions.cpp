@@ -78,14 +78,9 @@ void GetInverse2_(Matrix* m, Matrix* out) {
     const double det = double(g[0][0]) * (double(g[1][1]) * g[2][2] - double(g[1][2]) * g[2][1]) -
                        double(g[0][1]) * (double(g[1][0]) * g[2][2] - double(g[1][2]) * g[2][0]) +
                        double(g[0][2]) * (double(g[1][0]) * g[2][1] - double(g[1][1]) * g[2][0]);
-    if (det == 0 || !std::isfinite(1.0 / det)) {
-        // Dividing by this determinant would fill out with infinities; the identity keeps callers usable.
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                out->grid[i][j] = i == j ? 1.0f : 0.0f;
-        platform::DebugLog("GetInverse2_: singular matrix, identity used");
-        return;
-    }
+    // The determinant is not tested: a singular part leaves infinities or not-a-number in out, as the arithmetic
+    // gives them. Only the log says so.
+    if (det == 0 || !std::isfinite(1.0 / det)) platform::DebugLog("GetInverse2_: singular matrix");
     m->GetInverse2(*out);
 }
 

@@ -2,6 +2,35 @@
 
 #include <algorithm>
 
+AnimationKeys::AnimationKeys(const AnimationKeys& other)
+    : frames(other.frames), flags(other.flags), px(other.px), py(other.py), pz(other.pz), sx(other.sx),
+      sy(other.sy), sz(other.sz), qw(other.qw), qx(other.qx), qy(other.qy), qz(other.qz) {}
+
+AnimationKeys& AnimationKeys::operator=(const AnimationKeys& other) {
+    frames = other.frames;
+    flags = other.flags;
+    px = other.px;
+    py = other.py;
+    pz = other.pz;
+    sx = other.sx;
+    sy = other.sy;
+    sz = other.sz;
+    qw = other.qw;
+    qx = other.qx;
+    qy = other.qy;
+    qz = other.qz;
+    return *this;
+}
+
+void AnimationKeys::Replace(AnimationKeys* old) {
+    if (!old || old == this) return;
+    // One flat list however often a bone's keys are replaced, so freeing it never recurses.
+    for (std::unique_ptr<AnimationKeys>& earlier : old->replaced_)
+        replaced_.push_back(std::move(earlier));
+    old->replaced_.clear();
+    replaced_.emplace_back(old);
+}
+
 AnimationKeys* AnimationKeys::Copy() const {
     return new AnimationKeys(*this);
 }

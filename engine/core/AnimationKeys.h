@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 /// Key flags of AnimationKeys::flags.
@@ -20,6 +21,11 @@ public:
     std::vector<float> sx, sy, sz;
     std::vector<float> qw, qx, qy, qz;
 
+    AnimationKeys() = default;
+    /// Copies the frames and keys only: the records this one replaced stay with it.
+    AnimationKeys(const AnimationKeys& other);
+    AnimationKeys& operator=(const AnimationKeys& other);
+
     /// A new record holding the same frames and keys; the caller owns it.
     AnimationKeys* Copy() const;
     /// Sets every array to n entries; new entries are 0 (no key).
@@ -35,4 +41,13 @@ public:
         for (std::vector<float>* a : {&px, &py, &pz, &sx, &sy, &sz, &qw, &qx, &qy, &qz})
             f(*a);
     }
+
+    /// Takes over old, the record this one replaces on its bone, with the records old had replaced. A wrapper may
+    /// still name them, so they live as long as this record does and go with the bone.
+    void Replace(AnimationKeys* old);
+    /// The records this one replaced, oldest first.
+    const std::vector<std::unique_ptr<AnimationKeys>>& Replaced() const { return replaced_; }
+
+private:
+    std::vector<std::unique_ptr<AnimationKeys>> replaced_;
 };

@@ -213,6 +213,41 @@ float VertexZ(const std::shared_ptr<TSurface>& surf, int vid) {
     return Receiver(surf, "VertexZ").VertexZ(vid);
 }
 
+#if GRELMOTH_EARLIER_REVISION
+// The earlier revision's tangent commands.
+int VertexTangent(const std::shared_ptr<TSurface>& surf, int vid, float x, float y, float z) {
+    return Receiver(surf, "VertexTangent").VertexTangent(vid, x, y, z);
+}
+
+int VertexBitangent(const std::shared_ptr<TSurface>& surf, int vid, float x, float y, float z) {
+    return Receiver(surf, "VertexBitangent").VertexBitangent(vid, x, y, z);
+}
+
+float VertexTX(const std::shared_ptr<TSurface>& surf, int vid) {
+    return Receiver(surf, "VertexTX").VertexTX(vid);
+}
+
+float VertexTY(const std::shared_ptr<TSurface>& surf, int vid) {
+    return Receiver(surf, "VertexTY").VertexTY(vid);
+}
+
+float VertexTZ(const std::shared_ptr<TSurface>& surf, int vid) {
+    return Receiver(surf, "VertexTZ").VertexTZ(vid);
+}
+
+float VertexBX(const std::shared_ptr<TSurface>& surf, int vid) {
+    return Receiver(surf, "VertexBX").VertexBX(vid);
+}
+
+float VertexBY(const std::shared_ptr<TSurface>& surf, int vid) {
+    return Receiver(surf, "VertexBY").VertexBY(vid);
+}
+
+float VertexBZ(const std::shared_ptr<TSurface>& surf, int vid) {
+    return Receiver(surf, "VertexBZ").VertexBZ(vid);
+}
+#endif
+
 // --- brushes ---
 
 std::shared_ptr<TBrush> CreateBrush(float r, float g, float b) {

@@ -2,6 +2,8 @@
 // Commands for meshes, surfaces, brushes, animation keys and mesh animation.
 // Each hands its arguments unchanged to one operation and returns its result; a command that calls a method
 // tests its receiver first, so Null there is the null-object error before anything runs.
+#include "platform/BuildVariant.h"
+
 #include <memory>
 #include <string>
 
@@ -70,6 +72,17 @@ float VertexW(const std::shared_ptr<TSurface>& surf, int vid, int coord_set = 0)
 float VertexX(const std::shared_ptr<TSurface>& surf, int vid);
 float VertexY(const std::shared_ptr<TSurface>& surf, int vid);
 float VertexZ(const std::shared_ptr<TSurface>& surf, int vid);
+#if GRELMOTH_EARLIER_REVISION
+// Per-vertex tangents and bitangents are the earlier revision's own; the setters always give 0.
+int VertexTangent(const std::shared_ptr<TSurface>& surf, int vid, float x, float y, float z);
+int VertexBitangent(const std::shared_ptr<TSurface>& surf, int vid, float x, float y, float z);
+float VertexTX(const std::shared_ptr<TSurface>& surf, int vid);
+float VertexTY(const std::shared_ptr<TSurface>& surf, int vid);
+float VertexTZ(const std::shared_ptr<TSurface>& surf, int vid);
+float VertexBX(const std::shared_ptr<TSurface>& surf, int vid);
+float VertexBY(const std::shared_ptr<TSurface>& surf, int vid);
+float VertexBZ(const std::shared_ptr<TSurface>& surf, int vid);
+#endif
 
 // --- brushes ---
 std::shared_ptr<TBrush> CreateBrush(float r = 255, float g = 255, float b = 255);

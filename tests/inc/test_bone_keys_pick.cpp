@@ -93,11 +93,19 @@ TEST_F(BoneKeysPickTest, BonesAreWrappedOnceAndLeaveTheirMeshWhenFreed) {
     }
     EXPECT_EQ(second->parent.lock(), first);
 
-    // New keys for a bone replace its record; the old record's wrapper does not outlive it.
+    // New keys for a bone replace its record. The old record is not released and its wrapper stays registered
+    // and readable until the bone wrapper goes.
+    std::shared_ptr<TAnimationKeys> old = second->keys;
+    ASSERT_NE(old, nullptr);
+    old->flags = old->AnimationKeysIntArrayResize(ANIMATIONKEYS_flags, 2);
+    old->flags[1] = 4;
     auto fresh = TAnimationKeys::NewAnimationKeys(second);
     EXPECT_EQ(second->keys, fresh);
     EXPECT_EQ(BoneAnimationKeys_(second->instance, BONE_keys), fresh->instance);
-    EXPECT_EQ(TAnimationKeys::animkeys_map.Count(), 2) << "the two bones' live records only";
+    EXPECT_EQ(TAnimationKeys::GetObject(old->instance), old);
+    EXPECT_EQ(TAnimationKeys::animkeys_map.Count(), 3);
+    old->InitFields();
+    EXPECT_EQ(old->flags[1], 4);
 
     // Freeing a bone's wrapper leaves the engine bone in its mesh.
     Entity* engine_bone = second->instance;
@@ -109,27 +117,39 @@ TEST_F(BoneKeysPickTest, BonesAreWrappedOnceAndLeaveTheirMeshWhenFreed) {
     EXPECT_EQ(second->inv_mat, nullptr);
     EXPECT_EQ(second->tform_mat, nullptr);
     EXPECT_EQ(TAnimationKeys::GetObject(fresh->instance), nullptr);
+    EXPECT_EQ(TAnimationKeys::GetObject(old->instance), nullptr) << "the replaced record's wrapper goes too";
     EXPECT_EQ(MeshBoneVector_(mesh->instance, MESH_bones)->size(), 2u);
     EXPECT_FALSE(TEntity::entity_list.Contains(second.get()));
     second->FreeEntity(); // ignored
 
-    // Freeing the mesh takes the remaining bone's wrapper and keys with it.
-    AnimationKeys* first_keys = first->keys->instance;
+    // Freeing the mesh takes the remaining bone's wrapper and keys with it, replaced ones included.
+    AnimationKeys* replaced = first->keys->instance;
+    AnimationKeys* first_keys = TAnimationKeys::NewAnimationKeys(first)->instance;
     mesh->FreeEntity();
     EXPECT_EQ(first->exists, 0);
     EXPECT_EQ(TAnimationKeys::GetObject(first_keys), nullptr);
+    EXPECT_EQ(TAnimationKeys::GetObject(replaced), nullptr);
+    EXPECT_EQ(TAnimationKeys::animkeys_map.Count(), 0);
     EXPECT_EQ(TEntity::ent_map.Count(), 1) << "only the root is left";
 }
 
-TEST_F(BoneKeysPickTest, CopiedBonesKeepTheirKeysInTheirOwnRecord) {
+TEST_F(BoneKeysPickTest, CopiedBonesKeepTheirKeysInTheirOwnRecordAndClearWorldUnregistersEveryRecord) {
     auto mesh = NewMesh();
     auto bone = TBone::CreateBone(mesh, mesh);
+    AnimationKeys* replaced = bone->keys->instance;
+    TAnimationKeys::NewAnimationKeys(bone);
     auto copy = bone->CopyEntity(mesh);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, bone);
     ASSERT_NE(copy->keys, nullptr);
     EXPECT_NE(copy->keys->instance, bone->keys->instance);
     EXPECT_EQ(TPick::ent_list.Count(), 0) << "a bone copy never touches the pick list";
+    EXPECT_EQ(TAnimationKeys::animkeys_map.Count(), 3) << "both bones' keys and the one replaced";
+
+    // Clearing the world unregisters every keys wrapper, the replaced record's too.
+    TGlobal::ClearWorld(1, 1, 1);
+    EXPECT_EQ(TAnimationKeys::GetObject(replaced), nullptr);
+    EXPECT_EQ(TAnimationKeys::animkeys_map.Count(), 0);
 }
 
 TEST_F(BoneKeysPickTest, PickModeKeepsThePickMirrorInStep) {

@@ -126,6 +126,17 @@ COMMAND(VertexW);
 COMMAND(VertexX);
 COMMAND(VertexY);
 COMMAND(VertexZ);
+#if GRELMOTH_EARLIER_REVISION
+// Tangents and bitangents: the earlier revision's own.
+COMMAND(VertexTangent);
+COMMAND(VertexBitangent);
+COMMAND(VertexTX);
+COMMAND(VertexTY);
+COMMAND(VertexTZ);
+COMMAND(VertexBX);
+COMMAND(VertexBY);
+COMMAND(VertexBZ);
+#endif
 COMMAND(BrushAlpha);
 COMMAND(BrushBlend);
 COMMAND(BrushColor);
@@ -501,6 +512,36 @@ TEST_F(LowLevelCommandsTest, EntityMatrixIsTheLiveWorldMatrix) {
     EXPECT_FLOAT_EQ(EntityScaleY(child), 3);
     EXPECT_FLOAT_EQ(EntityScaleZ(child, 1), 4);
 }
+
+#if GRELMOTH_EARLIER_REVISION
+TEST_F(LowLevelCommandsTest, TangentCommandsReachTheSurfaceAndReadZBackAsGiven) {
+    auto surf = CreateSurface(CreateMesh());
+    for (int v = 0; v < 4; ++v)
+        AddVertex(surf, float(v), 0, 0);
+    EXPECT_EQ(VertexTangent(surf, 0, 1, 2, 3), 0);
+    EXPECT_EQ(VertexBitangent(surf, 3, 4, 5, 6), 0);
+    EXPECT_FLOAT_EQ(surf->vert_tan[2], -3) << "stored z negated";
+    EXPECT_EQ(*surf->has_tangents, 3);
+    const struct {
+        const char* command;
+        float (*get)(const std::shared_ptr<TSurface>&, int);
+        int vid;
+        float want;
+    } reads[] = {
+        {"VertexTX", VertexTX, 0, 1}, {"VertexTY", VertexTY, 0, 2}, {"VertexTZ", VertexTZ, 0, 3},
+        {"VertexTX of an unset vertex", VertexTX, 3, 0}, {"VertexBX", VertexBX, 3, 4},
+        {"VertexBY", VertexBY, 3, 5}, {"VertexBZ", VertexBZ, 3, 6},
+    };
+    const std::shared_ptr<TSurface> none;
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.command);
+        EXPECT_FLOAT_EQ(r.get(surf, r.vid), r.want);
+        EXPECT_THROW(r.get(none, 0), RuntimeError);
+    }
+    EXPECT_THROW(VertexTangent(none, 0, 1, 1, 1), RuntimeError);
+    EXPECT_THROW(VertexBitangent(none, 0, 1, 1, 1), RuntimeError);
+}
+#endif
 
 TEST_F(LowLevelCommandsTest, StringsOfBrushesAndEntities) {
     auto brush = CreateBrush();

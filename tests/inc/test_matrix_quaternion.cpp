@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -144,6 +145,13 @@ TEST(TMatrixType, MethodsReachTheEngineWithTheirArgumentsInOrder) {
     m->instance->GetInverse2(plain);
     for (int k = 0; k < 16; ++k)
         EXPECT_EQ(inv->grid[k], plain.data()[k]) << k;
+    // A flattened matrix has no inverse: the division by its zero determinant shows in the result.
+    auto flat = TMatrix::NewMatrix();
+    flat->Scale(0, 1, 1);
+    flat->GetInverse2(inv);
+    EXPECT_TRUE(std::isinf(inv->grid[0])) << inv->grid[0];
+    EXPECT_TRUE(std::isnan(inv->grid[5])) << inv->grid[5];
+    EXPECT_FLOAT_EQ(inv->grid[15], 1);
     EXPECT_NEAR(m->GetPitch(), 30, 1e-3);
     EXPECT_NEAR(m->GetYaw(), 60, 1e-3);
     EXPECT_NEAR(m->GetRoll(), 10, 1e-3);

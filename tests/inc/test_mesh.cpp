@@ -276,11 +276,12 @@ TEST_F(MeshTest, CommandsRefuseANullReceiverBeforeForwarding) {
     ExpectError([] { CreateSurface(nullptr); }, "TSurface.CreateSurface", "CreateSurface on Null");
 }
 
-TEST_F(MeshTest, SurfaceAndVertexIndicesAreChecked) {
+TEST_F(MeshTest, IndicesAreCheckedButASurfaceNumberThatNamesNoneGivesNull) {
     auto cube = CreateCube();
     auto s = GetSurface(cube, 1);
-    for (int bad : {0, 2, -1})
-        ExpectError([&] { GetSurface(cube, bad); }, "surface index out of range", "GetSurface " + std::to_string(bad));
+    ASSERT_TRUE(s);
+    for (int none : {0, CountSurfaces(cube) + 1, -1})
+        EXPECT_EQ(GetSurface(cube, none), nullptr) << "GetSurface " << none;
     ExpectError([&] { VertexColor(s, 24, 0, 0, 0); }, "vertex index out of range", "VertexColor 24");
     ExpectError([&] { AddTriangle(s, 0, 1, 24); }, "vertex index out of range", "AddTriangle corner 24");
     ExpectError([&] { TriangleVertex(s, 12, 0); }, "triangle index out of range", "TriangleVertex 12");

@@ -152,7 +152,6 @@ TEST_F(SurfaceTest, EveryIndexIsCheckedAndTheErrorNamesTheOperation) {
         {"TSurface.TriangleVertex", [&] { surf->TriangleVertex(2, 0); }},
         {"TSurface.TriangleVertex", [&] { surf->TriangleVertex(0, 3); }},
         {"TSurface.TriangleNX", [&] { surf->TriangleNX(-1); }},
-        {"TSurface.RemoveTri", [&] { surf->RemoveTri(2); }},
         {"TSurface.AddTriangle", [&] { surf->AddTriangle(0, 1, 4); }},
         {"TSurface.AddTriangle", [&] { surf->AddTriangle(-1, 1, 2); }},
         {"TSurface.CreateSurface", [&] { TSurface::CreateSurface(nullptr); }},
@@ -179,6 +178,16 @@ TEST_F(SurfaceTest, RemoveTriMovesTheLaterTrianglesDown) {
     EXPECT_EQ(surf->TriangleVertex(1, 2), 3);
     EXPECT_EQ(*surf->tri_array_size, 1);
     EXPECT_EQ(*surf->reset_vbo, -1);
+
+    // A number that names no triangle removes nothing, yet the list still counts as rebuilt.
+    for (int none : {-1, 2, 70000}) {
+        SCOPED_TRACE(none);
+        *surf->reset_vbo = 0;
+        surf->RemoveTri(none);
+        EXPECT_EQ(surf->CountTriangles(), 2);
+        EXPECT_EQ(surf->TriangleVertex(1, 2), 3);
+        EXPECT_EQ(*surf->reset_vbo, -1);
+    }
 }
 
 TEST_F(SurfaceTest, CopyIsFreeStandingAndFreesOnceWithItsBrushWrapper) {

@@ -14,6 +14,7 @@
 #include "inc/TTexture.h"
 #include "inc/functions/LoaderCommands.h"
 #include "inc/functions/LowLevelCommands.h"
+#include "inc/functions/MeshCommands.h"
 #include "inc/functions/ShaderTerrainCommands.h"
 #include "inc/functions/EffectObjectCommands.h"
 #include "platform/BuildVariant.h"
@@ -42,6 +43,14 @@ Absent UseEntity(...);
 Absent ShaderFunction(...);
 Absent GetShaderProgram(...);
 Absent LightMesh(...);
+Absent VertexTangent(...);
+Absent VertexBitangent(...);
+Absent VertexTX(...);
+Absent VertexTY(...);
+Absent VertexTZ(...);
+Absent VertexBX(...);
+Absent VertexBY(...);
+Absent VertexBZ(...);
 Absent Mipmaps(...);
 Absent CreatePostFX(...);
 Absent AddRenderTarget(...);
@@ -118,6 +127,7 @@ struct Row {
 };
 
 using Shader = shared_ptr<TShader>;
+using Surf = shared_ptr<TSurface>;
 
 const Row kRows[] = {
     // No post-effect type and none of its seven commands.
@@ -184,6 +194,15 @@ const Row kRows[] = {
 
     // Per-vertex tangents reach the surface type.
     {"TSurface.vert_tan, vert_bitan, has_tangents", kSurfaceTangents<TSurface>, In::ReleaseOnly},
+    // ... and the commands that set and read them.
+    {"VertexTangent", Present<decltype(VertexTangent(Surf(), 0, 0.f, 0.f, 0.f))>, In::ReleaseOnly},
+    {"VertexBitangent", Present<decltype(VertexBitangent(Surf(), 0, 0.f, 0.f, 0.f))>, In::ReleaseOnly},
+    {"VertexTX", Present<decltype(VertexTX(Surf(), 0))>, In::ReleaseOnly},
+    {"VertexTY", Present<decltype(VertexTY(Surf(), 0))>, In::ReleaseOnly},
+    {"VertexTZ", Present<decltype(VertexTZ(Surf(), 0))>, In::ReleaseOnly},
+    {"VertexBX", Present<decltype(VertexBX(Surf(), 0))>, In::ReleaseOnly},
+    {"VertexBY", Present<decltype(VertexBY(Surf(), 0))>, In::ReleaseOnly},
+    {"VertexBZ", Present<decltype(VertexBZ(Surf(), 0))>, In::ReleaseOnly},
 
     // One 3DS stream reader only: the keyframe reader, named T3DS, with its matrices keyed by object name.
     {"T3DS", kComplete<T3DS>, In::Both},

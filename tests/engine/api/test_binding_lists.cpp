@@ -216,9 +216,24 @@ TEST_F(BindingLists, SurfaceArraysResizeWithZerosAndCopyOnlyVertexArrays) {
 TEST_F(BindingLists, CreatorsAndStringSetters) {
     Mesh* mesh = Mesh::CreateMesh();
     Bone* bone = mesh->CreateBone(mesh);
+    AnimationKeys* first = bone->keys;
+    first->Resize(3);
+    first->px[1] = 7;
     AnimationKeys* keys = NewAnimationKeys_(bone);
-    EXPECT_EQ(bone->keys, keys); // the bone's earlier keys are released, not leaked
+    EXPECT_EQ(bone->keys, keys);
     EXPECT_EQ(BoneAnimationKeys_(bone, BONE_keys), keys);
+    EXPECT_EQ(keys->frames, 0);
+    EXPECT_TRUE(keys->px.empty());
+    // The bone's earlier keys are not released: the newest set holds every one it replaced, and the bone's
+    // freeing takes them all.
+    AnimationKeys* again = NewAnimationKeys_(bone);
+    ASSERT_EQ(again->Replaced().size(), 2u);
+    EXPECT_EQ(again->Replaced()[0].get(), first);
+    EXPECT_EQ(again->Replaced()[1].get(), keys);
+    EXPECT_TRUE(keys->Replaced().empty());
+    EXPECT_FLOAT_EQ(first->px[1], 7);
+    std::unique_ptr<AnimationKeys> copy(again->Copy());
+    EXPECT_TRUE(copy->Replaced().empty()) << "a copy takes the keys, not what they replaced";
     EXPECT_EQ(NewAnimationKeys_(mesh), nullptr);
 
     Matrix* m = NewMatrix_();

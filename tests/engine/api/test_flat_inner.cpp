@@ -150,7 +150,7 @@ TEST_F(FlatInner, CallsLeaveTheEngineAsTheirRowsSay) {
              MQ_GetMatrix_(a, &m);
              EXPECT_FLOAT_EQ(m.grid[3][0], 6);
          }},
-        {"Surface colour and normals; triangle numbers outside the surface raise",
+        {"Surface colour and normals; triangle numbers outside the surface raise, but RemoveTri_ removes nothing",
          [] {
              Mesh* m = CreateMesh_(nullptr);
              Surface* s = CreateSurface_(m, nullptr);
@@ -165,7 +165,10 @@ TEST_F(FlatInner, CallsLeaveTheEngineAsTheirRowsSay) {
              EXPECT_NEAR(VertexGreen_(s, 0), 255, 1e-3);
              EXPECT_NE(TriangleNZ_(s, 0), 0);
              EXPECT_THROW(TriangleNX_(s, 1), RuntimeError);
-             EXPECT_THROW(RemoveTri_(s, -1), RuntimeError);
+             RemoveTri_(s, -1);
+             RemoveTri_(s, 1);
+             EXPECT_EQ(CountTriangles_(s), 1);
+             EXPECT_THROW(RemoveTri_(nullptr, 0), RuntimeError);
              RemoveTri_(s, 0);
              EXPECT_EQ(CountTriangles_(s), 0);
          }},
