@@ -229,15 +229,59 @@ struct XBuild {
 };
 
 /// Room for n more vertices at the end of s, with the values Surface::AddVertex gives; returns the first's number.
-size_t GrowVertices(Surface* s, size_t n) {
+/// Without spare, the colours and second uv set are left for GrowSpare.
+size_t GrowVertices(Surface* s, size_t n, bool spare = true) {
     const size_t first = static_cast<size_t>(s->no_verts), total = first + n;
     s->vert_coords.resize(3 * total);
     s->vert_norm.resize(3 * total, 0.0f);
-    s->vert_col.resize(4 * total, 1.0f);
     s->vert_tex_coords0.resize(2 * total, 0.0f);
-    s->vert_tex_coords1.resize(2 * total, 0.0f);
+    if (spare) {
+        s->vert_col.resize(4 * total, 1.0f);
+        s->vert_tex_coords1.resize(2 * total, 0.0f);
+    }
     s->no_verts = static_cast<int>(total);
     return first;
+}
+/// The colours and second uv set of s's vertices, as Surface::AddVertex gives them.
+void GrowSpare(Surface* s) {
+    const size_t total = static_cast<size_t>(s->no_verts);
+    s->vert_col.resize(4 * total, 1.0f);
+    s->vert_tex_coords1.resize(2 * total, 0.0f);
+}
+
+/// Appends n faces of s (numbered in faces) to t, each with three vertices of its own that keep its corners'
+/// order (stored reversed). The arrays are written once, straight from s, not cleared first.
+void AppendFaces(Surface* t, const Surface* s, const int* faces, size_t n) {
+    const size_t to = static_cast<size_t>(t->no_verts), total = to + 3 * n;
+    t->vert_coords.reserve(3 * total);
+    t->vert_norm.reserve(3 * total);
+    t->vert_tex_coords0.reserve(2 * total);
+    t->tris.reserve(3 * (static_cast<size_t>(t->no_tris) + n));
+    for (size_t f = 0; f < n; ++f) {
+        const unsigned short* corners = s->tris.data() + 3 * static_cast<size_t>(faces[f]);
+        for (int j = 2; j >= 0; --j) {
+            const size_t v = corners[j];
+            const float* c = s->vert_coords.data() + 3 * v;
+            const float* nm = s->vert_norm.data() + 3 * v;
+            const float* uv = s->vert_tex_coords0.data() + 2 * v;
+            t->vert_coords.push_back(c[0]);
+            t->vert_coords.push_back(c[1]);
+            t->vert_coords.push_back(c[2]);
+            t->vert_norm.push_back(nm[0]);
+            t->vert_norm.push_back(nm[1]);
+            t->vert_norm.push_back(nm[2]);
+            t->vert_tex_coords0.push_back(uv[0]);
+            t->vert_tex_coords0.push_back(uv[1]);
+        }
+        const size_t w = to + 3 * f;
+        t->tris.push_back(static_cast<unsigned short>(w + 2));
+        t->tris.push_back(static_cast<unsigned short>(w + 1));
+        t->tris.push_back(static_cast<unsigned short>(w));
+    }
+    t->vert_col.resize(4 * total, 1.0f);
+    t->vert_tex_coords1.resize(2 * total, 0.0f);
+    t->no_verts = static_cast<int>(total);
+    t->no_tris += static_cast<int>(n);
 }
 
 void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const std::vector<Brush*>& global,
@@ -267,7 +311,8 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
         const int verts = std::min(wanted, SURFACE_MAX_VERTS);
         if (verts < wanted)
             PrintMessage("AddVertex: a surface holds at most %d vertices; vertex refused", SURFACE_MAX_VERTS);
-        const size_t first = GrowVertices(s, static_cast<size_t>(verts));
+        // The colours and second uv set wait until the surface is known to stay.
+        const size_t first = GrowVertices(s, static_cast<size_t>(verts), false);
         float* out = s->vert_coords.data() + 3 * first;
         for (int v = 0; v < verts; ++v, out += 3) {
             const float x = fields.NextFloat(), y = fields.NextFloat(), z = fields.NextFloat();
@@ -376,7 +421,10 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
         }
     }
 
-    if (lists.empty()) return;
+    if (lists.empty()) {
+        GrowSpare(s);
+        return;
+    }
     std::string_view c = lists[0]->content;
     const int nm = std::max(0, ToInt(c));
     c = After(c, ";");
@@ -429,8 +477,7 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
     for (int mat = 0; mat < materials && XSpendWork(kSurfaceWork); ++mat) {
         parts.assign(1, mesh->CreateSurface());
         Surface* t = parts[0];
-        for (int i = first[mat]; i < first[mat + 1]; ++i) {
-            const int tri = by_material[i];
+        for (int i = first[mat]; i < first[mat + 1];) {
             if (t->no_verts + 3 > SURFACE_MAX_VERTS) {
                 // A full surface goes on in another painted alike, so no face is lost.
                 if (!build.split_reported) {
@@ -441,40 +488,17 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
                 t = mesh->CreateSurface();
                 parts.push_back(t);
             }
-            // Each face gets three vertices of its own; corners keep their order (stored reversed).
-            const size_t to = static_cast<size_t>(t->no_verts);
-            if (3 * (to + 3) > t->vert_coords.size()) {
-                // The room for this surface's faces is made once.
-                const size_t faces = std::min<size_t>(first[mat + 1] - i, (SURFACE_MAX_VERTS - to) / 3);
-                GrowVertices(t, 3 * faces);
-                t->no_verts = static_cast<int>(to);
-                t->tris.resize(3 * static_cast<size_t>(t->no_tris) + 3 * faces);
-            }
-            for (int j = 0; j < 3; ++j) {
-                const size_t v = s->tris[3 * static_cast<size_t>(tri) + 2 - j], w = to + j;
-                std::memcpy(&t->vert_coords[3 * w], &s->vert_coords[3 * v], 3 * sizeof(float));
-                std::memcpy(&t->vert_norm[3 * w], &s->vert_norm[3 * v], 3 * sizeof(float));
-                std::memcpy(&t->vert_tex_coords0[2 * w], &s->vert_tex_coords0[2 * v], 2 * sizeof(float));
-            }
-            t->no_verts += 3;
-            unsigned short* corners = t->tris.data() + 3 * static_cast<size_t>(t->no_tris);
-            corners[0] = static_cast<unsigned short>(to + 2);
-            corners[1] = static_cast<unsigned short>(to + 1);
-            corners[2] = static_cast<unsigned short>(to);
-            ++t->no_tris;
+            // As many faces as the surface has room for.
+            const size_t n = std::min<size_t>(static_cast<size_t>(first[mat + 1] - i),
+                                              static_cast<size_t>(SURFACE_MAX_VERTS - t->no_verts) / 3);
+            AppendFaces(t, s, by_material.data() + i, n);
             t->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS;
-            moved[static_cast<size_t>(tri)] = 1;
+            for (size_t k = 0; k < n; ++k)
+                moved[static_cast<size_t>(by_material[static_cast<size_t>(i) + k])] = 1;
             any_moved = true;
+            i += static_cast<int>(n);
         }
         for (Surface* part : parts) {
-            // Room made for faces that were then not added is given back.
-            const size_t n = static_cast<size_t>(part->no_verts);
-            part->vert_coords.resize(3 * n);
-            part->vert_norm.resize(3 * n);
-            part->vert_col.resize(4 * n);
-            part->vert_tex_coords0.resize(2 * n);
-            part->vert_tex_coords1.resize(2 * n);
-            part->tris.resize(3 * static_cast<size_t>(part->no_tris));
             if (!local.empty()) {
                 if (static_cast<size_t>(mat) < local.size()) part->PaintSurface(local[mat]);
             } else if (static_cast<size_t>(mat) < ref_names.size()) {
@@ -493,6 +517,8 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
         mesh->surf_list.erase(std::find(mesh->surf_list.begin(), mesh->surf_list.end(), s));
         mesh->no_surfs = static_cast<int>(mesh->surf_list.size());
         delete s;
+    } else {
+        GrowSpare(s);
     }
 }
 
