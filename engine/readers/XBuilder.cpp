@@ -74,7 +74,8 @@ bool AsciiLetter(char c) {
         if (*q == '.' && (fraction = Digits8(q + 1, part)) < 8) {
             q += 1 + fraction;
             digits += fraction;
-            m = whole * static_cast<uint64_t>(kTens[fraction]) + part;
+            static constexpr uint64_t kWholeTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+            m = whole * kWholeTens[fraction] + part;
             whole_number = part == 0;
         } else if (*q == '.') {
             // A long fraction: the digit by digit reading below goes on from the point.
@@ -111,7 +112,7 @@ bool AsciiLetter(char c) {
 }
 
 // strtol at p in base 10, sped up the same way.
-long ReadLong(const char* p, const char** stop = nullptr, const char* limit = nullptr) {
+[[gnu::always_inline]] inline long ReadLong(const char* p, const char** stop = nullptr, const char* limit = nullptr) {
     const char* q = p;
     while (*q == ' ')
         ++q;
