@@ -152,6 +152,24 @@ TEST_F(ReaderXTest, MaterialListSplitsTheSurface) {
     EXPECT_EQ(ModelFault(m), "");
 }
 
+TEST_F(ReaderXTest, FacesWithoutAMaterialStayOnTheFirstSurfaceWithWholeVertices) {
+    // The list names no usable material for the middle face, and stops before the last.
+    const std::string mesh = "Mesh m {5; 0;0;0;, 1;0;0;, 0;1;0;, 1;1;0;, 2;2;0;; 3; 3;0,1,2;, 3;1,3,2;, 3;2,3,4;;\n"
+                             "MeshMaterialList { 1; 2; 0, 5;;\n"
+                             " Material { 0; 0; 1; 1;; 1.0; 0;0;0;; 0;0;0;; }\n}\n}";
+    Mesh* m = LoadXBytes(XText(mesh), "m.x", nullptr);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->no_surfs, 2);
+    const Surface* kept = m->surf_list[0];
+    EXPECT_EQ(kept->no_tris, 2);
+    EXPECT_EQ(kept->no_verts, 5);
+    EXPECT_EQ(kept->vert_col, std::vector<float>(20, 1.0f));
+    EXPECT_EQ(kept->vert_tex_coords1, std::vector<float>(10, 0.0f));
+    EXPECT_EQ(m->surf_list[1]->no_tris, 1);
+    EXPECT_EQ(m->surf_list[1]->vert_col, std::vector<float>(12, 1.0f));
+    EXPECT_EQ(ModelFault(m), "");
+}
+
 TEST_F(ReaderXTest, ReferencesMatchTopMaterialsByExactName) {
     auto file = [](const std::string& ref) {
         return XText("Material Red { 1; 0; 0; 1;; 1; 0;0;0;; 0;0;0;; }\n" +
