@@ -176,8 +176,9 @@ int Bounded(int count, size_t available) {
 /// (they are taken out before it is read). to is a ';' or the end of the text, so no number runs past it.
 class NumberFields {
 public:
-    NumberFields(std::string_view text, size_t from, size_t to)
-        : p_(text.data() + from), end_(text.data() + to),
+    /// With spaced, text's spaces are taken out of a field too where a field is not plainly one number.
+    NumberFields(std::string_view text, size_t from, size_t to, bool spaced = false)
+        : p_(text.data() + from), end_(text.data() + to), spaced_(spaced),
           count_(XCount(std::string_view(p_, static_cast<size_t>(end_ - p_)), ';') + 1) {}
     size_t Count() const { return count_; }
     float NextFloat() {
@@ -197,7 +198,7 @@ public:
         if (!std::memchr(field, ',', static_cast<size_t>(field_end_ - field))) return ClampFloat(ReadDouble(field));
         scratch_.clear();
         for (const char* c = field; c < field_end_; ++c)
-            if (*c != ',') scratch_ += *c;
+            if (*c != ',' && !(spaced_ && *c == ' ')) scratch_ += *c;
         return ClampFloat(ReadDouble(scratch_.c_str()));
     }
 
@@ -212,6 +213,7 @@ private:
     const char* p_;
     const char* end_;
     const char* field_end_ = nullptr;
+    bool spaced_;
     size_t count_;
     std::string scratch_;
 };
@@ -296,17 +298,24 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
             cost += b->content.size();
     if (!XSpendWork(cost)) return;
     Surface* s = mesh->CreateSurface();
-    // Spaces play no part in the numbers. The copy goes once the faces are read.
-    std::string d(k->content.size(), '\0');
-    d.resize(XCopyWithout(k->content, ' ', d.data()));
+    // Spaces play no part in the numbers. Where they only lead numbers (as writers put them) the numbers are read
+    // in place, skipping them; otherwise from a copy without them, which goes once the faces are read.
+    std::string copy;
+    std::string_view d = k->content;
+    const bool in_place = XSpacesOnlyLeadNumbers(d);
+    if (!in_place) {
+        copy.resize(d.size());
+        copy.resize(XCopyWithout(d, ' ', copy.data()));
+        d = copy;
+    }
 
     // Vertices: the count, ';', then x;y;z; triples up to ";;".
     size_t at = d.find(';');
-    const int nv = ClampInt(ReadLong(d.c_str()));
+    const int nv = ClampInt(ReadLong(d.data()));
     at = at == std::string::npos ? d.size() : at + 1;
     const size_t vend = ListEnd(d, at);
     {
-        NumberFields fields(d, at, vend);
+        NumberFields fields(d, at, vend, in_place);
         const int wanted = Bounded(nv, fields.Count() / 3);
         if (wanted != nv) PrintMessage("LoadXFile: a mesh lists fewer vertices than its count; the rest are left out");
         const int verts = std::min(wanted, SURFACE_MAX_VERTS);
@@ -327,7 +336,7 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
     // parted by ',' (";," counts as ';', however many commas follow), up to the next ";;".
     if (vend + 2 <= d.size()) {
         size_t f0 = vend + 2;
-        const int nf = ClampInt(ReadLong(d.c_str() + f0));
+        const int nf = ClampInt(ReadLong(d.data() + f0));
         const size_t semi = d.find(';', f0);
         f0 = semi == std::string::npos ? d.size() : semi + 1;
         const size_t fend = ListEnd(d, f0);
@@ -386,7 +395,7 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
         if (s->no_tris) s->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS;
         if (bad_index) PrintMessage("LoadXFile: a face names a vertex past the mesh's vertices; it is left out");
     }
-    std::string().swap(d);
+    std::string().swap(copy);
 
     if (normals.empty()) {
         // Smoothing spans every surface built so far; those before this one are smoothed again at the end.
