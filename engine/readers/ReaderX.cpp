@@ -228,9 +228,7 @@ size_t XCopyWithout(std::string_view s, char c, char* out) {
             out += 16;
             continue;
         }
-        alignas(16) char bytes[32] = {};
-        _mm_store_si128(reinterpret_cast<__m128i*>(bytes), x);
-        out = CompactChunk(bytes, drop, out);
+        out = CompactChunk(p, drop, out);
     }
 #endif
     for (; p < end; ++p) {
@@ -352,6 +350,10 @@ char* Preprocess(const char* p, const char* const end, char* out, bool in_place)
             if (keep == 0xffff) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x);
                 out += 16;
+            } else if ((!in_place || p - out >= 32) && end - p >= 32) {
+                // Read straight from the input (which the stores stay below): a copy of the chunk would be read
+                // back before its store lands.
+                out = CompactChunk(p, ~keep & 0xffff, out);
             } else if (!in_place || p - out >= 16) {
                 alignas(16) char bytes[32] = {};
                 _mm_store_si128(reinterpret_cast<__m128i*>(bytes), x);
