@@ -253,33 +253,29 @@ void GrowSpare(Surface* s) {
 }
 
 /// Appends n faces of s (numbered in faces) to t, each with three vertices of its own that keep its corners'
-/// order (stored reversed). The arrays are written once, straight from s, not cleared first.
+/// order (stored reversed). The arrays are sized once for all n faces, then written straight from s.
 void AppendFaces(Surface* t, const Surface* s, const int* faces, size_t n) {
     const size_t to = static_cast<size_t>(t->no_verts), total = to + 3 * n;
-    t->vert_coords.reserve(3 * total);
-    t->vert_norm.reserve(3 * total);
-    t->vert_tex_coords0.reserve(2 * total);
-    t->tris.reserve(3 * (static_cast<size_t>(t->no_tris) + n));
+    t->vert_coords.resize(3 * total);
+    t->vert_norm.resize(3 * total);
+    t->vert_tex_coords0.resize(2 * total);
+    t->tris.resize(3 * (static_cast<size_t>(t->no_tris) + n));
+    float* coords = t->vert_coords.data() + 3 * to;
+    float* normals = t->vert_norm.data() + 3 * to;
+    float* uvs = t->vert_tex_coords0.data() + 2 * to;
+    unsigned short* tris = t->tris.data() + 3 * static_cast<size_t>(t->no_tris);
     for (size_t f = 0; f < n; ++f) {
         const unsigned short* corners = s->tris.data() + 3 * static_cast<size_t>(faces[f]);
-        for (int j = 2; j >= 0; --j) {
+        for (int j = 2; j >= 0; --j, coords += 3, normals += 3, uvs += 2) {
             const size_t v = corners[j];
-            const float* c = s->vert_coords.data() + 3 * v;
-            const float* nm = s->vert_norm.data() + 3 * v;
-            const float* uv = s->vert_tex_coords0.data() + 2 * v;
-            t->vert_coords.push_back(c[0]);
-            t->vert_coords.push_back(c[1]);
-            t->vert_coords.push_back(c[2]);
-            t->vert_norm.push_back(nm[0]);
-            t->vert_norm.push_back(nm[1]);
-            t->vert_norm.push_back(nm[2]);
-            t->vert_tex_coords0.push_back(uv[0]);
-            t->vert_tex_coords0.push_back(uv[1]);
+            std::memcpy(coords, s->vert_coords.data() + 3 * v, 3 * sizeof(float));
+            std::memcpy(normals, s->vert_norm.data() + 3 * v, 3 * sizeof(float));
+            std::memcpy(uvs, s->vert_tex_coords0.data() + 2 * v, 2 * sizeof(float));
         }
         const size_t w = to + 3 * f;
-        t->tris.push_back(static_cast<unsigned short>(w + 2));
-        t->tris.push_back(static_cast<unsigned short>(w + 1));
-        t->tris.push_back(static_cast<unsigned short>(w));
+        tris[3 * f] = static_cast<unsigned short>(w + 2);
+        tris[3 * f + 1] = static_cast<unsigned short>(w + 1);
+        tris[3 * f + 2] = static_cast<unsigned short>(w);
     }
     t->vert_col.resize(4 * total, 1.0f);
     t->vert_tex_coords1.resize(2 * total, 0.0f);
