@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -27,6 +30,18 @@ bool AsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// The value of the n (1 to 8) decimal digits at q, read in one load: 8 bytes there must be readable.
+[[gnu::always_inline]] inline uint64_t DigitsValue(const char* q, int n) {
+    uint64_t w;
+    std::memcpy(&w, q, 8);
+    // The digits move to the high bytes so that zeros lead, then pairs, fours and eights are joined.
+    uint64_t v = (w ^ 0x3030303030303030) << (8 * (8 - n));
+    v = (v * 10 + (v >> 8)) & 0x00ff00ff00ff00ff;
+    v = (v * 100 + (v >> 16)) & 0x0000ffff0000ffff;
+    v = (v * 10000 + (v >> 32)) & 0xffffffff;
+    return v;
+}
+
 // How many decimal digits start at q (at most 8, read in one load: 8 bytes there must be readable), and their
 // value in value.
 [[gnu::always_inline]] inline int Digits8(const char* q, uint64_t& value) {
@@ -37,18 +52,17 @@ bool AsciiLetter(char c) {
     // counted anyway.
     const uint64_t over = ((x + 0x7676767676767676) | x) & 0x8080808080808080;
     const int n = over ? __builtin_ctzll(over) / 8 : 8;
-    if (n == 0) {
-        value = 0;
-        return 0;
-    }
-    // The digits move to the high bytes so that zeros lead, then pairs, fours and eights are joined.
-    uint64_t v = x << (8 * (8 - n));
-    v = (v * 10 + (v >> 8)) & 0x00ff00ff00ff00ff;
-    v = (v * 100 + (v >> 16)) & 0x0000ffff0000ffff;
-    v = (v * 10000 + (v >> 32)) & 0xffffffff;
-    value = v;
+    value = n ? DigitsValue(q, n) : 0;
     return n;
 }
+
+#ifdef __SSE2__
+// Bit i set where the byte q[i] (of 16; all must be readable) is not a decimal digit, and every bit from 16 up.
+[[gnu::always_inline]] inline unsigned NonDigits16(const char* q) {
+    const __m128i t = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set1_epi8('0'));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(9)), t)));
+}
+#endif
 
 // strtod at p, sped up for the plain decimals models are written in (at most 19 digits, no exponent): the
 // digits make an exact integer and the power of ten is exact, so one division rounds as strtod does. Bytes up
@@ -67,11 +81,23 @@ bool AsciiLetter(char c) {
     uint64_t whole = 0, part = 0;
     bool whole_number = false; // only zeros after the point, read in one step
     int n = 0;
+#ifdef __SSE2__
+    // Both digit runs are found in one load, so the next number's start waits on one search, not two.
+    unsigned others = 0;
+    if (limit && limit - q >= 24 && (n = __builtin_ctz(others = NonDigits16(q))) < 8) {
+        whole = n ? DigitsValue(q, n) : 0;
+#else
     if (limit && limit - q >= 24 && (n = Digits8(q, whole)) < 8) {
+#endif
         // Fewer than eight digits before the point and after it: each run is read in one step.
         q += n;
         digits = n;
+#ifdef __SSE2__
+        if (*q == '.' && (fraction = __builtin_ctz(others >> (n + 1))) < 8) {
+            part = fraction ? DigitsValue(q + 1, fraction) : 0;
+#else
         if (*q == '.' && (fraction = Digits8(q + 1, part)) < 8) {
+#endif
             q += 1 + fraction;
             digits += fraction;
             static constexpr uint64_t kWholeTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
