@@ -228,9 +228,7 @@ size_t XCopyWithout(std::string_view s, char c, char* out) {
             out += 16;
             continue;
         }
-        alignas(16) char bytes[32] = {};
-        _mm_store_si128(reinterpret_cast<__m128i*>(bytes), x);
-        out = CompactChunk(bytes, drop, out);
+        out = CompactChunk(p, drop, out);
     }
 #endif
     for (; p < end; ++p) {
@@ -238,6 +236,49 @@ size_t XCopyWithout(std::string_view s, char c, char* out) {
         out += *p != c;
     }
     return static_cast<size_t>(out - start);
+}
+
+namespace {
+
+bool SpaceMayFollow(char c) {
+    return c == ' ' || c == ';' || c == ',';
+}
+bool SpaceMayLead(char c) {
+    return c == ' ' || (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
+}
+
+} // namespace
+
+bool XSpacesOnlyLeadNumbers(std::string_view s) {
+    const char* const p = s.data();
+    const size_t n = s.size();
+    size_t i = 0;
+    auto fits = [&](size_t at) {
+        return p[at] != ' ' || ((at == 0 || SpaceMayFollow(p[at - 1])) && (at + 1 == n || SpaceMayLead(p[at + 1])));
+    };
+    if (n && !fits(0)) return false;
+    i = 1;
+#ifdef __SSE2__
+    // Each space's neighbours are compared sixteen at a time.
+    auto eq = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
+    for (; i + 17 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(eq(x, ' ')));
+        if (!spaces) continue;
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 1));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        const __m128i follow = _mm_or_si128(_mm_or_si128(eq(before, ' '), eq(before, ';')), eq(before, ','));
+        const __m128i digit_at = _mm_sub_epi8(after, _mm_set1_epi8('0'));
+        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(digit_at, _mm_set1_epi8(9)), digit_at);
+        const __m128i lead = _mm_or_si128(_mm_or_si128(_mm_or_si128(eq(after, ' '), digit), eq(after, '.')),
+                                          _mm_or_si128(eq(after, '-'), eq(after, '+')));
+        const unsigned fine = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(follow, lead)));
+        if (spaces & ~fine) return false;
+    }
+#endif
+    for (; i < n; ++i)
+        if (!fits(i)) return false;
+    return true;
 }
 
 size_t XCount(std::string_view s, char c) {
@@ -309,6 +350,10 @@ char* Preprocess(const char* p, const char* const end, char* out, bool in_place)
             if (keep == 0xffff) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x);
                 out += 16;
+            } else if ((!in_place || p - out >= 32) && end - p >= 32) {
+                // Read straight from the input (which the stores stay below): a copy of the chunk would be read
+                // back before its store lands.
+                out = CompactChunk(p, ~keep & 0xffff, out);
             } else if (!in_place || p - out >= 16) {
                 alignas(16) char bytes[32] = {};
                 _mm_store_si128(reinterpret_cast<__m128i*>(bytes), x);

@@ -53,5 +53,8 @@ size_t PreprocessXTextInPlace(char* body, size_t size);
 size_t XFindPair(std::string_view s, size_t from, char c);
 /// Copies s to out without its bytes c (out has room for all of s); returns the length copied.
 size_t XCopyWithout(std::string_view s, char c, char* out);
+/// Whether every run of spaces in s follows a ';' or ',' (or starts s) and comes before a digit, sign or point (or
+/// ends s): then reading numbers that skip leading spaces finds what it would find in s without its spaces.
+bool XSpacesOnlyLeadNumbers(std::string_view s);
 /// How many bytes c s holds.
 size_t XCount(std::string_view s, char c);

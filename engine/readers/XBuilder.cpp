@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -27,6 +30,18 @@ bool AsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// The value of the n (1 to 8) decimal digits at q, read in one load: 8 bytes there must be readable.
+[[gnu::always_inline]] inline uint64_t DigitsValue(const char* q, int n) {
+    uint64_t w;
+    std::memcpy(&w, q, 8);
+    // The digits move to the high bytes so that zeros lead, then pairs, fours and eights are joined.
+    uint64_t v = (w ^ 0x3030303030303030) << (8 * (8 - n));
+    v = (v * 10 + (v >> 8)) & 0x00ff00ff00ff00ff;
+    v = (v * 100 + (v >> 16)) & 0x0000ffff0000ffff;
+    v = (v * 10000 + (v >> 32)) & 0xffffffff;
+    return v;
+}
+
 // How many decimal digits start at q (at most 8, read in one load: 8 bytes there must be readable), and their
 // value in value.
 [[gnu::always_inline]] inline int Digits8(const char* q, uint64_t& value) {
@@ -37,18 +52,17 @@ bool AsciiLetter(char c) {
     // counted anyway.
     const uint64_t over = ((x + 0x7676767676767676) | x) & 0x8080808080808080;
     const int n = over ? __builtin_ctzll(over) / 8 : 8;
-    if (n == 0) {
-        value = 0;
-        return 0;
-    }
-    // The digits move to the high bytes so that zeros lead, then pairs, fours and eights are joined.
-    uint64_t v = x << (8 * (8 - n));
-    v = (v * 10 + (v >> 8)) & 0x00ff00ff00ff00ff;
-    v = (v * 100 + (v >> 16)) & 0x0000ffff0000ffff;
-    v = (v * 10000 + (v >> 32)) & 0xffffffff;
-    value = v;
+    value = n ? DigitsValue(q, n) : 0;
     return n;
 }
+
+#ifdef __SSE2__
+// Bit i set where the byte q[i] (of 16; all must be readable) is not a decimal digit, and every bit from 16 up.
+[[gnu::always_inline]] inline unsigned NonDigits16(const char* q) {
+    const __m128i t = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set1_epi8('0'));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(9)), t)));
+}
+#endif
 
 // strtod at p, sped up for the plain decimals models are written in (at most 19 digits, no exponent): the
 // digits make an exact integer and the power of ten is exact, so one division rounds as strtod does. Bytes up
@@ -67,14 +81,27 @@ bool AsciiLetter(char c) {
     uint64_t whole = 0, part = 0;
     bool whole_number = false; // only zeros after the point, read in one step
     int n = 0;
+#ifdef __SSE2__
+    // Both digit runs are found in one load, so the next number's start waits on one search, not two.
+    unsigned others = 0;
+    if (limit && limit - q >= 24 && (n = __builtin_ctz(others = NonDigits16(q))) < 8) {
+        whole = n ? DigitsValue(q, n) : 0;
+#else
     if (limit && limit - q >= 24 && (n = Digits8(q, whole)) < 8) {
+#endif
         // Fewer than eight digits before the point and after it: each run is read in one step.
         q += n;
         digits = n;
+#ifdef __SSE2__
+        if (*q == '.' && (fraction = __builtin_ctz(others >> (n + 1))) < 8) {
+            part = fraction ? DigitsValue(q + 1, fraction) : 0;
+#else
         if (*q == '.' && (fraction = Digits8(q + 1, part)) < 8) {
+#endif
             q += 1 + fraction;
             digits += fraction;
-            m = whole * static_cast<uint64_t>(kTens[fraction]) + part;
+            static constexpr uint64_t kWholeTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+            m = whole * kWholeTens[fraction] + part;
             whole_number = part == 0;
         } else if (*q == '.') {
             // A long fraction: the digit by digit reading below goes on from the point.
@@ -111,7 +138,7 @@ bool AsciiLetter(char c) {
 }
 
 // strtol at p in base 10, sped up the same way.
-long ReadLong(const char* p, const char** stop = nullptr, const char* limit = nullptr) {
+[[gnu::always_inline]] inline long ReadLong(const char* p, const char** stop = nullptr, const char* limit = nullptr) {
     const char* q = p;
     while (*q == ' ')
         ++q;
@@ -175,8 +202,9 @@ int Bounded(int count, size_t available) {
 /// (they are taken out before it is read). to is a ';' or the end of the text, so no number runs past it.
 class NumberFields {
 public:
-    NumberFields(std::string_view text, size_t from, size_t to)
-        : p_(text.data() + from), end_(text.data() + to),
+    /// With spaced, text's spaces are taken out of a field too where a field is not plainly one number.
+    NumberFields(std::string_view text, size_t from, size_t to, bool spaced = false)
+        : p_(text.data() + from), end_(text.data() + to), spaced_(spaced),
           count_(XCount(std::string_view(p_, static_cast<size_t>(end_ - p_)), ';') + 1) {}
     size_t Count() const { return count_; }
     float NextFloat() {
@@ -196,7 +224,7 @@ public:
         if (!std::memchr(field, ',', static_cast<size_t>(field_end_ - field))) return ClampFloat(ReadDouble(field));
         scratch_.clear();
         for (const char* c = field; c < field_end_; ++c)
-            if (*c != ',') scratch_ += *c;
+            if (*c != ',' && !(spaced_ && *c == ' ')) scratch_ += *c;
         return ClampFloat(ReadDouble(scratch_.c_str()));
     }
 
@@ -211,6 +239,7 @@ private:
     const char* p_;
     const char* end_;
     const char* field_end_ = nullptr;
+    bool spaced_;
     size_t count_;
     std::string scratch_;
 };
@@ -229,15 +258,55 @@ struct XBuild {
 };
 
 /// Room for n more vertices at the end of s, with the values Surface::AddVertex gives; returns the first's number.
-size_t GrowVertices(Surface* s, size_t n) {
+/// Without spare, the colours and second uv set are left for GrowSpare.
+size_t GrowVertices(Surface* s, size_t n, bool spare = true) {
     const size_t first = static_cast<size_t>(s->no_verts), total = first + n;
     s->vert_coords.resize(3 * total);
     s->vert_norm.resize(3 * total, 0.0f);
-    s->vert_col.resize(4 * total, 1.0f);
     s->vert_tex_coords0.resize(2 * total, 0.0f);
-    s->vert_tex_coords1.resize(2 * total, 0.0f);
+    if (spare) {
+        s->vert_col.resize(4 * total, 1.0f);
+        s->vert_tex_coords1.resize(2 * total, 0.0f);
+    }
     s->no_verts = static_cast<int>(total);
     return first;
+}
+/// The colours and second uv set of s's vertices, as Surface::AddVertex gives them.
+void GrowSpare(Surface* s) {
+    const size_t total = static_cast<size_t>(s->no_verts);
+    s->vert_col.resize(4 * total, 1.0f);
+    s->vert_tex_coords1.resize(2 * total, 0.0f);
+}
+
+/// Appends n faces of s (numbered in faces) to t, each with three vertices of its own that keep its corners'
+/// order (stored reversed). The arrays are sized once for all n faces, then written straight from s.
+void AppendFaces(Surface* t, const Surface* s, const int* faces, size_t n) {
+    const size_t to = static_cast<size_t>(t->no_verts), total = to + 3 * n;
+    t->vert_coords.resize(3 * total);
+    t->vert_norm.resize(3 * total);
+    t->vert_tex_coords0.resize(2 * total);
+    t->tris.resize(3 * (static_cast<size_t>(t->no_tris) + n));
+    float* coords = t->vert_coords.data() + 3 * to;
+    float* normals = t->vert_norm.data() + 3 * to;
+    float* uvs = t->vert_tex_coords0.data() + 2 * to;
+    unsigned short* tris = t->tris.data() + 3 * static_cast<size_t>(t->no_tris);
+    for (size_t f = 0; f < n; ++f) {
+        const unsigned short* corners = s->tris.data() + 3 * static_cast<size_t>(faces[f]);
+        for (int j = 2; j >= 0; --j, coords += 3, normals += 3, uvs += 2) {
+            const size_t v = corners[j];
+            std::memcpy(coords, s->vert_coords.data() + 3 * v, 3 * sizeof(float));
+            std::memcpy(normals, s->vert_norm.data() + 3 * v, 3 * sizeof(float));
+            std::memcpy(uvs, s->vert_tex_coords0.data() + 2 * v, 2 * sizeof(float));
+        }
+        const size_t w = to + 3 * f;
+        tris[3 * f] = static_cast<unsigned short>(w + 2);
+        tris[3 * f + 1] = static_cast<unsigned short>(w + 1);
+        tris[3 * f + 2] = static_cast<unsigned short>(w);
+    }
+    t->vert_col.resize(4 * total, 1.0f);
+    t->vert_tex_coords1.resize(2 * total, 0.0f);
+    t->no_verts = static_cast<int>(total);
+    t->no_tris += static_cast<int>(n);
 }
 
 void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const std::vector<Brush*>& global,
@@ -251,23 +320,31 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
             cost += b->content.size();
     if (!XSpendWork(cost)) return;
     Surface* s = mesh->CreateSurface();
-    // Spaces play no part in the numbers. The copy goes once the faces are read.
-    std::string d(k->content.size(), '\0');
-    d.resize(XCopyWithout(k->content, ' ', d.data()));
+    // Spaces play no part in the numbers. Where they only lead numbers (as writers put them) the numbers are read
+    // in place, skipping them; otherwise from a copy without them, which goes once the faces are read.
+    std::string copy;
+    std::string_view d = k->content;
+    const bool in_place = XSpacesOnlyLeadNumbers(d);
+    if (!in_place) {
+        copy.resize(d.size());
+        copy.resize(XCopyWithout(d, ' ', copy.data()));
+        d = copy;
+    }
 
     // Vertices: the count, ';', then x;y;z; triples up to ";;".
     size_t at = d.find(';');
-    const int nv = ClampInt(ReadLong(d.c_str()));
+    const int nv = ClampInt(ReadLong(d.data()));
     at = at == std::string::npos ? d.size() : at + 1;
     const size_t vend = ListEnd(d, at);
     {
-        NumberFields fields(d, at, vend);
+        NumberFields fields(d, at, vend, in_place);
         const int wanted = Bounded(nv, fields.Count() / 3);
         if (wanted != nv) PrintMessage("LoadXFile: a mesh lists fewer vertices than its count; the rest are left out");
         const int verts = std::min(wanted, SURFACE_MAX_VERTS);
         if (verts < wanted)
             PrintMessage("AddVertex: a surface holds at most %d vertices; vertex refused", SURFACE_MAX_VERTS);
-        const size_t first = GrowVertices(s, static_cast<size_t>(verts));
+        // The colours and second uv set wait until the surface is known to stay.
+        const size_t first = GrowVertices(s, static_cast<size_t>(verts), false);
         float* out = s->vert_coords.data() + 3 * first;
         for (int v = 0; v < verts; ++v, out += 3) {
             const float x = fields.NextFloat(), y = fields.NextFloat(), z = fields.NextFloat();
@@ -281,7 +358,7 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
     // parted by ',' (";," counts as ';', however many commas follow), up to the next ";;".
     if (vend + 2 <= d.size()) {
         size_t f0 = vend + 2;
-        const int nf = ClampInt(ReadLong(d.c_str() + f0));
+        const int nf = ClampInt(ReadLong(d.data() + f0));
         const size_t semi = d.find(';', f0);
         f0 = semi == std::string::npos ? d.size() : semi + 1;
         const size_t fend = ListEnd(d, f0);
@@ -340,7 +417,7 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
         if (s->no_tris) s->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS;
         if (bad_index) PrintMessage("LoadXFile: a face names a vertex past the mesh's vertices; it is left out");
     }
-    std::string().swap(d);
+    std::string().swap(copy);
 
     if (normals.empty()) {
         // Smoothing spans every surface built so far; those before this one are smoothed again at the end.
@@ -376,7 +453,10 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
         }
     }
 
-    if (lists.empty()) return;
+    if (lists.empty()) {
+        GrowSpare(s);
+        return;
+    }
     std::string_view c = lists[0]->content;
     const int nm = std::max(0, ToInt(c));
     c = After(c, ";");
@@ -429,8 +509,7 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
     for (int mat = 0; mat < materials && XSpendWork(kSurfaceWork); ++mat) {
         parts.assign(1, mesh->CreateSurface());
         Surface* t = parts[0];
-        for (int i = first[mat]; i < first[mat + 1]; ++i) {
-            const int tri = by_material[i];
+        for (int i = first[mat]; i < first[mat + 1];) {
             if (t->no_verts + 3 > SURFACE_MAX_VERTS) {
                 // A full surface goes on in another painted alike, so no face is lost.
                 if (!build.split_reported) {
@@ -441,40 +520,17 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
                 t = mesh->CreateSurface();
                 parts.push_back(t);
             }
-            // Each face gets three vertices of its own; corners keep their order (stored reversed).
-            const size_t to = static_cast<size_t>(t->no_verts);
-            if (3 * (to + 3) > t->vert_coords.size()) {
-                // The room for this surface's faces is made once.
-                const size_t faces = std::min<size_t>(first[mat + 1] - i, (SURFACE_MAX_VERTS - to) / 3);
-                GrowVertices(t, 3 * faces);
-                t->no_verts = static_cast<int>(to);
-                t->tris.resize(3 * static_cast<size_t>(t->no_tris) + 3 * faces);
-            }
-            for (int j = 0; j < 3; ++j) {
-                const size_t v = s->tris[3 * static_cast<size_t>(tri) + 2 - j], w = to + j;
-                std::memcpy(&t->vert_coords[3 * w], &s->vert_coords[3 * v], 3 * sizeof(float));
-                std::memcpy(&t->vert_norm[3 * w], &s->vert_norm[3 * v], 3 * sizeof(float));
-                std::memcpy(&t->vert_tex_coords0[2 * w], &s->vert_tex_coords0[2 * v], 2 * sizeof(float));
-            }
-            t->no_verts += 3;
-            unsigned short* corners = t->tris.data() + 3 * static_cast<size_t>(t->no_tris);
-            corners[0] = static_cast<unsigned short>(to + 2);
-            corners[1] = static_cast<unsigned short>(to + 1);
-            corners[2] = static_cast<unsigned short>(to);
-            ++t->no_tris;
+            // As many faces as the surface has room for.
+            const size_t n = std::min<size_t>(static_cast<size_t>(first[mat + 1] - i),
+                                              static_cast<size_t>(SURFACE_MAX_VERTS - t->no_verts) / 3);
+            AppendFaces(t, s, by_material.data() + i, n);
             t->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS;
-            moved[static_cast<size_t>(tri)] = 1;
+            for (size_t k = 0; k < n; ++k)
+                moved[static_cast<size_t>(by_material[static_cast<size_t>(i) + k])] = 1;
             any_moved = true;
+            i += static_cast<int>(n);
         }
         for (Surface* part : parts) {
-            // Room made for faces that were then not added is given back.
-            const size_t n = static_cast<size_t>(part->no_verts);
-            part->vert_coords.resize(3 * n);
-            part->vert_norm.resize(3 * n);
-            part->vert_col.resize(4 * n);
-            part->vert_tex_coords0.resize(2 * n);
-            part->vert_tex_coords1.resize(2 * n);
-            part->tris.resize(3 * static_cast<size_t>(part->no_tris));
             if (!local.empty()) {
                 if (static_cast<size_t>(mat) < local.size()) part->PaintSurface(local[mat]);
             } else if (static_cast<size_t>(mat) < ref_names.size()) {
@@ -493,6 +549,8 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
         mesh->surf_list.erase(std::find(mesh->surf_list.begin(), mesh->surf_list.end(), s));
         mesh->no_surfs = static_cast<int>(mesh->surf_list.size());
         delete s;
+    } else {
+        GrowSpare(s);
     }
 }
 

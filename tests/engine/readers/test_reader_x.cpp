@@ -152,6 +152,24 @@ TEST_F(ReaderXTest, MaterialListSplitsTheSurface) {
     EXPECT_EQ(ModelFault(m), "");
 }
 
+TEST_F(ReaderXTest, FacesWithoutAMaterialStayOnTheFirstSurfaceWithWholeVertices) {
+    // The list names no usable material for the middle face, and stops before the last.
+    const std::string mesh = "Mesh m {5; 0;0;0;, 1;0;0;, 0;1;0;, 1;1;0;, 2;2;0;; 3; 3;0,1,2;, 3;1,3,2;, 3;2,3,4;;\n"
+                             "MeshMaterialList { 1; 2; 0, 5;;\n"
+                             " Material { 0; 0; 1; 1;; 1.0; 0;0;0;; 0;0;0;; }\n}\n}";
+    Mesh* m = LoadXBytes(XText(mesh), "m.x", nullptr);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->no_surfs, 2);
+    const Surface* kept = m->surf_list[0];
+    EXPECT_EQ(kept->no_tris, 2);
+    EXPECT_EQ(kept->no_verts, 5);
+    EXPECT_EQ(kept->vert_col, std::vector<float>(20, 1.0f));
+    EXPECT_EQ(kept->vert_tex_coords1, std::vector<float>(10, 0.0f));
+    EXPECT_EQ(m->surf_list[1]->no_tris, 1);
+    EXPECT_EQ(m->surf_list[1]->vert_col, std::vector<float>(12, 1.0f));
+    EXPECT_EQ(ModelFault(m), "");
+}
+
 TEST_F(ReaderXTest, ReferencesMatchTopMaterialsByExactName) {
     auto file = [](const std::string& ref) {
         return XText("Material Red { 1; 0; 0; 1;; 1; 0;0;0;; 0;0;0;; }\n" +
@@ -426,6 +444,35 @@ TEST_F(ReaderXTest, CleaningTheTextMatchesItsPlainDefinition) {
     }
 }
 
+TEST_F(ReaderXTest, SpacesInAMeshReadAsIfTakenOut) {
+    // Spaces leading numbers are skipped where they stand; anywhere else the numbers are read as if they were gone.
+    const std::string cases[] = {
+        "Mesh {3; 0.5; -1; 2;,  1; 0; +.25;, 0; 1; 0;; 2; 3; 0, 1, 2;,  3; 2, 1, 0;;}",
+        "Mesh {3; 1.0,  2.5; 0;0;, 1;0;0;, 0;1;0;; 1; 3;0,  1,2;;}",
+        "Mesh {3; 1 .5; - 1; 1 2;, 1;0;0;, 0;1;0;; 1; 3;0,1 ,2;;}",
+        "Mesh {3; 0 ;0;0;, 1;0 ,0;, 0;1;0; ; 1; 3;0,1,2; ,3;2,1,0;;}",
+        "Mesh {3; 0;0;0;, 1;0;0;, 0;1;0;; 2; 3;0,1,2; , 3 ;1,2,0;;}",
+        "Mesh { 3;0;0;0;,1;0;0;,0;1;0;;1;3;0,1,2;;  }",
+    };
+    for (const std::string& body : cases) {
+        SCOPED_TRACE(body);
+        std::string packed = body;
+        packed.erase(std::remove(packed.begin(), packed.end(), ' '), packed.end());
+        Mesh* m = LoadXBytes(XText(body), "spaced.x", nullptr);
+        Mesh* want = LoadXBytes(XText(packed), "packed.x", nullptr);
+        ASSERT_NE(m, nullptr);
+        ASSERT_NE(want, nullptr);
+        ASSERT_EQ(m->no_surfs, want->no_surfs);
+        for (int i = 0; i < m->no_surfs; ++i) {
+            EXPECT_EQ(m->surf_list[i]->vert_coords, want->surf_list[i]->vert_coords);
+            EXPECT_EQ(m->surf_list[i]->tris, want->surf_list[i]->tris);
+        }
+        EXPECT_EQ(ModelFault(m), "");
+        m->FreeEntity();
+        want->FreeEntity();
+    }
+}
+
 TEST_F(ReaderXTest, TextScansMatchPlainLoops) {
     unsigned seed = 777;
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
@@ -444,6 +491,16 @@ TEST_F(ReaderXTest, TextScansMatchPlainLoops) {
         std::string out(text.size(), '\0');
         out.resize(XCopyWithout(text, ' ', out.data()));
         EXPECT_EQ(out, without);
+        // Spaces leading numbers: each follows a separator or space and comes before a number's first byte.
+        std::string numbers;
+        for (int i = 0; i < n; ++i)
+            numbers += "; ,x1.-"[next() % 7];
+        bool lead = true;
+        for (size_t i = 0; i < numbers.size(); ++i)
+            if (numbers[i] == ' ')
+                lead = lead && (i == 0 || std::string("; ,").find(numbers[i - 1]) != std::string::npos) &&
+                       (i + 1 == numbers.size() || std::string(" 1.-").find(numbers[i + 1]) != std::string::npos);
+        EXPECT_EQ(XSpacesOnlyLeadNumbers(numbers), lead) << numbers;
     }
 }
 
