@@ -44,10 +44,9 @@ void RigidBody::UpdateRigidBodies() {
 }
 
 void RigidBody::EntityFreed(Entity* ent) {
-    rigidbody_list.remove_if([ent](RigidBody* r) {
-        if (r->body != ent && r->p1 != ent && r->p2 != ent && r->p3 != ent && r->p4 != ent) return false;
-        // Off the list it is never stepped again; it names nothing that could be freed after it.
-        r->body = r->p1 = r->p2 = r->p3 = r->p4 = nullptr;
-        return true;
-    });
+    // The record stays listed until its own free, so nothing loses it; without its entities the pass skips it,
+    // and it names nothing that could be freed after it.
+    for (RigidBody* r : rigidbody_list)
+        if (r->body == ent || r->p1 == ent || r->p2 == ent || r->p3 == ent || r->p4 == ent)
+            r->body = r->p1 = r->p2 = r->p3 = r->p4 = nullptr;
 }

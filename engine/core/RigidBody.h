@@ -21,6 +21,7 @@ public:
     static void FreeRigidBody(RigidBody* rigid_body);
     /// The rigid-body pass: rebuilds each body's world matrix from its points and updates its children.
     static void UpdateRigidBodies();
-    /// Takes every rigid body naming ent off the list (ent is being freed); the record waits for its Free.
+    /// Lets go of every entity of each rigid body naming ent (ent is being freed); the record stays listed,
+    /// unstepped, until its Free.
     static void EntityFreed(Entity* ent);
 };

@@ -5,6 +5,7 @@
 #include "support/EngineFixture.h"
 
 #include <cmath>
+#include <list>
 
 namespace {
 
@@ -122,20 +123,24 @@ TEST_F(ConstraintTest, ABodyFollowsItsConstrainedPointsInTheSameUpdate) {
     EXPECT_FLOAT_EQ(r.child->mat.grid[3][2], -2);
 }
 
-TEST_F(ConstraintTest, FreeingAnEntityTakesItsRecordsOffTheLists) {
+TEST_F(ConstraintTest, FreeingAnEntityLetsGoOfItsRecordsWhichStayListedUntilTheirOwnFree) {
     Body r;
     Pivot* a = Pivot::CreatePivot();
     Constraint* c = Constraint::CreateConstraint(a, r.points[1], 1);
     r.points[1]->FreeEntity();
-    EXPECT_TRUE(Constraint::constraint_list.empty());
-    EXPECT_TRUE(RigidBody::rigidbody_list.empty());
+    // Still listed, so nothing loses them; their freed ends are never stepped.
+    EXPECT_EQ(Constraint::constraint_list, std::list<Constraint*>{c});
+    EXPECT_EQ(RigidBody::rigidbody_list, std::list<RigidBody*>{r.record});
+    EXPECT_EQ(c->p1, nullptr);
     EXPECT_EQ(c->p2, nullptr);
     EXPECT_EQ(r.record->body, nullptr);
+    EXPECT_EQ(r.record->p4, nullptr);
     Constraint::UpdateConstraints();
     RigidBody::UpdateRigidBodies();
-    // The records wait for their own Free.
     Constraint::FreeConstraint(c);
     RigidBody::FreeRigidBody(r.record);
+    EXPECT_TRUE(Constraint::constraint_list.empty());
+    EXPECT_TRUE(RigidBody::rigidbody_list.empty());
 }
 
 } // namespace
