@@ -6,6 +6,7 @@
 #include "engine/geometry/Surface.h"
 #include "engine/readers/ByteReader.h"
 #include "engine/readers/MD2Normals.h"
+#include "engine/readers/MD2Seams.h"
 #include "inc/SurfaceArrays.h"
 #include "inc/TEntity.h"
 #include "inc/TGlobal.h"
@@ -62,25 +63,9 @@ struct Corners {
     bool dropped = false;
 };
 
-/// For each texture coordinate number, the first number with the same (u, v).
-std::vector<int> SameCoordinates(const std::vector<float>& st) {
-    const size_t count = st.size() / 2;
-    std::vector<int> first(count);
-    std::unordered_map<uint64_t, int> seen;
-    seen.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        // Compared bit for bit, so a vertex keeps exactly the coordinates its own number gives.
-        uint32_t ub, vb;
-        std::memcpy(&ub, &st[2 * i], 4);
-        std::memcpy(&vb, &st[2 * i + 1], 4);
-        first[i] = seen.try_emplace(uint64_t(ub) << 32 | vb, static_cast<int>(i)).first->second;
-    }
-    return first;
-}
-
 Corners SplitSeams(ByteReader& in, const Header& h, const std::vector<float>& st) {
     const size_t n = static_cast<size_t>(h.num_vertices);
-    const std::vector<int> same = SameCoordinates(st);
+    const std::vector<int> same = MD2SameCoordinates(st);
     Corners out;
     out.source.resize(n);
     for (size_t i = 0; i < n; ++i)

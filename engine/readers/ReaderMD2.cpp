@@ -5,6 +5,7 @@
 #include "engine/geometry/Surface.h"
 #include "engine/readers/ByteReader.h"
 #include "engine/readers/MD2Normals.h"
+#include "engine/readers/MD2Seams.h"
 #include "engine/readers/File.h"
 #include "engine/readers/ModelFile.h"
 #include "engine/readers/ModelReaders.h"
@@ -48,25 +49,9 @@ struct Corners {
     std::vector<unsigned short> tris; // the surface's triangles, corners already reversed
 };
 
-/// For each texture coordinate number, the first number with the same (u, v).
-std::vector<int> SameCoordinates(const std::vector<float>& uv) {
-    const size_t count = uv.size() / 2;
-    std::vector<int> first(count);
-    std::unordered_map<uint64_t, int> seen;
-    seen.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        // Compared bit for bit, so a vertex keeps exactly the coordinates its own number gives.
-        uint32_t ub, vb;
-        std::memcpy(&ub, &uv[2 * i], 4);
-        std::memcpy(&vb, &uv[2 * i + 1], 4);
-        first[i] = seen.try_emplace(uint64_t(ub) << 32 | vb, static_cast<int>(i)).first->second;
-    }
-    return first;
-}
-
 Corners SplitSeams(ByteReader& in, const HeaderMD2& h, const std::vector<float>& uv, ReadProblems& problems) {
     const size_t n = static_cast<size_t>(h.verts);
-    const std::vector<int> same = SameCoordinates(uv);
+    const std::vector<int> same = MD2SameCoordinates(uv);
     // Each copy is stored in every frame, so copies are bounded by the frame data the file really holds: real
     // seams add well under the vertex count again.
     const size_t frames = static_cast<size_t>(std::max(h.frames, 1));

@@ -173,8 +173,9 @@ private:
             const std::string& file = rig ? b3d_ : tds_;
             what << (anim ? "LoadAnimMesh(" : "LoadMesh(") << std::filesystem::path(file).filename().string()
                  << (engine_reader ? ", cpp" : ", qnl") << ")";
-            // Loads go under the root: the engine reader given a parent is not yet sound here.
-            Keep(anim ? LoadAnimMesh(file) : LoadMesh(file));
+            // Under the root or under any entity, freed ones included.
+            const std::shared_ptr<TEntity> parent = (b & 2) ? h : nullptr;
+            Keep(anim ? LoadAnimMesh(file, parent) : LoadMesh(file, parent));
             break;
         }
         case 9: {
