@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 
 #include "engine/core/Constraint.h"
+#include "engine/core/Entity.h"
 #include "inc/TSprite.h"
 
 #include <functional>
@@ -187,3 +188,20 @@ TEST_F(LifecycleTest, ARandomLifeKeepsEveryMirrorInStepWithTheEngine) {
 }
 
 } // namespace
+
+TEST_F(LifecycleTest, ALoadUnderAFreedParentIsRefusedBeforeAnythingIsBuilt) {
+    LifecycleDriver life(dir.path()); // writes rig.b3d and parts.3ds
+    for (const char* loader : {"cpp", "qnl"})
+        for (const char* file : {"rig.b3d", "parts.3ds"})
+            for (const bool anim : {false, true}) {
+                SCOPED_TRACE(std::string(loader) + " " + file + (anim ? " anim" : ""));
+                auto parent = CreatePivot();
+                FreeEntity(parent);
+                MeshLoader(loader);
+                const size_t entities = Entity::entity_list.size();
+                const std::string path = dir.path() + "/" + file;
+                EXPECT_THROW(anim ? LoadAnimMesh(path, parent) : LoadMesh(path, parent), RuntimeError);
+                EXPECT_EQ(Entity::entity_list.size(), entities);
+                EXPECT_EQ(life.Fault(), "");
+            }
+}

@@ -171,10 +171,10 @@ private:
             if (!engine_reader && !rig && (a & 4)) MeshLoader("3ds2");
 #endif
             const std::string& file = rig ? b3d_ : tds_;
-            what << (anim ? "LoadAnimMesh(" : "LoadMesh(") << std::filesystem::path(file).filename().string()
-                 << (engine_reader ? ", cpp" : ", qnl") << ")";
             // Under the root or under any entity, freed ones included.
             const std::shared_ptr<TEntity> parent = (b & 2) ? h : nullptr;
+            what << (anim ? "LoadAnimMesh(" : "LoadMesh(") << std::filesystem::path(file).filename().string() << ", "
+                 << Name(parent) << (engine_reader ? ", cpp" : ", qnl") << ")";
             Keep(anim ? LoadAnimMesh(file, parent) : LoadMesh(file, parent));
             break;
         }
