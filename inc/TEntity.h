@@ -292,14 +292,15 @@ public:
     /// The API side of freeing alone: unregisters the entity and its subtree and takes them off every mirror.
     void FreeEntityList();
 
-protected:
-    TEntity();
-    /// The engine entity of a live receiver; a freed or unbound receiver is the null-object error of function.
-    Entity* Self(const char* function) const;
     /// The engine entity of a live argument; Null or a freed one is the null-object error of function.
     static Entity* Live(const std::shared_ptr<TEntity>& ent, const char* function);
     /// The engine entity of an optional argument: null for Null, the error of function for a freed one.
     static Entity* LiveOrNull(const std::shared_ptr<TEntity>& ent, const char* function);
+
+protected:
+    TEntity();
+    /// The engine entity of a live receiver; a freed or unbound receiver is the null-object error of function.
+    Entity* Self(const char* function) const;
     /// Takes the wrapper off the lists of its own type (cameras, lights...); called when it is dropped.
     virtual void LeaveTypeLists() {}
     /// Rebinds the fields whose engine arrays an added sequence may have moved.

@@ -197,17 +197,13 @@ std::shared_ptr<TMesh> TMeshLoaderQnl::Read(const platform::StreamPtr& file, con
 // --- commands ---
 
 // A freed parent is refused before any reader runs, so no half-built model is left behind.
-static void RequireLiveParent(const std::shared_ptr<TEntity>& parent, const char* function) {
-    Require(!parent || (parent->exists && parent->instance), function, kNullObjectError);
-}
-
 std::shared_ptr<TMesh> LoadMesh(const std::string& url, const std::shared_ptr<TEntity>& parent) {
-    RequireLiveParent(parent, "LoadMesh");
+    TEntity::LiveOrNull(parent, "LoadMesh");
     return LoadThroughChain(url, parent, &TMeshLoader::LoadMesh);
 }
 
 std::shared_ptr<TMesh> LoadAnimMesh(const std::string& url, const std::shared_ptr<TEntity>& parent) {
-    RequireLiveParent(parent, "LoadAnimMesh");
+    TEntity::LiveOrNull(parent, "LoadAnimMesh");
     return LoadThroughChain(url, parent, &TMeshLoader::LoadAnimMesh);
 }
 

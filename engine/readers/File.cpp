@@ -54,14 +54,9 @@ File* File::OpenFile(std::string& path) {
     // The folder moves before the open is tried, so a failed open moves it too.
     if (slash != std::string::npos) resource_folder = path.substr(0, slash);
     if (path.empty()) PrintLine("Error: No Filename: " + path);
-    if (std::FILE* lent = Lent(path)) return new File(lent, false);
-    struct stat info;
-    std::FILE* f = OpenForReading(path, &info);
-    if (!f) {
-        PrintLine("Error: Can't Find Resource File: " + path);
-        return nullptr;
-    }
-    return Opened(f, info);
+    File* file = ReadFile(path);
+    if (!file) PrintLine("Error: Can't Find Resource File: " + path);
+    return file;
 }
 
 File* File::ReadFile(const std::string& path) {

@@ -10,16 +10,14 @@ ModelFile::~ModelFile() {
 }
 
 bool ModelFile::Read(std::string& path) {
-    File* file = File::OpenFile(path);
-    if (!file) return false;
-    const bool whole = file->ReadAll(buffer_);
-    file->CloseFile();
-    if (!whole) PrintMessage("%s: the file could not be read", path.c_str());
-    return whole;
+    return ReadOpened(File::OpenFile(path), path);
 }
 
 bool ModelFile::ReadAsGiven(const std::string& path) {
-    File* file = File::ReadFile(path);
+    return ReadOpened(File::ReadFile(path), path);
+}
+
+bool ModelFile::ReadOpened(File* file, const std::string& path) {
     if (!file) return false;
     const bool whole = file->ReadAll(buffer_);
     file->CloseFile();

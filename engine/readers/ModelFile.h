@@ -25,6 +25,8 @@ public:
     std::string& Bytes() { return buffer_; }
 
 private:
+    /// Reads the file just opened (null when it did not open) and closes it.
+    bool ReadOpened(File* file, const std::string& path);
     FolderTrust trust_;
     static std::string buffer_;
 };
