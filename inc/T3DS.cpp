@@ -20,14 +20,6 @@
 
 namespace {
 
-/// A matrix of the load's own: taken out of the matrix registry at once, so its wrapper alone owns it and it goes
-/// with the load instead of staying registered for every object of every load.
-std::shared_ptr<TMatrix> ScratchMatrix() {
-    std::shared_ptr<TMatrix> m = TMatrix::NewMatrix();
-    TMatrix::FreeObject(m->instance);
-    return m;
-}
-
 /// A surface's 16-bit triangle corners reach this many vertices.
 constexpr int kMaxVerts = 65536;
 
@@ -323,7 +315,7 @@ int T3DS::ReadTransMatrix() {
     float values[12];
     for (float& v : values)
         v = body.F32();
-    New_matrix = ScratchMatrix();
+    New_matrix = TMatrix::Unregistered(TMatrix::NewMatrix());
     New_matrix->LoadIdentity();
     // Three axes, then the origin in the translation row.
     for (int r = 0; r < 4; ++r)
@@ -558,7 +550,7 @@ void T3DS::EndPass() {
     auto finish = [&](const std::shared_ptr<TSurface>& s, const TObject* key) {
         auto found = MatrixMap.find(key);
         if (TGlobal::Mesh_Transform > 0 && found != MatrixMap.end()) {
-            std::shared_ptr<TMatrix> inverse = ScratchMatrix();
+            std::shared_ptr<TMatrix> inverse = TMatrix::Unregistered(TMatrix::NewMatrix());
             found->second->GetInverse(inverse);
             const int n = s->CountVertices();
             for (int v = 0; v < n; ++v) {

@@ -25,14 +25,6 @@ constexpr const char* kReaderName = build::kEarlierRevision ? "T3DS" : "T3DS2";
 
 namespace {
 
-/// A matrix of the load's own: taken out of the matrix registry at once, so its wrapper alone owns it and it goes
-/// with the load instead of staying registered for every object of every load.
-std::shared_ptr<TMatrix> ScratchMatrix() {
-    std::shared_ptr<TMatrix> m = TMatrix::NewMatrix();
-    TMatrix::FreeObject(m->instance);
-    return m;
-}
-
 /// A surface's 16-bit triangle corners reach this many vertices.
 constexpr int kMaxVerts = 65536;
 
@@ -313,7 +305,7 @@ int Reader::ParseTriMesh(const std::shared_ptr<TMesh>& mesh, size_t endchunk) {
             float values[12];
             for (float& v : values)
                 v = body.F32();
-            matrix = ScratchMatrix();
+            matrix = TMatrix::Unregistered(TMatrix::NewMatrix());
             matrix->LoadIdentity();
             // The three axes, then the origin in the translation row.
             for (int r = 0; r < 4; ++r)
@@ -649,7 +641,7 @@ void Reader::VertexPass() {
         const int n = *s->no_verts;
         // Into the object's local frame through the inverse of its matrix, when asked to.
         if (TGlobal::Mesh_Transform > 0 && matrix) {
-            std::shared_ptr<TMatrix> inverse = ScratchMatrix();
+            std::shared_ptr<TMatrix> inverse = TMatrix::Unregistered(TMatrix::NewMatrix());
             matrix->GetInverse(inverse);
             TransformStored(s->vert_coords, n, inverse->grid);
         }

@@ -90,11 +90,10 @@ void Trace(const std::string& line) {
     if (TGlobal::Log_B3D) platform::DebugLog(line);
 }
 
-/// mat becomes parent's matrix times mat. The product is worked out in a copy that is taken out of the matrix
-/// registry at once, so it goes when this returns instead of staying registered for every node of every load.
+/// mat becomes parent's matrix times mat. The product is worked out in an unregistered copy, so it goes when this
+/// returns instead of staying registered for every node of every load.
 void UnderParent(const std::shared_ptr<TMatrix>& mat, const std::shared_ptr<TMatrix>& parent) {
-    std::shared_ptr<TMatrix> world = parent->Copy();
-    TMatrix::FreeObject(world->instance);
+    std::shared_ptr<TMatrix> world = TMatrix::Unregistered(parent->Copy());
     world->Multiply(mat);
     mat->Overwrite(world);
 }

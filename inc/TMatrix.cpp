@@ -68,6 +68,11 @@ std::shared_ptr<TMatrix> TMatrix::NewMatrix() {
     return Adopt(NewMatrix_());
 }
 
+std::shared_ptr<TMatrix> TMatrix::Unregistered(std::shared_ptr<TMatrix> m) {
+    if (m) FreeObject(m->instance);
+    return m;
+}
+
 void TMatrix::SetIdentity(float xx, float xy, float xz, float yx, float yy, float yz, float zx, float zy, float zz) {
     const float values[16] = {xx, xy, xz, 0, yx, yy, yz, 0, zx, zy, zz, 0, 0, 0, 0, 1};
     for (int k = 0; k < 16; ++k)

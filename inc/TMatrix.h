@@ -40,6 +40,9 @@ public:
 
     /// A new identity matrix, owned by its wrappers.
     static std::shared_ptr<TMatrix> NewMatrix();
+    /// m, taken out of the registry: a working matrix that goes with its last wrapper instead of staying
+    /// registered (a reader's per-object and per-node temporaries).
+    static std::shared_ptr<TMatrix> Unregistered(std::shared_ptr<TMatrix> m);
     /// Writes the 3x3 part from the nine values; the translation becomes 0 and grid[15] 1.
     void SetIdentity(float xx, float xy, float xz, float yx, float yy, float yz, float zx, float zy, float zz);
     /// A new vector of the lengths of rows 0, 1 and 2.
