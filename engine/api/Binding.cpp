@@ -45,10 +45,8 @@ template <class> [[maybe_unused]] inline constexpr bool kNever = false;
         if constexpr (K == MemberKind::KIND) return f(obj->MEM);                                                       \
         return std::nullopt;
 #define GRELMOTH_IV_Instance_Unserved(MEM, NUM, KIND)
-#define GRELMOTH_IV_Instance_Pending(MEM, NUM, KIND)
 #define GRELMOTH_IV_Static_Served(MEM, NUM, KIND)
 #define GRELMOTH_IV_Static_Unserved(MEM, NUM, KIND)
-#define GRELMOTH_IV_Static_Pending(MEM, NUM, KIND)
 
 #define GRELMOTH_INSTANCE_VISITOR(WORD, TYPE)                                                                          \
     [[maybe_unused]] constexpr int ClassIdOf(const TYPE*) {                                                            \
@@ -81,10 +79,8 @@ GRELMOTH_INSTANCE_VISITOR(TEXTURE, Texture)
         if constexpr (K == MemberKind::KIND) return f(TYPE::MEM);                                                      \
         return std::nullopt;
 #define GRELMOTH_SV_Static_Unserved(TYPE, MEM, NUM, KIND)
-#define GRELMOTH_SV_Static_Pending(TYPE, MEM, NUM, KIND)
 #define GRELMOTH_SV_Instance_Served(TYPE, MEM, NUM, KIND)
 #define GRELMOTH_SV_Instance_Unserved(TYPE, MEM, NUM, KIND)
-#define GRELMOTH_SV_Instance_Pending(TYPE, MEM, NUM, KIND)
 
 #define GRELMOTH_STATIC_VISITOR(WORD)                                                                                  \
     template <MemberKind K, class R, class F> std::optional<R> VisitStatics_##WORD(int id, [[maybe_unused]] F& f) {    \
@@ -238,8 +234,7 @@ template <class E> struct ListRemove {
 void Refuse(const char* accessor, int class_id, int member_id) {
     std::string what;
     if (const MemberIdInfo* row = FindMemberId(class_id, member_id)) {
-        what = std::string(row->name) +
-               (row->serve == MemberServe::Pending ? " is not served yet" : " is not served by this accessor");
+        what = std::string(row->name) + " is not served by this accessor";
     } else {
         what = "member id " + std::to_string(member_id) + " of class id " + std::to_string(class_id) +
                " is not in the id table";

@@ -25,11 +25,10 @@ enum class MemberKind {
 /// Whether an accessor hands the member out.
 enum class MemberServe {
     Served,   ///< an accessor serves it
-    Unserved, ///< numbered only; no accessor serves it
-    Pending   ///< served once its engine class is part of the engine; refused until then
+    Unserved  ///< numbered only; no accessor serves it
 };
 
-// X(WORD, Type, member, number, kind, Instance|Static, Served|Unserved|Pending)
+// X(WORD, Type, member, number, kind, Instance|Static, Served|Unserved)
 // Within a class the members keep the engine declaration order; statics share the sequence.
 
 #define GRELMOTH_ACTION_MEMBERS(X)                                                                                     \

@@ -110,7 +110,9 @@ TEST_F(EffectsTypesTest, CopiesKeepTheirTypeAndPickableOnesJoinThePickList) {
         }
         ASSERT_NE(copy, nullptr);
         EXPECT_NE(copy, original);
-        EXPECT_EQ(typeid(*copy), typeid(*original));
+        const TEntity* copied = copy.get();
+        const TEntity* source = original.get();
+        EXPECT_EQ(typeid(*copied), typeid(*source));
         EXPECT_EQ(TPick::ent_list.Count(), picks + 1);
         EXPECT_TRUE(TPick::ent_list.Contains(copy.get()));
         EXPECT_EQ(copy->Update(), 0);

@@ -42,9 +42,11 @@ TEST_F(TerrainTest, EachKindGetsItsOwnWrapperTypeBoundToTheEngineTerrain) {
     auto geo = CreateGeosphere(16, nullptr);
     auto octree = CreateOcTree(10, 10, 10, nullptr);
     ASSERT_TRUE(terrain && geo && octree);
-    EXPECT_EQ(typeid(*terrain), typeid(TTerrain));
+    const TEntity* terrain_wrapper = terrain.get();
+    EXPECT_EQ(typeid(*terrain_wrapper), typeid(TTerrain));
     EXPECT_EQ(TEntity::GetObject(TEntity::GetInstance(geo)), geo);
-    EXPECT_EQ(typeid(*TEntity::GetObject(TEntity::GetInstance(octree))), typeid(TOcTree));
+    const TEntity* octree_wrapper = TEntity::GetObject(TEntity::GetInstance(octree)).get();
+    EXPECT_EQ(typeid(*octree_wrapper), typeid(TOcTree));
 
     auto* engine = static_cast<Terrain*>(TEntity::GetInstance(terrain));
     EXPECT_EQ(*terrain->size, 8.0f);
@@ -75,9 +77,11 @@ TEST_F(TerrainTest, TheTerrainListFollowsCopiesRebuildsAndEveryWayOfFreeing) {
     // A copy has its own kind and its own heights, and joins the list.
     auto geo_copy = geo->CopyEntity();
     auto copy = first->CopyEntity(pivot);
-    EXPECT_EQ(typeid(*geo_copy), typeid(TGeosphere));
+    const TEntity* geo_copied = geo_copy.get();
+    EXPECT_EQ(typeid(*geo_copied), typeid(TGeosphere));
     auto octree_copy = TOcTree::CreateOcTree(1, 1, 1)->CopyEntity();
-    EXPECT_EQ(typeid(*octree_copy), typeid(TOcTree));
+    const TEntity* octree_copied = octree_copy.get();
+    EXPECT_EQ(typeid(*octree_copied), typeid(TOcTree));
     first->ModifyTerrain(1, 1, 0.75f);
     EXPECT_EQ(copy->TerrainHeight(1, 1), 0.0f);
     EXPECT_EQ(TTerrain::terrain_list.Count(), 7);

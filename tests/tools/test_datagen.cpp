@@ -293,13 +293,6 @@ std::string Joined(const std::vector<std::string>& lines) {
     return s;
 }
 
-/// Every mesh below e, e included.
-void Meshes(Entity* e, std::vector<Mesh*>& out) {
-    if (Mesh* m = dynamic_cast<Mesh*>(e)) out.push_back(m);
-    for (Entity* c : e->child_list)
-        Meshes(c, out);
-}
-
 /// Triangles whose corners wind against their vertex normals (the front face would point inward).
 int BackwardTriangles(const Mesh* m) {
     int wrong = 0;

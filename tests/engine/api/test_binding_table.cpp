@@ -280,8 +280,6 @@ TEST_F(BindingTable, EveryServedIdGivesTheMemberItNames) {
           Expected<MemberKind::KIND>(TYPE::MEM));
 #define GRELMOTH_WALK_Instance_Unserved(WORD, TYPE, MEM, KIND)
 #define GRELMOTH_WALK_Static_Unserved(WORD, TYPE, MEM, KIND)
-#define GRELMOTH_WALK_Instance_Pending(WORD, TYPE, MEM, KIND)
-#define GRELMOTH_WALK_Static_Pending(WORD, TYPE, MEM, KIND)
 #define GRELMOTH_WALK_CLASS(WORD) GRELMOTH_##WORD##_MEMBERS(GRELMOTH_WALK)
     GRELMOTH_MEMBER_TABLES(GRELMOTH_WALK_CLASS)
 

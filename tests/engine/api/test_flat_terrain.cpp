@@ -184,7 +184,8 @@ TEST_F(FlatTerrain, ALinePickThroughAGridPointFindsTheTerrain) {
 
 TEST_F(FlatTerrain, BadGridPointsAndArgumentsAreRunTimeErrors) {
     Terrain* t = CreateTerrain_(8, nullptr);
-    for (const auto& [x, z] : {std::pair{-1, 0}, {9, 0}, {0, 9}, {0, -1}}) {
+    for (const std::pair<int, int>& point : {std::pair{-1, 0}, {9, 0}, {0, 9}, {0, -1}}) {
+        const int x = point.first, z = point.second;
         SCOPED_TRACE(testing::Message() << x << ", " << z);
         ExpectError("ModifyTerrain_", "grid point out of range", [&] { ModifyTerrain_(t, x, z, 1); });
         ExpectError("TerrainHeight_", "grid point out of range", [&] { TerrainHeight_(t, x, z); });

@@ -267,7 +267,7 @@ TEST_F(Transforms, ReparentKeepsTheWorldMatrixUnderNonUniformScales) {
         if (to) to->FreeEntity();
     }
 
-    // The numbers: the world z axis of a yaw-45 entity stays where it was.
+    // Under a parent scaled 2x along x, the world z axis of a yaw-45 entity stays where it was.
     Pivot* p = Pivot::CreatePivot();
     p->ScaleEntity(2, 1, 1);
     Pivot* e = Pivot::CreatePivot();
