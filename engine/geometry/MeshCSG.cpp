@@ -2,6 +2,7 @@
 // that they cross, every piece is classed inside or outside the other mesh by a ray, and the wanted pieces
 // are merged into a new mesh.
 #include "engine/core/PrintMessage.h"
+#include "engine/geometry/Brush.h"
 #include "engine/geometry/Mesh.h"
 #include "engine/geometry/Surface.h"
 
@@ -241,6 +242,50 @@ float RayHit(const float o[3], const float dir[3], const float* a, const float* 
     return t < 0 ? -1 : t;
 }
 
+/// A new surface painted like full, placed right after it in w, for the pieces that no longer fit in full.
+Surface* FurtherSurface(Mesh* w, Surface* full) {
+    Surface* further = w->CreateSurface(full->brush);
+    std::vector<Surface*>& list = w->surf_list;
+    list.pop_back();
+    list.insert(std::find(list.begin(), list.end(), full) + 1, further);
+    return further;
+}
+
+/// Whether every surface of from fits, whole, in the surface Mesh::AddMesh would append it to.
+bool AddMeshFits(const Mesh* from, const Mesh* into) {
+    std::vector<std::pair<const Brush*, int>> dest;
+    for (const Surface* s : into->surf_list) dest.emplace_back(s->brush, s->no_verts);
+    for (const Surface* s : from->surf_list) {
+        if (s->no_verts == 0 && s->no_tris == 0) continue;
+        auto d = std::find_if(dest.begin(), dest.end(),
+                              [&](const auto& e) { return Brush::CompareBrushes(e.first, s->brush); });
+        if (d == dest.end()) dest.emplace_back(s->brush, s->no_verts);
+        else if ((d->second += s->no_verts) > SURFACE_MAX_VERTS) return false;
+    }
+    return true;
+}
+
+/// Merges from's surfaces into into, as Mesh::AddMesh does; when some surface would overfill the one it
+/// merges with, every surface of from goes over whole as a further surface of into, so no piece is lost.
+void Merge(Mesh* from, Mesh* into) {
+    if (AddMeshFits(from, into)) {
+        Mesh::AddMesh(from, into);
+        return;
+    }
+    for (Surface* s : from->surf_list) {
+        if (s->no_verts == 0 && s->no_tris == 0) {
+            delete s;
+            continue;
+        }
+        into->surf_list.push_back(s);
+        ++into->no_surfs;
+    }
+    from->surf_list.clear();
+    from->no_surfs = 0;
+    into->reset_bounds = 1;
+    into->reset_col_tree = 1;
+}
+
 /// Rebuilds w's surfaces from its records that the ray rule keeps against the other mesh.
 void Classify(Mesh* w, Mesh* other, bool a, bool b) {
     std::vector<RayTri> tris;
@@ -257,8 +302,10 @@ void Classify(Mesh* w, Mesh* other, bool a, bool b) {
         }
     o->FreeEntity();
 
-    for (Surface* s : w->surf_list) {
+    const std::vector<Surface*> surfaces = w->surf_list;
+    for (Surface* s : surfaces) {
         s->ClearSurface(1, 1);
+        Surface* fill = s;
         for (const auto& r : csg_list) {
             if (r->surf != s) continue;
             float height, min_side2;
@@ -279,14 +326,13 @@ void Classify(Mesh* w, Mesh* other, bool a, bool b) {
             // On a face of the other mesh that points the same way.
             if (front <= back && front < 0.001f) keep = b;
             if (!keep) continue;
+            if (fill->no_verts + 3 > SURFACE_MAX_VERTS) fill = FurtherSurface(w, fill);
             int ids[3];
-            bool full = false;
             for (int k = 0; k < 3; ++k) {
-                ids[k] = s->AddVertex(r->c[k].x, r->c[k].y, r->c[k].z, r->c[k].u, r->c[k].v);
-                if (ids[k] < 0) full = true;
-                else s->VertexNormal(ids[k], r->nx, r->ny, r->nz);
+                ids[k] = fill->AddVertex(r->c[k].x, r->c[k].y, r->c[k].z, r->c[k].u, r->c[k].v);
+                fill->VertexNormal(ids[k], r->nx, r->ny, r->nz);
             }
-            if (!full) s->AddTriangle(ids[0], ids[1], ids[2]);
+            fill->AddTriangle(ids[0], ids[1], ids[2]);
         }
     }
     w->reset_bounds = 1;
@@ -320,7 +366,7 @@ Mesh* Mesh::MeshCSG(Mesh* a, Mesh* b, int method) {
     csg_list.clear();
 
     if (method == 0) wb->FlipMesh();
-    AddMesh(wb, wa);
+    Merge(wb, wa);
     wb->FreeEntity();
     return wa;
 }

@@ -164,6 +164,56 @@ TEST_F(MeshCSGTest, SliversAndBrokenTrianglesAreDropped) {
 
 namespace {
 
+/// A cube from -1 to 1 with every face cut into cuts x cuts squares of two triangles, in one surface, faces
+/// outward as the primitives give them.
+Mesh* CutCube(int cuts) {
+    Mesh* m = Mesh::CreateMesh();
+    Surface* s = m->CreateSurface();
+    for (int axis = 0; axis < 3; ++axis)
+        for (float side : {-1.0f, 1.0f}) {
+            // u and v span the face so that u x v points along the outward normal.
+            const int u_axis = (axis + 1) % 3, v_axis = (axis + 2) % 3;
+            const int first = s->no_verts;
+            for (int j = 0; j <= cuts; ++j)
+                for (int i = 0; i <= cuts; ++i) {
+                    float p[3];
+                    p[axis] = side;
+                    p[u_axis] = -1 + 2.0f * static_cast<float>(i) / static_cast<float>(cuts);
+                    p[v_axis] = -1 + 2.0f * static_cast<float>(j) / static_cast<float>(cuts);
+                    if (side < 0) p[u_axis] = -p[u_axis];
+                    s->AddVertex(p[0], p[1], p[2], static_cast<float>(i) / static_cast<float>(cuts),
+                                 static_cast<float>(j) / static_cast<float>(cuts));
+                }
+            for (int j = 0; j < cuts; ++j)
+                for (int i = 0; i < cuts; ++i) {
+                    const int v00 = first + j * (cuts + 1) + i, v10 = v00 + 1, v01 = v00 + cuts + 1, v11 = v01 + 1;
+                    s->AddTriangle(v00, v10, v11);
+                    s->AddTriangle(v00, v11, v01);
+                }
+        }
+    return m;
+}
+
+} // namespace
+
+// 44,664 triangles need 133,992 vertices, more than one surface holds: the result goes on in further surfaces
+// painted alike and loses nothing.
+TEST_F(MeshCSGTest, LargeResultsGoOnInFurtherSurfaces) {
+    Mesh* a = CutCube(61);
+    ASSERT_EQ(Triangles(a).size(), 44652u);
+    ASSERT_NEAR(Volume(a), 8, 1e-3);
+    Mesh* b = Cube(10, 0, 0);
+    Mesh* out = Mesh::MeshCSG(a, b, 1);
+    EXPECT_EQ(Triangles(out).size(), 44664u);
+    EXPECT_NEAR(Volume(out), 16, 1e-3);
+    EXPECT_GE(out->no_surfs, 3);
+    for (const Surface* s : out->surf_list) EXPECT_EQ(Brush::CompareBrushes(s->brush, out->surf_list[0]->brush), 1);
+    EXPECT_FALSE(Logged("vertex refused"));
+    EXPECT_FALSE(Logged("dropped"));
+}
+
+namespace {
+
 /// FNV-1a over the exact bits of every result triangle in order (corners' positions and set-0 coordinates),
 /// each surface's brush and triangle count, and the number of surfaces.
 struct ResultHash {
