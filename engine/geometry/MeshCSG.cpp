@@ -207,43 +207,63 @@ class CutGrid {
 public:
     /// Lays the grid over the boxes of all records and lists those of mesh m; the rest are the cutters.
     void Build(Mesh* m) {
-        double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300}, extent = 0;
-        for (const auto& r : csg_list) {
-            double widest = 0;
+        // The grid spans the middle of the records' extent and its cells are as wide as a median box, so that
+        // a few far-off or very large triangles do not make every cell huge; boxes beyond it fall into its
+        // border cells.
+        const size_t count = csg_list.size();
+        const double records = static_cast<double>(count);
+        double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0}, cell = 1;
+        if (count > 0) {
+            std::vector<float> values(count);
+            auto quantile = [&](double q) {
+                const auto at = values.begin() + static_cast<std::ptrdiff_t>(q * static_cast<double>(count - 1));
+                std::nth_element(values.begin(), at, values.end());
+                return double(*at);
+            };
             for (int k = 0; k < 3; ++k) {
-                lo[k] = std::min(lo[k], double(r->min[k]));
-                hi[k] = std::max(hi[k], double(BoxMax(*r, k)));
-                widest = std::max(widest, double(BoxMax(*r, k)) - r->min[k]);
+                for (size_t i = 0; i < count; ++i) values[i] = csg_list[i]->min[k];
+                lo[k] = quantile(0.02);
+                for (size_t i = 0; i < count; ++i) values[i] = BoxMax(*csg_list[i], k);
+                hi[k] = std::max(lo[k], quantile(0.98));
             }
-            extent += widest;
+            for (size_t i = 0; i < count; ++i) {
+                const CSGTriangle& r = *csg_list[i];
+                values[i] = std::max({BoxMax(r, 0) - r.min[0], BoxMax(r, 1) - r.min[1], BoxMax(r, 2) - r.min[2]});
+            }
+            cell = quantile(0.5);
         }
-        const double records = static_cast<double>(std::max<size_t>(csg_list.size(), 1));
-        // Cells about as wide as an average box, but not many more cells than records.
-        double cell = extent / records;
-        double volume = 1;
-        for (int k = 0; k < 3; ++k) volume *= (hi[k] - lo[k]) / cell + 1;
-        if (!(volume <= records + 64)) cell *= std::cbrt(volume / (records + 64));
-        if (!(cell > 0) || !std::isfinite(cell)) cell = 1;
-        for (int k = 0; k < 3; ++k) origin_[k] = std::isfinite(lo[k]) ? lo[k] : 0;
-        // A few very large boxes among many small ones would be listed in very many cells: coarser cells
-        // keep the listing within a few entries per record.
-        size_t listed = 0, cells = 0;
+        for (int k = 0; k < 3; ++k) origin_[k] = lo[k];
+        const double most_cells = records + 64;
         const size_t most_listed = 32 * csg_list.size() + 4096;
-        for (int tries = 0; tries < 64; ++tries, cell *= 2) {
+        if (!(cell > 0) || !std::isfinite(cell)) cell = 1;
+        bool sized = false;
+        size_t cells = 1;
+        for (int tries = 0; tries < 200 && !sized && std::isfinite(cell); ++tries) {
+            double wanted = 1;
+            for (int k = 0; k < 3; ++k) wanted *= std::floor((hi[k] - lo[k]) / cell) + 1;
+            if (!(wanted <= most_cells)) {
+                cell *= std::max(2.0, std::cbrt(wanted / most_cells));
+                continue;
+            }
             cells = 1;
             for (int k = 0; k < 3; ++k) {
                 scale_[k] = 1 / cell;
-                const double n = std::floor((hi[k] - lo[k]) * scale_[k]) + 1;
-                n_[k] = n >= 1 && n <= 1024 ? static_cast<int>(n) : n >= 1 ? 1024 : 1;
+                n_[k] = static_cast<int>(std::floor((hi[k] - lo[k]) * scale_[k]) + 1);
                 cells *= static_cast<size_t>(n_[k]);
             }
-            listed = 0;
+            size_t listed = 0;
             for (const auto& r : csg_list) {
                 int from[3], to[3];
-                const long count = CellRange(*r, from, to);
-                if (r->mesh == m && count <= kMostCellsPerRecord) listed += static_cast<size_t>(count);
+                const long spanned = CellRange(*r, from, to);
+                if (r->mesh == m && spanned <= kMostCellsPerRecord) listed += static_cast<size_t>(spanned);
             }
-            if (listed <= most_listed) break;
+            sized = listed <= most_listed;
+            if (!sized) cell *= 2;
+        }
+        if (!sized) {
+            // One cell: every record is near every other.
+            cells = 1;
+            for (int k = 0; k < 3; ++k) scale_[k] = 0, n_[k] = 1;
         }
         wide_.clear();
         later_.clear();
@@ -401,13 +421,13 @@ float RayHit(const float o[3], const float dir[3], const float* a, const float* 
 /// distances found are those of a test against every triangle.
 class RayTree {
 public:
-    /// bound: the largest coordinate magnitude of any triangle corner or ray origin.
-    RayTree(std::vector<RayTri> tris, double bound) : tris_(std::move(tris)) {
+    /// origins: the largest coordinate magnitude of any ray origin.
+    RayTree(std::vector<RayTri> tris, double origins) : tris_(std::move(tris)) {
         std::vector<uint32_t> order;
         std::vector<Box> boxes(tris_.size());
         std::vector<std::array<double, 3>> centres(tris_.size());
         for (uint32_t i = 0; i < tris_.size(); ++i) {
-            if (!Widened(tris_[i], bound, boxes[i])) {
+            if (!Widened(tris_[i], origins, boxes[i])) {
                 always_.push_back(i);
                 continue;
             }
@@ -461,12 +481,13 @@ private:
     /// The triangle's box, widened by a bound on how far the float ray test can misplace a hit: errors in its
     /// barycentric coordinates and distance grow with the distance from the ray origin and the edge lengths
     /// over the smallest determinant it accepts. False for corners that are not finite numbers.
-    static bool Widened(const RayTri& t, double bound, Box& box) {
+    static bool Widened(const RayTri& t, double origins, Box& box) {
         const float* c[3] = {t.a, t.b, t.c};
-        double longest2 = 0;
+        double longest2 = 0, reach = origins;
         for (int k = 0; k < 3; ++k) {
             box.lo[k] = std::min({double(t.a[k]), double(t.b[k]), double(t.c[k])});
             box.hi[k] = std::max({double(t.a[k]), double(t.b[k]), double(t.c[k])});
+            reach = std::max({reach, std::fabs(box.lo[k]) + origins, std::fabs(box.hi[k]) + origins});
             double e2 = 0;
             for (int j = 0; j < 3; ++j) {
                 const double d = double(c[(k + 1) % 3][j]) - c[k][j];
@@ -474,8 +495,10 @@ private:
             }
             longest2 = std::max(longest2, e2);
         }
-        const double eps = 1.2e-7, reach = 4 * bound;
-        const double pad = 4 * (6 * eps * reach * longest2 / 0.00001 + 8 * eps * bound) + 1e-6;
+        // reach bounds the distance from any ray origin to any corner.
+        reach *= 2;
+        const double eps = 1.2e-7;
+        const double pad = 4 * (6 * eps * reach * longest2 / 0.00001 + 8 * eps * reach) + 1e-6;
         if (!std::isfinite(pad)) return false;
         for (int k = 0; k < 3; ++k) {
             if (!std::isfinite(box.lo[k]) || !std::isfinite(box.hi[k])) return false;
@@ -602,16 +625,13 @@ void Classify(Mesh* w, Mesh* other, bool a, bool b) {
             tris.push_back(r);
         }
     o->FreeEntity();
-    // Ray origins are piece centres, inside the boxes of the records.
-    double bound = 0;
-    for (const RayTri& t : tris)
-        for (const float* c : {t.a, t.b, t.c})
-            for (int k = 0; k < 3; ++k)
-                if (std::isfinite(c[k])) bound = std::max(bound, double(std::fabs(c[k])));
+    // Ray origins are the centres of w's pieces, inside their boxes.
+    double origins = 0;
     for (const auto& r : csg_list)
-        for (int k = 0; k < 3; ++k)
-            bound = std::max({bound, double(std::fabs(r->min[k])), double(std::fabs(r->max[k]))});
-    const RayTree tree(std::move(tris), bound);
+        if (r->mesh == w)
+            for (int k = 0; k < 3; ++k)
+                origins = std::max({origins, double(std::fabs(r->min[k])), double(std::fabs(r->max[k]))});
+    const RayTree tree(std::move(tris), origins);
 
     const std::vector<Surface*> surfaces = w->surf_list;
     for (Surface* s : surfaces) {

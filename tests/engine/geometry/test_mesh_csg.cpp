@@ -314,6 +314,18 @@ TEST_F(MeshCSGTest, ResultsStayExactlyAsPinned) {
          [] { return Painted(Cube(0, 0, 0), 1, 0.5f, 0.25f); },
          [&] { return Painted(sphere(8, 1, 1, 0), 0.2f, 0.4f, 1); },
          {0xec0037f20b3ffc29ull, 0xc7d178962d7b99a9ull, 0x2b447911beec8d8ull, 0x34a886bed45752a9ull}},
+        // Far-off triangles stretch every box around the solids.
+        {"sphere with far triangles",
+         [&] {
+             Mesh* m = sphere(10, 0, 0, 0);
+             Surface* s = m->CreateSurface();
+             s->AddVertex(1e6f, 0, 0), s->AddVertex(1e6f, 1, 0), s->AddVertex(1e6f, 0, 1);
+             s->AddVertex(-3e15f, 2e15f, 0), s->AddVertex(-3e15f, 2e15f, 5), s->AddVertex(-3e15f, 2e15f + 1e9f, 0);
+             s->AddTriangle(0, 1, 2), s->AddTriangle(3, 4, 5);
+             return m;
+         },
+         [&] { return sphere(10, 0.6f, 0.5f, 0); },
+         {0x8d881979a2968349ull, 0x6e6136ec02296e34ull, 0x634c6d83c7cf7fe0ull, 0xac1143c97fc7b141ull}},
     };
     const int methods[4] = {0, 1, 2, 5};
     for (const Pair& p : pairs) {
