@@ -435,6 +435,8 @@ public:
             order.push_back(i);
         }
         if (!order.empty()) {
+            // A median split leaves at most 2 n / leaf size + 1 leaves, and one inner node fewer.
+            nodes_.reserve(4 * order.size() / kLeafSize + 4);
             nodes_.resize(1);
             Build(0, order, 0, order.size(), boxes, centres);
         }
