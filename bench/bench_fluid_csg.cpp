@@ -1,5 +1,6 @@
-// Polygonising a fluid of 10 moving blobs once per update, and the CSG of two spheres of about 2,000 triangles
-// each. Figures: microseconds per update or operation, and the triangles produced.
+// Polygonising a fluid of 10 moving blobs once per update, the CSG of two spheres of about 2,000 triangles
+// each, and the union of two unit spheres of 2,400 to 39,600 triangles overlapping by half. Figures:
+// microseconds per update or milliseconds per operation, and the triangles produced.
 #include "engine/core/Global.h"
 #include "engine/geometry/Fluid.h"
 #include "engine/geometry/Mesh.h"
@@ -66,5 +67,49 @@ void BM_CSGTwoSpheres(benchmark::State& state) {
     Global::ClearWorld(1, 1, 0);
 }
 BENCHMARK(BM_CSGTwoSpheres)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+/// A unit UV sphere of r rings and 2 r segments in one surface, vertices shared: 4 r (r - 1) triangles, one
+/// per segment at each pole and two elsewhere, so that even 39,600 triangles fit in one surface.
+Mesh* UVSphere(int r) {
+    Mesh* m = Mesh::CreateMesh();
+    Surface* s = m->CreateSurface();
+    const int segs = 2 * r;
+    const float pi = 3.14159265f;
+    for (int i = 0; i <= r; ++i) {
+        const float lat = pi * static_cast<float>(i) / static_cast<float>(r);
+        for (int j = 0; j <= segs; ++j) {
+            const float lon = 2 * pi * static_cast<float>(j) / static_cast<float>(segs);
+            const float u = static_cast<float>(j) / static_cast<float>(segs);
+            const float v = static_cast<float>(i) / static_cast<float>(r);
+            s->AddVertex(std::sin(lat) * std::cos(lon), std::cos(lat), std::sin(lat) * std::sin(lon), u, v);
+        }
+    }
+    const int row = segs + 1;
+    for (int i = 0; i < r; ++i)
+        for (int j = 0; j < segs; ++j) {
+            const int a = i * row + j, b = a + 1, c = a + row, d = c + 1;
+            if (i > 0) s->AddTriangle(a, b, d);
+            if (i < r - 1) s->AddTriangle(a, d, c);
+        }
+    return m;
+}
+
+void BM_CSGSpheresHalfOverlap(benchmark::State& state) {
+    // 25 rings give 2,400 triangles, 36 5,040, 50 9,800, 71 19,880 and 100 39,600.
+    const int rings = static_cast<int>(state.range(0));
+    Mesh* a = UVSphere(rings);
+    Mesh* b = UVSphere(rings);
+    b->PositionEntity(1, 0, 0);
+    int out = 0;
+    for (auto _ : state) {
+        Mesh* r = Mesh::MeshCSG(a, b, 1);
+        out = CountTriangles(r);
+        r->FreeEntity();
+    }
+    state.counters["input_triangles"] = CountTriangles(a);
+    state.counters["result_triangles"] = out;
+    Global::ClearWorld(1, 1, 0);
+}
+BENCHMARK(BM_CSGSpheresHalfOverlap)->Arg(25)->Arg(36)->Arg(50)->Arg(71)->Arg(100)->Unit(benchmark::kMillisecond);
 
 } // namespace
