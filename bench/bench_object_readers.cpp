@@ -119,22 +119,24 @@ BENCHMARK(BM_ObjectLayerMD2)->Unit(benchmark::kMillisecond);
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
-/// A small model file of the given kind in the temporary folder, removed at exit.
+/// A small model file of the given kind in a folder of its own below the working folder, removed at exit. Looking
+/// the MD2 file up by name (as its reader does) reads each folder on the path that changed lately: the shared
+/// temporary folder changes all the time, which would time its listing instead of the loads.
 const std::string& SmallModel(const std::string& ext) {
     static struct Files {
+        std::filesystem::path folder = "bench_chain_" + std::to_string(getpid());
         std::map<std::string, std::string> paths;
-        ~Files() {
-            for (const auto& [ext, path] : paths)
-                std::remove(path.c_str());
-        }
+        ~Files() { std::filesystem::remove_all(folder); }
     } files;
     auto [it, fresh] = files.paths.try_emplace(ext);
     if (fresh) {
         const std::string bytes = ext == "md2" ? MD2Triangle().Bytes() : MakeGridB3D(2);
-        it->second = (std::filesystem::temp_directory_path() / ("bench_chain." + ext)).string();
+        std::filesystem::create_directories(files.folder);
+        it->second = (files.folder / ("model." + ext)).string();
         std::ofstream(it->second, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     }
     return it->second;

@@ -16,6 +16,7 @@
 #include "inc/functions/LoaderCommands.h"
 #include "platform/BuildVariant.h"
 #include "platform/DebugLog.h"
+#include "platform/LargePages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -253,6 +254,9 @@ std::shared_ptr<TMesh> TMD2::LoadMD2FromStream(const platform::StreamPtr& file, 
 
     // Positions and normals in stored (GL) axes: the file's (x, y, -z) through the mapping. Normals take the
     // same mapping without the translation, so they stay with the faces they belong to.
+    // The frame store is the bulk of the model: asked for in large pages, it faults in a few pages at a time.
+    platform::ReserveInLargePages(engine->vert_coords, 3 * m * frames);
+    platform::ReserveInLargePages(engine->vert_norm, 3 * m * frames);
     float* co = surface_arrays::ResizeFloats(*surf, SURFACE_vert_coords, static_cast<int>(3 * m * frames));
     float* no = surface_arrays::ResizeFloats(*surf, SURFACE_vert_norm, static_cast<int>(3 * m * frames));
     float* frame_no = surface_arrays::ResizeFloats(*anim, SURFACE_vert_weight4, static_cast<int>(frames));

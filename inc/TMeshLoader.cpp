@@ -42,12 +42,13 @@ int KnownExtension(const std::string& extension) {
 class LendToEngine {
 public:
     LendToEngine(const platform::StreamPtr& file, const std::string& url) {
-        std::FILE* stream = file ? platform::StreamFile(*file) : nullptr;
+        int64_t size = -1;
+        std::FILE* stream = file ? platform::StreamFile(*file, &size) : nullptr;
         if (!stream) return;
         path_ = platform::WithSlashes(url);
         struct stat info;
         if (path_ != url && stat(url.c_str(), &info) == 0) return;
-        lent_.emplace(path_, stream);
+        lent_.emplace(path_, stream, size);
     }
 
 private:

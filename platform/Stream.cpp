@@ -92,19 +92,26 @@ namespace {
 
 class FileStream : public TStream {
 public:
-    FileStream(std::FILE* f, bool readable, bool writeable) : file_(f), readable_(readable), writeable_(writeable) {}
+    /// opened_size: the file's size when it was opened, -1 when unknown or not a regular file.
+    FileStream(std::FILE* f, bool readable, bool writeable, int64_t opened_size = -1)
+        : file_(f), readable_(readable), writeable_(writeable), opened_size_(opened_size) {}
     ~FileStream() override { Close(); }
     int64_t Read(void* buffer, int64_t count) override {
         if (!file_ || !readable_ || count <= 0) return 0;
         Sync(false);
+        at_start_ = false;
         return static_cast<int64_t>(std::fread(buffer, 1, static_cast<size_t>(count), file_));
     }
     int64_t Write(const void* buffer, int64_t count) override {
         if (!file_ || !writeable_ || count <= 0) return 0;
         Sync(true);
+        at_start_ = false;
         return static_cast<int64_t>(std::fwrite(buffer, 1, static_cast<size_t>(count), file_));
     }
-    int64_t Pos() override { return file_ ? ftello(file_) : 0; }
+    int64_t Pos() override {
+        if (!file_) return 0;
+        return at_start_ ? 0 : ftello(file_);
+    }
     int64_t Size() override {
         if (!file_) return 0;
         if (writeable_) std::fflush(file_); // written bytes count; a reading stream keeps its buffer
@@ -113,7 +120,9 @@ public:
     }
     int64_t Seek(int64_t pos) override {
         if (!file_) return 0;
-        // The start needs no size to clamp against (a loader chain seeks there before each loader).
+        // The start needs no size to clamp against, and a stream still there no seek (a loader chain seeks there
+        // before each loader).
+        if (pos <= 0 && at_start_) return 0;
         pos = pos <= 0 ? 0 : std::min(pos, Size());
         fseeko(file_, pos, SEEK_SET);
         lastWrite_ = -1;
@@ -127,10 +136,12 @@ public:
         file_ = nullptr;
     }
     std::FILE* File() {
-        // Reads and writes through the C stream start where this stream stands.
+        // Reads and writes through the C stream start where this stream stands, and may move it.
         lastWrite_ = -1;
+        at_start_ = false;
         return file_;
     }
+    int64_t OpenedSize() const { return opened_size_; }
 
 private:
     /// stdio needs a seek between a read and a write on one stream.
@@ -141,6 +152,9 @@ private:
     std::FILE* file_;
     bool readable_, writeable_;
     int lastWrite_ = -1;
+    /// Known to stand at the start without asking: just opened, or nothing read or written since.
+    bool at_start_ = true;
+    int64_t opened_size_;
 };
 
 class RamStream : public TStream {
@@ -199,11 +213,13 @@ StreamPtr OpenStream(const std::string& url, bool readable, bool writeable) {
                                            true, false);
     }
     std::FILE* f = nullptr;
+    struct stat info {};
     if (readable && writeable) f = OpenExact(ResolvePath(url), "r+b");
-    else if (readable) f = OpenForReading(url);
+    else if (readable) f = OpenForReading(url, &info);
     else if (writeable) f = OpenExact(PathForWriting(url), "wb");
     if (!f) return nullptr;
-    return std::make_shared<FileStream>(f, readable, writeable);
+    const bool sized = readable && !writeable && S_ISREG(info.st_mode);
+    return std::make_shared<FileStream>(f, readable, writeable, sized ? static_cast<int64_t>(info.st_size) : -1);
 }
 
 StreamPtr ReadStream(const std::string& url) { return OpenStream(url, true, false); }
@@ -231,8 +247,9 @@ std::vector<uint8_t> ReadRemaining(TStream& stream) {
     return bytes;
 }
 
-std::FILE* StreamFile(TStream& stream) {
+std::FILE* StreamFile(TStream& stream, int64_t* opened_size) {
     auto* file = dynamic_cast<FileStream*>(&stream);
+    if (opened_size) *opened_size = file ? file->OpenedSize() : -1;
     return file ? file->File() : nullptr;
 }
 

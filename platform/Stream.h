@@ -101,8 +101,9 @@ int64_t CopyStream(TStream& src, TStream& dst, int chunk = 4096);
 /// The bytes from the stream's position to its end.
 std::vector<uint8_t> ReadRemaining(TStream& stream);
 /// The C stream under a stream opened on a file, for a reader that takes the file itself; null for streams over
-/// memory, banks and embedded files. The stream keeps it and closes it.
-std::FILE* StreamFile(TStream& stream);
+/// memory, banks and embedded files. The stream keeps it and closes it. opened_size, when given, gets the file's
+/// size when the stream opened it for reading, or -1 (unknown, not a regular file, or open for writing too).
+std::FILE* StreamFile(TStream& stream, int64_t* opened_size = nullptr);
 
 // The flat stream functions the game calls.
 StreamPtr ReadFile(const std::string& url);

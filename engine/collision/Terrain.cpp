@@ -75,7 +75,7 @@ bool Terrain::ReadHeightmap(const std::string& file, std::vector<unsigned char>&
     std::string name = file;
     const std::string path = File::ResourceFilePath(name);
     RgbaImage image;
-    std::vector<unsigned char> bytes;
+    FileBuffer bytes;
     if (path.empty()) {
         error = "not found";
         return false;

@@ -23,14 +23,12 @@ bool ReadSourceFile(const std::string& path, std::string& text) {
         PrintMessage("%s; %s", path.c_str(), "the file could not be opened");
         return false;
     }
-    const int64_t length = file->FileSize();
-    bool read = false;
-    if (length < 0 || length > kLargestSourceFile)
+    // Sized from the open's status: no further question to the system before the read.
+    const File::WholeRead read = file->ReadWhole(text, kLargestSourceFile);
+    if (read == File::WholeRead::too_large)
         PrintMessage("CreateShader: '%s' is larger than 16 MB, not read", path.c_str());
-    else
-        read = file->ReadAll(text);
     file->CloseFile();
-    return read;
+    return read == File::WholeRead::read;
 }
 
 std::string ShaderLog(GLuint object) {

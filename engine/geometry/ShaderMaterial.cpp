@@ -858,7 +858,7 @@ Texture* MaterialFromPixels(const unsigned char* rgba, int width, int height, in
 Texture* Texture::LoadMaterial(std::string& file, int flags, int frame_w, int frame_h, int, int frame_count) {
     const std::string path = File::ResourceFilePath(file);
     file = path;
-    std::vector<unsigned char> bytes;
+    FileBuffer bytes;
     RgbaImage image;
     std::string reason = "file not found";
     if (path.empty() || !ReadWholeFile(path, bytes, reason) ||

@@ -18,7 +18,7 @@ constexpr unsigned int CUBE_POSITIVE_Z = 0x8519;
 constexpr unsigned int CUBE_NEGATIVE_Z = 0x851A;
 } // namespace
 
-bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out, std::string& error) {
+template <typename Bytes> bool ReadWholeFile(const std::string& path, Bytes& out, std::string& error) {
     File* file = File::ReadFile(path);
     if (!file) {
         error = "cannot open";
@@ -30,6 +30,9 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out, std
     if (read == File::WholeRead::failed) error = "cannot read";
     return read == File::WholeRead::read;
 }
+
+template bool ReadWholeFile(const std::string&, FileBuffer&, std::string&);
+template bool ReadWholeFile(const std::string&, std::vector<unsigned char>&, std::string&);
 
 namespace {
 

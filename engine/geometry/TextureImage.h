@@ -21,8 +21,9 @@ inline constexpr long long MAX_IMAGE_PIXELS = 1LL << 26;
 /// compress far less, and a few hundred bytes must not make the decoder fill hundreds of megabytes.
 inline constexpr long long MAX_IMAGE_PIXELS_PER_BYTE = 4096;
 
-/// Reads the whole file into out. False, with the reason in error, when it cannot be read or is too large.
-bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out, std::string& error);
+/// Reads the whole file into out (FileBuffer, left uncleared before the read, or std::vector<unsigned char>).
+/// False, with the reason in error, when it cannot be read or is too large.
+template <typename Bytes> bool ReadWholeFile(const std::string& path, Bytes& out, std::string& error);
 
 /// False, with the reason in why, for data the decoder would mishandle before finding them damaged: a PNG chunk
 /// whose data run past the end of the bytes (the decoder makes room for what a chunk claims before reading it),

@@ -67,7 +67,7 @@ unsigned int Upload2D(int width, int height, const unsigned char* pixels) {
 }
 
 bool ReadImage(const std::string& path, RgbaImage& image, std::string& reason) {
-    std::vector<unsigned char> bytes;
+    FileBuffer bytes;
     if (!ReadWholeFile(path, bytes, reason)) return false;
     return DecodeImage(bytes.data(), bytes.size(), image, reason);
 }

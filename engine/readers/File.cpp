@@ -16,12 +16,16 @@ namespace {
 // once handed out it is rewound for each later hand-out.
 const std::string* lent_path = nullptr;
 std::FILE* lent_stream = nullptr;
+int64_t lent_size = -1;
 bool lent_moved = false;
 
-/// The lent stream, at its start, when path names it; else null.
-std::FILE* Lent(const std::string& path) {
+/// The lent stream, at its start, when path names it; else null. size is its size as the lender found it, for
+/// the first hand-out only (-1 otherwise).
+std::FILE* Lent(const std::string& path, int64_t& size) {
+    size = -1;
     if (!lent_stream || path != *lent_path) return nullptr;
     if (lent_moved) fseeko(lent_stream, 0, SEEK_SET);
+    else size = lent_size;
     lent_moved = true;
     return lent_stream;
 }
@@ -60,7 +64,13 @@ File* File::OpenFile(std::string& path) {
 }
 
 File* File::ReadFile(const std::string& path) {
-    if (std::FILE* lent = Lent(path)) return new File(lent, false);
+    int64_t lent_bytes;
+    if (std::FILE* lent = Lent(path, lent_bytes)) {
+        File* file = new File(lent, false);
+        file->known_regular_ = lent_bytes >= 0;
+        file->known_size_ = lent_bytes;
+        return file;
+    }
     struct stat info;
     std::FILE* f = OpenForReading(path, &info);
     if (!f) return nullptr;
@@ -88,16 +98,18 @@ File* File::Opened(std::FILE* stream, const struct stat& info) {
     return file;
 }
 
-LentFile::LentFile(const std::string& path, std::FILE* stream)
-    : outer_path_(lent_path), outer_stream_(lent_stream), outer_moved_(lent_moved) {
+LentFile::LentFile(const std::string& path, std::FILE* stream, int64_t size)
+    : outer_path_(lent_path), outer_stream_(lent_stream), outer_size_(lent_size), outer_moved_(lent_moved) {
     lent_path = &path;
     lent_stream = stream;
+    lent_size = size;
     lent_moved = false;
 }
 
 LentFile::~LentFile() {
     lent_path = outer_path_;
     lent_stream = outer_stream_;
+    lent_size = outer_size_;
     lent_moved = outer_moved_;
 }
 
@@ -114,25 +126,31 @@ std::string File::ResourceFilePath(std::string& name) {
     return {};
 }
 
+std::FILE* File::Stream() {
+    if (pending_pos_ >= 0) fseeko(pfile, static_cast<off_t>(pending_pos_), SEEK_SET);
+    pending_pos_ = -1;
+    return pfile;
+}
+
 void File::CloseFile() {
     if (pfile && owned_) std::fclose(pfile);
     delete this;
 }
 
 int File::ReadByte() {
-    int c = std::fgetc(pfile);
+    int c = std::fgetc(Stream());
     return c == EOF ? 0 : c;
 }
 
 int File::ReadShort() {
     unsigned char b[2] = {};
-    std::fread(b, 1, 2, pfile);
+    std::fread(b, 1, 2, Stream());
     return b[0] | (b[1] << 8);
 }
 
 int File::ReadInt() {
     unsigned char b[4] = {};
-    std::fread(b, 1, 4, pfile);
+    std::fread(b, 1, 4, Stream());
     uint32_t v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
     return static_cast<int32_t>(v);
 }
@@ -155,7 +173,7 @@ std::string File::ReadString() {
     std::string result;
     // Never more than the length; the file's end stops the read before any allocation of that size.
     for (int i = 0; i < length; ++i) {
-        int c = std::fgetc(pfile);
+        int c = std::fgetc(Stream());
         if (c == EOF) break;
         result += static_cast<char>(c);
         if (c == '\n') break;
@@ -167,39 +185,39 @@ std::string File::ReadString() {
 
 std::string File::ReadLine() {
     std::string line;
-    int c = std::fgetc(pfile);
+    int c = std::fgetc(Stream());
     while (c != EOF && c != 13 && c != 10) {
         if (c != 0) line += static_cast<char>(c);
-        c = std::fgetc(pfile);
+        c = std::fgetc(Stream());
     }
     // A line end of two bytes (CR LF, LF CR, CR CR, LF LF) is taken whole.
     if (c == 13 || c == 10) {
-        int next = std::fgetc(pfile);
-        if (next != EOF && next != 13 && next != 10) std::ungetc(next, pfile);
+        int next = std::fgetc(Stream());
+        if (next != EOF && next != 13 && next != 10) std::ungetc(next, Stream());
     }
-    if (std::feof(pfile)) std::clearerr(pfile);
+    if (std::feof(Stream())) std::clearerr(Stream());
     return line;
 }
 
 int File::ReadBytes(void* buffer, int size, int count) {
     if (size <= 0 || count <= 0) return 0;
-    return static_cast<int>(std::fread(buffer, static_cast<size_t>(size), static_cast<size_t>(count), pfile));
+    return static_cast<int>(std::fread(buffer, static_cast<size_t>(size), static_cast<size_t>(count), Stream()));
 }
 
 void File::WriteByte(int value) {
-    std::fputc(value & 0xff, pfile);
+    std::fputc(value & 0xff, Stream());
 }
 
 void File::WriteShort(int value) {
     unsigned char b[2] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8)};
-    std::fwrite(b, 1, 2, pfile);
+    std::fwrite(b, 1, 2, Stream());
 }
 
 void File::WriteInt(int value) {
     uint32_t v = static_cast<uint32_t>(value);
     unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
                           static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-    std::fwrite(b, 1, 4, pfile);
+    std::fwrite(b, 1, 4, Stream());
 }
 
 void File::WriteLong(int value) {
@@ -214,28 +232,30 @@ void File::WriteFloat(float value) {
 }
 
 void File::WriteString(const std::string& s) {
-    std::fwrite(s.data(), 1, s.size(), pfile);
+    std::fwrite(s.data(), 1, s.size(), Stream());
 }
 
 void File::WriteLine(const std::string& s) {
     WriteString(s);
-    std::fputc(13, pfile);
-    std::fputc(10, pfile);
+    std::fputc(13, Stream());
+    std::fputc(10, Stream());
 }
 
 void File::SeekFile(int64_t pos) {
+    pending_pos_ = -1;
     fseeko(pfile, static_cast<off_t>(pos), SEEK_SET);
 }
 
 int64_t File::FilePos() {
+    if (pending_pos_ >= 0) return pending_pos_;
     return static_cast<int64_t>(ftello(pfile));
 }
 
 int File::Eof() {
-    const off_t pos = ftello(pfile);
-    int c = std::fgetc(pfile);
+    const off_t pos = ftello(Stream());
+    int c = std::fgetc(Stream());
     int at_end = c == EOF ? 1 : 0;
-    fseeko(pfile, pos, SEEK_SET);
+    fseeko(Stream(), pos, SEEK_SET);
     return at_end;
 }
 
@@ -311,7 +331,8 @@ template <typename Bytes> File::WholeRead File::ReadWhole(Bytes& out, size_t lim
         got += static_cast<size_t>(n);
     }
     out.resize(got);
-    fseeko(pfile, static_cast<off_t>(got), SEEK_SET);
+    // A seek of the C stream reads a block to stand in it; most callers close the file next, so it waits.
+    pending_pos_ = static_cast<int64_t>(got);
     return WholeRead::read;
 }
 

@@ -91,7 +91,8 @@ public:
     /// Reads the whole file from the start into out (std::string, std::vector<unsigned char> or FileBuffer),
     /// sized from the status taken when it was opened (or one fstat), with no seeks. A file that grows or shrinks
     /// meanwhile is read as it is at the end. Only regular files are read: a pipe or a device gives failed. A file
-    /// of more than limit bytes gives too_large and nothing is read. The position ends at the end of what was read.
+    /// of more than limit bytes gives too_large and nothing is read. The position ends at the end of what was read
+    /// (the stream is moved there only when it is next used: most callers close it at once).
     template <typename Bytes>
     WholeRead ReadWhole(Bytes& out, size_t limit = std::numeric_limits<size_t>::max());
 
@@ -106,6 +107,10 @@ private:
     /// Whether the file was a regular one of known_size bytes when opened; unknown (-1) once used.
     bool known_regular_ = false;
     int64_t known_size_ = -1;
+    /// Where a whole-file read left the position, until the stream is next used; -1 when the stream is there.
+    int64_t pending_pos_ = -1;
+    /// The stream, moved first to where the last whole-file read left the position.
+    std::FILE* Stream();
 
     friend class LentFile;
 };
@@ -113,10 +118,12 @@ private:
 /// Lends an open file to the file layer for the length of one load: while it lives, OpenFile, ReadFile and
 /// ResourceFilePath given exactly path (slashes, not backslashes) use stream, from its start, instead of opening
 /// the file again, so a caller that has the file open already does not pay for a second open. The stream is
-/// lent positioned at its start. The lender keeps the stream and closes it; lendings nest.
+/// lent positioned at its start. size is the file's size when the lender opened it (-1 when unknown or not a
+/// regular file): the first whole-file read of the lent stream is sized from it without asking again. The lender
+/// keeps the stream and closes it; lendings nest.
 class LentFile {
 public:
-    LentFile(const std::string& path, std::FILE* stream);
+    LentFile(const std::string& path, std::FILE* stream, int64_t size = -1);
     ~LentFile();
     LentFile(const LentFile&) = delete;
     LentFile& operator=(const LentFile&) = delete;
@@ -124,6 +131,7 @@ public:
 private:
     const std::string* outer_path_;
     std::FILE* outer_stream_;
+    int64_t outer_size_;
     bool outer_moved_;
 };
 

@@ -11,6 +11,7 @@
 #include "engine/readers/ModelReaders.h"
 #include "engine/readers/ReadProblems.h"
 #include "engine/readers/ReaderBytes.h"
+#include "platform/LargePages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -200,11 +201,11 @@ Mesh* LoadMD2Bytes(const std::string& bytes, const std::string& path, Entity* pa
     store->vert_tex_coords1.assign(2 * m, 0.0f);
 
     // Positions and normals, one block of m vertices per frame. Each block is made in a small buffer and appended,
-    // so the large arrays are written once, never cleared first.
+    // so the large arrays are written once, never cleared first, into large pages that fault in a few at a time.
     static const NormalTable normals;
     const size_t frames = static_cast<size_t>(h.frames);
-    store->vert_coords.reserve(3 * m * frames);
-    store->vert_norm.reserve(3 * m * frames);
+    platform::ReserveInLargePages(store->vert_coords, 3 * m * frames);
+    platform::ReserveInLargePages(store->vert_norm, 3 * m * frames);
     pose->vert_weight4.resize(frames);
     std::vector<float> block_co(3 * m), block_no(3 * m);
     const unsigned char* frame = reinterpret_cast<const unsigned char*>(bytes.data()) + h.frames_at;

@@ -195,3 +195,29 @@ TEST(Text, HelpersTheGameCalls) {
     EXPECT_EQ(Mid("abcdef", 2, 3), "bcd");
     EXPECT_EQ(Mid("abc", 0, 2), "a") << "a start before the text shortens the count";
 }
+
+TEST(Streams, AFileStreamHandsOutItsCStreamAndStillSeeksBackToItsStart) {
+    TempFolder dir;
+    const std::string path = dir / "model.bin";
+    std::ofstream(path, std::ios::binary) << "abcdef";
+    StreamPtr s = ReadFile(path);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->Pos(), 0);
+    int64_t size = 0;
+    std::FILE* c = StreamFile(*s, &size);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(size, 6);
+    // Moved through the C stream, not the stream itself: the stream asks where it stands and seeks back.
+    EXPECT_EQ(std::fgetc(c), 'a');
+    EXPECT_EQ(std::fgetc(c), 'b');
+    EXPECT_EQ(s->Pos(), 2);
+    EXPECT_EQ(s->Seek(0), 0);
+    EXPECT_EQ(s->ReadByte(), 'a');
+    EXPECT_EQ(s->Seek(0), 0);
+    EXPECT_EQ(s->ReadByte(), 'a');
+    // A stream open for writing has no size from its open to give.
+    StreamPtr w = WriteFile(dir / "out.bin");
+    ASSERT_TRUE(w);
+    StreamFile(*w, &size);
+    EXPECT_EQ(size, -1);
+}

@@ -264,6 +264,11 @@ TEST_F(FileTest, ReadAllTakesTheFileAsItIsWhenRead) {
     EXPECT_TRUE(f->ReadAll(bytes));
     EXPECT_EQ(bytes, "abc" + std::string(10000, 'x'));
     EXPECT_EQ(f->FilePos(), 10003);
+    // Reading and seeking go on from where the whole read ended.
+    EXPECT_TRUE(f->Eof());
+    EXPECT_EQ(f->ReadByte(), 0);
+    f->SeekFile(1);
+    EXPECT_EQ(f->ReadByte(), 'b');
     ASSERT_EQ(truncate(path.c_str(), 2), 0);
     EXPECT_TRUE(f->ReadAll(bytes));
     EXPECT_EQ(bytes, "ab");
@@ -321,6 +326,15 @@ TEST_F(FileTest, ALentStreamStandsForItsPathWithoutAnOpen) {
         EXPECT_TRUE(f->ReadAll(bytes));
         EXPECT_EQ(bytes, "lent bytes");
         f->CloseFile();
+        // The size the lender gives serves the first hand-out; later ones ask the file.
+        {
+            LentFile sized(path, stream, 4);
+            File* first = File::ReadFile(path);
+            ASSERT_NE(first, nullptr);
+            EXPECT_TRUE(first->ReadAll(bytes));
+            EXPECT_EQ(bytes, "lent bytes") << "a file grown since the lender's open is read as it is";
+            first->CloseFile();
+        }
         // Handed out again from its start: closing the handle left the stream open.
         File* again = File::ReadFile(path);
         ASSERT_NE(again, nullptr);
