@@ -193,8 +193,8 @@ void Console::Execute(const std::string& TMP_FilePath) {
         return;
     }
     if (ExecDepth >= MaxExecDepth) {
-        AddText("Error: BAT '" + TMP_FilePath + "' not run: command files nest " + std::to_string(MaxExecDepth) +
-                " deep at most");
+        AddText("Error: BAT '" + TMP_FilePath + "' not run: the nesting limit of " + std::to_string(MaxExecDepth) +
+                " command files is reached");
         return;
     }
     platform::StreamPtr file = platform::ReadFile(TMP_FilePath);
@@ -221,8 +221,8 @@ void Console::Execute(const std::string& TMP_FilePath) {
         if (CurrentLine.empty()) continue;
         if (ExecLines == MaxExecLines) {
             ExecStopped = true;
-            AddText("Error: BAT '" + TMP_FilePath + "' stopped: command files ran " + std::to_string(MaxExecLines) +
-                    " lines, the most one line may start");
+            AddText("Error: BAT '" + TMP_FilePath + "' stopped: the limit of " + std::to_string(MaxExecLines) +
+                    " command file lines for one line is reached");
             break;
         }
         ++ExecLines;

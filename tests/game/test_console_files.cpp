@@ -78,7 +78,7 @@ TEST_F(ConsoleTest, SixteenFilesNestAndTheSeventeenthIsRefusedByName) {
     Lines expected;
     for (int i = 0; i < Console::MaxExecDepth; ++i)
         expected.push_back("exec f" + std::to_string(i + 1) + ".txt");
-    expected.push_back("Error: BAT 'f16.txt' not run: command files nest 16 deep at most");
+    expected.push_back("Error: BAT 'f16.txt' not run: the nesting limit of 16 command files is reached");
     for (int i = Console::MaxExecDepth - 1; i >= 0; --i)
         expected.push_back("rem " + std::to_string(i) + " done");
     EXPECT_EQ(Console::ExecDepth, 0);
@@ -102,7 +102,7 @@ TEST_F(ConsoleTest, FilesThatFanOutStopAtTheLineLimit) {
     EXPECT_EQ(Console::ExecDepth, 0);
     const Lines printed = ScrollBack();
     ASSERT_EQ(printed.size(), size_t(Console::StrHistoryLength));
-    const std::string stop = " stopped: command files ran 10000 lines, the most one line may start";
+    const std::string stop = " stopped: the limit of 10000 command file lines for one line is reached";
     EXPECT_NE(printed.back().find(stop), std::string::npos) << printed.back();
     EXPECT_EQ(printed.back().rfind("Error: BAT 'f", 0), 0u);
 
