@@ -52,26 +52,26 @@ TEST_F(ConsoleTest, AFileAlreadyRunningIsNotStartedAgainUnderAnySpelling) {
     dir.Write("a.txt", "rem in a\nexec b.txt\nrem after b\n");
     dir.Write("b.txt", "exec ./A.TXT\nexec a.txt\nrem b done\n");
     Console::Execute("a.txt");
-    EXPECT_EQ(ScrollBack(), (Lines{"rem in a", "exec b.txt", "exec ./A.TXT", "Error: BAT './a.txt' is already running",
-                                   "exec a.txt", "Error: BAT 'a.txt' is already running", "rem b done",
-                                   "rem after b"}));
+    EXPECT_EQ(ScrollBack(),
+              (Lines{"rem in a", "exec b.txt", "exec ./A.TXT", "Error: BAT './a.txt' is already running", "exec a.txt",
+                     "Error: BAT 'a.txt' is already running", "rem b done", "rem after b"}));
     EXPECT_EQ(Console::ExecDepth, 0);
     EXPECT_TRUE(Console::ExecRunning.empty());
     // Once a file has ended it runs again: b runs a twice, and a refuses only b.
     Console::StrHistorySize = 0;
     RunLine("exec b.txt");
-    EXPECT_EQ(ScrollBack(), (Lines{"exec b.txt", "exec ./A.TXT", "rem in a", "exec b.txt",
-                                   "Error: BAT 'b.txt' is already running", "rem after b", "exec a.txt", "rem in a",
-                                   "exec b.txt", "Error: BAT 'b.txt' is already running", "rem after b",
-                                   "rem b done"}));
+    EXPECT_EQ(ScrollBack(),
+              (Lines{"exec b.txt", "exec ./A.TXT", "rem in a", "exec b.txt", "Error: BAT 'b.txt' is already running",
+                     "rem after b", "exec a.txt", "rem in a", "exec b.txt", "Error: BAT 'b.txt' is already running",
+                     "rem after b", "rem b done"}));
 }
 
 TEST_F(ConsoleTest, SixteenFilesNestAndTheSeventeenthIsRefusedByName) {
     TempDir dir(true);
     const int files = Console::MaxExecDepth + 2;
     for (int i = 0; i < files; ++i)
-        dir.Write("f" + std::to_string(i) + ".txt", "exec f" + std::to_string(i + 1) + ".txt\nrem " +
-                                                        std::to_string(i) + " done\n");
+        dir.Write("f" + std::to_string(i) + ".txt",
+                  "exec f" + std::to_string(i + 1) + ".txt\nrem " + std::to_string(i) + " done\n");
     Console::Execute("f0.txt");
 
     // Sixteen files deep, the seventeenth is refused and every file then finishes its lines.
@@ -113,8 +113,8 @@ TEST_F(ConsoleTest, FilesThatFanOutStopAtTheLineLimit) {
 
 // The command files found by fuzzing: one that runs itself twice and one that runs itself three times.
 TEST_F(ConsoleTest, SelfRunningFilesFoundByFuzzingRunEachLineOnce) {
-    for (const auto& [name, times] : {std::pair{"console-exec-self-twice.txt", 2},
-                                      std::pair{"console-exec-self-three-times.txt", 3}}) {
+    for (const auto& [name, times] :
+         {std::pair{"console-exec-self-twice.txt", 2}, std::pair{"console-exec-self-three-times.txt", 3}}) {
         ResetGameState();
         TempDir dir(true);
         std::string path = GRELMOTH_HOSTILE_DIR "/";

@@ -283,7 +283,9 @@ TEST(TextureImage, AnEmptyFirstDataChunkIsRefusedBeforeDecodingAndALaterOneIsNot
 /// A PSD picture of one row in RGB mode: the channels one after the other, each w bytes (or w 16-bit values).
 std::vector<unsigned char> PsdRow(int w, const std::vector<std::vector<unsigned>>& channels, int depth = 8) {
     std::vector<unsigned char> b = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0};
-    auto put16 = [&b](unsigned v) { b.insert(b.end(), {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)}); };
+    auto put16 = [&b](unsigned v) {
+        b.insert(b.end(), {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)});
+    };
     put16(static_cast<unsigned>(channels.size()));
     b.insert(b.end(), {0, 0, 0, 1, 0, 0, 0, static_cast<unsigned char>(w)});
     put16(static_cast<unsigned>(depth));
@@ -307,9 +309,9 @@ TEST(TextureImage, PsdColoursBelowTheirWhiteMatteAreRefusedBeforeDecoding) {
     EXPECT_EQ(out.pixels, (std::vector<unsigned char>{145, 205, 105, 128, 127, 128, 9, 255, 0, 9, 9, 0}));
 
     const std::vector<std::vector<unsigned char>> below = {
-        PsdRow(2, {{0, 200}, {200, 200}, {200, 200}, {128, 255}}),           // 0 + 128 < 255
-        PsdRow(1, {{126}, {200}, {200}, {128}, {7}}),                        // a fifth channel is ignored
-        PsdRow(1, {{0x7E00}, {0xC800}, {0xC800}, {0x80FF}}, 16),             // 16-bit samples are cut to 8
+        PsdRow(2, {{0, 200}, {200, 200}, {200, 200}, {128, 255}}), // 0 + 128 < 255
+        PsdRow(1, {{126}, {200}, {200}, {128}, {7}}),              // a fifth channel is ignored
+        PsdRow(1, {{0x7E00}, {0xC800}, {0xC800}, {0x80FF}}, 16),   // 16-bit samples are cut to 8
     };
     for (const auto& bytes : below) {
         EXPECT_FALSE(DecodeImage(bytes.data(), bytes.size(), out, why));
