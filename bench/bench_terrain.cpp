@@ -1,7 +1,9 @@
 // Terrain costs: one frame of a 1024-grid terrain (level-of-detail recursion and the draw from client memory),
-// and an ellipsoid sliding over terrains of grid 256 and 2048. The collision tree is built only around the
-// swept line, so the 2048 slide should cost about what the 256 one does.
+// an ellipsoid sliding over terrains of grid 256 and 2048, and making terrains of grid 2048: created with their
+// normals, and loaded from a heightmap of a few rows (a file of a few kilobytes asks for all of it). The collision
+// tree is built only around the swept line, so the 2048 slide should cost about what the 256 one does.
 #include "BenchWindow.h"
+#include "WarmHeap.h"
 #include "engine/collision/Terrain.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Global.h"
@@ -11,6 +13,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
 
 namespace {
 constexpr int kMoverType = 1, kGroundType = 2;
@@ -71,4 +76,36 @@ void BM_TerrainSlide(benchmark::State& state) {
     t->FreeEntity();
 }
 BENCHMARK(BM_TerrainSlide)->Arg(256)->Arg(2048)->Unit(benchmark::kMicrosecond);
+
+// Creating a terrain of grid 2048 and working out its normals. A first terrain made and freed before timing
+// leaves the heap holding its 67 MB of pages, so the figure is the work and not the virtual machine's first touch.
+void BM_TerrainCreate2048(benchmark::State& state) {
+    Terrain::CreateTerrain(2048)->FreeEntity();
+    for (auto _ : state) {
+        Terrain* t = Terrain::CreateTerrain(2048);
+        t->UpdateNormals();
+        benchmark::DoNotOptimize(t->normals.data());
+        t->FreeEntity();
+    }
+}
+BENCHMARK(BM_TerrainCreate2048)->Unit(benchmark::kMillisecond);
+
+// Loading a grey picture 2048 wide and 7 rows high as a heightmap: a grid of 2048 with its normals.
+void BM_TerrainLoadWideHeightmap(benchmark::State& state) {
+    const std::string path = "/tmp/bench_terrain_" + std::to_string(getpid()) + ".pgm";
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fprintf(f, "P5\n2048 7\n255\n");
+        for (int i = 0; i < 2048 * 7; ++i)
+            std::fputc((i * 7) & 255, f);
+        std::fclose(f);
+    }
+    Terrain::CreateTerrain(2048)->FreeEntity();
+    for (auto _ : state) {
+        Terrain* t = Terrain::LoadTerrain(path);
+        if (t->size != 2048) state.SkipWithError("the heightmap did not load");
+        t->FreeEntity();
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_TerrainLoadWideHeightmap)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -47,7 +47,7 @@ std::string TStream::ReadLine() {
     std::string line;
     unsigned char c = 0;
     while (Read(&c, 1) == 1) {
-        if (c == '\n') break;
+        if (c == '\n' || c == 0) break;
         if (c != '\r') line.push_back(static_cast<char>(c));
     }
     return line;

@@ -49,7 +49,7 @@ public:
     double ReadDouble();
     /// Exactly length bytes as a string.
     std::string ReadString(int64_t length);
-    /// Bytes up to a line feed or the end; the line feed and any carriage return are dropped.
+    /// Bytes up to a line feed, a zero byte or the end; the line end and any carriage return are dropped.
     std::string ReadLine();
 
     void WriteByte(int value);

@@ -2,12 +2,15 @@
 
 #include "platform/Graphics.h"
 #include "platform/Input.h"
+#include "platform/Paths.h"
 #include "platform/Stream.h"
 #include "platform/Text.h"
 #include "src/extrafuncs.h"
 #include "src/game.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -48,6 +51,13 @@ std::string ReadBatLine(platform::TStream& file) {
     return line;
 }
 
+/// The name a running command file is known by: the path it resolves to, so that two spellings of one file match.
+std::string RunningName(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::weakly_canonical(platform::ResolvePath(path), error);
+    return error ? platform::ResolvePath(path) : full.string();
+}
+
 } // namespace
 
 void Console::InitStatics() {
@@ -64,6 +74,9 @@ void Console::InitStatics() {
     KeyRepeat = 0;
     LatestMesh.reset();
     ExecDepth = 0;
+    ExecRunning.clear();
+    ExecLines = 0;
+    ExecStopped = false;
     Keys = {platform::KeyHit, platform::KeyDown, platform::GetChar};
     WireTargets();
 }
@@ -167,25 +180,53 @@ void Console::Draw() {
 }
 
 void Console::Execute(const std::string& TMP_FilePath) {
-    const std::string error = "Error: Can't read BAT '" + TMP_FilePath + "'";
-    // A file that runs itself, directly or through others, would never end: past the depth limit the further
-    // file is refused like one that cannot be read, and the files already running go on with their next lines.
-    if (ExecDepth >= MaxExecDepth || platform::FileType(TMP_FilePath) == 0) {
-        AddText(error);
+    if (platform::FileType(TMP_FilePath) == 0) {
+        AddText("Error: Can't read BAT '" + TMP_FilePath + "'");
+        return;
+    }
+    // A file that runs itself, directly or through others, would never end; files that run others several
+    // times would multiply their lines. A file already running is not started again, nesting stops at a depth
+    // limit, and the lines one outermost file may run in all are bounded.
+    const std::string running = RunningName(TMP_FilePath);
+    if (std::find(ExecRunning.begin(), ExecRunning.end(), running) != ExecRunning.end()) {
+        AddText("Error: BAT '" + TMP_FilePath + "' is already running");
+        return;
+    }
+    if (ExecDepth >= MaxExecDepth) {
+        AddText("Error: BAT '" + TMP_FilePath + "' not run: the nesting limit of " + std::to_string(MaxExecDepth) +
+                " command files is reached");
         return;
     }
     platform::StreamPtr file = platform::ReadFile(TMP_FilePath);
     if (!file) {
-        AddText(error);
+        AddText("Error: Can't read BAT '" + TMP_FilePath + "'");
         return;
     }
-    struct Depth {
-        Depth() { ++ExecDepth; }
-        ~Depth() { --ExecDepth; }
-    } depth;
-    while (!file->Eof()) {
+    if (ExecDepth == 0) {
+        ExecLines = 0;
+        ExecStopped = false;
+    }
+    struct Running {
+        explicit Running(const std::string& name) {
+            ++ExecDepth;
+            ExecRunning.push_back(name);
+        }
+        ~Running() {
+            --ExecDepth;
+            ExecRunning.pop_back();
+        }
+    } guard(running);
+    while (!ExecStopped && !file->Eof()) {
         CurrentLine = ReadBatLine(*file);
-        if (!CurrentLine.empty()) Forward();
+        if (CurrentLine.empty()) continue;
+        if (ExecLines == MaxExecLines) {
+            ExecStopped = true;
+            AddText("Error: BAT '" + TMP_FilePath + "' stopped: the limit of " + std::to_string(MaxExecLines) +
+                    " command file lines for one line is reached");
+            break;
+        }
+        ++ExecLines;
+        Forward();
     }
     CurrentLine.clear();
     platform::CloseFile(file);

@@ -57,6 +57,9 @@ struct Console {
     static constexpr size_t MaxLineLength = 255;
     /// How deep command files may run each other before a further one is refused.
     static constexpr int MaxExecDepth = 16;
+    /// Most command file lines one typed line (or one outermost command file) may run in all, nested files
+    /// included: files that each run others several times would otherwise multiply their work without end.
+    static constexpr int MaxExecLines = 10000;
 
     static inline uint8_t Enable = 0;
     static inline std::array<std::string, StrHistoryLength> StrHistory{};
@@ -72,6 +75,11 @@ struct Console {
     static inline std::shared_ptr<TEntity> LatestMesh;
     /// Command files now running, one inside the other.
     static inline int ExecDepth = 0;
+    /// The files now running (outermost first), by the path each resolves to: one of them is not started again.
+    static inline std::vector<std::string> ExecRunning;
+    /// Command file lines run since the outermost file started, and whether the line limit stopped them.
+    static inline int ExecLines = 0;
+    static inline bool ExecStopped = false;
 
     static inline ConsoleKeys Keys;
     static inline ConsoleTargets Targets;

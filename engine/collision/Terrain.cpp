@@ -187,14 +187,33 @@ void Terrain::UpdateNormals() {
     const int n = static_cast<int>(size);
     if (n < 1 || height.empty()) return;
     const float ny = 2 * vsize / n;
+    const size_t stride = size_t(n) + 1;
+    const float* h = height.data();
+    float* out = normals.data();
     // Border points take their missing neighbours from the nearest point of the grid.
-    for (int x = 0; x <= n; ++x) {
-        for (int z = 0; z <= n; ++z) {
-            float* nr = &normals[size_t(Element(x, z)) * 3];
-            nr[0] = height[Element(x - 1, z)] - height[Element(x + 1, z)];
-            nr[1] = ny;
-            nr[2] = height[Element(x, z - 1)] - height[Element(x, z + 1)];
+    auto border = [&](int x, int z) {
+        float* nr = &out[size_t(Element(x, z)) * 3];
+        nr[0] = h[Element(x - 1, z)] - h[Element(x + 1, z)];
+        nr[1] = ny;
+        nr[2] = h[Element(x, z - 1)] - h[Element(x, z + 1)];
+    };
+    for (int z = 0; z <= n; ++z) {
+        border(0, z);
+        border(n, z);
+    }
+    // Inner points have all four neighbours: one pass along each row, without clamping.
+    for (int x = 1; x < n; ++x) {
+        border(x, 0);
+        const float* row = h + size_t(x) * stride;
+        const float* above = row - stride;
+        const float* below = row + stride;
+        float* nr = out + size_t(x) * stride * 3;
+        for (size_t z = 1; z < size_t(n); ++z) {
+            nr[z * 3] = above[z] - below[z];
+            nr[z * 3 + 1] = ny;
+            nr[z * 3 + 2] = row[z - 1] - row[z + 1];
         }
+        border(x, n);
     }
 }
 

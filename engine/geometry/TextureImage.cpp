@@ -36,17 +36,105 @@ template bool ReadWholeFile(const std::string&, std::vector<unsigned char>&, std
 
 namespace {
 
-bool PngChunksFit(const unsigned char* data, std::size_t size) {
+/// What is wrong with a PNG's chunk list for the decoder, or "" when nothing is. The decoder makes room for what a
+/// chunk claims before reading it, so a chunk must fit the bytes; and it copies each image data chunk onto the end
+/// of its buffer, which it first makes for a chunk that holds bytes: an empty first one would be copied to no
+/// buffer at all.
+std::string PngChunksProblem(const unsigned char* data, std::size_t size) {
     static const unsigned char kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return true;
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return "";
     std::size_t at = 8;
+    bool data_seen = false;
     while (size - at >= 8) {
         const std::uint32_t length = (std::uint32_t{data[at]} << 24) | (std::uint32_t{data[at + 1]} << 16) |
                                      (std::uint32_t{data[at + 2]} << 8) | std::uint32_t{data[at + 3]};
-        if (length > size - at - 8) return false;
+        if (length > size - at - 8) return "a PNG chunk runs past the end of the data";
         if (std::memcmp(data + at + 4, "IEND", 4) == 0) break;
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0) {
+            if (!data_seen && length == 0) return "the first image data chunk of a PNG is empty";
+            data_seen = true;
+        }
         at += 8 + static_cast<std::size_t>(length);
         at += std::min<std::size_t>(4, size - at); // the check value, when it is there
+    }
+    return "";
+}
+
+/// The decoder's byte reader, as it reads a file held in memory: 0 past the end, and a skip of a negative count
+/// goes to the end.
+struct DecoderBytes {
+    const unsigned char* data;
+    std::size_t size;
+    std::size_t at = 0;
+    unsigned Byte() { return at < size ? data[at++] : 0u; }
+    unsigned Big16() {
+        const unsigned hi = Byte();
+        return (hi << 8) + Byte();
+    }
+    std::uint32_t Big32() {
+        const std::uint32_t hi = Big16();
+        return (hi << 16) + Big16();
+    }
+    void Skip(int n) { at = n < 0 ? size : at + std::min<std::size_t>(static_cast<std::size_t>(n), size - at); }
+};
+
+/// True when a PSD picture's colours fit the white matte the decoder removes. With four or more channels it
+/// divides each colour c by its alpha a (for 0 < a < 255) as 255 - (255 - c) * 255 / a and converts the result to
+/// a byte: for c < 255 - a the result is below -1, which no byte holds. Such a file cannot come from a picture
+/// over white; the channels are read here exactly as the decoder reads them. Pictures too large for the size
+/// checks that follow are left to those.
+bool PsdMatteFits(const unsigned char* data, std::size_t size) {
+    DecoderBytes in{data, size};
+    if (in.Big32() != 0x38425053u || in.Big16() != 1) return true;
+    in.Skip(6);
+    const unsigned channels = in.Big16();
+    const int h = static_cast<int>(in.Big32());
+    const int w = static_cast<int>(in.Big32());
+    const unsigned depth = in.Big16();
+    if (channels < 4 || channels > 16 || w <= 0 || h <= 0 || (depth != 8 && depth != 16) || in.Big16() != 3) {
+        return true; // refused by the decoder, or no matte to remove
+    }
+    const long long pixels = static_cast<long long>(w) * h;
+    if (w > (1 << 24) || h > (1 << 24) || pixels > MAX_IMAGE_PIXELS ||
+        pixels > MAX_IMAGE_PIXELS_PER_BYTE * static_cast<long long>(size)) {
+        return true;
+    }
+    for (int k = 0; k < 3; ++k) // the mode data, the image resources, the reserved data
+        in.Skip(static_cast<int>(in.Big32()));
+    const unsigned compression = in.Big16();
+    if (compression > 1) return true;
+    const std::size_t count = static_cast<std::size_t>(pixels);
+    std::vector<unsigned char> rgba(count * 4);
+    if (compression == 1) {
+        in.Skip(h * static_cast<int>(channels) * 2); // the row sizes
+        for (int channel = 0; channel < 4; ++channel) {
+            std::size_t done = 0;
+            while (done < count) {
+                unsigned len = in.Byte();
+                if (len == 128) continue;
+                if (len < 128) {
+                    if (len + 1 > count - done) return true; // the decoder refuses the run
+                    for (unsigned k = 0; k <= len; ++k)
+                        rgba[(done++) * 4 + channel] = static_cast<unsigned char>(in.Byte());
+                } else {
+                    len = 257 - len;
+                    if (len > count - done) return true;
+                    const unsigned char value = static_cast<unsigned char>(in.Byte());
+                    for (unsigned k = 0; k < len; ++k)
+                        rgba[(done++) * 4 + channel] = value;
+                }
+            }
+        }
+    } else {
+        for (int channel = 0; channel < 4; ++channel)
+            for (std::size_t i = 0; i < count; ++i)
+                rgba[i * 4 + channel] = static_cast<unsigned char>(depth == 16 ? in.Big16() >> 8 : in.Byte());
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned char* p = &rgba[i * 4];
+        if (p[3] == 0 || p[3] == 255) continue;
+        for (int k = 0; k < 3; ++k)
+            if (p[k] + p[3] < 255) return false;
     }
     return true;
 }
@@ -132,8 +220,8 @@ bool JpegHuffmanTablesFit(const unsigned char* data, std::size_t size) {
 } // namespace
 
 bool DecoderCanTake(const unsigned char* data, std::size_t size, std::string& why) {
-    if (!PngChunksFit(data, size)) {
-        why = "a PNG chunk runs past the end of the data";
+    if (std::string problem = PngChunksProblem(data, size); !problem.empty()) {
+        why = problem;
         return false;
     }
     if (std::string problem = PnmHeaderProblem(data, size); !problem.empty()) {
@@ -142,6 +230,10 @@ bool DecoderCanTake(const unsigned char* data, std::size_t size, std::string& wh
     }
     if (!JpegHuffmanTablesFit(data, size)) {
         why = "a JPEG Huffman table lists more than 256 codes";
+        return false;
+    }
+    if (!PsdMatteFits(data, size)) {
+        why = "a PSD picture's colours lie below its white matte";
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
-// Writes seed inputs for the reader fuzz targets: small good files of each kind made by the test writers,
-// into <folder>/b3d, <folder>/3ds, <folder>/md2, <folder>/x, <folder>/dds and <folder>/image.
+// Writes seed inputs for the fuzz targets: small good files of each kind made by the test writers, into
+// <folder>/b3d, <folder>/3ds, <folder>/md2, <folder>/x, <folder>/dds and <folder>/image; lifecycle runs; and the
+// texts the game reads: command files (<folder>/console), build-number files and input scripts.
 #include "support/MD2Writer.h"
 #include "support/ModelWriters.h"
 #include "support/XWriter.h"
@@ -148,5 +149,23 @@ int main(int argc, char** argv) {
             c = static_cast<char>(random());
         Save(root / "lifecycle" / ("run" + std::to_string(seed)), steps);
     }
+    // Command files, split at each byte 0xFF into a.txt to d.txt: files that run each other and themselves, with
+    // commands that make and move entities and set and get console variables.
+    Save(root / "console" / "self", "exec a.txt\nexec a.txt\n");
+    Save(root / "console" / "chain", "rem one\r\nexec b.txt\nset gfx.fov 90\nget debug\n\xff"
+                                     "exec c.txt\nexec a.txt\ncreatecube\npositionentity 1 2 3\n\xff"
+                                     "spawnpos 1 2 3 0 90 0\ncreatesphere\nrotateentity 0 45 0\nexec d.txt\n\xff"
+                                     "cls\nclscmd\nset debug 1\nREM done\n");
+    // A map: the length of its command file, whether its model is also its collision model, the command file, then
+    // the model.
+    const std::string map_bat = "spawnpos 0 20 0 0 0 0\ncreatecube\nexec data\\bat\\maps\\m.txt\n";
+    const std::string map_model = Materials3DS();
+    Save(root / "map" / "plain", std::string{static_cast<char>(map_bat.size()), 0} + map_bat + map_model);
+    Save(root / "map" / "collision", std::string{static_cast<char>(map_bat.size()), 1} + map_bat + map_model);
+    Save(root / "buildnumber" / "line", "Global AutoBuildNumber$ = \"1453\"\r\n");
+    Save(root / "buildnumber" / "hex", "Global AutoBuildNumber:String\"$7fffffff\"\n");
+    Save(root / "inputscript" / "walk", "0 click 1\n60 keydown 87 # walk\n160 keyup 87\n280 mousemove 50 0\n"
+                                        "300 keydown 192\n310 char exit\n320 mousedown 2\n321 mouseup 2\n"
+                                        "400 close\n");
     return 0;
 }

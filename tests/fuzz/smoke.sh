@@ -24,6 +24,10 @@ for target in "$@"; do
     fuzz_inc_*) kind=${name#fuzz_inc_} ;;
     fuzz_dds) kind=dds ;;
     fuzz_texture_image | fuzz_heightmap) kind=image ;;
+    fuzz_game_console) kind=console ;;
+    fuzz_game_map) kind=map ;;
+    fuzz_game_build_number) kind=buildnumber ;;
+    fuzz_input_script) kind=inputscript ;;
     *) echo "smoke: no seeds for $name"; status=1; continue ;;
     esac
     echo "== $name: ${seconds} s from the $kind seeds"

@@ -48,6 +48,23 @@ TEST(BuildNumber, EachStartRewritesTheFileAsOneLineDeclaringTheNextNumber) {
     }
 }
 
+// A zero byte ends the first line, as a line feed does (a file found by fuzzing held one after "Glo").
+TEST(BuildNumber, AZeroByteEndsTheFirstLine) {
+    const struct {
+        std::string before;
+        const char* after;
+    } rows[] = {
+        {std::string("Glo\0\0\0bal AutoBuildNumber$ = \"1452\"\r\n", 37), "Global AutoBuildNumber$ = \"1\"\r\n"},
+        {std::string("Global AutoBuildNumber$ = \"146\0\"\r\n", 34), "Global AutoBuildNumber$ = \"15\"\r\n"},
+    };
+    for (const auto& r : rows) {
+        TempDir dir;
+        const std::string file = dir.Write("versionnum.qnl", r.before);
+        EXPECT_TRUE(IncrementAutoBuildNumber(file));
+        EXPECT_EQ(ReadAll(file), r.after);
+    }
+}
+
 TEST(BuildNumber, BackslashPathsAndLetterCaseReachTheFileBesideTheProgram) {
     TempDir dir(true);
     dir.Write("src/VersionNum.qnl", "Global AutoBuildNumber$ = \"1498\"\r\n");

@@ -40,13 +40,14 @@ TEST(Streams, WrittenLinesEndInCrLfAndReadLinesDropCr) {
     ASSERT_TRUE(out);
     WriteLine(out, "one");
     WriteLine(out, "");
-    out->WriteString("three\nfour\r\r\nlast");
+    out->WriteString(std::string("three\nfour\r\r\nfi\0ve\nlast", 23));
     CloseFile(out);
-    EXPECT_EQ(FileBytes(dir / "lines.txt"), "one\r\n\r\nthree\nfour\r\r\nlast");
+    EXPECT_EQ(FileBytes(dir / "lines.txt"), std::string("one\r\n\r\nthree\nfour\r\r\nfi\0ve\nlast", 30));
 
+    // A zero byte ends a line as a line feed does.
     StreamPtr in = ReadFile(dir / "lines.txt");
     ASSERT_TRUE(in);
-    for (const char* expected : {"one", "", "three", "four", "last"}) {
+    for (const char* expected : {"one", "", "three", "four", "fi", "ve", "last"}) {
         EXPECT_FALSE(Eof(in));
         EXPECT_EQ(ReadLine(in), expected);
     }

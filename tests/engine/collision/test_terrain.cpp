@@ -10,6 +10,8 @@
 #include "support/TextureFiles.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 using TerrainTest = EngineTest;
@@ -238,6 +240,60 @@ TEST_F(TerrainTest, HeightmapsFillTheGrid) {
     for (float h : flat->height)
         ASSERT_EQ(h, 0.0f);
     EXPECT_TRUE(Logged("LoadTerrain"));
+}
+
+// Every height and normal of heightmaps of odd sizes, bit for bit: a picture taller than wide and one lower than
+// wide, so the repeated far edge, the missing rows and the clamped border normals all count.
+TEST_F(TerrainTest, HeightmapTerrainsKeepEveryHeightAndNormalBitForBit) {
+    TempDir dir;
+    auto hash = [](const Terrain& t) {
+        std::uint64_t h = 1469598103934665603ull;
+        for (const std::vector<float>* values : {&t.height, &t.normals})
+            for (float v : *values) {
+                std::uint32_t bits;
+                std::memcpy(&bits, &v, 4);
+                for (int k = 0; k < 4; ++k)
+                    h = (h ^ ((bits >> (8 * k)) & 0xff)) * 1099511628211ull;
+            }
+        return h;
+    };
+    struct Case {
+        int w, h;
+        std::uint64_t expected;
+    } cases[] = {{7, 9, 4926790975238151757ull}, {5, 3, 17674264437650918559ull}};
+    for (const Case& c : cases) {
+        std::vector<unsigned char> rgba(size_t(c.w) * c.h * 4, 255);
+        for (size_t i = 0; i < rgba.size(); ++i)
+            if (i % 4 != 3) rgba[i] = static_cast<unsigned char>((i * 97 + i / 4 * 31) % 256);
+        const std::string path = dir / ("odd" + std::to_string(c.w) + ".png");
+        texfiles::WritePng(path, c.w, c.h, rgba);
+        Terrain* t = Terrain::LoadTerrain(path);
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->size, c.w);
+        EXPECT_EQ(hash(*t), c.expected) << c.w << " x " << c.h;
+        t->FreeEntity();
+    }
+}
+
+// Heightmaps found by fuzzing: files of a few hundred bytes that ask for large grids. A BMP of 2053 x 7 pixels
+// loads whole (its missing rows are 0); a PSD of 17666 x 2 is wider than any grid, so the flat terrain stands in.
+TEST_F(TerrainTest, TinyFilesAskingForLargeGridsLoadOrAreRefusedByWidth) {
+    const struct {
+        const char* name;
+        int size;
+    } cases[] = {{"heightmap-slow-1.bin", 128}, {"heightmap-slow-2.bin", 2053}};
+    for (const auto& c : cases) {
+        std::string path = GRELMOTH_HOSTILE_DIR "/";
+        path += c.name;
+        Terrain* t = Terrain::LoadTerrain(path);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->size, c.size) << c.name;
+        const size_t side = size_t(t->size) + 1;
+        EXPECT_EQ(t->height.size(), side * side);
+        EXPECT_EQ(t->normals.size(), 3 * side * side);
+        t->FreeEntity();
+    }
+    EXPECT_TRUE(Logged("17666 pixels wide"));
 }
 
 TEST_F(TerrainTest, HostileHeightmapsGiveATerrainNeverACrash) {

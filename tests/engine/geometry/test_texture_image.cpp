@@ -261,6 +261,87 @@ TEST(TextureImage, AScanBeforeAnyHuffmanTableIsRefusedTheSameWayEveryTime) {
     }
 }
 
+TEST(TextureImage, AnEmptyFirstDataChunkIsRefusedBeforeDecodingAndALaterOneIsNot) {
+    // The decoder would copy the empty chunk into a buffer it has not made yet.
+    const std::vector<unsigned char> png = PngBytes(3, 2);
+    const std::vector<unsigned char> empty_chunk = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    const auto data = std::search(png.begin(), png.end(), empty_chunk.begin() + 4, empty_chunk.begin() + 8) - 4;
+    const auto end = std::search(png.begin(), png.end(), std::begin("IEND"), std::begin("IEND") + 4) - 4;
+    std::vector<unsigned char> first(png.begin(), data), later(png.begin(), end);
+    first.insert(first.end(), empty_chunk.begin(), empty_chunk.end());
+    first.insert(first.end(), data, png.end());
+    later.insert(later.end(), empty_chunk.begin(), empty_chunk.end());
+    later.insert(later.end(), end, png.end());
+    RgbaImage out;
+    std::string why;
+    EXPECT_FALSE(DecodeImage(first.data(), first.size(), out, why));
+    EXPECT_EQ(why, "the first image data chunk of a PNG is empty");
+    ASSERT_TRUE(DecodeImage(later.data(), later.size(), out, why)) << why;
+    EXPECT_EQ(out.pixels[3], 4);
+}
+
+/// A PSD picture of one row in RGB mode: the channels one after the other, each w bytes (or w 16-bit values).
+std::vector<unsigned char> PsdRow(int w, const std::vector<std::vector<unsigned>>& channels, int depth = 8) {
+    std::vector<unsigned char> b = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0};
+    auto put16 = [&b](unsigned v) {
+        b.insert(b.end(), {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)});
+    };
+    put16(static_cast<unsigned>(channels.size()));
+    b.insert(b.end(), {0, 0, 0, 1, 0, 0, 0, static_cast<unsigned char>(w)});
+    put16(static_cast<unsigned>(depth));
+    put16(3);
+    b.insert(b.end(), 12, 0); // no mode data, resources or reserved data
+    put16(0);                 // not compressed
+    for (const auto& channel : channels)
+        for (unsigned v : channel)
+            depth == 16 ? put16(v) : b.push_back(static_cast<unsigned char>(v));
+    return b;
+}
+
+TEST(TextureImage, PsdColoursBelowTheirWhiteMatteAreRefusedBeforeDecoding) {
+    // Over white, a colour c with alpha a holds at least 255 - a: the decoder takes the matte off to
+    // 255 - (255 - c) * 255 / a. Below that the result would be under -1, which no byte holds.
+    RgbaImage out;
+    std::string why;
+    const std::vector<unsigned char> fits = PsdRow(3, {{200, 127, 0}, {230, 128, 9}, {180, 9, 9}, {128, 255, 0}});
+    ASSERT_TRUE(DecodeImage(fits.data(), fits.size(), out, why)) << why;
+    // Opaque and clear pixels keep their colours, whatever they are.
+    EXPECT_EQ(out.pixels, (std::vector<unsigned char>{145, 205, 105, 128, 127, 128, 9, 255, 0, 9, 9, 0}));
+
+    const std::vector<std::vector<unsigned char>> below = {
+        PsdRow(2, {{0, 200}, {200, 200}, {200, 200}, {128, 255}}), // 0 + 128 < 255
+        PsdRow(1, {{126}, {200}, {200}, {128}, {7}}),              // a fifth channel is ignored
+        PsdRow(1, {{0x7E00}, {0xC800}, {0xC800}, {0x80FF}}, 16),   // 16-bit samples are cut to 8
+    };
+    for (const auto& bytes : below) {
+        EXPECT_FALSE(DecodeImage(bytes.data(), bytes.size(), out, why));
+        EXPECT_EQ(why, "a PSD picture's colours lie below its white matte");
+    }
+
+    // Run-length coded: a row of two pixels per channel, each channel one repeated byte.
+    std::vector<unsigned char> rle = PsdRow(2, {{}, {}, {}, {}});
+    rle[rle.size() - 1] = 1;
+    rle.insert(rle.end(), 8, 0); // the row sizes
+    for (unsigned char v : {0, 200, 200, 100})
+        rle.insert(rle.end(), {0xFF, v});
+    EXPECT_FALSE(DecodeImage(rle.data(), rle.size(), out, why));
+    EXPECT_EQ(why, "a PSD picture's colours lie below its white matte");
+    rle[rle.size() - 7] = 155;
+    EXPECT_TRUE(DecodeImage(rle.data(), rle.size(), out, why)) << why;
+}
+
+TEST(TextureImage, ThePsdFoundByFuzzingIsRefused) {
+    // Its first four bytes are the fuzz target's frame grid.
+    std::ifstream in(GRELMOTH_HOSTILE_DIR "/psd-unpremultiply.psd", std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(bytes.size(), 57u);
+    RgbaImage out;
+    std::string why;
+    EXPECT_FALSE(DecodeImage(bytes.data() + 4, bytes.size() - 4, out, why));
+    EXPECT_EQ(why, "a PSD picture's colours lie below its white matte");
+    EXPECT_TRUE(out.pixels.empty());
+}
+
 TEST(TextureImage, ReadWholeFileReportsMissingFiles) {
     std::vector<unsigned char> bytes;
     std::string error;

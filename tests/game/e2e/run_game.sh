@@ -6,6 +6,9 @@
 #   walk:  the player walks and shoots (HUD bars and crosshair on screen, the shots raise the music's intensity),
 #          Tab tints the picture through the inventory, the mouse turns the view, and "exit" typed into the console opened with the
 #          backquote key ends the run at that frame; the dump holds the player's state.
+#   exec:  the start-up command file runs a file that runs itself two or three times (inputs found by fuzzing):
+#          each inner run is refused by name, the frames go on and Escape ends the run; the scroll-back holds 21
+#          lines at most.
 # Exit 77 (skipped) when xvfb-run is missing.
 exe=$1
 check=$2
@@ -86,6 +89,26 @@ SCRIPT
     "$check" hud "$work/hud.png" || fail "no HUD bars in the corner"
     "$check" plain "$work/hud.png" || fail "the sky is not blue before the inventory"
     "$check" sepia "$work/inventory.png" || fail "the inventory did not tint the picture"
+    ;;
+exec)
+    hostile="$(cd "$(dirname "$0")/../../data/hostile" && pwd)" || exit 1
+    printf 'exec fz.txt\n' >>"$work/data/bat/autoexec.txt"
+    printf '0 click 1\n60 keydown 27\n' >"$work/script.txt"
+    for times in twice three-times; do
+        cp "$hostile/console-exec-self-$times.txt" "$work/fz.txt" || exit 1
+        rm -f "$work/dump.txt"
+        xvfb-run -a -s "-screen 0 1280x720x24" "$game"
+        rc=$?
+        [ $rc -eq 0 ] || fail "the game ended with status $rc ($times)"
+        frames=$(sed -n 's/^frames //p' "$work/dump.txt")
+        [ -n "$frames" ] && [ "$frames" -ge 60 ] && [ "$frames" -le 65 ] || fail "Escape did not end the run at frame 60 ($frames frames, $times)"
+        console=$(sed -n '/^\[console\]$/,/^\[/p' "$work/dump.txt" | grep -v '^\[' | grep -c .)
+        [ "$console" -le 21 ] || fail "the scroll-back holds $console lines ($times)"
+        refused=$(grep -cx "Error: BAT 'fz.txt' is already running" "$work/dump.txt")
+        expected=2
+        [ $times = twice ] || expected=3
+        [ "$refused" -eq $expected ] || fail "fz.txt was refused $refused times, not $expected ($times)"
+    done
     ;;
 *)
     echo "unknown mode $mode"
