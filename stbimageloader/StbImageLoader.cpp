@@ -30,11 +30,14 @@ platform::PixmapPtr TPixmapLoaderB3D::LoadPixmap(platform::TStream& stream) {
     const int64_t copied = platform::CopyStream(stream, *ram, 4096);
     ram->Close();
     if (copied <= 0) return nullptr;
-    const int len = static_cast<int>(copied);
+    buffer.resize(static_cast<std::size_t>(copied));
 
     int width = 0, height = 0, channels = 0;
     std::string why;
     if (!DecoderCanTake(buffer.data(), buffer.size(), why)) return nullptr;
+    std::vector<unsigned char> trimmed;
+    if (DropLeadingEmptyPngData(buffer.data(), buffer.size(), trimmed)) buffer.swap(trimmed);
+    const int len = static_cast<int>(buffer.size());
     if (stbi_info_from_memory(buffer.data(), len, &width, &height, &channels) != 1) return nullptr;
     if (!SizeAccepted(width, height, buffer.size())) return nullptr;
     // Four components whatever the file holds: R, G, B, A.

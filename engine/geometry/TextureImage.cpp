@@ -36,24 +36,22 @@ template bool ReadWholeFile(const std::string&, std::vector<unsigned char>&, std
 
 namespace {
 
+const unsigned char kPngSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+
+std::uint32_t PngChunkLength(const unsigned char* at) {
+    return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) | (std::uint32_t{at[2]} << 8) |
+           std::uint32_t{at[3]};
+}
+
 /// What is wrong with a PNG's chunk list for the decoder, or "" when nothing is. The decoder makes room for what a
-/// chunk claims before reading it, so a chunk must fit the bytes; and it copies each image data chunk onto the end
-/// of its buffer, which it first makes for a chunk that holds bytes: an empty first one would be copied to no
-/// buffer at all.
+/// chunk claims before reading it, so a chunk must fit the bytes.
 std::string PngChunksProblem(const unsigned char* data, std::size_t size) {
-    static const unsigned char kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return "";
+    if (size < 8 || std::memcmp(data, kPngSignature, 8) != 0) return "";
     std::size_t at = 8;
-    bool data_seen = false;
     while (size - at >= 8) {
-        const std::uint32_t length = (std::uint32_t{data[at]} << 24) | (std::uint32_t{data[at + 1]} << 16) |
-                                     (std::uint32_t{data[at + 2]} << 8) | std::uint32_t{data[at + 3]};
+        const std::uint32_t length = PngChunkLength(data + at);
         if (length > size - at - 8) return "a PNG chunk runs past the end of the data";
         if (std::memcmp(data + at + 4, "IEND", 4) == 0) break;
-        if (std::memcmp(data + at + 4, "IDAT", 4) == 0) {
-            if (!data_seen && length == 0) return "the first image data chunk of a PNG is empty";
-            data_seen = true;
-        }
         at += 8 + static_cast<std::size_t>(length);
         at += std::min<std::size_t>(4, size - at); // the check value, when it is there
     }
@@ -219,6 +217,31 @@ bool JpegHuffmanTablesFit(const unsigned char* data, std::size_t size) {
 
 } // namespace
 
+bool DropLeadingEmptyPngData(const unsigned char* data, std::size_t size, std::vector<unsigned char>& copy) {
+    if (size < 8 || std::memcmp(data, kPngSignature, 8) != 0) return false;
+    // The chunks before the first image data chunk that holds bytes, and the empty ones among them.
+    std::vector<std::pair<std::size_t, std::size_t>> empty;
+    std::size_t at = 8;
+    while (size - at >= 12) {
+        const std::uint32_t length = PngChunkLength(data + at);
+        if (length > size - at - 12) break;
+        const bool image_data = std::memcmp(data + at + 4, "IDAT", 4) == 0;
+        if (image_data && length > 0) break;
+        if (image_data) empty.emplace_back(at, at + 12);
+        at += 12 + static_cast<std::size_t>(length);
+    }
+    if (empty.empty()) return false;
+    copy.clear();
+    copy.reserve(size);
+    std::size_t from = 0;
+    for (const auto& [begin, end] : empty) {
+        copy.insert(copy.end(), data + from, data + begin);
+        from = end;
+    }
+    copy.insert(copy.end(), data + from, data + size);
+    return true;
+}
+
 bool DecoderCanTake(const unsigned char* data, std::size_t size, std::string& why) {
     if (std::string problem = PngChunksProblem(data, size); !problem.empty()) {
         why = problem;
@@ -249,6 +272,12 @@ bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, st
     // What the decoder would mishandle, and then the header's size, are checked before it allocates anything for
     // the picture.
     if (!DecoderCanTake(data, size, error)) return false;
+    std::vector<unsigned char> trimmed;
+    if (DropLeadingEmptyPngData(data, size, trimmed)) {
+        data = trimmed.data();
+        size = trimmed.size();
+        len = static_cast<int>(size);
+    }
     if (!stbi_info_from_memory(data, len, &w, &h, &comp)) {
         error = stbi_failure_reason() ? stbi_failure_reason() : "not an image";
         return false;

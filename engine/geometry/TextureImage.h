@@ -32,6 +32,11 @@ template <typename Bytes> bool ReadWholeFile(const std::string& path, Bytes& out
 /// past its table). Anything else passes.
 bool DecoderCanTake(const unsigned char* data, std::size_t size, std::string& why);
 
+/// Empty image data chunks of a PNG before its first one that holds bytes add nothing to the picture, but the
+/// decoder would copy them into a buffer it has not made yet. When data has such chunks, copy gets the file
+/// without them and the answer is true; otherwise copy is left alone.
+bool DropLeadingEmptyPngData(const unsigned char* data, std::size_t size, std::vector<unsigned char>& copy);
+
 /// Decodes an image file held in memory into four-channel RGBA. False, with the reason in error, when the
 /// data are not an image the decoder knows, are damaged, or describe a picture too large to hold.
 bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, std::string& error);

@@ -365,6 +365,14 @@ TEST_F(TextureApiTest, TheImageLoaderGivesRgbaWhateverTheFileHolds) {
     ASSERT_NE(rgba, nullptr);
     EXPECT_EQ(rgba->ReadPixel(0, 0), 0xFFFF0000u);
     EXPECT_EQ(rgba->ReadPixel(0, 1), 0x8000FF00u);
+
+    // An empty image data chunk before the first one that holds data changes nothing.
+    std::string empty_first = Encode(4, {255, 0, 0, 255, 0, 255, 0, 128}, 1, 2);
+    empty_first.insert(empty_first.find("IDAT") - 4, std::string("\0\0\0\0IDAT\x35\xAF\x06\x1E", 12));
+    PixmapPtr padded = Decode(empty_first);
+    ASSERT_NE(padded, nullptr);
+    EXPECT_EQ(padded->ReadPixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(padded->ReadPixel(0, 1), 0x8000FF00u);
 }
 
 TEST_F(TextureApiTest, TheImageLoaderRefusesWhatItCannotDecode) {
@@ -374,15 +382,11 @@ TEST_F(TextureApiTest, TheImageLoaderRefusesWhatItCannotDecode) {
     const unsigned char side[4] = {0, 0, 0x75, 0x30};
     huge.replace(16, 4, reinterpret_cast<const char*>(side), 4);
     huge.replace(20, 4, reinterpret_cast<const char*>(side), 4);
-    // An empty image data chunk before the first one that holds data.
-    std::string empty_first = png;
-    empty_first.insert(empty_first.find("IDAT") - 4, std::string("\0\0\0\0IDAT\x35\xAF\x06\x1E", 12));
     // The PSD found by fuzzing (after the fuzz target's four bytes): colours below its white matte.
     std::ifstream psd_file(GRELMOTH_HOSTILE_DIR "/psd-unpremultiply.psd", std::ios::binary);
     const std::string psd = std::string(std::istreambuf_iterator<char>(psd_file), {}).substr(4);
     const std::vector<std::pair<const char*, std::string>> bad = {
         {"empty", ""},
-        {"empty first data chunk", empty_first},
         {"psd below its matte", psd},
         {"truncated", png.substr(0, png.size() / 2)},
         {"dds", std::string("DDS ") + std::string(124, '\0')},

@@ -261,8 +261,8 @@ TEST(TextureImage, AScanBeforeAnyHuffmanTableIsRefusedTheSameWayEveryTime) {
     }
 }
 
-TEST(TextureImage, AnEmptyFirstDataChunkIsRefusedBeforeDecodingAndALaterOneIsNot) {
-    // The decoder would copy the empty chunk into a buffer it has not made yet.
+TEST(TextureImage, EmptyDataChunksBeforeOrAfterTheFirstFullOneDecodeToTheSamePicture) {
+    // The decoder would copy an empty first chunk into a buffer it has not made yet: such chunks are dropped.
     const std::vector<unsigned char> png = PngBytes(3, 2);
     const std::vector<unsigned char> empty_chunk = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
     const auto data = std::search(png.begin(), png.end(), empty_chunk.begin() + 4, empty_chunk.begin() + 8) - 4;
@@ -272,12 +272,18 @@ TEST(TextureImage, AnEmptyFirstDataChunkIsRefusedBeforeDecodingAndALaterOneIsNot
     first.insert(first.end(), data, png.end());
     later.insert(later.end(), empty_chunk.begin(), empty_chunk.end());
     later.insert(later.end(), end, png.end());
-    RgbaImage out;
+    RgbaImage plain, out;
     std::string why;
-    EXPECT_FALSE(DecodeImage(first.data(), first.size(), out, why));
-    EXPECT_EQ(why, "the first image data chunk of a PNG is empty");
-    ASSERT_TRUE(DecodeImage(later.data(), later.size(), out, why)) << why;
-    EXPECT_EQ(out.pixels[3], 4);
+    ASSERT_TRUE(DecodeImage(png.data(), png.size(), plain, why)) << why;
+    for (const std::vector<unsigned char>* bytes : {&first, &later}) {
+        ASSERT_TRUE(DecodeImage(bytes->data(), bytes->size(), out, why)) << why;
+        EXPECT_EQ(out.width, 3);
+        EXPECT_EQ(out.pixels, plain.pixels);
+    }
+    std::vector<unsigned char> copy;
+    EXPECT_TRUE(DropLeadingEmptyPngData(first.data(), first.size(), copy));
+    EXPECT_EQ(copy, png) << "only the empty chunk goes";
+    EXPECT_FALSE(DropLeadingEmptyPngData(later.data(), later.size(), copy));
 }
 
 /// A PSD picture of one row in RGB mode: the channels one after the other, each w bytes (or w 16-bit values).
