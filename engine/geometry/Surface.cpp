@@ -856,11 +856,15 @@ void AddFaceNormals(const std::vector<float>& coords, const std::vector<unsigned
     int t = 0;
 #if defined(__SSE2__)
     const __m128 zero = _mm_setzero_ps(), largest = _mm_set1_ps(FLT_MAX);
+    // The twelve corners of four triangles are checked at once: a corner above the last vertex's number leaves
+    // something after the saturating subtraction.
+    const __m128i last = _mm_set1_epi16(static_cast<short>(std::clamp(verts, 1, 65536) - 1));
     for (; t + 4 <= count; t += 4) {
         const unsigned short* corner = &tris[3 * static_cast<size_t>(t)];
-        bool inside = true;
-        for (int k = 0; k < 12; ++k)
-            inside = inside && corner[k] < verts;
+        const __m128i over =
+            _mm_or_si128(_mm_subs_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(corner)), last),
+                         _mm_subs_epu16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(corner + 8)), last));
+        const bool inside = verts > 0 && _mm_movemask_epi8(_mm_cmpeq_epi16(over, _mm_setzero_si128())) == 0xFFFF;
         if (!inside) {
             for (int i = 0; i < 4; ++i, corner += 3)
                 if (corner[0] < verts && corner[1] < verts && corner[2] < verts)

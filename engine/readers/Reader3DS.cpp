@@ -13,10 +13,14 @@
 #include "engine/readers/ReaderTextures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <memory_resource>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -59,14 +63,28 @@ struct Header {
     size_t start = 0, data = 0, end = 0;
 };
 
+/// Sizes v to n values, the new ones 1 (white vertex colours). A plain fill stores one float at a time; copying
+/// from a block of ones moves whole lines. Room grows as resize grows it, so many small steps stay linear.
+void ResizeWithOnes(std::vector<float>& v, size_t n) {
+    if (n <= v.size()) {
+        v.resize(n);
+        return;
+    }
+    static const std::array<float, 1024> ones = [] {
+        std::array<float, 1024> a;
+        a.fill(1.0f);
+        return a;
+    }();
+    if (v.capacity() < n) v.reserve(std::max(n, 2 * v.size()));
+    while (v.size() < n) {
+        const size_t k = std::min(ones.size(), n - v.size());
+        v.insert(v.end(), ones.begin(), ones.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+}
+
 class Loader3DS {
 public:
     Loader3DS(const std::string& path, const std::string& bytes) : problems_(path), in_(bytes.data(), bytes.size()) {}
-
-    ~Loader3DS() {
-        for (Brush* b : materials_)
-            b->FreeBrush();
-    }
 
     Mesh* Load(Entity* parent) {
         Header main;
@@ -160,9 +178,9 @@ private:
                 MapList(h);
                 break;
             case CHUNK_MATBLOCK:
-                material_ = Brush::CreateBrush(255, 255, 255);
-                materials_.push_back(material_);
-                first_named_.try_emplace(material_->name, materials_.size() - 1);
+                material_ = &materials_.emplace_back();
+                material_->BrushColor(255, 255, 255);
+                Enter(material_->name, materials_.size() - 1);
                 break;
             case CHUNK_MATNAME: {
                 ByteReader body = Body(h);
@@ -171,10 +189,14 @@ private:
                     // The material is found under its new name only.
                     // It is the newest material, so it is the first of its old name only when it is the only one.
                     const size_t index = materials_.size() - 1;
-                    auto old = first_named_.find(material_->name);
-                    if (old != first_named_.end() && old->second == index) first_named_.erase(old);
+                    if (material_->name.empty()) {
+                        if (first_unnamed_ == index) first_unnamed_ = kNone;
+                    } else {
+                        auto old = first_named_.find(std::string_view(material_->name));
+                        if (old != first_named_.end() && old->second == index) first_named_.erase(old);
+                    }
                     material_->name = name;
-                    first_named_.try_emplace(name, index);
+                    Enter(name, index);
                 } else
                     Problem("a material value comes before any material");
                 After(h, body);
@@ -215,7 +237,7 @@ private:
         // Zeros come from a plain resize, which clears memory at full speed; only the colours need a value.
         s->vert_coords.resize(3 * total);
         s->vert_norm.resize(3 * total);
-        s->vert_col.resize(4 * total, 1.0f);
+        ResizeWithOnes(s->vert_col, 4 * total);
         s->vert_tex_coords0.resize(2 * total);
         s->vert_tex_coords1.resize(2 * total);
         s->no_verts = static_cast<int>(total);
@@ -274,8 +296,12 @@ private:
         ByteReader body = Body(h);
         const std::string name = Name(body);
         // The first material of that name.
-        const auto named = first_named_.find(name);
-        Brush* material = named == first_named_.end() ? nullptr : materials_[named->second];
+        size_t index = first_unnamed_;
+        if (!name.empty()) {
+            const auto named = first_named_.find(std::string_view(name));
+            index = named == first_named_.end() ? kNone : named->second;
+        }
+        Brush* material = index == kNone ? nullptr : &materials_[index];
         // The walk goes on after the chunk whatever is read of it.
         in_.Seek(h.end);
         if (!material || !open_) {
@@ -295,7 +321,7 @@ private:
             sources_.resize(copies_.back().first + added);
             surf->no_verts = static_cast<int>(added);
             surf->vert_norm.resize(3 * added);
-            surf->vert_col.resize(4 * added, 1.0f);
+            ResizeWithOnes(surf->vert_col, 4 * added);
             surf->vert_tex_coords1.resize(2 * added);
             surf->no_tris = static_cast<int>(added / 3);
             surf->PaintSurface(material);
@@ -476,9 +502,12 @@ private:
             any = true;
         }
         used_faces_.clear();
-        for (int t = 0; t < surf->no_tris; ++t) {
+        const unsigned short* corner = surf->tris.data();
+        const int faces = surf->no_tris, verts = surf->no_verts;
+        for (int t = 0; t < faces; ++t, corner += 3) {
+            if (std::max({corner[0], corner[1], corner[2]}) < verts) continue;
             for (int k = 0; k < 3; ++k) {
-                if (surf->tris[3 * t + k] >= surf->no_verts) {
+                if (corner[k] >= verts) {
                     if (!remove[t]) Problem("a face uses a vertex that does not exist");
                     remove[t] = 1;
                     any = true;
@@ -534,6 +563,14 @@ private:
         sources_.clear();
     }
 
+    /// Notes material index under its name, unless a lower one has that name already.
+    void Enter(const std::string& name, size_t index) {
+        if (!name.empty())
+            first_named_.try_emplace(std::pmr::string(name, &names_memory_), index);
+        else if (first_unnamed_ == kNone)
+            first_unnamed_ = index;
+    }
+
     void Problem(const char* what) { problems_.Report(what); }
 
     ReadProblems problems_;
@@ -552,9 +589,20 @@ private:
     /// The smoothing's position numbers: of the open surface's vertices, and of one copy's; which copy last used
     /// each position of the open surface and what it numbered it.
     std::vector<int> numbers_, local_, used_at_, local_of_;
-    std::vector<Brush*> materials_;
+    /// The file's materials, alive for the load only: surfaces take copies. Kept together rather than one
+    /// allocation each, as are the names, since a file may hold tens of thousands.
+    std::deque<Brush> materials_;
     /// The first (lowest) material number of each name, so a face list finds its material without a scan.
-    std::unordered_map<std::string, size_t> first_named_;
+    /// Every material starts without a name, so those are kept apart: most are named at once, and the map then
+    /// sees one entry a material instead of an entry made and dropped again.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::pmr::monotonic_buffer_resource names_memory_;
+    std::pmr::unordered_map<std::pmr::string, size_t, NameHash, std::equal_to<>> first_named_{&names_memory_};
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    size_t first_unnamed_ = kNone;
     Brush* material_ = nullptr;
     int map_kind_ = 0;
     Texture* map_ = nullptr;
