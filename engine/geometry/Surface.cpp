@@ -101,16 +101,16 @@ void Surface::RemoveTri(int index) {
 
 void Surface::RemoveMarkedTris(const std::vector<char>& marked) {
     const size_t held = std::min(marked.size(), tris.size() / 3);
+    unsigned short* corner = tris.data();
     size_t kept = 0;
     for (size_t t = 0; t < held; ++t) {
         if (marked[t]) continue;
-        for (size_t k = 0; k < 3; ++k)
-            tris[3 * kept + k] = tris[3 * t + k];
+        std::memmove(corner + 3 * kept, corner + 3 * t, 3 * sizeof(unsigned short));
         ++kept;
     }
-    for (size_t t = held; t < tris.size() / 3; ++t, ++kept)
-        for (size_t k = 0; k < 3; ++k)
-            tris[3 * kept + k] = tris[3 * t + k];
+    const size_t rest = tris.size() / 3 - held;
+    if (rest) std::memmove(corner + 3 * kept, corner + 3 * held, 3 * rest * sizeof(unsigned short));
+    kept += rest;
     tris.resize(3 * kept);
     no_tris = static_cast<int>(kept);
     tri_array_size = 1;
@@ -892,14 +892,19 @@ void AddFaceNormals(const std::vector<float>& coords, const std::vector<unsigned
         nz = _mm_div_ps(nz, len);
         __m128 pad = zero;
         _MM_TRANSPOSE4_PS(nx, ny, nz, pad); // back to one normal per register
-        const __m128 normal[4] = {nx, ny, nz, pad};
-        for (int i = 0; i < 4; ++i) {
-            if (!(has >> i & 1)) continue; // no area
+        // Written out for each triangle, so that the normals stay in registers.
+        const auto add = [&](int i, __m128 normal) {
+            if (!(has >> i & 1)) return; // no area
+            const unsigned short* c = corner + 3 * i;
             for (int k = 2; k >= 0; --k) {
-                float* sum = &sums[static_cast<size_t>(group[corner[3 * i + k]])].x;
-                _mm_store_ps(sum, _mm_add_ps(_mm_load_ps(sum), normal[i]));
+                float* sum = &sums[static_cast<size_t>(group[c[k]])].x;
+                _mm_store_ps(sum, _mm_add_ps(_mm_load_ps(sum), normal));
             }
-        }
+        };
+        add(0, nx);
+        add(1, ny);
+        add(2, nz);
+        add(3, pad);
     }
 #endif
     for (; t < count; ++t) {
@@ -995,9 +1000,14 @@ void Surface::SmoothWelded(const int* group, int groups) {
     // Each welded position's sum becomes its unit normal once; its vertices copy that. A vertex no triangle uses
     // (or whose faces cancel out) keeps the normal it had.
     NormaliseAll(sums);
-    for (int v = 0, n = std::min(verts, VertsIn(vert_norm, 3)); v < n; ++v) {
-        const size_t g = static_cast<size_t>(group[v]);
-        if (sums[g].pad == 0) std::memcpy(&vert_norm[3 * static_cast<size_t>(v)], &sums[g].x, 3 * sizeof(float));
+    // The mark is exactly 0 or 1, so its bits are compared; through plain pointers, which the copies cannot move.
+    const Sum3* sum = sums.data();
+    float* normal = vert_norm.data();
+    for (int v = 0, n = std::min(verts, VertsIn(vert_norm, 3)); v < n; ++v, normal += 3) {
+        const Sum3& s = sum[group[v]];
+        std::uint32_t mark;
+        std::memcpy(&mark, &s.pad, sizeof mark);
+        if (mark == 0) std::memcpy(normal, &s.x, 3 * sizeof(float));
     }
 }
 

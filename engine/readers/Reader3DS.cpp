@@ -24,6 +24,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 enum Chunk3DS : uint16_t {
@@ -80,6 +84,26 @@ void ResizeWithOnes(std::vector<float>& v, size_t n) {
         const size_t k = std::min(ones.size(), n - v.size());
         v.insert(v.end(), ones.begin(), ones.begin() + static_cast<std::ptrdiff_t>(k));
     }
+}
+
+/// Whether each of the n corners is below verts: one pass, eight at a time where SSE2 is at hand, since files
+/// nearly always pass and only then is each face looked at.
+bool CornersBelow(const unsigned short* corner, size_t n, int verts) {
+    if (n == 0) return true;
+    if (verts <= 0) return false;
+    if (verts > 65535) return true;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // A corner above the last vertex's number leaves something after the saturating subtraction.
+    const __m128i last = _mm_set1_epi16(static_cast<short>(verts - 1));
+    __m128i over = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8)
+        over = _mm_or_si128(over, _mm_subs_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(corner + i)), last));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(over, _mm_setzero_si128())) != 0xFFFF) return false;
+#endif
+    for (; i < n; ++i)
+        if (corner[i] >= verts) return false;
+    return true;
 }
 
 class Loader3DS {
@@ -313,14 +337,13 @@ private:
         Surface* surf = nullptr;
         size_t added = 0;
         // Closes the surface being filled: gives its vertices the values Surface::AddVertex gives beside position
-        // and set 0 (normal 0, white, set 1 at 0), and paints it.
+        // and set 0 (white, set 1 at 0; normals 0 come when the object closes), and paints it.
         auto finish = [&] {
             surf->vert_coords.resize(3 * added);
             surf->vert_tex_coords0.resize(2 * added);
             surf->tris.resize(added);
             sources_.resize(copies_.back().first + added);
             surf->no_verts = static_cast<int>(added);
-            surf->vert_norm.resize(3 * added);
             ResizeWithOnes(surf->vert_col, 4 * added);
             surf->vert_tex_coords1.resize(2 * added);
             surf->no_tris = static_cast<int>(added / 3);
@@ -340,35 +363,52 @@ private:
             return room;
         };
         size_t room = start(count);
+        // The loop reads and writes through plain pointers: its copies may alias any member as far as the compiler
+        // knows, which would reload every one of them for each face.
+        const unsigned char* listed = body.Here(); // count was cut to what the chunk holds
+        const unsigned short* from_tris = from.tris.data();
+        const float* from_xyz = from.vert_coords.data();
+        const float* from_uv = from.vert_tex_coords0.data();
+        const int faces = from.no_tris, verts = from.no_verts;
+        float *xyz = nullptr, *uv = nullptr;
+        unsigned short *source = nullptr, *tri = nullptr;
+        auto place = [&] {
+            xyz = surf->vert_coords.data() + 3 * added;
+            uv = surf->vert_tex_coords0.data() + 2 * added;
+            source = sources_.data() + copies_.back().first + added;
+            tri = surf->tris.data() + added;
+        };
+        place();
+        used_faces_.reserve(used_faces_.size() + count);
         for (size_t i = 0; i < count; ++i) {
-            const int f = body.U16();
-            if (f >= from.no_tris) {
+            uint16_t number;
+            std::memcpy(&number, listed + 2 * i, 2);
+            const int f = number;
+            if (f >= faces) {
                 Problem("a material names a face that does not exist");
                 continue;
             }
             // Stored corners are reversed: corner k of the face is stored at 2 - k.
-            const unsigned short* stored = &from.tris[3 * static_cast<size_t>(f)];
-            if (stored[0] >= from.no_verts || stored[1] >= from.no_verts || stored[2] >= from.no_verts)
+            const unsigned short* stored = from_tris + 3 * static_cast<size_t>(f);
+            if (stored[0] >= verts || stored[1] >= verts || stored[2] >= verts)
                 continue; // the face itself is dropped when the open surface closes
             if (added + 3 > room) {
                 // A full surface goes on in a further one painted alike, so no face stays unpainted.
                 finish();
                 room = start(count - i);
+                place();
             }
             // Each face gets three vertices of its own: position and set 0, as the open surface holds them.
-            float* xyz = surf->vert_coords.data() + 3 * added;
-            float* uv = surf->vert_tex_coords0.data() + 2 * added;
-            unsigned short* source = sources_.data() + copies_.back().first + added;
             for (int k = 2; k >= 0; --k, xyz += 3, uv += 2) {
                 const size_t v = stored[k];
-                std::memcpy(xyz, &from.vert_coords[3 * v], 3 * sizeof(float));
-                std::memcpy(uv, &from.vert_tex_coords0[2 * v], 2 * sizeof(float));
+                std::memcpy(xyz, from_xyz + 3 * v, 3 * sizeof(float));
+                std::memcpy(uv, from_uv + 2 * v, 2 * sizeof(float));
                 *source++ = stored[k];
             }
-            unsigned short* tri = surf->tris.data() + added;
             tri[0] = static_cast<unsigned short>(added + 2);
             tri[1] = static_cast<unsigned short>(added + 1);
             tri[2] = static_cast<unsigned short>(added);
+            tri += 3;
             added += 3;
             used_faces_.push_back(f);
         }
@@ -504,7 +544,8 @@ private:
         used_faces_.clear();
         const unsigned short* corner = surf->tris.data();
         const int faces = surf->no_tris, verts = surf->no_verts;
-        for (int t = 0; t < faces; ++t, corner += 3) {
+        for (int t = CornersBelow(corner, 3 * static_cast<size_t>(faces), verts) ? faces : 0; t < faces;
+             ++t, corner += 3) {
             if (std::max({corner[0], corner[1], corner[2]}) < verts) continue;
             for (int k = 0; k < 3; ++k) {
                 if (corner[k] >= verts) {
@@ -541,6 +582,8 @@ private:
         }
         for (size_t c = 0; c < copies_.size(); ++c) {
             Surface* copy = copies_[c].surf;
+            // Normals start at 0 just before they are smoothed, while their room is still in cache.
+            copy->vert_norm.resize(3 * static_cast<size_t>(copy->no_verts));
             if (positions < 0) {
                 copy->UpdateNormals();
                 continue;
