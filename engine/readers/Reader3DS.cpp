@@ -379,7 +379,6 @@ private:
             tri = surf->tris.data() + added;
         };
         place();
-        used_faces_.reserve(used_faces_.size() + count);
         for (size_t i = 0; i < count; ++i) {
             uint16_t number;
             std::memcpy(&number, listed + 2 * i, 2);
