@@ -872,13 +872,18 @@ void AddFaceNormals(const std::vector<float>& coords, const std::vector<unsigned
             continue;
         }
         __m128 a[4], b[4];
-        for (int i = 0; i < 4; ++i) {
-            const __m128 q0 = Load3(&coords[3 * static_cast<size_t>(corner[3 * i])]);
-            const __m128 q1 = Load3(&coords[3 * static_cast<size_t>(corner[3 * i + 1])]);
-            const __m128 q2 = Load3(&coords[3 * static_cast<size_t>(corner[3 * i + 2])]);
+        const float* at = coords.data();
+        const auto edges = [&](int i) {
+            const __m128 q0 = Load3(at + 3 * static_cast<size_t>(corner[3 * i]));
+            const __m128 q1 = Load3(at + 3 * static_cast<size_t>(corner[3 * i + 1]));
+            const __m128 q2 = Load3(at + 3 * static_cast<size_t>(corner[3 * i + 2]));
             a[i] = _mm_sub_ps(q1, q0);
             b[i] = _mm_sub_ps(q2, q1);
-        }
+        };
+        edges(0);
+        edges(1);
+        edges(2);
+        edges(3);
         _MM_TRANSPOSE4_PS(a[0], a[1], a[2], a[3]); // x, y, z and 0 of the four triangles
         _MM_TRANSPOSE4_PS(b[0], b[1], b[2], b[3]);
         __m128 nx = _mm_sub_ps(_mm_mul_ps(a[1], b[2]), _mm_mul_ps(a[2], b[1]));
@@ -896,10 +901,12 @@ void AddFaceNormals(const std::vector<float>& coords, const std::vector<unsigned
         const auto add = [&](int i, __m128 normal) {
             if (!(has >> i & 1)) return; // no area
             const unsigned short* c = corner + 3 * i;
-            for (int k = 2; k >= 0; --k) {
-                float* sum = &sums[static_cast<size_t>(group[c[k]])].x;
-                _mm_store_ps(sum, _mm_add_ps(_mm_load_ps(sum), normal));
-            }
+            float* sum = &sums[static_cast<size_t>(group[c[2]])].x;
+            _mm_store_ps(sum, _mm_add_ps(_mm_load_ps(sum), normal));
+            sum = &sums[static_cast<size_t>(group[c[1]])].x;
+            _mm_store_ps(sum, _mm_add_ps(_mm_load_ps(sum), normal));
+            sum = &sums[static_cast<size_t>(group[c[0]])].x;
+            _mm_store_ps(sum, _mm_add_ps(_mm_load_ps(sum), normal));
         };
         add(0, nx);
         add(1, ny);

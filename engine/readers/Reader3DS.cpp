@@ -398,12 +398,19 @@ private:
                 place();
             }
             // Each face gets three vertices of its own: position and set 0, as the open surface holds them.
-            for (int k = 2; k >= 0; --k, xyz += 3, uv += 2) {
-                const size_t v = stored[k];
-                std::memcpy(xyz, from_xyz + 3 * v, 3 * sizeof(float));
-                std::memcpy(uv, from_uv + 2 * v, 2 * sizeof(float));
-                *source++ = stored[k];
-            }
+            const size_t v0 = stored[2], v1 = stored[1], v2 = stored[0];
+            std::memcpy(xyz, from_xyz + 3 * v0, 3 * sizeof(float));
+            std::memcpy(xyz + 3, from_xyz + 3 * v1, 3 * sizeof(float));
+            std::memcpy(xyz + 6, from_xyz + 3 * v2, 3 * sizeof(float));
+            std::memcpy(uv, from_uv + 2 * v0, 2 * sizeof(float));
+            std::memcpy(uv + 2, from_uv + 2 * v1, 2 * sizeof(float));
+            std::memcpy(uv + 4, from_uv + 2 * v2, 2 * sizeof(float));
+            source[0] = static_cast<unsigned short>(v0);
+            source[1] = static_cast<unsigned short>(v1);
+            source[2] = static_cast<unsigned short>(v2);
+            xyz += 9;
+            uv += 6;
+            source += 3;
             tri[0] = static_cast<unsigned short>(added + 2);
             tri[1] = static_cast<unsigned short>(added + 1);
             tri[2] = static_cast<unsigned short>(added);
