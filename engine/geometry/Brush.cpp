@@ -3,17 +3,25 @@
 #include "engine/geometry/Texture.h"
 
 namespace {
-// Never destroyed: brushes embedded in static objects may outlive any ordinary static.
-std::unordered_set<Brush*>& Registry() {
-    static auto* registry = new std::unordered_set<Brush*>();
+// Never destroyed: brushes embedded in static objects may outlive any ordinary static. A brush leaves by taking
+// the last one into its slot: loads make and free brushes by the ten thousand, and a hashed set's nodes cost an
+// allocation and several cache misses each.
+std::vector<Brush*>& Registry() {
+    static auto* registry = new std::vector<Brush*>();
     return *registry;
 }
 } // namespace
 
-Brush::Brush() { Registry().insert(this); }
+void Brush::Enlist() {
+    std::vector<Brush*>& live = Registry();
+    live_slot_ = live.size();
+    live.push_back(this);
+}
+
+Brush::Brush() { Enlist(); }
 
 Brush::Brush(const Brush& other) {
-    Registry().insert(this);
+    Enlist();
     CopyFrom(other);
 }
 
@@ -22,9 +30,15 @@ Brush& Brush::operator=(const Brush& other) {
     return *this;
 }
 
-Brush::~Brush() { Registry().erase(this); }
+Brush::~Brush() {
+    std::vector<Brush*>& live = Registry();
+    Brush* last = live.back();
+    live[live_slot_] = last;
+    last->live_slot_ = live_slot_;
+    live.pop_back();
+}
 
-const std::unordered_set<Brush*>& Brush::LiveBrushes() { return Registry(); }
+const std::vector<Brush*>& Brush::LiveBrushes() { return Registry(); }
 
 void Brush::ForgetTexture(const Texture* texture) {
     if (!texture) return;

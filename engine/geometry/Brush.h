@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
-#include <unordered_set>
+#include <cstddef>
+#include <vector>
 
 class Texture;
 
@@ -26,7 +27,7 @@ public:
     Brush& operator=(const Brush& other);
     ~Brush();
     /// Every brush that exists now: embedded in entities and surfaces, or free-standing.
-    static const std::unordered_set<Brush*>& LiveBrushes();
+    static const std::vector<Brush*>& LiveBrushes();
     /// Empties every slot of every live brush that holds texture.
     static void ForgetTexture(const Texture* texture);
 
@@ -53,6 +54,11 @@ public:
 
     /// Copies every member of other into this brush (textures shared).
     void CopyFrom(const Brush& other);
+
+private:
+    /// Where this brush stands in the list of live brushes, so that leaving it takes no search.
+    std::size_t live_slot_ = 0;
+    void Enlist();
 };
 
 /// 1/255: colours are given as 0 to 255 and stored as 0 to 1.

@@ -101,16 +101,16 @@ void Surface::RemoveTri(int index) {
 
 void Surface::RemoveMarkedTris(const std::vector<char>& marked) {
     const size_t held = std::min(marked.size(), tris.size() / 3);
+    unsigned short* corner = tris.data();
     size_t kept = 0;
     for (size_t t = 0; t < held; ++t) {
         if (marked[t]) continue;
-        for (size_t k = 0; k < 3; ++k)
-            tris[3 * kept + k] = tris[3 * t + k];
+        std::memmove(corner + 3 * kept, corner + 3 * t, 3 * sizeof(unsigned short));
         ++kept;
     }
-    for (size_t t = held; t < tris.size() / 3; ++t, ++kept)
-        for (size_t k = 0; k < 3; ++k)
-            tris[3 * kept + k] = tris[3 * t + k];
+    const size_t rest = tris.size() / 3 - held;
+    if (rest) std::memmove(corner + 3 * kept, corner + 3 * held, 3 * rest * sizeof(unsigned short));
+    kept += rest;
     tris.resize(3 * kept);
     no_tris = static_cast<int>(kept);
     tri_array_size = 1;
@@ -856,11 +856,15 @@ void AddFaceNormals(const std::vector<float>& coords, const std::vector<unsigned
     int t = 0;
 #if defined(__SSE2__)
     const __m128 zero = _mm_setzero_ps(), largest = _mm_set1_ps(FLT_MAX);
+    // The twelve corners of four triangles are checked at once: a corner above the last vertex's number leaves
+    // something after the saturating subtraction.
+    const __m128i last = _mm_set1_epi16(static_cast<short>(std::clamp(verts, 1, 65536) - 1));
     for (; t + 4 <= count; t += 4) {
         const unsigned short* corner = &tris[3 * static_cast<size_t>(t)];
-        bool inside = true;
-        for (int k = 0; k < 12; ++k)
-            inside = inside && corner[k] < verts;
+        const __m128i over =
+            _mm_or_si128(_mm_subs_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(corner)), last),
+                         _mm_subs_epu16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(corner + 8)), last));
+        const bool inside = verts > 0 && _mm_movemask_epi8(_mm_cmpeq_epi16(over, _mm_setzero_si128())) == 0xFFFF;
         if (!inside) {
             for (int i = 0; i < 4; ++i, corner += 3)
                 if (corner[0] < verts && corner[1] < verts && corner[2] < verts)
@@ -868,13 +872,18 @@ void AddFaceNormals(const std::vector<float>& coords, const std::vector<unsigned
             continue;
         }
         __m128 a[4], b[4];
-        for (int i = 0; i < 4; ++i) {
-            const __m128 q0 = Load3(&coords[3 * static_cast<size_t>(corner[3 * i])]);
-            const __m128 q1 = Load3(&coords[3 * static_cast<size_t>(corner[3 * i + 1])]);
-            const __m128 q2 = Load3(&coords[3 * static_cast<size_t>(corner[3 * i + 2])]);
+        const float* at = coords.data();
+        const auto edges = [&](int i) {
+            const __m128 q0 = Load3(at + 3 * static_cast<size_t>(corner[3 * i]));
+            const __m128 q1 = Load3(at + 3 * static_cast<size_t>(corner[3 * i + 1]));
+            const __m128 q2 = Load3(at + 3 * static_cast<size_t>(corner[3 * i + 2]));
             a[i] = _mm_sub_ps(q1, q0);
             b[i] = _mm_sub_ps(q2, q1);
-        }
+        };
+        edges(0);
+        edges(1);
+        edges(2);
+        edges(3);
         _MM_TRANSPOSE4_PS(a[0], a[1], a[2], a[3]); // x, y, z and 0 of the four triangles
         _MM_TRANSPOSE4_PS(b[0], b[1], b[2], b[3]);
         __m128 nx = _mm_sub_ps(_mm_mul_ps(a[1], b[2]), _mm_mul_ps(a[2], b[1]));
@@ -888,14 +897,21 @@ void AddFaceNormals(const std::vector<float>& coords, const std::vector<unsigned
         nz = _mm_div_ps(nz, len);
         __m128 pad = zero;
         _MM_TRANSPOSE4_PS(nx, ny, nz, pad); // back to one normal per register
-        const __m128 normal[4] = {nx, ny, nz, pad};
-        for (int i = 0; i < 4; ++i) {
-            if (!(has >> i & 1)) continue; // no area
-            for (int k = 2; k >= 0; --k) {
-                float* sum = &sums[static_cast<size_t>(group[corner[3 * i + k]])].x;
-                _mm_store_ps(sum, _mm_add_ps(_mm_load_ps(sum), normal[i]));
-            }
-        }
+        // Written out for each triangle, so that the normals stay in registers.
+        const auto add = [&](int i, __m128 normal) {
+            if (!(has >> i & 1)) return; // no area
+            const unsigned short* c = corner + 3 * i;
+            float* sum = &sums[static_cast<size_t>(group[c[2]])].x;
+            _mm_store_ps(sum, _mm_add_ps(_mm_load_ps(sum), normal));
+            sum = &sums[static_cast<size_t>(group[c[1]])].x;
+            _mm_store_ps(sum, _mm_add_ps(_mm_load_ps(sum), normal));
+            sum = &sums[static_cast<size_t>(group[c[0]])].x;
+            _mm_store_ps(sum, _mm_add_ps(_mm_load_ps(sum), normal));
+        };
+        add(0, nx);
+        add(1, ny);
+        add(2, nz);
+        add(3, pad);
     }
 #endif
     for (; t < count; ++t) {
@@ -991,9 +1007,14 @@ void Surface::SmoothWelded(const int* group, int groups) {
     // Each welded position's sum becomes its unit normal once; its vertices copy that. A vertex no triangle uses
     // (or whose faces cancel out) keeps the normal it had.
     NormaliseAll(sums);
-    for (int v = 0, n = std::min(verts, VertsIn(vert_norm, 3)); v < n; ++v) {
-        const size_t g = static_cast<size_t>(group[v]);
-        if (sums[g].pad == 0) std::memcpy(&vert_norm[3 * static_cast<size_t>(v)], &sums[g].x, 3 * sizeof(float));
+    // The mark is exactly 0 or 1, so its bits are compared; through plain pointers, which the copies cannot move.
+    const Sum3* sum = sums.data();
+    float* normal = vert_norm.data();
+    for (int v = 0, n = std::min(verts, VertsIn(vert_norm, 3)); v < n; ++v, normal += 3) {
+        const Sum3& s = sum[group[v]];
+        std::uint32_t mark;
+        std::memcpy(&mark, &s.pad, sizeof mark);
+        if (mark == 0) std::memcpy(normal, &s.x, 3 * sizeof(float));
     }
 }
 

@@ -13,12 +13,20 @@
 #include "engine/readers/ReaderTextures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <memory_resource>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -59,14 +67,48 @@ struct Header {
     size_t start = 0, data = 0, end = 0;
 };
 
+/// Sizes v to n values, the new ones 1 (white vertex colours). A plain fill stores one float at a time; copying
+/// from a block of ones moves whole lines. Room grows as resize grows it, so many small steps stay linear.
+void ResizeWithOnes(std::vector<float>& v, size_t n) {
+    if (n <= v.size()) {
+        v.resize(n);
+        return;
+    }
+    static const std::array<float, 1024> ones = [] {
+        std::array<float, 1024> a;
+        a.fill(1.0f);
+        return a;
+    }();
+    if (v.capacity() < n) v.reserve(std::max(n, 2 * v.size()));
+    while (v.size() < n) {
+        const size_t k = std::min(ones.size(), n - v.size());
+        v.insert(v.end(), ones.begin(), ones.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+}
+
+/// Whether each of the n corners is below verts: one pass, eight at a time where SSE2 is at hand, since files
+/// nearly always pass and only then is each face looked at.
+bool CornersBelow(const unsigned short* corner, size_t n, int verts) {
+    if (n == 0) return true;
+    if (verts <= 0) return false;
+    if (verts > 65535) return true;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // A corner above the last vertex's number leaves something after the saturating subtraction.
+    const __m128i last = _mm_set1_epi16(static_cast<short>(verts - 1));
+    __m128i over = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8)
+        over = _mm_or_si128(over, _mm_subs_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(corner + i)), last));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(over, _mm_setzero_si128())) != 0xFFFF) return false;
+#endif
+    for (; i < n; ++i)
+        if (corner[i] >= verts) return false;
+    return true;
+}
+
 class Loader3DS {
 public:
     Loader3DS(const std::string& path, const std::string& bytes) : problems_(path), in_(bytes.data(), bytes.size()) {}
-
-    ~Loader3DS() {
-        for (Brush* b : materials_)
-            b->FreeBrush();
-    }
 
     Mesh* Load(Entity* parent) {
         Header main;
@@ -160,9 +202,9 @@ private:
                 MapList(h);
                 break;
             case CHUNK_MATBLOCK:
-                material_ = Brush::CreateBrush(255, 255, 255);
-                materials_.push_back(material_);
-                first_named_.try_emplace(material_->name, materials_.size() - 1);
+                material_ = &materials_.emplace_back();
+                material_->BrushColor(255, 255, 255);
+                Enter(material_->name, materials_.size() - 1);
                 break;
             case CHUNK_MATNAME: {
                 ByteReader body = Body(h);
@@ -171,10 +213,14 @@ private:
                     // The material is found under its new name only.
                     // It is the newest material, so it is the first of its old name only when it is the only one.
                     const size_t index = materials_.size() - 1;
-                    auto old = first_named_.find(material_->name);
-                    if (old != first_named_.end() && old->second == index) first_named_.erase(old);
+                    if (material_->name.empty()) {
+                        if (first_unnamed_ == index) first_unnamed_ = kNone;
+                    } else {
+                        auto old = first_named_.find(std::string_view(material_->name));
+                        if (old != first_named_.end() && old->second == index) first_named_.erase(old);
+                    }
                     material_->name = name;
-                    first_named_.try_emplace(name, index);
+                    Enter(name, index);
                 } else
                     Problem("a material value comes before any material");
                 After(h, body);
@@ -215,7 +261,7 @@ private:
         // Zeros come from a plain resize, which clears memory at full speed; only the colours need a value.
         s->vert_coords.resize(3 * total);
         s->vert_norm.resize(3 * total);
-        s->vert_col.resize(4 * total, 1.0f);
+        ResizeWithOnes(s->vert_col, 4 * total);
         s->vert_tex_coords0.resize(2 * total);
         s->vert_tex_coords1.resize(2 * total);
         s->no_verts = static_cast<int>(total);
@@ -274,8 +320,12 @@ private:
         ByteReader body = Body(h);
         const std::string name = Name(body);
         // The first material of that name.
-        const auto named = first_named_.find(name);
-        Brush* material = named == first_named_.end() ? nullptr : materials_[named->second];
+        size_t index = first_unnamed_;
+        if (!name.empty()) {
+            const auto named = first_named_.find(std::string_view(name));
+            index = named == first_named_.end() ? kNone : named->second;
+        }
+        Brush* material = index == kNone ? nullptr : &materials_[index];
         // The walk goes on after the chunk whatever is read of it.
         in_.Seek(h.end);
         if (!material || !open_) {
@@ -287,15 +337,14 @@ private:
         Surface* surf = nullptr;
         size_t added = 0;
         // Closes the surface being filled: gives its vertices the values Surface::AddVertex gives beside position
-        // and set 0 (normal 0, white, set 1 at 0), and paints it.
+        // and set 0 (white, set 1 at 0; normals 0 come when the object closes), and paints it.
         auto finish = [&] {
             surf->vert_coords.resize(3 * added);
             surf->vert_tex_coords0.resize(2 * added);
             surf->tris.resize(added);
             sources_.resize(copies_.back().first + added);
             surf->no_verts = static_cast<int>(added);
-            surf->vert_norm.resize(3 * added);
-            surf->vert_col.resize(4 * added, 1.0f);
+            ResizeWithOnes(surf->vert_col, 4 * added);
             surf->vert_tex_coords1.resize(2 * added);
             surf->no_tris = static_cast<int>(added / 3);
             surf->PaintSurface(material);
@@ -314,35 +363,58 @@ private:
             return room;
         };
         size_t room = start(count);
+        // The loop reads and writes through plain pointers: its copies may alias any member as far as the compiler
+        // knows, which would reload every one of them for each face.
+        const unsigned char* listed = body.Here(); // count was cut to what the chunk holds
+        const unsigned short* from_tris = from.tris.data();
+        const float* from_xyz = from.vert_coords.data();
+        const float* from_uv = from.vert_tex_coords0.data();
+        const int faces = from.no_tris, verts = from.no_verts;
+        float *xyz = nullptr, *uv = nullptr;
+        unsigned short *source = nullptr, *tri = nullptr;
+        auto place = [&] {
+            xyz = surf->vert_coords.data() + 3 * added;
+            uv = surf->vert_tex_coords0.data() + 2 * added;
+            source = sources_.data() + copies_.back().first + added;
+            tri = surf->tris.data() + added;
+        };
+        place();
         for (size_t i = 0; i < count; ++i) {
-            const int f = body.U16();
-            if (f >= from.no_tris) {
+            uint16_t number;
+            std::memcpy(&number, listed + 2 * i, 2);
+            const int f = number;
+            if (f >= faces) {
                 Problem("a material names a face that does not exist");
                 continue;
             }
             // Stored corners are reversed: corner k of the face is stored at 2 - k.
-            const unsigned short* stored = &from.tris[3 * static_cast<size_t>(f)];
-            if (stored[0] >= from.no_verts || stored[1] >= from.no_verts || stored[2] >= from.no_verts)
+            const unsigned short* stored = from_tris + 3 * static_cast<size_t>(f);
+            if (stored[0] >= verts || stored[1] >= verts || stored[2] >= verts)
                 continue; // the face itself is dropped when the open surface closes
             if (added + 3 > room) {
                 // A full surface goes on in a further one painted alike, so no face stays unpainted.
                 finish();
                 room = start(count - i);
+                place();
             }
             // Each face gets three vertices of its own: position and set 0, as the open surface holds them.
-            float* xyz = surf->vert_coords.data() + 3 * added;
-            float* uv = surf->vert_tex_coords0.data() + 2 * added;
-            unsigned short* source = sources_.data() + copies_.back().first + added;
-            for (int k = 2; k >= 0; --k, xyz += 3, uv += 2) {
-                const size_t v = stored[k];
-                std::memcpy(xyz, &from.vert_coords[3 * v], 3 * sizeof(float));
-                std::memcpy(uv, &from.vert_tex_coords0[2 * v], 2 * sizeof(float));
-                *source++ = stored[k];
-            }
-            unsigned short* tri = surf->tris.data() + added;
+            const size_t v0 = stored[2], v1 = stored[1], v2 = stored[0];
+            std::memcpy(xyz, from_xyz + 3 * v0, 3 * sizeof(float));
+            std::memcpy(xyz + 3, from_xyz + 3 * v1, 3 * sizeof(float));
+            std::memcpy(xyz + 6, from_xyz + 3 * v2, 3 * sizeof(float));
+            std::memcpy(uv, from_uv + 2 * v0, 2 * sizeof(float));
+            std::memcpy(uv + 2, from_uv + 2 * v1, 2 * sizeof(float));
+            std::memcpy(uv + 4, from_uv + 2 * v2, 2 * sizeof(float));
+            source[0] = static_cast<unsigned short>(v0);
+            source[1] = static_cast<unsigned short>(v1);
+            source[2] = static_cast<unsigned short>(v2);
+            xyz += 9;
+            uv += 6;
+            source += 3;
             tri[0] = static_cast<unsigned short>(added + 2);
             tri[1] = static_cast<unsigned short>(added + 1);
             tri[2] = static_cast<unsigned short>(added);
+            tri += 3;
             added += 3;
             used_faces_.push_back(f);
         }
@@ -476,9 +548,13 @@ private:
             any = true;
         }
         used_faces_.clear();
-        for (int t = 0; t < surf->no_tris; ++t) {
+        const unsigned short* corner = surf->tris.data();
+        const int faces = surf->no_tris, verts = surf->no_verts;
+        for (int t = CornersBelow(corner, 3 * static_cast<size_t>(faces), verts) ? faces : 0; t < faces;
+             ++t, corner += 3) {
+            if (std::max({corner[0], corner[1], corner[2]}) < verts) continue;
             for (int k = 0; k < 3; ++k) {
-                if (surf->tris[3 * t + k] >= surf->no_verts) {
+                if (corner[k] >= verts) {
                     if (!remove[t]) Problem("a face uses a vertex that does not exist");
                     remove[t] = 1;
                     any = true;
@@ -512,6 +588,8 @@ private:
         }
         for (size_t c = 0; c < copies_.size(); ++c) {
             Surface* copy = copies_[c].surf;
+            // Normals start at 0 just before they are smoothed, while their room is still in cache.
+            copy->vert_norm.resize(3 * static_cast<size_t>(copy->no_verts));
             if (positions < 0) {
                 copy->UpdateNormals();
                 continue;
@@ -534,6 +612,14 @@ private:
         sources_.clear();
     }
 
+    /// Notes material index under its name, unless a lower one has that name already.
+    void Enter(const std::string& name, size_t index) {
+        if (!name.empty())
+            first_named_.try_emplace(std::pmr::string(name, &names_memory_), index);
+        else if (first_unnamed_ == kNone)
+            first_unnamed_ = index;
+    }
+
     void Problem(const char* what) { problems_.Report(what); }
 
     ReadProblems problems_;
@@ -552,9 +638,20 @@ private:
     /// The smoothing's position numbers: of the open surface's vertices, and of one copy's; which copy last used
     /// each position of the open surface and what it numbered it.
     std::vector<int> numbers_, local_, used_at_, local_of_;
-    std::vector<Brush*> materials_;
+    /// The file's materials, alive for the load only: surfaces take copies. Kept together rather than one
+    /// allocation each, as are the names, since a file may hold tens of thousands.
+    std::deque<Brush> materials_;
     /// The first (lowest) material number of each name, so a face list finds its material without a scan.
-    std::unordered_map<std::string, size_t> first_named_;
+    /// Every material starts without a name, so those are kept apart: most are named at once, and the map then
+    /// sees one entry a material instead of an entry made and dropped again.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::pmr::monotonic_buffer_resource names_memory_;
+    std::pmr::unordered_map<std::pmr::string, size_t, NameHash, std::equal_to<>> first_named_{&names_memory_};
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    size_t first_unnamed_ = kNone;
     Brush* material_ = nullptr;
     int map_kind_ = 0;
     Texture* map_ = nullptr;
