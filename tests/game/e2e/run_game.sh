@@ -6,6 +6,7 @@
 #   walk:  the player walks and shoots (HUD bars and crosshair on screen, the shots raise the music's intensity),
 #          Tab tints the picture through the inventory, the mouse turns the view, and "exit" typed into the console opened with the
 #          backquote key ends the run at that frame; the dump holds the player's state.
+#   Every mode ends with the sound device closed.
 # Exit 77 (skipped) when xvfb-run is missing.
 exe=$1
 check=$2
@@ -26,7 +27,7 @@ export GRELMOTH_MAX_FRAMES=900 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ALSOFT_
 case "$mode" in
 play)
     printf '0 click 1\n200 keydown 116\n201 keyup 116\n300 keydown 27\n' >"$work/script.txt"
-    GRELMOTH_SHOT="1:$work/launcher.png" xvfb-run -a -s "-screen 0 1280x720x24" "$game"
+    GRELMOTH_SHOT="1:$work/launcher.png" xvfb-run -a -s "-screen 0 1280x720x24" "$game" 2>"$work/stderr.txt"
     rc=$?
     [ $rc -eq 0 ] || fail "the game ended with status $rc"
     frames=$(sed -n 's/^frames //p' "$work/dump.txt")
@@ -43,7 +44,7 @@ play)
     ;;
 crash)
     printf '0 click 1\n' >"$work/script.txt"
-    GRELMOTH_FAULT_FRAME=30 GRELMOTH_SHOT="31:$work/crash.png" xvfb-run -a -s "-screen 0 1280x720x24" "$game"
+    GRELMOTH_FAULT_FRAME=30 GRELMOTH_SHOT="31:$work/crash.png" xvfb-run -a -s "-screen 0 1280x720x24" "$game" 2>"$work/stderr.txt"
     rc=$?
     [ $rc -ne 0 ] || fail "the crash screen ended with status 0"
     for line in "Grelmoth Engine Crash!!!" "Build: " "Crash Reason: Forced run-time error at frame 30" \
@@ -72,7 +73,7 @@ walk)
 321 keyup 13
 600 keydown 27
 SCRIPT
-    GRELMOTH_SHOT="190:$work/hud.png,250:$work/inventory.png" xvfb-run -a -s "-screen 0 1280x720x24" "$game"
+    GRELMOTH_SHOT="190:$work/hud.png,250:$work/inventory.png" xvfb-run -a -s "-screen 0 1280x720x24" "$game" 2>"$work/stderr.txt"
     rc=$?
     [ $rc -eq 0 ] || fail "the game ended with status $rc"
     frames=$(sed -n 's/^frames //p' "$work/dump.txt")
@@ -92,4 +93,7 @@ SCRIPT
     exit 2
     ;;
 esac
+cat "$work/stderr.txt" >&2
+# The sound library reports a device still open when the program unloads it.
+! grep -q "device not closed" "$work/stderr.txt" || fail "the run ended with the sound device open"
 echo "PASS: $mode"
