@@ -67,7 +67,7 @@ TEST_F(ViewModelTest, TheWeaponIsShadedByItsVertexColoursWithOrWithoutTheSkyMode
 
     // The same frame with the sky model in place, set up as the map's load sets it.
     FreeEntity(Map::Skybox);
-    Map::Skybox = LoadAnimMesh(std::string(QUORVEL_DATA_ROOT) + "/data/models/skybox.b3d", nullptr);
+    Map::Skybox = LoadAnimMesh((fs::path(QUORVEL_DATA_ROOT) / "data/models/skybox.b3d").string(), nullptr);
     ASSERT_TRUE(Map::Skybox);
     EntityFX(Map::Skybox, 1);
     EntityOrder(Map::Skybox, 2);
