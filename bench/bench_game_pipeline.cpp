@@ -21,6 +21,8 @@ bool OpenOnce() {
         if (chdir(QUORVEL_DATA_ROOT) != 0) return false;
         InitGlimmerackModule();
         if (!Graphics3D(1280, 720, 32, 2, 60, 2, 0)) return false;
+        // As the game's start-up: the display's catch-all filter would make the frame's texture mipmapped.
+        ClearTextureFilters();
         ResetGameState();
         Game::Init();
         // A small lit scene: a floor and a ring of cubes before the camera.

@@ -74,7 +74,11 @@ int End2DVersion(int version) {
     if (TGlobal::alpha_enable) *TGlobal::alpha_enable = 0;
     if (TGlobal::blend_mode) *TGlobal::blend_mode = 1;
     if (TGlobal::fx1) *TGlobal::fx1 = 0;
+    // The vertex-colour cache at 1 stands for the colour array and colour material both on. The 2D state just
+    // saved may have colour material off, and a renderer that finds the cache at 1 turns nothing on: a model
+    // with vertex colours drawn first would light its plain material instead of its colours.
     if (TGlobal::fx2) *TGlobal::fx2 = 1;
+    glEnable(GL_COLOR_MATERIAL);
     TGlobalGraphics::FixedSettings();
     if (TGlobal::camera_in_use) {
         for (const auto& cam : TCamera::cam_list) {

@@ -5,6 +5,7 @@
 #include "platform/Stream.h"
 
 #include <cstdio>
+#include <set>
 
 int THardwareInfo::ScreenWidth = 0;
 int THardwareInfo::ScreenHeight = 0;
@@ -85,11 +86,30 @@ void THardwareInfo::SetExtensions(const std::string& list) {
 
 bool THardwareInfo::HasExtension(const std::string& name) {
     if (name.empty()) return false;
-    for (size_t at = Extensions.find(name); at != std::string::npos; at = Extensions.find(name, at + 1)) {
-        const size_t end = at + name.size();
-        if ((at == 0 || Extensions[at - 1] == ' ') && (end == Extensions.size() || Extensions[end] == ' ')) return true;
+    // A name with a space in it can only match a run of neighbouring entries: searched in the text itself.
+    if (name.find(' ') != std::string::npos) {
+        for (size_t at = Extensions.find(name); at != std::string::npos; at = Extensions.find(name, at + 1)) {
+            const size_t end = at + name.size();
+            if ((at == 0 || Extensions[at - 1] == ' ') && (end == Extensions.size() || Extensions[end] == ' '))
+                return true;
+        }
+        return false;
     }
-    return false;
+    // The 2D passes ask on every frame: the entries are split once per list (a new context brings a new one)
+    // and looked up by name after that.
+    static std::string splitFrom;
+    static std::set<std::string, std::less<>> names;
+    if (splitFrom != Extensions) {
+        splitFrom = Extensions;
+        names.clear();
+        for (size_t pos = 0; pos < Extensions.size();) {
+            size_t space = Extensions.find(' ', pos);
+            if (space == std::string::npos) space = Extensions.size();
+            if (space > pos) names.insert(Extensions.substr(pos, space - pos));
+            pos = space + 1;
+        }
+    }
+    return names.count(name) != 0;
 }
 
 int THardwareInfo::GetInfo() {

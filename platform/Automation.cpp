@@ -3,6 +3,7 @@
 #include "platform/DebugLog.h"
 #include "platform/Input.h"
 #include "platform/Random.h"
+#include "platform/Sound.h"
 #include "platform/Stream.h"
 
 #include <SDL2/SDL.h>
@@ -150,6 +151,7 @@ void WriteDump() {
 
 void EndProgram(int code) {
     WriteDump();
+    ShutdownAudio();
     std::exit(code);
 }
 

@@ -31,7 +31,7 @@ bool Unattended();
 void RegisterDump(const std::string& name, std::function<std::string()> text);
 /// Writes the dump file now (nothing when GRELMOTH_DUMP is unset).
 void WriteDump();
-/// Ends the program cleanly: writes the dump and exits with code.
+/// Ends the program cleanly: writes the dump, closes the sound device and exits with code.
 [[noreturn]] void EndProgram(int code);
 
 /// Shows a message box; logs the text instead when unattended or when no box can be shown.

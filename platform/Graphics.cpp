@@ -252,6 +252,13 @@ bool GraphicsOpen() { return G().window != nullptr; }
 int GraphicsWidth() { return G().window ? G().window->Width() : 0; }
 int GraphicsHeight() { return G().window ? G().window->Height() : 0; }
 
+int GraphicsAlphaBits() {
+    if (!G().window) return 0;
+    GLint bits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &bits);
+    return bits;
+}
+
 int DesktopWidth() {
     SDL_DisplayMode mode;
     if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0) return mode.w;

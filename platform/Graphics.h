@@ -51,6 +51,9 @@ void EndGraphics();
 bool GraphicsOpen();
 int GraphicsWidth();
 int GraphicsHeight();
+/// Bits of alpha the window's colour buffer keeps (0 when none is open): with none, every pixel reads back
+/// opaque.
+int GraphicsAlphaBits();
 int DesktopWidth();
 int DesktopHeight();
 /// Bits per pixel of the desktop mode.

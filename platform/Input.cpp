@@ -306,6 +306,31 @@ void ShowMouse() {
 
 int AppTerminate() { return State().terminate ? 1 : 0; }
 
+namespace {
+
+std::string Utf8(int code) {
+    std::string out;
+    const auto byte = [&out](int v) { out += static_cast<char>(v); };
+    if (code < 0x80) {
+        byte(code);
+    } else if (code < 0x800) {
+        byte(0xC0 | code >> 6);
+        byte(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        byte(0xE0 | code >> 12);
+        byte(0x80 | (code >> 6 & 0x3F));
+        byte(0x80 | (code & 0x3F));
+    } else {
+        byte(0xF0 | code >> 18);
+        byte(0x80 | (code >> 12 & 0x3F));
+        byte(0x80 | (code >> 6 & 0x3F));
+        byte(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
+} // namespace
+
 void LoadInputScript(const std::string& text) {
     std::istringstream lines(text);
     std::string line;
@@ -324,6 +349,14 @@ void LoadInputScript(const std::string& text) {
         bool ok = true;
         if (ev.word == "keydown" || ev.word == "keyup") ok = (words >> ev.a) && ScancodeFromVirtualKey(ev.a) != 0;
         else if (ev.word == "char") ok = static_cast<bool>(words >> ev.text) && ev.text.size() < 32;
+        else if (ev.word == "charcode") {
+            // Types what "char" cannot spell out in a line of words: a space, a '#', any code point.
+            ok = (words >> ev.a) && ev.a > 0 && ev.a <= 0x10FFFF && (ev.a < 0xD800 || ev.a > 0xDFFF);
+            if (ok) {
+                ev.word = "char";
+                ev.text = Utf8(ev.a);
+            }
+        }
         else if (ev.word == "mousemove") ok = static_cast<bool>(words >> ev.a >> ev.b);
         else if (ev.word == "click" || ev.word == "mousedown" || ev.word == "mouseup")
             ok = (words >> ev.a) && ButtonToSDL(ev.a) != 0;

@@ -70,6 +70,11 @@ void Game::Init() {
     Camera = CreateCamera(nullptr);
     CameraHigh = CreateCamera(nullptr);
     CameraRange(CameraHigh, 1, 2);
+    // The upscale pass draws its quads over every window pixel with the depth test off, so its depth clear is
+    // never read. Its colour clear shows only through a quad that is not opaque: the colour quad is at alpha 1
+    // unless the greyscale quad (always opaque) lies under it, and the copied frame is opaque when the window
+    // keeps no alpha. Only then is the clear left out.
+    CameraClsMode(CameraHigh, platform::GraphicsAlphaBits() > 0 ? 1 : 0, 0);
     LeftEar = CreatePivot(nullptr);
     RightEar = CreatePivot(nullptr);
     SetCameraFOV(Camera, VirtualHeight <= 360 ? 105.0f : VirtualHeight <= 400 ? 100.0f : 90.0f);

@@ -10,100 +10,45 @@
 #include "src/game.h"
 #include "src/resources.h"
 
-#include <atomic>
-#include <chrono>
-#include <thread>
-
 namespace {
 
-/// One track decoding on a worker thread. The worker owns a reference too, so a job the game drops (an unload
-/// while it decodes) simply finishes and goes; the game never waits for one unless it asks to.
-struct DecodeJob {
-    std::atomic<bool> done{false};
-    platform::SoundPtr result;
-};
-
-/// What a music set needs besides SND's own globals: the track that decodes next.
-struct TrackSet {
-    std::shared_ptr<DecodeJob> pending;
-};
-
-TrackSet idleSet, intenseSet;
-
-std::shared_ptr<DecodeJob> StartDecode(const std::string& path) {
-    auto job = std::make_shared<DecodeJob>();
-    // The file is read here, on the main thread (path lookups keep caches); only the decoding moves off it.
-    platform::BankPtr bank = platform::LoadBank(path);
-    if (!bank) {
-        job->done = true;
-        return job;
-    }
-    std::thread([job, bank] {
-        job->result = platform::DecodeSound(bank->bytes.data(), bank->bytes.size(), 0);
-        job->done.store(true, std::memory_order_release);
-    }).detach();
-    return job;
-}
-
-/// Chooses the set's next track and starts decoding it; a set of one track keeps the sound it holds.
-void PickNext(TrackSet& set, const std::string& prefix, int count, std::vector<platform::SoundPtr>& slots) {
-    if (count <= 0 || set.pending) return;
-    if (count == 1 && !slots.empty() && slots[0]) return;
-    const int n = count > 1 ? platform::Rand(0, count - 1) : 0;
-    set.pending = StartDecode(SND::TrackPath(prefix, n));
-}
-
-/// Starts the set's next track once it has decoded; false while it is still decoding (the set stays silent for
-/// those frames rather than stalling one).
-bool StartNext(TrackSet& set, const std::string& prefix, int count, std::vector<platform::SoundPtr>& slots,
-               platform::ChannelPtr& channel) {
-    if (count <= 0) return false;
-    if (SND::PreloadMusic && static_cast<int>(slots.size()) == count) {
-        channel = platform::CueSound(slots[static_cast<size_t>(platform::Rand(0, count - 1))]);
-        platform::ResumeChannel(channel);
-        return channel != nullptr;
-    }
-    if (slots.empty()) slots.resize(1);
-    if (set.pending) {
-        if (!set.pending->done.load(std::memory_order_acquire)) return false;
-        platform::SoundPtr sound = std::move(set.pending->result);
-        set.pending.reset();
-        // A track that does not decode is skipped: another is chosen for the next try.
-        if (sound) slots[0] = std::move(sound);
-    }
-    if (!slots[0]) {
-        PickNext(set, prefix, count, slots);
-        return false;
-    }
+/// Loads track n of a set and cues it (paused) on a new channel.
+void CueTrack(const std::string& prefix, int n, std::vector<platform::SoundPtr>& slots, platform::ChannelPtr& channel) {
+    slots.assign(1, platform::LoadSound(SND::TrackPath(prefix, n), 0));
     channel = platform::CueSound(slots[0]);
-    platform::ResumeChannel(channel);
-    PickNext(set, prefix, count, slots);
-    return true;
 }
 
-/// Fills the set's slots: every track at once with PreloadMusic, else the first track to play, decoding.
-void LoadSet(TrackSet& set, const std::string& prefix, int count, std::vector<platform::SoundPtr>& slots) {
-    set.pending.reset();
-    slots.clear();
+/// Fills the set's slots and cues a randomly chosen track: every track with PreloadMusic, else just that one.
+void LoadSet(const std::string& prefix, int count, std::vector<platform::SoundPtr>& slots,
+             platform::ChannelPtr& channel) {
     if (SND::PreloadMusic) {
+        slots.clear();
         for (int n = 0; n < count; ++n)
             slots.push_back(platform::LoadSound(SND::TrackPath(prefix, n), 0));
+        channel = platform::CueSound(slots[static_cast<size_t>(platform::Rand(0, count - 1))]);
         return;
     }
-    slots.resize(1);
-    PickNext(set, prefix, count, slots);
+    CueTrack(prefix, platform::Rand(0, count - 1), slots, channel);
 }
 
-void WaitFor(TrackSet& set) {
-    while (set.pending && !set.pending->done.load(std::memory_order_acquire))
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+/// Picks the set's next track and starts it. A set of one track keeps the sound it holds; a track that does not
+/// load leaves the channel empty, so the next update tries again.
+void StartNext(const std::string& prefix, int count, std::vector<platform::SoundPtr>& slots,
+               platform::ChannelPtr& channel) {
+    if (count <= 0) return;
+    if (SND::PreloadMusic && static_cast<int>(slots.size()) == count) {
+        channel = platform::CueSound(slots[static_cast<size_t>(platform::Rand(0, count - 1))]);
+    } else if (count > 1 || slots.empty()) {
+        CueTrack(prefix, count > 1 ? platform::Rand(0, count - 1) : 0, slots, channel);
+    } else {
+        channel = platform::CueSound(slots[0]);
+    }
+    platform::ResumeChannel(channel);
 }
 
 } // namespace
 
 void SND::InitStatics() {
-    idleSet = {};
-    intenseSet = {};
     Mus_Prefix.clear();
     Intense_Prefix.clear();
     MusicCount = 0;
@@ -135,11 +80,11 @@ int SND::CountTracks(const std::string& prefix) {
 int SND::LoadMus(uint8_t IsMultitrack) {
     UnloadMusic();
     MusicCount = CountTracks(Mus_Prefix);
-    if (MusicCount > 0) LoadSet(idleSet, Mus_Prefix, MusicCount, MusicSound);
+    if (MusicCount > 0) LoadSet(Mus_Prefix, MusicCount, MusicSound, MusicChannel);
     if (IsMultitrack) {
         IntenseCount = CountTracks(Intense_Prefix);
         if (IntenseCount > 0) {
-            LoadSet(intenseSet, Intense_Prefix, IntenseCount, IntenseMusicSound);
+            LoadSet(Intense_Prefix, IntenseCount, IntenseMusicSound, IntenseMusicChannel);
             Multitrack = true;
         }
     }
@@ -157,8 +102,6 @@ int SND::UnloadMusic() {
         IntenseMusicChannel.reset();
         IntenseMusicSound.clear();
     }
-    idleSet.pending.reset();
-    intenseSet.pending.reset();
     IntensiveAmount = 0;
     Intensive = false;
     Multitrack = false;
@@ -173,7 +116,7 @@ int SND::UpdateSongs() {
     if (Multitrack) {
         IntenseFade = LinearAct(IntenseFade, Intensive ? 1.0f : 0.0f, 0.01f);
         if (!platform::ChannelPlaying(MusicChannel))
-            StartNext(idleSet, Mus_Prefix, MusicCount, MusicSound, MusicChannel);
+            StartNext(Mus_Prefix, MusicCount, MusicSound, MusicChannel);
         platform::SetChannelVolume(MusicChannel, (1 - IntenseFade) * DEFS::MusicVolume);
         platform::SetChannelVolume(IntenseMusicChannel, IntenseFade * DEFS::MusicVolume);
         if (IntensiveAmount >= IntensiveStart)
@@ -183,26 +126,17 @@ int SND::UpdateSongs() {
         if (IntensiveAmount > IntensiveMax) IntensiveAmount = IntensiveMax;
         if (Game::EnableWorld) IntensiveAmount = LinearAct(IntensiveAmount, 0, 0.1f);
         if (!platform::ChannelPlaying(IntenseMusicChannel) && Intensive) {
-            if (StartNext(intenseSet, Intense_Prefix, IntenseCount, IntenseMusicSound, IntenseMusicChannel))
-                platform::SetChannelVolume(IntenseMusicChannel, IntenseFade * DEFS::MusicVolume);
+            StartNext(Intense_Prefix, IntenseCount, IntenseMusicSound, IntenseMusicChannel);
+            // Started at the fade's volume, not at full volume until the next update sets it.
+            platform::SetChannelVolume(IntenseMusicChannel, IntenseFade * DEFS::MusicVolume);
         }
     } else {
         if (!platform::ChannelPlaying(MusicChannel))
-            StartNext(idleSet, Mus_Prefix, MusicCount, MusicSound, MusicChannel);
+            StartNext(Mus_Prefix, MusicCount, MusicSound, MusicChannel);
         platform::SetChannelVolume(MusicChannel, DEFS::MusicVolume);
         IntensiveAmount = 0;
     }
     return 0;
-}
-
-void SND::FinishLoading() {
-    WaitFor(idleSet);
-    WaitFor(intenseSet);
-}
-
-bool SND::Loading() {
-    auto busy = [](const TrackSet& s) { return s.pending && !s.pending->done.load(std::memory_order_acquire); };
-    return busy(idleSet) || busy(intenseSet);
 }
 
 platform::ChannelPtr SND::CreateSound(uint8_t TMP_SndID, uint8_t TMP_Loop, float TMP_Volume, float TMP_Speed) {

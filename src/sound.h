@@ -32,8 +32,8 @@ struct SND {
     static constexpr float IntensiveStart = 1000.0f;
     static constexpr float IntensiveMax = 1400.0f;
 
-    /// Loads the idle set, and the intense set too when IsMultitrack is set. Tracks decode off the main thread;
-    /// each starts at the first update after it is ready.
+    /// Loads the idle set, and the intense set too when IsMultitrack is set: a randomly chosen track of each is
+    /// loaded and cued, paused; the next update starts the music.
     static int LoadMus(uint8_t IsMultitrack);
     /// Stops and forgets all music.
     static int UnloadMusic();
@@ -46,10 +46,6 @@ struct SND {
     static std::string TrackPath(const std::string& prefix, int n);
     /// How many consecutive track files exist from number 0.
     static int CountTracks(const std::string& prefix);
-    /// Waits until the tracks being decoded are ready (tests; anything that may block).
-    static void FinishLoading();
-    /// True while a track of either set is still decoding.
-    static bool Loading();
 
     static void InitStatics();
 };

@@ -38,7 +38,6 @@ protected:
         SND::Intense_Prefix = "mus_intense";
     }
     void TearDown() override {
-        SND::FinishLoading();
         SND::UnloadMusic();
         platform::ShutdownAudio();
         platform::ForceSilentAudio(false);
@@ -48,7 +47,6 @@ protected:
     /// One frame of the game as far as the music sees it.
     static void Frame() {
         platform::AdvanceFixedClock();
-        SND::FinishLoading();
         SND::UpdateSongs();
     }
 };
@@ -151,24 +149,39 @@ TEST_F(Music, WithoutMusicTheCounterIsLeftAloneAndUnloadOnlyResets) {
     EXPECT_EQ(SND::Mus_Prefix, "mus_idle");
 }
 
-TEST_F(Music, TracksDecodeOffTheMainThreadAndStartOnceReady) {
+TEST_F(Music, LoadCuesATrackPausedAndTheFirstUpdateStartsTheMusic) {
     Track("mus_idle0", 0.5);
-    SND::LoadMus(0);
-    EXPECT_EQ(SND::MusicCount, 1);
-    // The load only starts the decoding: nothing decoded is in the slot before an update takes it over.
+    Track("mus_intense0", 0.7);
+    SND::LoadMus(1);
+    // Loaded and cued in the load itself: nothing is left to finish later, and a cued track is not playing.
     ASSERT_EQ(SND::MusicSound.size(), 1u);
-    EXPECT_EQ(SND::MusicSound[0], nullptr);
-    // Frames before the track is ready pass without it; it starts at the first update after.
-    SND::FinishLoading();
-    EXPECT_FALSE(SND::Loading());
-    platform::AdvanceFixedClock();
-    SND::UpdateSongs();
+    ASSERT_TRUE(SND::MusicSound[0]);
+    EXPECT_NEAR(SND::MusicSound[0]->Length(), 0.5, 0.01);
+    ASSERT_TRUE(SND::MusicChannel);
+    EXPECT_EQ(SND::MusicChannel->sound, SND::MusicSound[0]);
+    EXPECT_EQ(platform::ChannelPlaying(SND::MusicChannel), 0);
+    ASSERT_EQ(SND::IntenseMusicSound.size(), 1u);
+    ASSERT_TRUE(SND::IntenseMusicSound[0]);
+    ASSERT_TRUE(SND::IntenseMusicChannel);
+    EXPECT_EQ(platform::ChannelPlaying(SND::IntenseMusicChannel), 0);
+    // The very next update starts the idle track, whatever the time since the load; the intense one waits.
+    Frame();
     EXPECT_EQ(platform::ChannelPlaying(SND::MusicChannel), 1);
-    // Unloading while a track decodes neither waits nor keeps it.
+    EXPECT_EQ(platform::ChannelPlaying(SND::IntenseMusicChannel), 0);
+    // With every track preloaded, the load holds them all in order and cues one of them.
+    Track("mus_idle1", 0.2);
+    SND::PreloadMusic = true;
     SND::LoadMus(0);
+    SND::PreloadMusic = false;
+    ASSERT_EQ(SND::MusicSound.size(), 2u);
+    EXPECT_NEAR(SND::MusicSound[1]->Length(), 0.2, 0.01);
+    ASSERT_TRUE(SND::MusicChannel);
+    EXPECT_TRUE(SND::MusicChannel->sound == SND::MusicSound[0] || SND::MusicChannel->sound == SND::MusicSound[1]);
+    EXPECT_EQ(platform::ChannelPlaying(SND::MusicChannel), 0);
     SND::UnloadMusic();
     EXPECT_EQ(SND::MusicCount, 0);
     EXPECT_TRUE(SND::MusicSound.empty());
+    EXPECT_FALSE(SND::MusicChannel);
 }
 
 TEST_F(Music, PlainSoundPlaysAtItsVolumeAndRate) {

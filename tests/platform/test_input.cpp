@@ -65,6 +65,28 @@ TEST(Input, ScriptedEventsArriveAtTheirFrameAndHitsAreConsumedByTheFirstCaller) 
     ResetInput();
 }
 
+TEST(Input, CharcodeTypesWhatCharCannotSpellAndBadCodesSkipTheLine) {
+    ResetInput();
+    const std::string f = std::to_string(FrameCount());
+    struct Row {
+        const char* code;
+        int typed; // 0: the line is skipped
+    };
+    const Row rows[] = {{"32", ' '},      {"35", '#'},    {"97", 'a'},     {"233", 0xE9}, {"8364", 0x20AC},
+                        {"128512", 0x1F600}, {"0", 0},     {"-5", 0},       {"55296", 0},  {"1114112", 0},
+                        {"x", 0},         {"", 0}};
+    for (const Row& r : rows) {
+        LoadInputScript(f + " charcode " + r.code + " # a comment after the code\n" + f + " char z\n");
+        PollSystem();
+        if (r.typed) {
+            EXPECT_EQ(GetChar(), r.typed) << "charcode " << r.code;
+        }
+        EXPECT_EQ(GetChar(), 'z') << "charcode " << r.code;
+        EXPECT_EQ(GetChar(), 0) << "charcode " << r.code;
+    }
+    ResetInput();
+}
+
 TEST(Input, FlushKeysWithoutResetKeepsHeldKeys) {
     ResetInput();
     LoadInputScript(std::to_string(FrameCount()) + " keydown 87\n");

@@ -9,6 +9,7 @@
 #   exec:  the start-up command file runs a file that runs itself two or three times (inputs found by fuzzing):
 #          each inner run is refused by name, the frames go on and Escape ends the run; the scroll-back holds 21
 #          lines at most.
+#   Every mode ends with the sound device closed.
 # Exit 77 (skipped) when xvfb-run is missing.
 exe=$1
 check=$2
@@ -29,7 +30,7 @@ export GRELMOTH_MAX_FRAMES=900 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ALSOFT_
 case "$mode" in
 play)
     printf '0 click 1\n200 keydown 116\n201 keyup 116\n300 keydown 27\n' >"$work/script.txt"
-    GRELMOTH_SHOT="1:$work/launcher.png" xvfb-run -a -s "-screen 0 1280x720x24" "$game"
+    GRELMOTH_SHOT="1:$work/launcher.png" xvfb-run -a -s "-screen 0 1280x720x24" "$game" 2>"$work/stderr.txt"
     rc=$?
     [ $rc -eq 0 ] || fail "the game ended with status $rc"
     frames=$(sed -n 's/^frames //p' "$work/dump.txt")
@@ -46,7 +47,7 @@ play)
     ;;
 crash)
     printf '0 click 1\n' >"$work/script.txt"
-    GRELMOTH_FAULT_FRAME=30 GRELMOTH_SHOT="31:$work/crash.png" xvfb-run -a -s "-screen 0 1280x720x24" "$game"
+    GRELMOTH_FAULT_FRAME=30 GRELMOTH_SHOT="31:$work/crash.png" xvfb-run -a -s "-screen 0 1280x720x24" "$game" 2>"$work/stderr.txt"
     rc=$?
     [ $rc -ne 0 ] || fail "the crash screen ended with status 0"
     for line in "Grelmoth Engine Crash!!!" "Build: " "Crash Reason: Forced run-time error at frame 30" \
@@ -75,7 +76,7 @@ walk)
 321 keyup 13
 600 keydown 27
 SCRIPT
-    GRELMOTH_SHOT="190:$work/hud.png,250:$work/inventory.png" xvfb-run -a -s "-screen 0 1280x720x24" "$game"
+    GRELMOTH_SHOT="190:$work/hud.png,250:$work/inventory.png" xvfb-run -a -s "-screen 0 1280x720x24" "$game" 2>"$work/stderr.txt"
     rc=$?
     [ $rc -eq 0 ] || fail "the game ended with status $rc"
     frames=$(sed -n 's/^frames //p' "$work/dump.txt")
@@ -97,7 +98,7 @@ exec)
     for times in twice three-times; do
         cp "$hostile/console-exec-self-$times.txt" "$work/fz.txt" || exit 1
         rm -f "$work/dump.txt"
-        xvfb-run -a -s "-screen 0 1280x720x24" "$game"
+        xvfb-run -a -s "-screen 0 1280x720x24" "$game" 2>>"$work/stderr.txt"
         rc=$?
         [ $rc -eq 0 ] || fail "the game ended with status $rc ($times)"
         frames=$(sed -n 's/^frames //p' "$work/dump.txt")
@@ -115,4 +116,7 @@ exec)
     exit 2
     ;;
 esac
+cat "$work/stderr.txt" >&2
+# The sound library reports a device still open when the program unloads it.
+! grep -q "device not closed" "$work/stderr.txt" || fail "the run ended with the sound device open"
 echo "PASS: $mode"

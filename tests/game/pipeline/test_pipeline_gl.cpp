@@ -96,6 +96,26 @@ TEST_F(PipelineGL, TheUpscaledFrameFillsTheWindowUprightAtTwiceItsSizeWithTheWar
     CameraFogMode(Game::Camera, 1);
 }
 
+TEST_F(PipelineGL, TheUpscaledPictureCoversEveryWindowPixelWithoutTheUpscaleCameraClearing) {
+    // Pure green everywhere: the tint (222, 215, 207) can never give a green of 255, so a pixel still at 255
+    // green after the passes is one the upscale did not draw.
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Game::LowResRenderWorld();
+    EXPECT_EQ(*Game::CameraHigh->cls_color, platform::GraphicsAlphaBits() > 0 ? 1 : 0);
+    EXPECT_EQ(*Game::CameraHigh->cls_zbuffer, 0);
+    std::vector<unsigned char> rgb(static_cast<size_t>(kWidth * kHeight * 3));
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    int left = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3)
+        if (rgb[i + 1] == 255) ++left;
+    EXPECT_EQ(left, 0);
+    ExpectNear(Pixel(kWidth - 1, 0), {0, 215, 0});
+    ExpectNear(Pixel(0, kHeight - 1), {0, 215, 0});
+}
+
 TEST_F(PipelineGL, HighDefinitionLeavesTheWorldCameraPictureAsDrawn) {
     Game::EnableHD = 1;
     glClearColor(0, 1, 0, 1);

@@ -19,7 +19,6 @@ TEST_F(BulletTest, ShotsLeaveHolesOnTheWallTheyHitAndRaiseTheMusicsIntensity) {
     SND::Mus_Prefix = "mus_idle";
     SND::Intense_Prefix = "mus_intense";
     SND::LoadMus(1);
-    SND::FinishLoading();
     for (int i = 0; i < 11; ++i) {
         Click();
         Frames(1);
