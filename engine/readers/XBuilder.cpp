@@ -137,6 +137,62 @@ bool AsciiLetter(char c) {
     return negative ? -v : v;
 }
 
+#ifdef __SSE2__
+/// Bit i set where q[i] (of 64; all must be readable) is c.
+[[gnu::always_inline]] inline uint64_t SeparatorMask64(const char* q, char c) {
+    const __m128i cs = _mm_set1_epi8(c);
+    uint64_t mask = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
+        mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, cs)))) << (16 * k);
+    }
+    return mask;
+}
+
+/// The value of the n (0 to 15) decimal digits at q; 16 bytes there must be readable.
+[[gnu::always_inline]] inline uint64_t DigitsValue15(const char* q, int n) {
+    if (n == 0) return 0;
+    if (n <= 8) return DigitsValue(q, n);
+    return DigitsValue(q, n - 8) * 100000000 + DigitsValue(q + n - 8, 8);
+}
+
+/// Reads the field [p, semi) (semi holds a ';' and 24 bytes from it are readable) when it is plainly one number
+/// ReadDouble reads exactly (commas, spaces, a sign, then at most 15 digits with at most one point among them),
+/// giving what ReadDouble gives there; false for any other field.
+[[gnu::always_inline]] inline bool PlainNumber(const char* p, const char* semi, double& value) {
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr uint64_t kWholeTens[] = {1,          10,          100,          1000,
+                                              10000,      100000,      1000000,      10000000,
+                                              100000000,  1000000000,  10000000000,  100000000000,
+                                              1000000000000, 10000000000000, 100000000000000, 1000000000000000};
+    while (*p == ',')
+        ++p;
+    while (*p == ' ')
+        ++p;
+    const bool negative = *p == '-';
+    p += *p == '-' || *p == '+';
+    const long length = semi - p;
+    if (length < 1 || length > 16) return false;
+    const unsigned others = NonDigits16(p) & ((1u << length) - 1);
+    uint64_t m;
+    int fraction = 0;
+    if (!others) {
+        if (length == 16) return false;
+        m = DigitsValue15(p, static_cast<int>(length));
+    } else {
+        // One point, and a digit somewhere.
+        const int point = __builtin_ctz(others);
+        if ((others & (others - 1)) || p[point] != '.' || length == 1) return false;
+        fraction = static_cast<int>(length) - point - 1;
+        m = DigitsValue15(p, point) * kWholeTens[fraction] + DigitsValue15(p + point + 1, fraction);
+    }
+    const double v = m == 0 || fraction == 0 ? static_cast<double>(m) : static_cast<double>(m) / kTens[fraction];
+    value = negative ? -v : v;
+    return true;
+}
+#endif
+
 // strtol at p in base 10, sped up the same way.
 [[gnu::always_inline]] inline long ReadLong(const char* p, const char** stop = nullptr, const char* limit = nullptr) {
     const char* q = p;
@@ -207,6 +263,32 @@ public:
         : p_(text.data() + from), end_(text.data() + to), spaced_(spaced),
           count_(XCount(std::string_view(p_, static_cast<size_t>(end_ - p_)), ';') + 1) {}
     size_t Count() const { return count_; }
+    /// The next n fields (n at most those left), as n calls of NextFloat read them. Far from the end the
+    /// separators are found 64 bytes at a time first, so that each field is read on its own: its reading does not
+    /// wait on the one before it.
+    void ReadFloats(float* out, size_t n) {
+        float* const stop_at = out + n;
+#ifdef __SSE2__
+        // A field is read up to 24 bytes past its separator, which is within the 64 bytes searched.
+        const char* base = p_;
+        while (out < stop_at && end_ - base >= 64 + 24) {
+            uint64_t semis = SeparatorMask64(base, ';');
+            for (; semis && out < stop_at; semis &= semis - 1) {
+                const char* const semi = base + __builtin_ctzll(semis);
+                double v;
+                if (PlainNumber(p_, semi, v)) {
+                    *out++ = ClampFloat(v);
+                    p_ = semi + 1;
+                } else {
+                    *out++ = NextFloat(); // ends past semi too
+                }
+            }
+            base += 64;
+        }
+#endif
+        while (out < stop_at)
+            *out++ = NextFloat();
+    }
     float NextFloat() {
         // Most fields are one number ended by the separator.
         const char* from = p_;
@@ -346,8 +428,9 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
         // The colours and second uv set wait until the surface is known to stay.
         const size_t first = GrowVertices(s, static_cast<size_t>(verts), false);
         float* out = s->vert_coords.data() + 3 * first;
+        fields.ReadFloats(out, 3 * static_cast<size_t>(verts));
         for (int v = 0; v < verts; ++v, out += 3) {
-            const float x = fields.NextFloat(), y = fields.NextFloat(), z = fields.NextFloat();
+            const float x = out[0], y = out[1], z = out[2];
             out[0] = x * m[0] + y * m[4] + z * m[8] + m[12];
             out[1] = x * m[1] + y * m[5] + z * m[9] + m[13];
             out[2] = -(x * m[2] + y * m[6] + z * m[10] + m[14]); // surfaces keep z negated
@@ -430,11 +513,9 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
             NumberFields fields(c, semi + 1, ListEnd(c, semi + 1));
             const int n = std::min(Bounded(ToInt(c), fields.Count() / 3), s->no_verts);
             float* out = s->vert_norm.data();
-            for (int i = 0; i < n; ++i, out += 3) {
-                out[0] = fields.NextFloat();
-                out[1] = fields.NextFloat();
-                out[2] = -fields.NextFloat();
-            }
+            fields.ReadFloats(out, 3 * static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                out[3 * i + 2] = -out[3 * i + 2];
             if (n) s->reset_vbo |= SURF_CHANGED_NORMALS;
         }
     }
@@ -444,11 +525,7 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
         if (semi != std::string_view::npos) {
             NumberFields fields(c, semi + 1, ListEnd(c, semi + 1));
             const int n = std::min(Bounded(ToInt(c), fields.Count() / 2), s->no_verts);
-            float* out = s->vert_tex_coords0.data();
-            for (int i = 0; i < n; ++i, out += 2) {
-                out[0] = fields.NextFloat();
-                out[1] = fields.NextFloat();
-            }
+            fields.ReadFloats(s->vert_tex_coords0.data(), 2 * static_cast<size_t>(n));
             if (n) s->reset_vbo |= SURF_CHANGED_TEX_COORDS;
         }
     }
