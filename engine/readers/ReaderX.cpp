@@ -427,10 +427,14 @@ void SetBudgetFor(size_t size) {
     XSetWorkBudget(kWorkPerByte * size + (size_t{1} << 24));
 }
 
-/// Parses text (preprocessed, with a '\0' after it) and builds mesh from it.
-void BuildXText(std::string_view text, Mesh* mesh) {
+/// Parses text (preprocessed, with a '\0' after it) and builds mesh from it. release frees the text as soon as
+/// it has been read, so that it is gone before the mesh's largest surfaces are built.
+void BuildXText(std::string_view text, Mesh* mesh, const std::function<void()>& release) {
     XTree tree;
-    BuildXMesh(ParseXBlocks(tree, text, nullptr), mesh);
+    BuildXMesh(ParseXBlocks(tree, text, nullptr), mesh, [&] {
+        tree.Clear();
+        release();
+    });
     XSetWorkBudget(SIZE_MAX);
 }
 
@@ -458,7 +462,7 @@ Mesh* LoadXBytes(const std::string& bytes, const std::string&, Entity* parent) {
         const size_t length = static_cast<size_t>(
             Preprocess(bytes.data() + pos, bytes.data() + bytes.size(), text.get(), false) - text.get());
         text[length] = '\0';
-        BuildXText(std::string_view(text.get(), length), mesh);
+        BuildXText(std::string_view(text.get(), length), mesh, [&] { text.reset(); });
     }
     return mesh;
 }
@@ -477,7 +481,8 @@ Mesh* LoadXFile(const std::string& path, Entity* parent) {
         char* const body = bytes.data() + pos;
         const size_t length = PreprocessXTextInPlace(body, bytes.size() - pos);
         body[length] = '\0';
-        BuildXText(std::string_view(body, length), mesh);
+        // The read buffer goes too: held through the build it would add the file's size to the load's peak.
+        BuildXText(std::string_view(body, length), mesh, [&] { std::string().swap(bytes); });
     }
     return mesh;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The DirectX text model reader's block tree: the parser and the search the builder works from.
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,8 @@ class XTree {
 public:
     XBlock* NewBlock();
     size_t Size() const { return blocks_.size(); }
+    /// Frees every block.
+    void Clear() { std::deque<XBlock>().swap(blocks_); }
 
 private:
     std::deque<XBlock> blocks_;
@@ -38,8 +41,10 @@ XBlock* ParseXBlocks(XTree& tree, std::string_view text, XBlock* parent);
 std::vector<XBlock*> FindXBlocks(XBlock* start, const std::string& keyword);
 /// One brush per material block, in order (the caller frees them), and each block's name appended to names.
 std::vector<Brush*> ReadXMaterials(const std::vector<XBlock*>& materials, std::vector<std::string>& names);
-/// Fills mesh with a surface for every mesh block of every built frame of the tree under root.
-void BuildXMesh(XBlock* root, Mesh* mesh);
+/// Fills mesh with a surface for every mesh block of every built frame of the tree under root. Once everything
+/// is read from the tree, text_read is called (when given): the tree and its text may go then, before the
+/// surfaces are split by material.
+void BuildXMesh(XBlock* root, Mesh* mesh, const std::function<void()>& text_read = {});
 /// Work allowed for one load, counted in bytes scanned and blocks visited. Broken braces and chained frames can
 /// make the parse and build quadratic in the file's size; once the allowance is spent the rest is left out.
 void XSetWorkBudget(size_t units);

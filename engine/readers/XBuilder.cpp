@@ -332,12 +332,38 @@ size_t ListEnd(std::string_view s, size_t from) {
 }
 
 /// What one build keeps across its mesh blocks.
+/// A mesh block read from the text, waiting for its faces to be moved to their material's surfaces.
+struct XPart {
+    /// The surface the block's geometry was read into. It stays in the mesh only when faces are left on it.
+    Surface* geometry = nullptr;
+    bool keeps_faces = true;
+    /// Triangles by material, each material's in triangle order.
+    std::vector<int> by_material;
+    struct Material {
+        int first = 0;     ///< its triangles' start in by_material
+        int moved = 0;     ///< how many of them move
+        int surfaces = 1;  ///< over how many surfaces
+    };
+    /// Every material given a surface, in order.
+    std::vector<Material> materials;
+    /// The mesh's own materials, or else the names its material list refers to.
+    std::vector<Brush*> local;
+    std::vector<std::string> ref_names;
+};
+
+/// What one build keeps across its mesh blocks.
 struct XBuild {
     /// The surfaces before this index are smoothed again once the last mesh is built: a mesh without normals
     /// smooths every surface built before it.
     size_t smooth_before = 0;
     bool split_reported = false;
+    /// How many surfaces the mesh will hold once the blocks read so far are built.
+    size_t surfaces = 0;
+    std::vector<XPart> parts;
 };
+
+// A surface has room for this many faces of three vertices of their own.
+constexpr int kSurfaceFaces = SURFACE_MAX_VERTS / 3;
 
 /// Room for n more vertices at the end of s, with the values Surface::AddVertex gives; returns the first's number.
 /// Without spare, the colours and second uv set are left for GrowSpare.
@@ -391,8 +417,9 @@ void AppendFaces(Surface* t, const Surface* s, const int* faces, size_t n) {
     t->no_tris += static_cast<int>(n);
 }
 
-void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const std::vector<Brush*>& global,
-                    const std::vector<std::string>& global_names) {
+/// Reads mesh block k into a surface of its own and plans the move of its faces to their materials' surfaces,
+/// spending the work and printing what the move will.
+void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
     const std::vector<XBlock*> normals = FindXBlocks(k, "meshnormals");
     const std::vector<XBlock*> uvs = FindXBlocks(k, "meshtexturecoords");
     const std::vector<XBlock*> lists = FindXBlocks(k, "meshmateriallist");
@@ -504,7 +531,7 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
 
     if (normals.empty()) {
         // Smoothing spans every surface built so far; those before this one are smoothed again at the end.
-        build.smooth_before = mesh->surf_list.size() - 1;
+        build.smooth_before = build.surfaces;
         if (XSpendWork(static_cast<size_t>(s->no_verts) + 1)) s->UpdateNormals();
     } else {
         const std::string_view c = normals[0]->content;
@@ -530,8 +557,11 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
         }
     }
 
+    XPart& part = build.parts.emplace_back();
+    part.geometry = s;
     if (lists.empty()) {
         GrowSpare(s);
+        ++build.surfaces;
         return;
     }
     std::string_view c = lists[0]->content;
@@ -542,14 +572,13 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
     // The material numbers are the ','-separated fields of the rest; only the first entries are read.
     const int entries = std::min(Bounded(ni, XCount(c, ',') + 1), s->no_tris);
     std::vector<std::string> local_names;
-    const std::vector<Brush*> local = ReadXMaterials(FindXBlocks(k, "material"), local_names);
+    part.local = ReadXMaterials(FindXBlocks(k, "material"), local_names);
     // Reference names are read only where no material of the mesh's own is.
-    std::vector<std::string> ref_names;
     const size_t refs_at = c.find(";;");
-    if (local.empty() && refs_at != std::string_view::npos) {
+    if (part.local.empty() && refs_at != std::string_view::npos) {
         std::string ref_text(c.substr(std::min(refs_at + 3, c.size())));
         ref_text.erase(std::remove(ref_text.begin(), ref_text.end(), '{'), ref_text.end());
-        ref_names = SplitString(ref_text, '}');
+        part.ref_names = SplitString(ref_text, '}');
     }
 
     // Every material gets a surface, used or not; a count past any real model's is cut so a hostile file
@@ -574,61 +603,89 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
     }
     for (int mat = 0; mat < materials; ++mat)
         first[mat + 1] += first[mat];
-    std::vector<int> by_material(static_cast<size_t>(first[materials]));
+    std::vector<int>& by_material = part.by_material;
+    by_material.resize(static_cast<size_t>(first[materials]));
     {
         std::vector<int> fill(first.begin(), first.end() - 1);
         for (int t = 0; t < entries; ++t)
             if (face_material[t] >= 0 && face_material[t] < materials) by_material[fill[face_material[t]]++] = t;
     }
-    std::vector<char> moved(static_cast<size_t>(s->no_tris), 0);
-    bool any_moved = false;
-    std::vector<Surface*> parts;
+    // Each material's faces fill one surface after another (a full one goes on in another painted alike, so no
+    // face is lost) as long as the work allowance lasts.
+    int moved = 0;
     for (int mat = 0; mat < materials && XSpendWork(kSurfaceWork); ++mat) {
-        parts.assign(1, mesh->CreateSurface());
-        Surface* t = parts[0];
-        for (int i = first[mat]; i < first[mat + 1];) {
-            if (t->no_verts + 3 > SURFACE_MAX_VERTS) {
-                // A full surface goes on in another painted alike, so no face is lost.
+        XPart::Material& plan = part.materials.emplace_back();
+        plan.first = first[mat];
+        for (int i = first[mat], room = kSurfaceFaces; i < first[mat + 1];) {
+            if (room == 0) {
                 if (!build.split_reported) {
                     build.split_reported = true;
                     PrintMessage("LoadXFile: a material's faces fill more than one surface; they go on in another");
                 }
                 if (!XSpendWork(kSurfaceWork)) break;
-                t = mesh->CreateSurface();
-                parts.push_back(t);
+                ++plan.surfaces;
+                room = kSurfaceFaces;
             }
-            // As many faces as the surface has room for.
-            const size_t n = std::min<size_t>(static_cast<size_t>(first[mat + 1] - i),
-                                              static_cast<size_t>(SURFACE_MAX_VERTS - t->no_verts) / 3);
-            AppendFaces(t, s, by_material.data() + i, n);
-            t->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS;
-            for (size_t k = 0; k < n; ++k)
-                moved[static_cast<size_t>(by_material[static_cast<size_t>(i) + k])] = 1;
-            any_moved = true;
-            i += static_cast<int>(n);
+            const int n = std::min(first[mat + 1] - i, room);
+            plan.moved += n;
+            room -= n;
+            i += n;
         }
-        for (Surface* part : parts) {
-            if (!local.empty()) {
-                if (static_cast<size_t>(mat) < local.size()) part->PaintSurface(local[mat]);
-            } else if (static_cast<size_t>(mat) < ref_names.size()) {
+        moved += plan.moved;
+        build.surfaces += static_cast<size_t>(plan.surfaces);
+    }
+    part.keeps_faces = moved < s->no_tris;
+    build.surfaces += part.keeps_faces;
+}
+
+/// Moves the faces of part to their materials' surfaces as planned, and puts the geometry surface back in its
+/// place ahead of them when it keeps faces (or frees it).
+void BuildPart(XPart& part, Mesh* mesh, const std::vector<Brush*>& global,
+               const std::vector<std::string>& global_names) {
+    Surface* const s = part.geometry;
+    if (part.keeps_faces) {
+        mesh->surf_list.push_back(s);
+        ++mesh->no_surfs;
+    }
+    std::vector<char> moved;
+    if (part.keeps_faces) moved.assign(static_cast<size_t>(s->no_tris), 0);
+    for (size_t mat = 0; mat < part.materials.size(); ++mat) {
+        const XPart::Material& plan = part.materials[mat];
+        const int* faces = part.by_material.data() + plan.first;
+        for (int k = 0, left = plan.moved; k < plan.surfaces; ++k) {
+            Surface* t = mesh->CreateSurface();
+            const int n = std::min(left, kSurfaceFaces);
+            if (n > 0) {
+                AppendFaces(t, s, faces, static_cast<size_t>(n));
+                t->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS;
+                if (!moved.empty())
+                    for (int f = 0; f < n; ++f)
+                        moved[static_cast<size_t>(faces[f])] = 1;
+            }
+            faces += n;
+            left -= n;
+            if (!part.local.empty()) {
+                if (mat < part.local.size()) t->PaintSurface(part.local[mat]);
+            } else if (mat < part.ref_names.size()) {
                 for (size_t g = 0; g < global.size(); ++g)
-                    if (global_names[g] == ref_names[mat]) part->PaintSurface(global[g]);
+                    if (global_names[g] == part.ref_names[mat]) t->PaintSurface(global[g]);
             }
         }
     }
-    for (Brush* b : local)
+    for (Brush* b : part.local)
         b->FreeBrush();
-    if (any_moved) {
-        // The moved triangles leave the geometry surface in one pass.
-        s->RemoveMarkedTris(moved);
-    }
-    if (s->no_tris == 0) {
-        mesh->surf_list.erase(std::find(mesh->surf_list.begin(), mesh->surf_list.end(), s));
-        mesh->no_surfs = static_cast<int>(mesh->surf_list.size());
+    part.local.clear();
+    if (!part.keeps_faces) {
         delete s;
     } else {
+        // The moved triangles leave the geometry surface in one pass.
+        bool any = false;
+        for (const XPart::Material& plan : part.materials)
+            any = any || plan.moved > 0;
+        if (any) s->RemoveMarkedTris(moved);
         GrowSpare(s);
     }
+    part.geometry = nullptr;
 }
 
 } // namespace
@@ -659,7 +716,7 @@ std::vector<Brush*> ReadXMaterials(const std::vector<XBlock*>& materials, std::v
     return brushes;
 }
 
-void BuildXMesh(XBlock* root, Mesh* mesh) {
+void BuildXMesh(XBlock* root, Mesh* mesh, const std::function<void()>& text_read) {
     std::vector<std::string> global_names;
     const std::vector<Brush*> global = ReadXMaterials(FindXBlocks(root, "material"), global_names);
     XBuild build;
@@ -679,8 +736,16 @@ void BuildXMesh(XBlock* root, Mesh* mesh) {
                 for (size_t i = 0; i < 16; ++i)
                     m[i] = i < fields.size() ? ToFloat(fields[i]) : (i % 5 == 0 ? 1.0f : 0.0f);
             }
-            BuildMeshBlock(build, meshes[k], m, mesh, global, global_names);
+            ReadMeshBlock(build, meshes[k], m, mesh);
         }
+    }
+    if (text_read) text_read();
+    // The geometry surfaces, in reading order, go back one by one, each followed by its materials' surfaces.
+    mesh->surf_list.resize(mesh->surf_list.size() - build.parts.size());
+    mesh->no_surfs = static_cast<int>(mesh->surf_list.size());
+    for (XPart& part : build.parts) {
+        BuildPart(part, mesh, global, global_names);
+        std::vector<int>().swap(part.by_material);
     }
     for (size_t i = 0; i < build.smooth_before && i < mesh->surf_list.size(); ++i) {
         Surface* s = mesh->surf_list[i];
