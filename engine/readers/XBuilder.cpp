@@ -139,12 +139,24 @@ bool AsciiLetter(char c) {
 
 #ifdef __SSE2__
 /// Bit i set where q[i] (of 64; all must be readable) is c.
-[[gnu::always_inline]] inline uint64_t SeparatorMask64(const char* q, char c) {
+[[gnu::always_inline]] inline uint64_t ByteMask64(const char* q, char c) {
     const __m128i cs = _mm_set1_epi8(c);
     uint64_t mask = 0;
     for (int k = 0; k < 4; ++k) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
         mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, cs)))) << (16 * k);
+    }
+    return mask;
+}
+
+/// Bit i set where q[i] (of 64; all must be readable) is a decimal digit.
+[[gnu::always_inline]] inline uint64_t DigitMask64(const char* q) {
+    uint64_t mask = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i t =
+            _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k)), _mm_set1_epi8('0'));
+        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(9)), t);
+        mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(digit))) << (16 * k);
     }
     return mask;
 }
@@ -272,7 +284,7 @@ public:
         // A field is read up to 24 bytes past its separator, which is within the 64 bytes searched.
         const char* base = p_;
         while (out < stop_at && end_ - base >= 64 + 24) {
-            uint64_t semis = SeparatorMask64(base, ';');
+            uint64_t semis = ByteMask64(base, ';');
             for (; semis && out < stop_at; semis &= semis - 1) {
                 const char* const semi = base + __builtin_ctzll(semis);
                 double v;
@@ -332,6 +344,122 @@ size_t ListEnd(std::string_view s, size_t from) {
 }
 
 /// What one build keeps across its mesh blocks.
+/// Reads faces faces from [p, end) (each an index count and ','-separated indexes, ended by ';'), appending the
+/// triangles of those with three or four indexes below no_verts to tris; bad_index is set when one is past them.
+void ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vector<unsigned short>& tris,
+               bool& bad_index) {
+    // Steps past the separator ending a field (and the commas after it).
+    auto past_separator = [&](const char* q) {
+        if (q < end)
+            for (++q; q < end && *q == ',';)
+                ++q;
+        return q;
+    };
+    // The indexes from q: ','-separated pieces up to the next ';', each read as strtol reads it. Returns how
+    // many there are (the first four in i) and leaves q at the ';' (or the end).
+    auto read_indexes = [&](const char*& q, int* i) {
+        int pieces = 0;
+        for (;;) {
+            const char* stop = nullptr;
+            const long v = ReadLong(q, &stop, end);
+            if (pieces < 4) i[pieces] = ClampInt(v) & 0xffff;
+            ++pieces;
+            while (stop < end && *stop != ',' && *stop != ';')
+                ++stop;
+            q = stop;
+            if (q >= end || *q == ';') return pieces;
+            ++q; // the ',' between pieces
+        }
+    };
+    auto add_face = [&](const int* i, int pieces) {
+        if (pieces != 3 && pieces != 4) return;
+        bool ok = true;
+        for (int j = 0; j < pieces; ++j)
+            ok = ok && i[j] < no_verts;
+        if (!ok) {
+            bad_index = true;
+            return;
+        }
+        // Stored corners are reversed.
+        tris.push_back(static_cast<unsigned short>(i[2]));
+        tris.push_back(static_cast<unsigned short>(i[1]));
+        tris.push_back(static_cast<unsigned short>(i[0]));
+        if (pieces == 4) {
+            tris.push_back(static_cast<unsigned short>(i[0]));
+            tris.push_back(static_cast<unsigned short>(i[3]));
+            tris.push_back(static_cast<unsigned short>(i[2]));
+        }
+    };
+    int f = 0;
+#ifdef __SSE2__
+    {
+        // Each face ends its index count and its indexes with a ';'. Far from the end the separators, commas
+        // and digits are found 64 bytes at a time first, each window starting at a face, so each face is read on
+        // its own: three indexes that are plain digit runs parted by single commas are read straight from the
+        // masks; any other face as above.
+        const char* base = p;
+        while (f < faces && end - base >= 64 + 16) {
+            const uint64_t commas = ByteMask64(base, ','), digits = DigitMask64(base);
+            int count_end = -1; // the ';' after the index count of face f, once found
+            for (uint64_t semis = ByteMask64(base, ';'); semis && f < faces; semis &= semis - 1) {
+                const int b = __builtin_ctzll(semis);
+                if (count_end < 0) {
+                    count_end = b;
+                    continue;
+                }
+                const int a = count_end;
+                count_end = -1;
+                const uint64_t field = ((uint64_t{1} << b) - 1) & ~((uint64_t{2} << a) - 1);
+                const uint64_t split = field & commas;
+                const uint64_t second = split & (split - 1);
+                const int c1 = __builtin_ctzll(split | (uint64_t{1} << 63)),
+                          c2 = __builtin_ctzll(second | (uint64_t{1} << 63));
+                ++f;
+                if (second && !(second & (second - 1)) && !(field & ~(commas | digits)) && c1 - a >= 2 &&
+                    c1 - a <= 9 && c2 - c1 >= 2 && c2 - c1 <= 9 && b - c2 >= 2 && b - c2 <= 9) {
+                    const int i[3] = {static_cast<int>(DigitsValue(base + a + 1, c1 - a - 1)) & 0xffff,
+                                      static_cast<int>(DigitsValue(base + c1 + 1, c2 - c1 - 1)) & 0xffff,
+                                      static_cast<int>(DigitsValue(base + c2 + 1, b - c2 - 1)) & 0xffff};
+                    add_face(i, 3);
+                } else {
+                    const char* q = base + a + 1;
+                    while (*q == ',')
+                        ++q;
+                    int i[4] = {};
+                    add_face(i, read_indexes(q, i));
+                }
+            }
+            if (count_end == 0) {
+                // A face longer than the window.
+                const char* q = base + 1;
+                while (q < end && *q == ',')
+                    ++q;
+                int i[4] = {};
+                add_face(i, read_indexes(q, i));
+                ++f;
+                base = q + (q < end);
+            } else {
+                // The face begun is read from the next window.
+                base += count_end > 0 ? count_end : 64;
+            }
+        }
+        // The faces left are read below from where the last window stopped: within a face's index count or
+        // at its end.
+        p = base;
+    }
+#endif
+    for (; f < faces; ++f) {
+        // The index count is not read: the indexes listed decide.
+        while (p < end && *p != ';')
+            ++p;
+        p = past_separator(p);
+        int i[4] = {};
+        const int pieces = read_indexes(p, i);
+        p = past_separator(p);
+        add_face(i, pieces);
+    }
+}
+
 /// A mesh block read from the text, waiting for its faces to be moved to their material's surfaces.
 struct XPart {
     /// The surface the block's geometry was read into. It stays in the mesh only when faces are left on it.
@@ -478,51 +606,7 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
         std::vector<unsigned short>& tris = s->tris;
         tris.reserve(tris.size() + 3 * static_cast<size_t>(faces));
         bool bad_index = false;
-        // Steps past the separator ending a field (and the commas after it).
-        auto past_separator = [&](const char* q) {
-            if (q < end)
-                for (++q; q < end && *q == ',';)
-                    ++q;
-            return q;
-        };
-        for (int f = 0; f < faces; ++f) {
-            // The index count is not read: the indexes listed decide.
-            while (p < end && *p != ';')
-                ++p;
-            p = past_separator(p);
-            // The indexes: ','-separated pieces up to the next ';', each read as strtol reads it.
-            int i[4] = {};
-            int pieces = 0;
-            for (;;) {
-                const char* stop = nullptr;
-                const long v = ReadLong(p, &stop, end);
-                if (pieces < 4) i[pieces] = ClampInt(v) & 0xffff;
-                ++pieces;
-                while (stop < end && *stop != ',' && *stop != ';')
-                    ++stop;
-                p = stop;
-                if (p >= end || *p == ';') break;
-                ++p; // the ',' between pieces
-            }
-            p = past_separator(p);
-            if (pieces != 3 && pieces != 4) continue;
-            bool ok = true;
-            for (int j = 0; j < pieces; ++j)
-                ok = ok && i[j] < s->no_verts;
-            if (!ok) {
-                bad_index = true;
-                continue;
-            }
-            // Stored corners are reversed.
-            tris.push_back(static_cast<unsigned short>(i[2]));
-            tris.push_back(static_cast<unsigned short>(i[1]));
-            tris.push_back(static_cast<unsigned short>(i[0]));
-            if (pieces == 4) {
-                tris.push_back(static_cast<unsigned short>(i[0]));
-                tris.push_back(static_cast<unsigned short>(i[3]));
-                tris.push_back(static_cast<unsigned short>(i[2]));
-            }
-        }
+        ReadFaces(p, end, faces, s->no_verts, tris, bad_index);
         s->no_tris = static_cast<int>(tris.size() / 3);
         if (s->no_tris) s->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS;
         if (bad_index) PrintMessage("LoadXFile: a face names a vertex past the mesh's vertices; it is left out");
