@@ -676,7 +676,24 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
     {
         const char* q = c.data();
         const char* const c_end = c.data() + c.size();
-        for (int t = 0; t < entries; ++t) {
+        int t = 0;
+#ifdef __SSE2__
+        // Far from the end the commas are found 64 bytes at a time first, so each entry is read on its own;
+        // plain ones (spaces, then fewer than eight digits) straight.
+        for (const char* base = q; t < entries && c_end - base >= 64 + 16; base += 64) {
+            for (uint64_t commas = ByteMask64(base, ','); commas && t < entries; commas &= commas - 1, ++t) {
+                const char* r = q;
+                while (*r == ' ')
+                    ++r;
+                uint64_t v;
+                const int n = Digits8(r, v);
+                face_material[t] = n > 0 && n < 8 ? static_cast<int>(v) : ClampInt(ReadLong(q, nullptr, c_end));
+                if (face_material[t] >= 0 && face_material[t] < materials) ++first[face_material[t] + 1];
+                q = base + __builtin_ctzll(commas) + 1;
+            }
+        }
+#endif
+        for (; t < entries; ++t) {
             face_material[t] = ClampInt(ReadLong(q, nullptr, c_end));
             if (face_material[t] >= 0 && face_material[t] < materials) ++first[face_material[t] + 1];
             while (q < c_end && *q != ',')
