@@ -76,6 +76,19 @@ inline char* CompactChunk(const char* chunk, unsigned drop, char* out) {
 /// not scan their bodies again at every level.
 class BraceMatches {
 public:
+    /// From the positions of text's braces, in order, as cleaning the text found them.
+    BraceMatches(std::string_view text, const std::vector<size_t>& braces) : base_(text.data()) {
+        std::vector<size_t> open;
+        for (const size_t at : braces) {
+            if (text[at] == '{') {
+                open.push_back(pairs_.size());
+                pairs_.push_back({at, std::string_view::npos});
+            } else if (!open.empty()) {
+                pairs_[open.back()].second = at;
+                open.pop_back();
+            }
+        }
+    }
     explicit BraceMatches(std::string_view text) : base_(text.data()) {
         std::vector<size_t> open;
         const char* const end = text.data() + text.size();
@@ -334,8 +347,9 @@ namespace {
 
 // One pass: control codes go, and so does every run of spaces that touches a brace on either side. out may be
 // the input itself (in_place): it never passes the byte being read. Otherwise out has room for 32 bytes more
-// than the input.
-char* Preprocess(const char* p, const char* const end, char* out, bool in_place) {
+// than the input. The position of every brace kept is appended to braces, when given.
+char* Preprocess(const char* p, const char* const end, char* out, bool in_place,
+                 std::vector<size_t>* braces = nullptr) {
     char* const start = out;
     for (;;) {
 #ifdef __SSE2__
@@ -385,6 +399,7 @@ char* Preprocess(const char* p, const char* const end, char* out, bool in_place)
                     --brace;
                 *brace = c;
                 out = brace + 1;
+                if (braces) braces->push_back(static_cast<size_t>(brace - start));
                 while (p < end && static_cast<unsigned char>(*p) <= 32)
                     ++p;
             }
@@ -427,11 +442,13 @@ void SetBudgetFor(size_t size) {
     XSetWorkBudget(kWorkPerByte * size + (size_t{1} << 24));
 }
 
-/// Parses text (preprocessed, with a '\0' after it) and builds mesh from it. release frees the text as soon as
-/// it has been read, so that it is gone before the mesh's largest surfaces are built.
-void BuildXText(std::string_view text, Mesh* mesh, const std::function<void()>& release) {
+/// Parses text (preprocessed, with a '\0' after it, its braces at the given positions) and builds mesh from
+/// it. release frees the text as soon as it has been read, so that it is gone before the mesh's largest surfaces
+/// are built.
+void BuildXText(std::string_view text, const std::vector<size_t>& braces, Mesh* mesh,
+                const std::function<void()>& release) {
     XTree tree;
-    BuildXMesh(ParseXBlocks(tree, text, nullptr), mesh, [&] {
+    BuildXMesh(Parse(tree, BraceMatches(text, braces), text, nullptr, 0), mesh, [&] {
         tree.Clear();
         release();
     });
@@ -459,10 +476,11 @@ Mesh* LoadXBytes(const std::string& bytes, const std::string&, Entity* parent) {
         // Written chunk by chunk, so with room for a chunk's stores past the end; numbers stop at the '\0'.
         const size_t size = bytes.size() - pos;
         std::unique_ptr<char[]> text(new char[size + 32]);
+        std::vector<size_t> braces;
         const size_t length = static_cast<size_t>(
-            Preprocess(bytes.data() + pos, bytes.data() + bytes.size(), text.get(), false) - text.get());
+            Preprocess(bytes.data() + pos, bytes.data() + bytes.size(), text.get(), false, &braces) - text.get());
         text[length] = '\0';
-        BuildXText(std::string_view(text.get(), length), mesh, [&] { text.reset(); });
+        BuildXText(std::string_view(text.get(), length), braces, mesh, [&] { text.reset(); });
     }
     return mesh;
 }
@@ -479,10 +497,11 @@ Mesh* LoadXFile(const std::string& path, Entity* parent) {
         SetBudgetFor(bytes.size());
         // The shared read buffer is the text's only copy: the text is cleaned in place.
         char* const body = bytes.data() + pos;
-        const size_t length = PreprocessXTextInPlace(body, bytes.size() - pos);
+        std::vector<size_t> braces;
+        const size_t length = static_cast<size_t>(Preprocess(body, body + (bytes.size() - pos), body, true, &braces) - body);
         body[length] = '\0';
         // The read buffer goes too: held through the build it would add the file's size to the load's peak.
-        BuildXText(std::string_view(body, length), mesh, [&] { std::string().swap(bytes); });
+        BuildXText(std::string_view(body, length), braces, mesh, [&] { std::string().swap(bytes); });
     }
     return mesh;
 }
