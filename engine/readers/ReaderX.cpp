@@ -226,6 +226,37 @@ size_t XFindPair(std::string_view s, size_t from, char c) {
     return s.size();
 }
 
+size_t XFindPairCounting(std::string_view s, size_t from, char c, size_t& count) {
+    const char* const p = s.data();
+    size_t i = from, n = 0;
+#ifdef __SSE2__
+    const __m128i cs = _mm_set1_epi8(c);
+    for (; i + 17 <= s.size(); i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        const unsigned here = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, cs)));
+        const unsigned pairs = here & static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, cs)));
+        if (pairs) {
+            const int at = __builtin_ctz(pairs);
+            count = n + static_cast<size_t>(__builtin_popcount(here & ((1u << at) - 1)));
+            return i + static_cast<size_t>(at);
+        }
+        n += static_cast<size_t>(__builtin_popcount(here));
+    }
+#endif
+    for (; i + 1 < s.size(); ++i) {
+        if (p[i] == c && p[i + 1] == c) {
+            count = n;
+            return i;
+        }
+        n += p[i] == c;
+    }
+    for (; i < s.size(); ++i)
+        n += p[i] == c;
+    count = n;
+    return s.size();
+}
+
 size_t XCopyWithout(std::string_view s, char c, char* out) {
     char* const start = out;
     const char* p = s.data();

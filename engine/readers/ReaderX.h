@@ -56,6 +56,8 @@ std::string PreprocessXText(std::string_view body);
 size_t PreprocessXTextInPlace(char* body, size_t size);
 /// Position of the first two bytes c in a row at or after from, or the size of s when there are none.
 size_t XFindPair(std::string_view s, size_t from, char c);
+/// XFindPair, also counting the bytes c from from up to the position found.
+size_t XFindPairCounting(std::string_view s, size_t from, char c, size_t& count);
 /// Copies s to out without its bytes c (out has room for all of s); returns the length copied.
 size_t XCopyWithout(std::string_view s, char c, char* out);
 /// Whether every run of spaces in s follows a ';' or ',' (or starts s) and comes before a digit, sign or point (or

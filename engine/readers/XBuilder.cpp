@@ -266,15 +266,22 @@ int Bounded(int count, size_t available) {
     return static_cast<int>(std::min(static_cast<size_t>(count), available));
 }
 
-/// The ';'-separated number fields of text[from, to), read in place: a field's commas are not part of its number
-/// (they are taken out before it is read). to is a ';' or the end of the text, so no number runs past it.
+/// The ';'-separated number fields of a list of text, from from up to the first ";;" after it (or the end of
+/// the text), read in place: a field's commas are not part of its number (they are taken out before it is read).
+/// The list ends at a ';' or the end of the text, so no number runs past it.
 class NumberFields {
 public:
     /// With spaced, text's spaces are taken out of a field too where a field is not plainly one number.
-    NumberFields(std::string_view text, size_t from, size_t to, bool spaced = false)
-        : p_(text.data() + from), end_(text.data() + to), spaced_(spaced),
-          count_(XCount(std::string_view(p_, static_cast<size_t>(end_ - p_)), ';') + 1) {}
+    NumberFields(std::string_view text, size_t from, bool spaced = false) : spaced_(spaced) {
+        size_t separators = 0;
+        const size_t to = XFindPairCounting(text, from, ';', separators);
+        p_ = text.data() + std::min(from, to);
+        end_ = text.data() + to;
+        count_ = separators + 1;
+    }
     size_t Count() const { return count_; }
+    /// Where the list ends in the text.
+    const char* End() const { return end_; }
     /// The next n fields (n at most those left), as n calls of NextFloat read them. Far from the end the
     /// separators are found 64 bytes at a time first, so that each field is read on its own: its reading does not
     /// wait on the one before it.
@@ -337,11 +344,6 @@ private:
     size_t count_;
     std::string scratch_;
 };
-
-/// Position of the first ";;" in s at or after from, or the end of s when there is none.
-size_t ListEnd(std::string_view s, size_t from) {
-    return XFindPair(s, from, ';');
-}
 
 /// What one build keeps across its mesh blocks.
 /// Reads faces faces from [p, end) (each an index count and ','-separated indexes, ended by ';'), appending the
@@ -572,9 +574,10 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
     size_t at = d.find(';');
     const int nv = ClampInt(ReadLong(d.data()));
     at = at == std::string::npos ? d.size() : at + 1;
-    const size_t vend = ListEnd(d, at);
+    size_t vend;
     {
-        NumberFields fields(d, at, vend, in_place);
+        NumberFields fields(d, at, in_place);
+        vend = static_cast<size_t>(fields.End() - d.data());
         const int wanted = Bounded(nv, fields.Count() / 3);
         if (wanted != nv) PrintMessage("LoadXFile: a mesh lists fewer vertices than its count; the rest are left out");
         const int verts = std::min(wanted, SURFACE_MAX_VERTS);
@@ -599,10 +602,11 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
         const int nf = ClampInt(ReadLong(d.data() + f0));
         const size_t semi = d.find(';', f0);
         f0 = semi == std::string::npos ? d.size() : semi + 1;
-        const size_t fend = ListEnd(d, f0);
+        size_t separators = 0;
+        const size_t fend = XFindPairCounting(d, f0, ';', separators);
         const char* p = d.data() + f0;
         const char* end = d.data() + fend;
-        const int faces = Bounded(nf, (XCount(std::string_view(p, static_cast<size_t>(end - p)), ';') + 1) / 2);
+        const int faces = Bounded(nf, (separators + 1) / 2);
         std::vector<unsigned short>& tris = s->tris;
         tris.reserve(tris.size() + 3 * static_cast<size_t>(faces));
         bool bad_index = false;
@@ -621,7 +625,7 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
         const std::string_view c = normals[0]->content;
         const size_t semi = c.find(';');
         if (semi != std::string_view::npos) {
-            NumberFields fields(c, semi + 1, ListEnd(c, semi + 1));
+            NumberFields fields(c, semi + 1);
             const int n = std::min(Bounded(ToInt(c), fields.Count() / 3), s->no_verts);
             float* out = s->vert_norm.data();
             fields.ReadFloats(out, 3 * static_cast<size_t>(n));
@@ -634,7 +638,7 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
         const std::string_view c = uvs[0]->content;
         const size_t semi = c.find(';');
         if (semi != std::string_view::npos) {
-            NumberFields fields(c, semi + 1, ListEnd(c, semi + 1));
+            NumberFields fields(c, semi + 1);
             const int n = std::min(Bounded(ToInt(c), fields.Count() / 2), s->no_verts);
             fields.ReadFloats(s->vert_tex_coords0.data(), 2 * static_cast<size_t>(n));
             if (n) s->reset_vbo |= SURF_CHANGED_TEX_COORDS;
