@@ -231,17 +231,24 @@ size_t XFindPairCounting(std::string_view s, size_t from, char c, size_t& count)
     size_t i = from, n = 0;
 #ifdef __SSE2__
     const __m128i cs = _mm_set1_epi8(c);
-    for (; i + 17 <= s.size(); i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-        const unsigned here = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, cs)));
-        const unsigned pairs = here & static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, cs)));
-        if (pairs) {
-            const int at = __builtin_ctz(pairs);
-            count = n + static_cast<size_t>(__builtin_popcount(here & ((1u << at) - 1)));
-            return i + static_cast<size_t>(at);
+    // Counted per byte lane, up to 255 chunks at a time, then the lanes are added up.
+    auto add_lanes = [&n](__m128i sums) {
+        const __m128i wide = _mm_sad_epu8(sums, _mm_setzero_si128());
+        n += static_cast<size_t>(_mm_cvtsi128_si32(wide)) + static_cast<size_t>(_mm_extract_epi16(wide, 4));
+    };
+    for (bool found = false; !found && i + 17 <= s.size();) {
+        __m128i sums = _mm_setzero_si128();
+        for (int k = 0; k < 255 && i + 17 <= s.size(); ++k, i += 16) {
+            const __m128i here = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), cs);
+            const __m128i next = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1)), cs);
+            // The chunk holding the pair is counted below, up to the pair.
+            if (_mm_movemask_epi8(_mm_and_si128(here, next))) {
+                found = true;
+                break;
+            }
+            sums = _mm_sub_epi8(sums, here);
         }
-        n += static_cast<size_t>(__builtin_popcount(here));
+        add_lanes(sums);
     }
 #endif
     for (; i + 1 < s.size(); ++i) {
