@@ -495,16 +495,29 @@ struct XBuild {
 // A surface has room for this many faces of three vertices of their own.
 constexpr int kSurfaceFaces = SURFACE_MAX_VERTS / 3;
 
+/// Sizes v to n values, new ones 1. They are copied from a block of ones a run at a time, far faster than
+/// filling them one by one.
+void ResizeOnes(std::vector<float>& v, size_t n) {
+    static const std::vector<float> ones(1024, 1.0f);
+    if (v.size() >= n) {
+        v.resize(n);
+        return;
+    }
+    v.reserve(n);
+    while (v.size() < n)
+        v.insert(v.end(), ones.begin(), ones.begin() + static_cast<std::ptrdiff_t>(std::min(ones.size(), n - v.size())));
+}
+
 /// Room for n more vertices at the end of s, with the values Surface::AddVertex gives; returns the first's number.
 /// Without spare, the colours and second uv set are left for GrowSpare.
 size_t GrowVertices(Surface* s, size_t n, bool spare = true) {
     const size_t first = static_cast<size_t>(s->no_verts), total = first + n;
     s->vert_coords.resize(3 * total);
-    s->vert_norm.resize(3 * total, 0.0f);
-    s->vert_tex_coords0.resize(2 * total, 0.0f);
+    s->vert_norm.resize(3 * total);
+    s->vert_tex_coords0.resize(2 * total);
     if (spare) {
-        s->vert_col.resize(4 * total, 1.0f);
-        s->vert_tex_coords1.resize(2 * total, 0.0f);
+        ResizeOnes(s->vert_col, 4 * total);
+        s->vert_tex_coords1.resize(2 * total);
     }
     s->no_verts = static_cast<int>(total);
     return first;
@@ -512,8 +525,8 @@ size_t GrowVertices(Surface* s, size_t n, bool spare = true) {
 /// The colours and second uv set of s's vertices, as Surface::AddVertex gives them.
 void GrowSpare(Surface* s) {
     const size_t total = static_cast<size_t>(s->no_verts);
-    s->vert_col.resize(4 * total, 1.0f);
-    s->vert_tex_coords1.resize(2 * total, 0.0f);
+    ResizeOnes(s->vert_col, 4 * total);
+    s->vert_tex_coords1.resize(2 * total);
 }
 
 /// Appends n faces of s (numbered in faces) to t, each with three vertices of its own that keep its corners'
@@ -541,8 +554,8 @@ void AppendFaces(Surface* t, const Surface* s, const int* faces, size_t n) {
         tris[3 * f + 1] = static_cast<unsigned short>(w + 1);
         tris[3 * f + 2] = static_cast<unsigned short>(w);
     }
-    t->vert_col.resize(4 * total, 1.0f);
-    t->vert_tex_coords1.resize(2 * total, 0.0f);
+    ResizeOnes(t->vert_col, 4 * total);
+    t->vert_tex_coords1.resize(2 * total);
     t->no_verts = static_cast<int>(total);
     t->no_tris += static_cast<int>(n);
 }
