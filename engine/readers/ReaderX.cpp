@@ -76,6 +76,19 @@ inline char* CompactChunk(const char* chunk, unsigned drop, char* out) {
 /// not scan their bodies again at every level.
 class BraceMatches {
 public:
+    /// From the positions of text's braces, in order, as cleaning the text found them.
+    BraceMatches(std::string_view text, const std::vector<size_t>& braces) : base_(text.data()) {
+        std::vector<size_t> open;
+        for (const size_t at : braces) {
+            if (text[at] == '{') {
+                open.push_back(pairs_.size());
+                pairs_.push_back({at, std::string_view::npos});
+            } else if (!open.empty()) {
+                pairs_[open.back()].second = at;
+                open.pop_back();
+            }
+        }
+    }
     explicit BraceMatches(std::string_view text) : base_(text.data()) {
         std::vector<size_t> open;
         const char* const end = text.data() + text.size();
@@ -213,6 +226,44 @@ size_t XFindPair(std::string_view s, size_t from, char c) {
     return s.size();
 }
 
+size_t XFindPairCounting(std::string_view s, size_t from, char c, size_t& count) {
+    const char* const p = s.data();
+    size_t i = from, n = 0;
+#ifdef __SSE2__
+    const __m128i cs = _mm_set1_epi8(c);
+    // Counted per byte lane, up to 255 chunks at a time, then the lanes are added up.
+    auto add_lanes = [&n](__m128i sums) {
+        const __m128i wide = _mm_sad_epu8(sums, _mm_setzero_si128());
+        n += static_cast<size_t>(_mm_cvtsi128_si32(wide)) + static_cast<size_t>(_mm_extract_epi16(wide, 4));
+    };
+    for (bool found = false; !found && i + 17 <= s.size();) {
+        __m128i sums = _mm_setzero_si128();
+        for (int k = 0; k < 255 && i + 17 <= s.size(); ++k, i += 16) {
+            const __m128i here = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), cs);
+            const __m128i next = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1)), cs);
+            // The chunk holding the pair is counted below, up to the pair.
+            if (_mm_movemask_epi8(_mm_and_si128(here, next))) {
+                found = true;
+                break;
+            }
+            sums = _mm_sub_epi8(sums, here);
+        }
+        add_lanes(sums);
+    }
+#endif
+    for (; i + 1 < s.size(); ++i) {
+        if (p[i] == c && p[i + 1] == c) {
+            count = n;
+            return i;
+        }
+        n += p[i] == c;
+    }
+    for (; i < s.size(); ++i)
+        n += p[i] == c;
+    count = n;
+    return s.size();
+}
+
 size_t XCopyWithout(std::string_view s, char c, char* out) {
     char* const start = out;
     const char* p = s.data();
@@ -334,8 +385,9 @@ namespace {
 
 // One pass: control codes go, and so does every run of spaces that touches a brace on either side. out may be
 // the input itself (in_place): it never passes the byte being read. Otherwise out has room for 32 bytes more
-// than the input.
-char* Preprocess(const char* p, const char* const end, char* out, bool in_place) {
+// than the input. The position of every brace kept is appended to braces, when given.
+char* Preprocess(const char* p, const char* const end, char* out, bool in_place,
+                 std::vector<size_t>* braces = nullptr) {
     char* const start = out;
     for (;;) {
 #ifdef __SSE2__
@@ -385,6 +437,7 @@ char* Preprocess(const char* p, const char* const end, char* out, bool in_place)
                     --brace;
                 *brace = c;
                 out = brace + 1;
+                if (braces) braces->push_back(static_cast<size_t>(brace - start));
                 while (p < end && static_cast<unsigned char>(*p) <= 32)
                     ++p;
             }
@@ -427,10 +480,16 @@ void SetBudgetFor(size_t size) {
     XSetWorkBudget(kWorkPerByte * size + (size_t{1} << 24));
 }
 
-/// Parses text (preprocessed, with a '\0' after it) and builds mesh from it.
-void BuildXText(std::string_view text, Mesh* mesh) {
+/// Parses text (preprocessed, with a '\0' after it, its braces at the given positions) and builds mesh from
+/// it. release frees the text as soon as it has been read, so that it is gone before the mesh's largest surfaces
+/// are built.
+void BuildXText(std::string_view text, const std::vector<size_t>& braces, Mesh* mesh,
+                const std::function<void()>& release) {
     XTree tree;
-    BuildXMesh(ParseXBlocks(tree, text, nullptr), mesh);
+    BuildXMesh(Parse(tree, BraceMatches(text, braces), text, nullptr, 0), mesh, [&] {
+        tree.Clear();
+        release();
+    });
     XSetWorkBudget(SIZE_MAX);
 }
 
@@ -455,10 +514,11 @@ Mesh* LoadXBytes(const std::string& bytes, const std::string&, Entity* parent) {
         // Written chunk by chunk, so with room for a chunk's stores past the end; numbers stop at the '\0'.
         const size_t size = bytes.size() - pos;
         std::unique_ptr<char[]> text(new char[size + 32]);
+        std::vector<size_t> braces;
         const size_t length = static_cast<size_t>(
-            Preprocess(bytes.data() + pos, bytes.data() + bytes.size(), text.get(), false) - text.get());
+            Preprocess(bytes.data() + pos, bytes.data() + bytes.size(), text.get(), false, &braces) - text.get());
         text[length] = '\0';
-        BuildXText(std::string_view(text.get(), length), mesh);
+        BuildXText(std::string_view(text.get(), length), braces, mesh, [&] { text.reset(); });
     }
     return mesh;
 }
@@ -475,9 +535,11 @@ Mesh* LoadXFile(const std::string& path, Entity* parent) {
         SetBudgetFor(bytes.size());
         // The shared read buffer is the text's only copy: the text is cleaned in place.
         char* const body = bytes.data() + pos;
-        const size_t length = PreprocessXTextInPlace(body, bytes.size() - pos);
+        std::vector<size_t> braces;
+        const size_t length = static_cast<size_t>(Preprocess(body, body + (bytes.size() - pos), body, true, &braces) - body);
         body[length] = '\0';
-        BuildXText(std::string_view(body, length), mesh);
+        // The read buffer goes too: held through the build it would add the file's size to the load's peak.
+        BuildXText(std::string_view(body, length), braces, mesh, [&] { std::string().swap(bytes); });
     }
     return mesh;
 }

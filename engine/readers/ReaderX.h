@@ -1,6 +1,7 @@
 #pragma once
 // The DirectX text model reader's block tree: the parser and the search the builder works from.
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,8 @@ class XTree {
 public:
     XBlock* NewBlock();
     size_t Size() const { return blocks_.size(); }
+    /// Frees every block.
+    void Clear() { std::deque<XBlock>().swap(blocks_); }
 
 private:
     std::deque<XBlock> blocks_;
@@ -38,8 +41,10 @@ XBlock* ParseXBlocks(XTree& tree, std::string_view text, XBlock* parent);
 std::vector<XBlock*> FindXBlocks(XBlock* start, const std::string& keyword);
 /// One brush per material block, in order (the caller frees them), and each block's name appended to names.
 std::vector<Brush*> ReadXMaterials(const std::vector<XBlock*>& materials, std::vector<std::string>& names);
-/// Fills mesh with a surface for every mesh block of every built frame of the tree under root.
-void BuildXMesh(XBlock* root, Mesh* mesh);
+/// Fills mesh with a surface for every mesh block of every built frame of the tree under root. Once everything
+/// is read from the tree, text_read is called (when given): the tree and its text may go then, before the
+/// surfaces are split by material.
+void BuildXMesh(XBlock* root, Mesh* mesh, const std::function<void()>& text_read = {});
 /// Work allowed for one load, counted in bytes scanned and blocks visited. Broken braces and chained frames can
 /// make the parse and build quadratic in the file's size; once the allowance is spent the rest is left out.
 void XSetWorkBudget(size_t units);
@@ -51,6 +56,8 @@ std::string PreprocessXText(std::string_view body);
 size_t PreprocessXTextInPlace(char* body, size_t size);
 /// Position of the first two bytes c in a row at or after from, or the size of s when there are none.
 size_t XFindPair(std::string_view s, size_t from, char c);
+/// XFindPair, also counting the bytes c from from up to the position found.
+size_t XFindPairCounting(std::string_view s, size_t from, char c, size_t& count);
 /// Copies s to out without its bytes c (out has room for all of s); returns the length copied.
 size_t XCopyWithout(std::string_view s, char c, char* out);
 /// Whether every run of spaces in s follows a ';' or ',' (or starts s) and comes before a digit, sign or point (or

@@ -137,6 +137,74 @@ bool AsciiLetter(char c) {
     return negative ? -v : v;
 }
 
+#ifdef __SSE2__
+/// Bit i set where q[i] (of 64; all must be readable) is c.
+[[gnu::always_inline]] inline uint64_t ByteMask64(const char* q, char c) {
+    const __m128i cs = _mm_set1_epi8(c);
+    uint64_t mask = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
+        mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, cs)))) << (16 * k);
+    }
+    return mask;
+}
+
+/// Bit i set where q[i] (of 64; all must be readable) is a decimal digit.
+[[gnu::always_inline]] inline uint64_t DigitMask64(const char* q) {
+    uint64_t mask = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i t =
+            _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k)), _mm_set1_epi8('0'));
+        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(9)), t);
+        mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(digit))) << (16 * k);
+    }
+    return mask;
+}
+
+/// The value of the n (0 to 15) decimal digits at q; 16 bytes there must be readable.
+[[gnu::always_inline]] inline uint64_t DigitsValue15(const char* q, int n) {
+    if (n == 0) return 0;
+    if (n <= 8) return DigitsValue(q, n);
+    return DigitsValue(q, n - 8) * 100000000 + DigitsValue(q + n - 8, 8);
+}
+
+/// Reads the field [p, semi) (semi holds a ';' and 24 bytes from it are readable) when it is plainly one number
+/// ReadDouble reads exactly (commas, spaces, a sign, then at most 15 digits with at most one point among them),
+/// giving what ReadDouble gives there; false for any other field.
+[[gnu::always_inline]] inline bool PlainNumber(const char* p, const char* semi, double& value) {
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr uint64_t kWholeTens[] = {1,          10,          100,          1000,
+                                              10000,      100000,      1000000,      10000000,
+                                              100000000,  1000000000,  10000000000,  100000000000,
+                                              1000000000000, 10000000000000, 100000000000000, 1000000000000000};
+    while (*p == ',')
+        ++p;
+    while (*p == ' ')
+        ++p;
+    const bool negative = *p == '-';
+    p += *p == '-' || *p == '+';
+    const long length = semi - p;
+    if (length < 1 || length > 16) return false;
+    const unsigned others = NonDigits16(p) & ((1u << length) - 1);
+    uint64_t m;
+    int fraction = 0;
+    if (!others) {
+        if (length == 16) return false;
+        m = DigitsValue15(p, static_cast<int>(length));
+    } else {
+        // One point, and a digit somewhere.
+        const int point = __builtin_ctz(others);
+        if ((others & (others - 1)) || p[point] != '.' || length == 1) return false;
+        fraction = static_cast<int>(length) - point - 1;
+        m = DigitsValue15(p, point) * kWholeTens[fraction] + DigitsValue15(p + point + 1, fraction);
+    }
+    const double v = m == 0 || fraction == 0 ? static_cast<double>(m) : static_cast<double>(m) / kTens[fraction];
+    value = negative ? -v : v;
+    return true;
+}
+#endif
+
 // strtol at p in base 10, sped up the same way.
 [[gnu::always_inline]] inline long ReadLong(const char* p, const char** stop = nullptr, const char* limit = nullptr) {
     const char* q = p;
@@ -198,15 +266,48 @@ int Bounded(int count, size_t available) {
     return static_cast<int>(std::min(static_cast<size_t>(count), available));
 }
 
-/// The ';'-separated number fields of text[from, to), read in place: a field's commas are not part of its number
-/// (they are taken out before it is read). to is a ';' or the end of the text, so no number runs past it.
+/// The ';'-separated number fields of a list of text, from from up to the first ";;" after it (or the end of
+/// the text), read in place: a field's commas are not part of its number (they are taken out before it is read).
+/// The list ends at a ';' or the end of the text, so no number runs past it.
 class NumberFields {
 public:
     /// With spaced, text's spaces are taken out of a field too where a field is not plainly one number.
-    NumberFields(std::string_view text, size_t from, size_t to, bool spaced = false)
-        : p_(text.data() + from), end_(text.data() + to), spaced_(spaced),
-          count_(XCount(std::string_view(p_, static_cast<size_t>(end_ - p_)), ';') + 1) {}
+    NumberFields(std::string_view text, size_t from, bool spaced = false) : spaced_(spaced) {
+        size_t separators = 0;
+        const size_t to = XFindPairCounting(text, from, ';', separators);
+        p_ = text.data() + std::min(from, to);
+        end_ = text.data() + to;
+        count_ = separators + 1;
+    }
     size_t Count() const { return count_; }
+    /// Where the list ends in the text.
+    const char* End() const { return end_; }
+    /// The next n fields (n at most those left), as n calls of NextFloat read them. Far from the end the
+    /// separators are found 64 bytes at a time first, so that each field is read on its own: its reading does not
+    /// wait on the one before it.
+    void ReadFloats(float* out, size_t n) {
+        float* const stop_at = out + n;
+#ifdef __SSE2__
+        // A field is read up to 24 bytes past its separator, which is within the 64 bytes searched.
+        const char* base = p_;
+        while (out < stop_at && end_ - base >= 64 + 24) {
+            uint64_t semis = ByteMask64(base, ';');
+            for (; semis && out < stop_at; semis &= semis - 1) {
+                const char* const semi = base + __builtin_ctzll(semis);
+                double v;
+                if (PlainNumber(p_, semi, v)) {
+                    *out++ = ClampFloat(v);
+                    p_ = semi + 1;
+                } else {
+                    *out++ = NextFloat(); // ends past semi too
+                }
+            }
+            base += 64;
+        }
+#endif
+        while (out < stop_at)
+            *out++ = NextFloat();
+    }
     float NextFloat() {
         // Most fields are one number ended by the separator.
         const char* from = p_;
@@ -244,10 +345,141 @@ private:
     std::string scratch_;
 };
 
-/// Position of the first ";;" in s at or after from, or the end of s when there is none.
-size_t ListEnd(std::string_view s, size_t from) {
-    return XFindPair(s, from, ';');
+/// What one build keeps across its mesh blocks.
+/// Reads faces faces from [p, end) (each an index count and ','-separated indexes, ended by ';'), appending the
+/// triangles of those with three or four indexes below no_verts to tris; bad_index is set when one is past them.
+void ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vector<unsigned short>& tris,
+               bool& bad_index) {
+    // Steps past the separator ending a field (and the commas after it).
+    auto past_separator = [&](const char* q) {
+        if (q < end)
+            for (++q; q < end && *q == ',';)
+                ++q;
+        return q;
+    };
+    // The indexes from q: ','-separated pieces up to the next ';', each read as strtol reads it. Returns how
+    // many there are (the first four in i) and leaves q at the ';' (or the end).
+    auto read_indexes = [&](const char*& q, int* i) {
+        int pieces = 0;
+        for (;;) {
+            const char* stop = nullptr;
+            const long v = ReadLong(q, &stop, end);
+            if (pieces < 4) i[pieces] = ClampInt(v) & 0xffff;
+            ++pieces;
+            while (stop < end && *stop != ',' && *stop != ';')
+                ++stop;
+            q = stop;
+            if (q >= end || *q == ';') return pieces;
+            ++q; // the ',' between pieces
+        }
+    };
+    auto add_face = [&](const int* i, int pieces) {
+        if (pieces != 3 && pieces != 4) return;
+        bool ok = true;
+        for (int j = 0; j < pieces; ++j)
+            ok = ok && i[j] < no_verts;
+        if (!ok) {
+            bad_index = true;
+            return;
+        }
+        // Stored corners are reversed.
+        tris.push_back(static_cast<unsigned short>(i[2]));
+        tris.push_back(static_cast<unsigned short>(i[1]));
+        tris.push_back(static_cast<unsigned short>(i[0]));
+        if (pieces == 4) {
+            tris.push_back(static_cast<unsigned short>(i[0]));
+            tris.push_back(static_cast<unsigned short>(i[3]));
+            tris.push_back(static_cast<unsigned short>(i[2]));
+        }
+    };
+    int f = 0;
+#ifdef __SSE2__
+    {
+        // Each face ends its index count and its indexes with a ';'. Far from the end the separators, commas
+        // and digits are found 64 bytes at a time first, each window starting at a face, so each face is read on
+        // its own: three indexes that are plain digit runs parted by single commas are read straight from the
+        // masks; any other face as above.
+        const char* base = p;
+        while (f < faces && end - base >= 64 + 16) {
+            const uint64_t commas = ByteMask64(base, ','), digits = DigitMask64(base);
+            int count_end = -1; // the ';' after the index count of face f, once found
+            for (uint64_t semis = ByteMask64(base, ';'); semis && f < faces; semis &= semis - 1) {
+                const int b = __builtin_ctzll(semis);
+                if (count_end < 0) {
+                    count_end = b;
+                    continue;
+                }
+                const int a = count_end;
+                count_end = -1;
+                const uint64_t field = ((uint64_t{1} << b) - 1) & ~((uint64_t{2} << a) - 1);
+                const uint64_t split = field & commas;
+                const uint64_t second = split & (split - 1);
+                const int c1 = __builtin_ctzll(split | (uint64_t{1} << 63)),
+                          c2 = __builtin_ctzll(second | (uint64_t{1} << 63));
+                ++f;
+                if (second && !(second & (second - 1)) && !(field & ~(commas | digits)) && c1 - a >= 2 &&
+                    c1 - a <= 9 && c2 - c1 >= 2 && c2 - c1 <= 9 && b - c2 >= 2 && b - c2 <= 9) {
+                    const int i[3] = {static_cast<int>(DigitsValue(base + a + 1, c1 - a - 1)) & 0xffff,
+                                      static_cast<int>(DigitsValue(base + c1 + 1, c2 - c1 - 1)) & 0xffff,
+                                      static_cast<int>(DigitsValue(base + c2 + 1, b - c2 - 1)) & 0xffff};
+                    add_face(i, 3);
+                } else {
+                    const char* q = base + a + 1;
+                    while (*q == ',')
+                        ++q;
+                    int i[4] = {};
+                    add_face(i, read_indexes(q, i));
+                }
+            }
+            if (count_end == 0) {
+                // A face longer than the window.
+                const char* q = base + 1;
+                while (q < end && *q == ',')
+                    ++q;
+                int i[4] = {};
+                add_face(i, read_indexes(q, i));
+                ++f;
+                base = q + (q < end);
+            } else {
+                // The face begun is read from the next window.
+                base += count_end > 0 ? count_end : 64;
+            }
+        }
+        // The faces left are read below from where the last window stopped: within a face's index count or
+        // at its end.
+        p = base;
+    }
+#endif
+    for (; f < faces; ++f) {
+        // The index count is not read: the indexes listed decide.
+        while (p < end && *p != ';')
+            ++p;
+        p = past_separator(p);
+        int i[4] = {};
+        const int pieces = read_indexes(p, i);
+        p = past_separator(p);
+        add_face(i, pieces);
+    }
 }
+
+/// A mesh block read from the text, waiting for its faces to be moved to their material's surfaces.
+struct XPart {
+    /// The surface the block's geometry was read into. It stays in the mesh only when faces are left on it.
+    Surface* geometry = nullptr;
+    bool keeps_faces = true;
+    /// Triangles by material, each material's in triangle order.
+    std::vector<int> by_material;
+    struct Material {
+        int first = 0;     ///< its triangles' start in by_material
+        int moved = 0;     ///< how many of them move
+        int surfaces = 1;  ///< over how many surfaces
+    };
+    /// Every material given a surface, in order.
+    std::vector<Material> materials;
+    /// The mesh's own materials, or else the names its material list refers to.
+    std::vector<Brush*> local;
+    std::vector<std::string> ref_names;
+};
 
 /// What one build keeps across its mesh blocks.
 struct XBuild {
@@ -255,18 +487,37 @@ struct XBuild {
     /// smooths every surface built before it.
     size_t smooth_before = 0;
     bool split_reported = false;
+    /// How many surfaces the mesh will hold once the blocks read so far are built.
+    size_t surfaces = 0;
+    std::vector<XPart> parts;
 };
+
+// A surface has room for this many faces of three vertices of their own.
+constexpr int kSurfaceFaces = SURFACE_MAX_VERTS / 3;
+
+/// Sizes v to n values, new ones 1. They are copied from a block of ones a run at a time, far faster than
+/// filling them one by one.
+void ResizeOnes(std::vector<float>& v, size_t n) {
+    static const std::vector<float> ones(1024, 1.0f);
+    if (v.size() >= n) {
+        v.resize(n);
+        return;
+    }
+    v.reserve(n);
+    while (v.size() < n)
+        v.insert(v.end(), ones.begin(), ones.begin() + static_cast<std::ptrdiff_t>(std::min(ones.size(), n - v.size())));
+}
 
 /// Room for n more vertices at the end of s, with the values Surface::AddVertex gives; returns the first's number.
 /// Without spare, the colours and second uv set are left for GrowSpare.
 size_t GrowVertices(Surface* s, size_t n, bool spare = true) {
     const size_t first = static_cast<size_t>(s->no_verts), total = first + n;
     s->vert_coords.resize(3 * total);
-    s->vert_norm.resize(3 * total, 0.0f);
-    s->vert_tex_coords0.resize(2 * total, 0.0f);
+    s->vert_norm.resize(3 * total);
+    s->vert_tex_coords0.resize(2 * total);
     if (spare) {
-        s->vert_col.resize(4 * total, 1.0f);
-        s->vert_tex_coords1.resize(2 * total, 0.0f);
+        ResizeOnes(s->vert_col, 4 * total);
+        s->vert_tex_coords1.resize(2 * total);
     }
     s->no_verts = static_cast<int>(total);
     return first;
@@ -274,8 +525,8 @@ size_t GrowVertices(Surface* s, size_t n, bool spare = true) {
 /// The colours and second uv set of s's vertices, as Surface::AddVertex gives them.
 void GrowSpare(Surface* s) {
     const size_t total = static_cast<size_t>(s->no_verts);
-    s->vert_col.resize(4 * total, 1.0f);
-    s->vert_tex_coords1.resize(2 * total, 0.0f);
+    ResizeOnes(s->vert_col, 4 * total);
+    s->vert_tex_coords1.resize(2 * total);
 }
 
 /// Appends n faces of s (numbered in faces) to t, each with three vertices of its own that keep its corners'
@@ -303,14 +554,15 @@ void AppendFaces(Surface* t, const Surface* s, const int* faces, size_t n) {
         tris[3 * f + 1] = static_cast<unsigned short>(w + 1);
         tris[3 * f + 2] = static_cast<unsigned short>(w);
     }
-    t->vert_col.resize(4 * total, 1.0f);
-    t->vert_tex_coords1.resize(2 * total, 0.0f);
+    ResizeOnes(t->vert_col, 4 * total);
+    t->vert_tex_coords1.resize(2 * total);
     t->no_verts = static_cast<int>(total);
     t->no_tris += static_cast<int>(n);
 }
 
-void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const std::vector<Brush*>& global,
-                    const std::vector<std::string>& global_names) {
+/// Reads mesh block k into a surface of its own and plans the move of its faces to their materials' surfaces,
+/// spending the work and printing what the move will.
+void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
     const std::vector<XBlock*> normals = FindXBlocks(k, "meshnormals");
     const std::vector<XBlock*> uvs = FindXBlocks(k, "meshtexturecoords");
     const std::vector<XBlock*> lists = FindXBlocks(k, "meshmateriallist");
@@ -335,9 +587,10 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
     size_t at = d.find(';');
     const int nv = ClampInt(ReadLong(d.data()));
     at = at == std::string::npos ? d.size() : at + 1;
-    const size_t vend = ListEnd(d, at);
+    size_t vend;
     {
-        NumberFields fields(d, at, vend, in_place);
+        NumberFields fields(d, at, in_place);
+        vend = static_cast<size_t>(fields.End() - d.data());
         const int wanted = Bounded(nv, fields.Count() / 3);
         if (wanted != nv) PrintMessage("LoadXFile: a mesh lists fewer vertices than its count; the rest are left out");
         const int verts = std::min(wanted, SURFACE_MAX_VERTS);
@@ -346,8 +599,9 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
         // The colours and second uv set wait until the surface is known to stay.
         const size_t first = GrowVertices(s, static_cast<size_t>(verts), false);
         float* out = s->vert_coords.data() + 3 * first;
+        fields.ReadFloats(out, 3 * static_cast<size_t>(verts));
         for (int v = 0; v < verts; ++v, out += 3) {
-            const float x = fields.NextFloat(), y = fields.NextFloat(), z = fields.NextFloat();
+            const float x = out[0], y = out[1], z = out[2];
             out[0] = x * m[0] + y * m[4] + z * m[8] + m[12];
             out[1] = x * m[1] + y * m[5] + z * m[9] + m[13];
             out[2] = -(x * m[2] + y * m[6] + z * m[10] + m[14]); // surfaces keep z negated
@@ -361,58 +615,15 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
         const int nf = ClampInt(ReadLong(d.data() + f0));
         const size_t semi = d.find(';', f0);
         f0 = semi == std::string::npos ? d.size() : semi + 1;
-        const size_t fend = ListEnd(d, f0);
+        size_t separators = 0;
+        const size_t fend = XFindPairCounting(d, f0, ';', separators);
         const char* p = d.data() + f0;
         const char* end = d.data() + fend;
-        const int faces = Bounded(nf, (XCount(std::string_view(p, static_cast<size_t>(end - p)), ';') + 1) / 2);
+        const int faces = Bounded(nf, (separators + 1) / 2);
         std::vector<unsigned short>& tris = s->tris;
         tris.reserve(tris.size() + 3 * static_cast<size_t>(faces));
         bool bad_index = false;
-        // Steps past the separator ending a field (and the commas after it).
-        auto past_separator = [&](const char* q) {
-            if (q < end)
-                for (++q; q < end && *q == ',';)
-                    ++q;
-            return q;
-        };
-        for (int f = 0; f < faces; ++f) {
-            // The index count is not read: the indexes listed decide.
-            while (p < end && *p != ';')
-                ++p;
-            p = past_separator(p);
-            // The indexes: ','-separated pieces up to the next ';', each read as strtol reads it.
-            int i[4] = {};
-            int pieces = 0;
-            for (;;) {
-                const char* stop = nullptr;
-                const long v = ReadLong(p, &stop, end);
-                if (pieces < 4) i[pieces] = ClampInt(v) & 0xffff;
-                ++pieces;
-                while (stop < end && *stop != ',' && *stop != ';')
-                    ++stop;
-                p = stop;
-                if (p >= end || *p == ';') break;
-                ++p; // the ',' between pieces
-            }
-            p = past_separator(p);
-            if (pieces != 3 && pieces != 4) continue;
-            bool ok = true;
-            for (int j = 0; j < pieces; ++j)
-                ok = ok && i[j] < s->no_verts;
-            if (!ok) {
-                bad_index = true;
-                continue;
-            }
-            // Stored corners are reversed.
-            tris.push_back(static_cast<unsigned short>(i[2]));
-            tris.push_back(static_cast<unsigned short>(i[1]));
-            tris.push_back(static_cast<unsigned short>(i[0]));
-            if (pieces == 4) {
-                tris.push_back(static_cast<unsigned short>(i[0]));
-                tris.push_back(static_cast<unsigned short>(i[3]));
-                tris.push_back(static_cast<unsigned short>(i[2]));
-            }
-        }
+        ReadFaces(p, end, faces, s->no_verts, tris, bad_index);
         s->no_tris = static_cast<int>(tris.size() / 3);
         if (s->no_tris) s->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS;
         if (bad_index) PrintMessage("LoadXFile: a face names a vertex past the mesh's vertices; it is left out");
@@ -421,20 +632,18 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
 
     if (normals.empty()) {
         // Smoothing spans every surface built so far; those before this one are smoothed again at the end.
-        build.smooth_before = mesh->surf_list.size() - 1;
+        build.smooth_before = build.surfaces;
         if (XSpendWork(static_cast<size_t>(s->no_verts) + 1)) s->UpdateNormals();
     } else {
         const std::string_view c = normals[0]->content;
         const size_t semi = c.find(';');
         if (semi != std::string_view::npos) {
-            NumberFields fields(c, semi + 1, ListEnd(c, semi + 1));
+            NumberFields fields(c, semi + 1);
             const int n = std::min(Bounded(ToInt(c), fields.Count() / 3), s->no_verts);
             float* out = s->vert_norm.data();
-            for (int i = 0; i < n; ++i, out += 3) {
-                out[0] = fields.NextFloat();
-                out[1] = fields.NextFloat();
-                out[2] = -fields.NextFloat();
-            }
+            fields.ReadFloats(out, 3 * static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                out[3 * i + 2] = -out[3 * i + 2];
             if (n) s->reset_vbo |= SURF_CHANGED_NORMALS;
         }
     }
@@ -442,19 +651,18 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
         const std::string_view c = uvs[0]->content;
         const size_t semi = c.find(';');
         if (semi != std::string_view::npos) {
-            NumberFields fields(c, semi + 1, ListEnd(c, semi + 1));
+            NumberFields fields(c, semi + 1);
             const int n = std::min(Bounded(ToInt(c), fields.Count() / 2), s->no_verts);
-            float* out = s->vert_tex_coords0.data();
-            for (int i = 0; i < n; ++i, out += 2) {
-                out[0] = fields.NextFloat();
-                out[1] = fields.NextFloat();
-            }
+            fields.ReadFloats(s->vert_tex_coords0.data(), 2 * static_cast<size_t>(n));
             if (n) s->reset_vbo |= SURF_CHANGED_TEX_COORDS;
         }
     }
 
+    XPart& part = build.parts.emplace_back();
+    part.geometry = s;
     if (lists.empty()) {
         GrowSpare(s);
+        ++build.surfaces;
         return;
     }
     std::string_view c = lists[0]->content;
@@ -465,14 +673,13 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
     // The material numbers are the ','-separated fields of the rest; only the first entries are read.
     const int entries = std::min(Bounded(ni, XCount(c, ',') + 1), s->no_tris);
     std::vector<std::string> local_names;
-    const std::vector<Brush*> local = ReadXMaterials(FindXBlocks(k, "material"), local_names);
+    part.local = ReadXMaterials(FindXBlocks(k, "material"), local_names);
     // Reference names are read only where no material of the mesh's own is.
-    std::vector<std::string> ref_names;
     const size_t refs_at = c.find(";;");
-    if (local.empty() && refs_at != std::string_view::npos) {
+    if (part.local.empty() && refs_at != std::string_view::npos) {
         std::string ref_text(c.substr(std::min(refs_at + 3, c.size())));
         ref_text.erase(std::remove(ref_text.begin(), ref_text.end(), '{'), ref_text.end());
-        ref_names = SplitString(ref_text, '}');
+        part.ref_names = SplitString(ref_text, '}');
     }
 
     // Every material gets a surface, used or not; a count past any real model's is cut so a hostile file
@@ -486,7 +693,24 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
     {
         const char* q = c.data();
         const char* const c_end = c.data() + c.size();
-        for (int t = 0; t < entries; ++t) {
+        int t = 0;
+#ifdef __SSE2__
+        // Far from the end the commas are found 64 bytes at a time first, so each entry is read on its own;
+        // plain ones (spaces, then fewer than eight digits) straight.
+        for (const char* base = q; t < entries && c_end - base >= 64 + 16; base += 64) {
+            for (uint64_t commas = ByteMask64(base, ','); commas && t < entries; commas &= commas - 1, ++t) {
+                const char* r = q;
+                while (*r == ' ')
+                    ++r;
+                uint64_t v;
+                const int n = Digits8(r, v);
+                face_material[t] = n > 0 && n < 8 ? static_cast<int>(v) : ClampInt(ReadLong(q, nullptr, c_end));
+                if (face_material[t] >= 0 && face_material[t] < materials) ++first[face_material[t] + 1];
+                q = base + __builtin_ctzll(commas) + 1;
+            }
+        }
+#endif
+        for (; t < entries; ++t) {
             face_material[t] = ClampInt(ReadLong(q, nullptr, c_end));
             if (face_material[t] >= 0 && face_material[t] < materials) ++first[face_material[t] + 1];
             while (q < c_end && *q != ',')
@@ -497,61 +721,89 @@ void BuildMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh, const 
     }
     for (int mat = 0; mat < materials; ++mat)
         first[mat + 1] += first[mat];
-    std::vector<int> by_material(static_cast<size_t>(first[materials]));
+    std::vector<int>& by_material = part.by_material;
+    by_material.resize(static_cast<size_t>(first[materials]));
     {
         std::vector<int> fill(first.begin(), first.end() - 1);
         for (int t = 0; t < entries; ++t)
             if (face_material[t] >= 0 && face_material[t] < materials) by_material[fill[face_material[t]]++] = t;
     }
-    std::vector<char> moved(static_cast<size_t>(s->no_tris), 0);
-    bool any_moved = false;
-    std::vector<Surface*> parts;
+    // Each material's faces fill one surface after another (a full one goes on in another painted alike, so no
+    // face is lost) as long as the work allowance lasts.
+    int moved = 0;
     for (int mat = 0; mat < materials && XSpendWork(kSurfaceWork); ++mat) {
-        parts.assign(1, mesh->CreateSurface());
-        Surface* t = parts[0];
-        for (int i = first[mat]; i < first[mat + 1];) {
-            if (t->no_verts + 3 > SURFACE_MAX_VERTS) {
-                // A full surface goes on in another painted alike, so no face is lost.
+        XPart::Material& plan = part.materials.emplace_back();
+        plan.first = first[mat];
+        for (int i = first[mat], room = kSurfaceFaces; i < first[mat + 1];) {
+            if (room == 0) {
                 if (!build.split_reported) {
                     build.split_reported = true;
                     PrintMessage("LoadXFile: a material's faces fill more than one surface; they go on in another");
                 }
                 if (!XSpendWork(kSurfaceWork)) break;
-                t = mesh->CreateSurface();
-                parts.push_back(t);
+                ++plan.surfaces;
+                room = kSurfaceFaces;
             }
-            // As many faces as the surface has room for.
-            const size_t n = std::min<size_t>(static_cast<size_t>(first[mat + 1] - i),
-                                              static_cast<size_t>(SURFACE_MAX_VERTS - t->no_verts) / 3);
-            AppendFaces(t, s, by_material.data() + i, n);
-            t->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS;
-            for (size_t k = 0; k < n; ++k)
-                moved[static_cast<size_t>(by_material[static_cast<size_t>(i) + k])] = 1;
-            any_moved = true;
-            i += static_cast<int>(n);
+            const int n = std::min(first[mat + 1] - i, room);
+            plan.moved += n;
+            room -= n;
+            i += n;
         }
-        for (Surface* part : parts) {
-            if (!local.empty()) {
-                if (static_cast<size_t>(mat) < local.size()) part->PaintSurface(local[mat]);
-            } else if (static_cast<size_t>(mat) < ref_names.size()) {
+        moved += plan.moved;
+        build.surfaces += static_cast<size_t>(plan.surfaces);
+    }
+    part.keeps_faces = moved < s->no_tris;
+    build.surfaces += part.keeps_faces;
+}
+
+/// Moves the faces of part to their materials' surfaces as planned, and puts the geometry surface back in its
+/// place ahead of them when it keeps faces (or frees it).
+void BuildPart(XPart& part, Mesh* mesh, const std::vector<Brush*>& global,
+               const std::vector<std::string>& global_names) {
+    Surface* const s = part.geometry;
+    if (part.keeps_faces) {
+        mesh->surf_list.push_back(s);
+        ++mesh->no_surfs;
+    }
+    std::vector<char> moved;
+    if (part.keeps_faces) moved.assign(static_cast<size_t>(s->no_tris), 0);
+    for (size_t mat = 0; mat < part.materials.size(); ++mat) {
+        const XPart::Material& plan = part.materials[mat];
+        const int* faces = part.by_material.data() + plan.first;
+        for (int k = 0, left = plan.moved; k < plan.surfaces; ++k) {
+            Surface* t = mesh->CreateSurface();
+            const int n = std::min(left, kSurfaceFaces);
+            if (n > 0) {
+                AppendFaces(t, s, faces, static_cast<size_t>(n));
+                t->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS;
+                if (!moved.empty())
+                    for (int f = 0; f < n; ++f)
+                        moved[static_cast<size_t>(faces[f])] = 1;
+            }
+            faces += n;
+            left -= n;
+            if (!part.local.empty()) {
+                if (mat < part.local.size()) t->PaintSurface(part.local[mat]);
+            } else if (mat < part.ref_names.size()) {
                 for (size_t g = 0; g < global.size(); ++g)
-                    if (global_names[g] == ref_names[mat]) part->PaintSurface(global[g]);
+                    if (global_names[g] == part.ref_names[mat]) t->PaintSurface(global[g]);
             }
         }
     }
-    for (Brush* b : local)
+    for (Brush* b : part.local)
         b->FreeBrush();
-    if (any_moved) {
-        // The moved triangles leave the geometry surface in one pass.
-        s->RemoveMarkedTris(moved);
-    }
-    if (s->no_tris == 0) {
-        mesh->surf_list.erase(std::find(mesh->surf_list.begin(), mesh->surf_list.end(), s));
-        mesh->no_surfs = static_cast<int>(mesh->surf_list.size());
+    part.local.clear();
+    if (!part.keeps_faces) {
         delete s;
     } else {
+        // The moved triangles leave the geometry surface in one pass.
+        bool any = false;
+        for (const XPart::Material& plan : part.materials)
+            any = any || plan.moved > 0;
+        if (any) s->RemoveMarkedTris(moved);
         GrowSpare(s);
     }
+    part.geometry = nullptr;
 }
 
 } // namespace
@@ -582,7 +834,7 @@ std::vector<Brush*> ReadXMaterials(const std::vector<XBlock*>& materials, std::v
     return brushes;
 }
 
-void BuildXMesh(XBlock* root, Mesh* mesh) {
+void BuildXMesh(XBlock* root, Mesh* mesh, const std::function<void()>& text_read) {
     std::vector<std::string> global_names;
     const std::vector<Brush*> global = ReadXMaterials(FindXBlocks(root, "material"), global_names);
     XBuild build;
@@ -602,8 +854,16 @@ void BuildXMesh(XBlock* root, Mesh* mesh) {
                 for (size_t i = 0; i < 16; ++i)
                     m[i] = i < fields.size() ? ToFloat(fields[i]) : (i % 5 == 0 ? 1.0f : 0.0f);
             }
-            BuildMeshBlock(build, meshes[k], m, mesh, global, global_names);
+            ReadMeshBlock(build, meshes[k], m, mesh);
         }
+    }
+    if (text_read) text_read();
+    // The geometry surfaces, in reading order, go back one by one, each followed by its materials' surfaces.
+    mesh->surf_list.resize(mesh->surf_list.size() - build.parts.size());
+    mesh->no_surfs = static_cast<int>(mesh->surf_list.size());
+    for (XPart& part : build.parts) {
+        BuildPart(part, mesh, global, global_names);
+        std::vector<int>().swap(part.by_material);
     }
     for (size_t i = 0; i < build.smooth_before && i < mesh->surf_list.size(); ++i) {
         Surface* s = mesh->surf_list[i];

@@ -484,7 +484,11 @@ TEST_F(ReaderXTest, TextScansMatchPlainLoops) {
         SCOPED_TRACE(text);
         const size_t from = text.empty() ? 0 : next() % (text.size() + 2);
         const size_t pair = text.find(";;", from);
-        EXPECT_EQ(XFindPair(text, from, ';'), pair == std::string::npos ? text.size() : pair);
+        const size_t want = pair == std::string::npos ? text.size() : pair;
+        EXPECT_EQ(XFindPair(text, from, ';'), want);
+        size_t count = 0;
+        EXPECT_EQ(XFindPairCounting(text, from, ';', count), want);
+        EXPECT_EQ(count, from < want ? static_cast<size_t>(std::count(text.begin() + from, text.begin() + want, ';')) : 0);
         EXPECT_EQ(XCount(text, ','), static_cast<size_t>(std::count(text.begin(), text.end(), ',')));
         std::string without = text;
         without.erase(std::remove(without.begin(), without.end(), ' '), without.end());
