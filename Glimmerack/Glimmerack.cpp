@@ -10,8 +10,8 @@
 #include "platform/DebugLog.h"
 #include "platform/GL.h"
 #include "platform/GLContext.h"
-#include "stbimageloader/StbImageLoader.h"
 #include "platform/Graphics.h"
+#include "stbimageloader/StbImageLoader.h"
 
 namespace {
 bool module_ready = false;

@@ -16,16 +16,18 @@ namespace {
 /// Six planes (GL axes) of a 90-degree view from API (0, 0, -distance) towards +z.
 void ViewFromFront(float distance, float planes[6][4]) {
     const float k = 1 / std::sqrt(2.0f);
-    const float rows[6][4] = {{k, 0, -k, distance * k},  {-k, 0, -k, distance * k}, {0, k, -k, distance * k},
+    const float rows[6][4] = {{k, 0, -k, distance * k},  {-k, 0, -k, distance * k},  {0, k, -k, distance * k},
                               {0, -k, -k, distance * k}, {0, 0, 1, 1000 - distance}, {0, 0, -1, distance - 1}};
     for (int i = 0; i < 6; ++i)
-        for (int j = 0; j < 4; ++j) planes[i][j] = rows[i][j];
+        for (int j = 0; j < 4; ++j)
+            planes[i][j] = rows[i][j];
 }
 
 void BM_FluidTenMovingBlobs(benchmark::State& state) {
     Fluid* f = Fluid::CreateFluid();
     std::vector<Blob*> blobs;
-    for (int i = 0; i < 10; ++i) blobs.push_back(Blob::CreateBlob(f, 0.5f, nullptr));
+    for (int i = 0; i < 10; ++i)
+        blobs.push_back(Blob::CreateBlob(f, 0.5f, nullptr));
     float planes[6][4];
     ViewFromFront(12, planes);
     float t = 0;
@@ -46,7 +48,8 @@ BENCHMARK(BM_FluidTenMovingBlobs)->Unit(benchmark::kMicrosecond);
 
 int CountTriangles(const Mesh* m) {
     int n = 0;
-    for (const Surface* s : m->surf_list) n += s->no_tris;
+    for (const Surface* s : m->surf_list)
+        n += s->no_tris;
     return n;
 }
 

@@ -206,7 +206,12 @@ BENCHMARK(BM_LoadB3DBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load3DSBytes)->Arg(1)->Arg(2)->Arg(4)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Smooth3DS)->Arg(1)->Arg(2)->Arg(4)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadXBytes)->Arg(1)->Arg(2)->Arg(4)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Load3DSManyMaterials)->Arg(10000)->Arg(20000)->Arg(40000)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load3DSManyMaterials)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->MinWarmUpTime(0.5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadXManyMeshes)->Arg(2000)->Arg(4000)->Arg(8000)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MissingTextureName)->ArgsProduct({{1, 2, 4}, {1, 0}})->Unit(benchmark::kMicrosecond);
 

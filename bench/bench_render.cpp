@@ -1,12 +1,12 @@
 // Time per frame and draw calls per frame for one camera drawing a lit scene of 1,000 meshes, from buffer
 // objects and from client arrays. Runs off-screen: SDL_VIDEODRIVER defaults to offscreen here.
+#include "BenchWindow.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Global.h"
 #include "engine/core/Light.h"
 #include "engine/geometry/Mesh.h"
 #include "engine/geometry/Surface.h"
 #include "platform/GL.h"
-#include "BenchWindow.h"
 
 #include <benchmark/benchmark.h>
 

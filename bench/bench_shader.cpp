@@ -1,6 +1,7 @@
 // Time per frame for one camera drawing 1,000 meshes through shader materials: each mesh with its own
 // material's program switched in and out, or all drawn under the ambient shader; and, in the build with post
 // effects, the same frame run through a two-pass post effect. Runs off-screen.
+#include "BenchWindow.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Global.h"
 #include "engine/geometry/Mesh.h"
@@ -8,7 +9,6 @@
 #include "engine/geometry/Shader.h"
 #include "engine/geometry/ShaderMaterial.h"
 #include "platform/GL.h"
-#include "BenchWindow.h"
 
 #include <benchmark/benchmark.h>
 

@@ -61,7 +61,9 @@ int LoaderMatrix(const std::string& ext, float xx, float xy, float xz, float yx,
         if (word == "3ds") target = TGlobal::Matrix_3DS;
         if (word == "b3d") target = TGlobal::Matrix_B3D;
     }
-    if (target) target->SetIdentity(xx, xy, xz, yx, yy, yz, zx, zy, zz);
-    else if (word != "3ds" && word != "b3d") platform::DebugLog("LoaderMatrix: unknown format '" + ext + "'");
+    if (target)
+        target->SetIdentity(xx, xy, xz, yx, yy, yz, zx, zy, zz);
+    else if (word != "3ds" && word != "b3d")
+        platform::DebugLog("LoaderMatrix: unknown format '" + ext + "'");
     return 0;
 }

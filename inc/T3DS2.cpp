@@ -331,7 +331,8 @@ int Reader::ParseVertexList(const std::shared_ptr<TSurface>& surface, t3ds::Body
     // A second list in one object adds to the first, so the faces read so far keep their vertices.
     const size_t first = static_cast<size_t>(*surface->no_verts);
     const size_t total = first + count;
-    if (total > static_cast<size_t>(kMaxVerts)) throw t3ds::Malformed{"an object has more vertices than a surface holds"};
+    if (total > static_cast<size_t>(kMaxVerts))
+        throw t3ds::Malformed{"an object has more vertices than a surface holds"};
     const int n = static_cast<int>(total);
     // The resized arrays may have moved: the wrapper's fields follow them.
     float* xyz = surface->vert_coords = surface_arrays::ResizeFloats(*surface, SURFACE_vert_coords, 3 * n);

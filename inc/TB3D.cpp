@@ -27,11 +27,11 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 #include <vector>
 
 std::string TB3D::filepath;
@@ -136,7 +136,8 @@ public:
             FinishSurface();
             RefreshMirrors();
         } catch (const BadB3D& bad) {
-            if (TGlobal::Log_Mesh) platform::DebugLog(std::string(" Invalid B3D file: ") + dir_ + " (" + bad.what + ")");
+            if (TGlobal::Log_Mesh)
+                platform::DebugLog(std::string(" Invalid B3D file: ") + dir_ + " (" + bad.what + ")");
             Discard();
             return nullptr;
         }
@@ -148,15 +149,24 @@ public:
 
 private:
     void Dispatch() {
-        if (tag_ == "TEXS") Texs();
-        else if (tag_ == "BRUS") Brus();
-        else if (tag_ == "NODE") Node();
-        else if (tag_ == "ANIM") Anim();
-        else if (tag_ == "MESH") MeshChunk();
-        else if (tag_ == "VRTS") Vrts();
-        else if (tag_ == "TRIS") Tris();
-        else if (tag_ == "BONE") Bone();
-        else if (tag_ == "KEYS") Keys();
+        if (tag_ == "TEXS")
+            Texs();
+        else if (tag_ == "BRUS")
+            Brus();
+        else if (tag_ == "NODE")
+            Node();
+        else if (tag_ == "ANIM")
+            Anim();
+        else if (tag_ == "MESH")
+            MeshChunk();
+        else if (tag_ == "VRTS")
+            Vrts();
+        else if (tag_ == "TRIS")
+            Tris();
+        else if (tag_ == "BONE")
+            Bone();
+        else if (tag_ == "KEYS")
+            Keys();
     }
 
     void Need(size_t n) {
@@ -311,8 +321,8 @@ private:
             const int blend = in_.I32();
             float f[5];
             in_.Floats(f, 5);
-            Trace(prefix_ + "TEXS file=" + file + " flags=" + std::to_string(flags) + " blend=" +
-                  std::to_string(blend) + " tex_no=" + std::to_string(tex_.size()));
+            Trace(prefix_ + "TEXS file=" + file + " flags=" + std::to_string(flags) +
+                  " blend=" + std::to_string(blend) + " tex_no=" + std::to_string(tex_.size()));
             // Flag 65536 picks the second coordinate set; it is no flag of the texture itself.
             const int coords = (flags & 65536) ? 1 : 0;
             const int load_flags = flags & ~65536;
@@ -553,7 +563,9 @@ private:
             *a->vmin = *s->vmin;
             *a->vmax = *s->vmax;
             // The weight arrays are not resized again during the read: their addresses stay good.
-            slots_[mesh_.get()].push_back({*a->vmin, *a->vmax, static_cast<size_t>(n),
+            slots_[mesh_.get()].push_back({*a->vmin,
+                                           *a->vmax,
+                                           static_cast<size_t>(n),
                                            {a->vert_bone1_no, a->vert_bone2_no, a->vert_bone3_no, a->vert_bone4_no},
                                            {a->vert_weight1, a->vert_weight2, a->vert_weight3, a->vert_weight4}});
         }
@@ -671,7 +683,8 @@ private:
             // The key arrays hold frames 0 to the ANIM's count; keys outside them are dropped.
             if (!keys || frame < 0 || frame > frames) continue;
             // Flags of repeated keys add up (not or-ed); wrapping keeps hostile sums defined.
-            keys->flags[frame] = static_cast<int>(static_cast<unsigned>(keys->flags[frame]) + static_cast<unsigned>(flags));
+            keys->flags[frame] =
+                static_cast<int>(static_cast<unsigned>(keys->flags[frame]) + static_cast<unsigned>(flags));
             if (flags & 1) {
                 keys->px[frame] = p[0];
                 keys->py[frame] = p[1];

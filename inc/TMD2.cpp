@@ -170,9 +170,9 @@ std::shared_ptr<TMesh> TMD2::LoadMD2FromStream(const platform::StreamPtr& file, 
 #endif
     }
     Header h;
-    int32_t* fields[] = {&h.skinwidth,    &h.skinheight,   &h.framesize,     &h.num_skins,  &h.num_vertices,
-                         &h.num_st,       &h.num_tris,     &h.num_glcmds,    &h.num_frames, &h.offset_skins,
-                         &h.offset_st,    &h.offset_tris,  &h.offset_frames, &h.offset_glcmds, &h.offset_end};
+    int32_t* fields[] = {&h.skinwidth, &h.skinheight,  &h.framesize,     &h.num_skins,     &h.num_vertices,
+                         &h.num_st,    &h.num_tris,    &h.num_glcmds,    &h.num_frames,    &h.offset_skins,
+                         &h.offset_st, &h.offset_tris, &h.offset_frames, &h.offset_glcmds, &h.offset_end};
     for (int32_t* f : fields)
         *f = in.I32();
     if (in.overrun) {
@@ -181,10 +181,10 @@ std::shared_ptr<TMesh> TMD2::LoadMD2FromStream(const platform::StreamPtr& file, 
     }
     if (TGlobal::Log_MD2) {
         const std::pair<const char*, int32_t> lines[] = {
-            {" skinwidth: ", h.skinwidth},       {" skinheight: ", h.skinheight},   {" framesize: ", h.framesize},
-            {" num_skins: ", h.num_skins},       {" num_vertices: ", h.num_vertices}, {" num_st: ", h.num_st},
-            {" num_tris: ", h.num_tris},         {" num_frames: ", h.num_frames},   {" offset_skins: ", h.offset_skins},
-            {" offset_st: ", h.offset_st},       {" offset_tris: ", h.offset_tris}, {" offset_frames: ", h.offset_frames}};
+            {" skinwidth: ", h.skinwidth}, {" skinheight: ", h.skinheight},     {" framesize: ", h.framesize},
+            {" num_skins: ", h.num_skins}, {" num_vertices: ", h.num_vertices}, {" num_st: ", h.num_st},
+            {" num_tris: ", h.num_tris},   {" num_frames: ", h.num_frames},     {" offset_skins: ", h.offset_skins},
+            {" offset_st: ", h.offset_st}, {" offset_tris: ", h.offset_tris},   {" offset_frames: ", h.offset_frames}};
         for (const auto& [text, value] : lines)
             platform::DebugLog(text + std::to_string(value));
     }
@@ -243,8 +243,8 @@ std::shared_ptr<TMesh> TMD2::LoadMD2FromStream(const platform::StreamPtr& file, 
         AddTriangle_(engine, static_cast<unsigned short>(corners.tris[t + 2]),
                      static_cast<unsigned short>(corners.tris[t + 1]), static_cast<unsigned short>(corners.tris[t]));
 
-    // The axis mapping as the rows of its 3x3 part and its translation; before the display opens, the
-    // default mapping of this revision.
+        // The axis mapping as the rows of its 3x3 part and its translation; before the display opens, the
+        // default mapping of this revision.
 #if GRELMOTH_EARLIER_REVISION
     float g[16] = {-1, 0, 0, 0, 0, 0, -1, 0, 0, -1, 0, 0, 0, 0, 0, 1};
 #else

@@ -3,12 +3,12 @@
 #include "engine/api/Functions.h"
 #include "engine/readers/File.h"
 #include "inc/LoaderSettings.h"
-#include "inc/TB3D.h"
-#include "inc/TMD2.h"
 #include "inc/T3DS.h"
 #include "inc/T3DS2.h"
+#include "inc/TB3D.h"
 #include "inc/TEntity.h"
 #include "inc/TGlobal.h"
+#include "inc/TMD2.h"
 #include "inc/TMatrix.h"
 #include "inc/TMesh.h"
 #include "inc/functions/LoaderCommands.h"
@@ -60,8 +60,7 @@ using LoadStep = std::shared_ptr<TMesh> (TMeshLoader::*)(const platform::StreamP
                                                          const std::shared_ptr<TEntity>&);
 
 // Opens url once and offers it to each loader in turn from the same start, until one gives a mesh.
-std::shared_ptr<TMesh> LoadThroughChain(const std::string& url, const std::shared_ptr<TEntity>& parent,
-                                        LoadStep step) {
+std::shared_ptr<TMesh> LoadThroughChain(const std::string& url, const std::shared_ptr<TEntity>& parent, LoadStep step) {
     platform::StreamPtr file = platform::LittleEndianStream(platform::ReadFile(url));
     if (!file) {
         if (TGlobal::Log_Mesh) platform::DebugLog(" Invalid " + platform::ExtractExt(url) + " stream: " + url);

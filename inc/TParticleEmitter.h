@@ -18,8 +18,9 @@ public:
 
     /// An emitter named "Emitter" spawning copies of particle, under parent_ent (Null: the root). A Null particle
     /// is the run-time error: there would be nothing to spawn.
-    static std::shared_ptr<TParticleEmitter> CreateParticleEmitter(const std::shared_ptr<TEntity>& particle,
-                                                                   const std::shared_ptr<TEntity>& parent_ent = nullptr);
+    static std::shared_ptr<TParticleEmitter>
+    CreateParticleEmitter(const std::shared_ptr<TEntity>& particle,
+                          const std::shared_ptr<TEntity>& parent_ent = nullptr);
     /// A copy spawning the same particle, wrapped as a TParticleEmitter; a pickable copy joins TPick::ent_list.
     std::shared_ptr<TParticleEmitter> CopyEntity(const std::shared_ptr<TEntity>& parent = nullptr);
     /// The engine's world update spawns and moves the particles; nothing to do here.

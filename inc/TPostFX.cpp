@@ -54,8 +54,8 @@ std::shared_ptr<TPostFX> TPostFX::CreatePostFX(const std::shared_ptr<TCamera>& c
 
 int TPostFX::AddRenderTarget(int pass_no, int numColBufs, int depth, int format, float scale) {
     // The engine takes depth as one byte: 256 means no depth texture.
-    AddRenderTarget_(Self("TPostFX.AddRenderTarget"), pass_no, numColBufs, static_cast<FlatFlag>(depth & 0xFF),
-                     format, scale);
+    AddRenderTarget_(Self("TPostFX.AddRenderTarget"), pass_no, numColBufs, static_cast<FlatFlag>(depth & 0xFF), format,
+                     scale);
     return 0;
 }
 

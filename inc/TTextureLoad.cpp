@@ -47,7 +47,6 @@ struct LoadState {
     std::string file;
 };
 
-
 /// A picture that cannot be used is a failed load: the texture leaves both lists, a texture made for the load
 /// goes, and the caller gets Null.
 std::shared_ptr<TTexture> Fail(LoadState& s, const std::string& why) {

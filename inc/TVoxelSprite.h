@@ -16,7 +16,8 @@ public:
     void InitFields() override;
 
     /// A voxel sprite of slices slices under parent (Null: the root).
-    static std::shared_ptr<TVoxelSprite> CreateVoxelSprite(int slices, const std::shared_ptr<TEntity>& parent = nullptr);
+    static std::shared_ptr<TVoxelSprite> CreateVoxelSprite(int slices,
+                                                           const std::shared_ptr<TEntity>& parent = nullptr);
     /// Appends mat's 3D texture to the sprite's materials; Null reaches the engine as no texture.
     int VoxelSpriteMaterial(const std::shared_ptr<TMaterial>& mat);
 };

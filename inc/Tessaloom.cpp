@@ -1,17 +1,18 @@
 #include "inc/Tessaloom.h"
 
 #include "engine/api/ClassMemberIds.h"
-#include "inc/TCamera.h"
+#include "inc/TAction.h"
 #include "inc/TAnimationKeys.h"
 #include "inc/TBrush.h"
-#include "inc/TTexture.h"
+#include "inc/TCamera.h"
 #include "inc/TEntity.h"
 #include "inc/TGlobal.h"
 #include "inc/TLight.h"
 #include "inc/TMatrix.h"
 #include "inc/TMeshLoader.h"
-#include "inc/TPick.h"
 #include "inc/TOcTree.h"
+#include "inc/TPick.h"
+#include "inc/TPostFX.h"
 #include "inc/TQuaternion.h"
 #include "inc/TShader.h"
 #include "inc/TShaderObject.h"
@@ -19,8 +20,7 @@
 #include "inc/TStencil.h"
 #include "inc/TSurface.h"
 #include "inc/TTerrain.h"
-#include "inc/TAction.h"
-#include "inc/TPostFX.h"
+#include "inc/TTexture.h"
 
 namespace {
 

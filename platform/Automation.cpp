@@ -50,7 +50,9 @@ bool ParseInt(const std::string& text, int& out) {
     return true;
 }
 
-void DumpAtExit() { WriteDump(); }
+void DumpAtExit() {
+    WriteDump();
+}
 
 } // namespace
 
@@ -76,14 +78,18 @@ void ReadAutomationSettings() {
     SetFixedClock(Env("GRELMOTH_FIXED_CLOCK") && std::string(Env("GRELMOTH_FIXED_CLOCK")) != "0");
     int value = 0;
     if (const char* seed = Env("GRELMOTH_SEED")) {
-        if (ParseInt(seed, value)) ForceSeed(true, value);
-        else DebugLog(std::string("GRELMOTH_SEED is not a number: ") + seed);
+        if (ParseInt(seed, value))
+            ForceSeed(true, value);
+        else
+            DebugLog(std::string("GRELMOTH_SEED is not a number: ") + seed);
     } else {
         ForceSeed(false);
     }
     if (const char* frames = Env("GRELMOTH_MAX_FRAMES")) {
-        if (ParseInt(frames, value) && value > 0) s.maxFrames = value;
-        else DebugLog(std::string("GRELMOTH_MAX_FRAMES is not a positive number: ") + frames);
+        if (ParseInt(frames, value) && value > 0)
+            s.maxFrames = value;
+        else
+            DebugLog(std::string("GRELMOTH_MAX_FRAMES is not a positive number: ") + frames);
     }
     if (const char* script = Env("GRELMOTH_INPUT_SCRIPT")) {
         s.scripted = true;
@@ -91,7 +97,8 @@ void ReadAutomationSettings() {
         if (in) {
             std::vector<uint8_t> bytes = ReadRemaining(*in);
             LoadInputScript(std::string(bytes.begin(), bytes.end()));
-        } else DebugLog(std::string("GRELMOTH_INPUT_SCRIPT cannot be read: ") + script);
+        } else
+            DebugLog(std::string("GRELMOTH_INPUT_SCRIPT cannot be read: ") + script);
     }
     if (const char* shots = Env("GRELMOTH_SHOT")) {
         std::stringstream list(shots);
@@ -101,7 +108,8 @@ void ReadAutomationSettings() {
             int frame = 0;
             if (colon == std::string::npos || !ParseInt(item.substr(0, colon), frame) || colon + 1 == item.size())
                 DebugLog("GRELMOTH_SHOT item skipped: " + item);
-            else s.shots[frame] = item.substr(colon + 1);
+            else
+                s.shots[frame] = item.substr(colon + 1);
         }
     }
     if (const char* dump = Env("GRELMOTH_DUMP")) {
@@ -119,17 +127,25 @@ void Startup() {
     ReadAutomationSettings();
 }
 
-int FrameCount() { return S().frames; }
-int CountFrame() { return ++S().frames; }
+int FrameCount() {
+    return S().frames;
+}
+int CountFrame() {
+    return ++S().frames;
+}
 
 std::string ShotFileFor(int frame) {
     auto it = S().shots.find(frame);
     return it == S().shots.end() ? std::string() : it->second;
 }
 
-bool FrameLimitReached(int frame) { return S().maxFrames > 0 && frame >= S().maxFrames; }
+bool FrameLimitReached(int frame) {
+    return S().maxFrames > 0 && frame >= S().maxFrames;
+}
 
-bool Unattended() { return S().scripted || S().maxFrames > 0; }
+bool Unattended() {
+    return S().scripted || S().maxFrames > 0;
+}
 
 void RegisterDump(const std::string& name, std::function<std::string()> text) {
     S().dumps.emplace_back(name, std::move(text));
@@ -145,7 +161,8 @@ void WriteDump() {
         return;
     }
     out->WriteString("frames " + std::to_string(s.frames) + "\n");
-    for (auto& [name, text] : s.dumps) out->WriteString("[" + name + "]\n" + (text ? text() : std::string()) + "\n");
+    for (auto& [name, text] : s.dumps)
+        out->WriteString("[" + name + "]\n" + (text ? text() : std::string()) + "\n");
     out->Close();
 }
 
@@ -164,6 +181,8 @@ void Notify(const std::string& text, bool serious) {
     }
 }
 
-int GCCollect() { return 0; }
+int GCCollect() {
+    return 0;
+}
 
 } // namespace platform

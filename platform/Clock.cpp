@@ -33,13 +33,17 @@ std::string CurrentDate(const std::string& format) {
     return std::string(text, n);
 }
 
-std::string CurrentTime() { return CurrentDate("%H:%M:%S"); }
+std::string CurrentTime() {
+    return CurrentDate("%H:%M:%S");
+}
 
 void SetFixedClock(bool on) {
     if (on && !fixedOn) fixedFrames = 0;
     fixedOn = on;
 }
-bool FixedClock() { return fixedOn; }
+bool FixedClock() {
+    return fixedOn;
+}
 void AdvanceFixedClock() {
     if (fixedOn) ++fixedFrames;
 }

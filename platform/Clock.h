@@ -7,7 +7,9 @@ namespace platform {
 /// system's). With the fixed clock on, it moves only at each Flip, by 16.667 ms.
 int MilliSecs();
 /// The same clock under the name the game calls it by.
-inline int timeGetTime() { return MilliSecs(); }
+inline int timeGetTime() {
+    return MilliSecs();
+}
 /// Sleeps for ms milliseconds.
 void Delay(int ms);
 /// The local date formatted by strftime (default "%d %b %Y", English month names).

@@ -21,6 +21,8 @@ void DebugLog(const std::string& line) {
     }
 }
 
-void SetDebugLogSink(std::function<void(const std::string&)> sink) { Sink() = std::move(sink); }
+void SetDebugLogSink(std::function<void(const std::string&)> sink) {
+    Sink() = std::move(sink);
+}
 
 } // namespace platform

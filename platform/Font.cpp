@@ -49,16 +49,26 @@ bool ParsePSF(const uint8_t* d, size_t size, BitmapFont& font) {
                     int code = d[at] | d[at + 1] << 8;
                     at += 2;
                     if (code == 0xffff) break;
-                    if (code == 0xfffe) sequence = true;
-                    else if (!sequence && !glyphOf.count(code)) glyphOf[code] = g;
+                    if (code == 0xfffe)
+                        sequence = true;
+                    else if (!sequence && !glyphOf.count(code))
+                        glyphOf[code] = g;
                 } else {
                     uint8_t b = d[at];
-                    if (b == 0xff) { ++at; break; }
-                    if (b == 0xfe) { sequence = true; ++at; continue; }
+                    if (b == 0xff) {
+                        ++at;
+                        break;
+                    }
+                    if (b == 0xfe) {
+                        sequence = true;
+                        ++at;
+                        continue;
+                    }
                     int code = b, extra = b >= 0xf0 ? 3 : b >= 0xe0 ? 2 : b >= 0xc0 ? 1 : 0;
                     code &= extra == 3 ? 0x07 : extra == 2 ? 0x0f : extra == 1 ? 0x1f : 0x7f;
                     ++at;
-                    for (; extra > 0 && at < size; --extra, ++at) code = code << 6 | (d[at] & 0x3f);
+                    for (; extra > 0 && at < size; --extra, ++at)
+                        code = code << 6 | (d[at] & 0x3f);
                     if (!sequence && !glyphOf.count(code)) glyphOf[code] = g;
                 }
             }
@@ -93,7 +103,8 @@ const BitmapFont& BuiltInFont() {
             DebugLog("The built-in font is missing: text draws as boxes");
             f.rows.assign(static_cast<size_t>(256 * f.height), 0);
             for (int code = 33; code < 256; ++code)
-                for (int y = 2; y < f.height - 2; ++y) f.rows[static_cast<size_t>(code * f.height + y)] = 0x7e;
+                for (int y = 2; y < f.height - 2; ++y)
+                    f.rows[static_cast<size_t>(code * f.height + y)] = 0x7e;
         }
         return f;
     }();

@@ -24,36 +24,65 @@ struct ScanKey {
 const std::vector<ScanKey>& KeyTable() {
     static const std::vector<ScanKey> table = [] {
         std::vector<ScanKey> t = {
-            {SDL_SCANCODE_BACKSPACE, KEY_BACKSPACE}, {SDL_SCANCODE_TAB, KEY_TAB},
-            {SDL_SCANCODE_RETURN, KEY_ENTER}, {SDL_SCANCODE_PAUSE, KEY_PAUSE},
-            {SDL_SCANCODE_CAPSLOCK, KEY_CAPSLOCK}, {SDL_SCANCODE_ESCAPE, KEY_ESCAPE},
-            {SDL_SCANCODE_SPACE, KEY_SPACE}, {SDL_SCANCODE_PAGEUP, KEY_PAGEUP},
-            {SDL_SCANCODE_PAGEDOWN, KEY_PAGEDOWN}, {SDL_SCANCODE_END, KEY_END}, {SDL_SCANCODE_HOME, KEY_HOME},
-            {SDL_SCANCODE_LEFT, KEY_LEFT}, {SDL_SCANCODE_UP, KEY_UP}, {SDL_SCANCODE_RIGHT, KEY_RIGHT},
-            {SDL_SCANCODE_DOWN, KEY_DOWN}, {SDL_SCANCODE_PRINTSCREEN, KEY_SCREEN},
-            {SDL_SCANCODE_INSERT, KEY_INSERT}, {SDL_SCANCODE_DELETE, KEY_DELETE},
+            {SDL_SCANCODE_BACKSPACE, KEY_BACKSPACE},
+            {SDL_SCANCODE_TAB, KEY_TAB},
+            {SDL_SCANCODE_RETURN, KEY_ENTER},
+            {SDL_SCANCODE_PAUSE, KEY_PAUSE},
+            {SDL_SCANCODE_CAPSLOCK, KEY_CAPSLOCK},
+            {SDL_SCANCODE_ESCAPE, KEY_ESCAPE},
+            {SDL_SCANCODE_SPACE, KEY_SPACE},
+            {SDL_SCANCODE_PAGEUP, KEY_PAGEUP},
+            {SDL_SCANCODE_PAGEDOWN, KEY_PAGEDOWN},
+            {SDL_SCANCODE_END, KEY_END},
+            {SDL_SCANCODE_HOME, KEY_HOME},
+            {SDL_SCANCODE_LEFT, KEY_LEFT},
+            {SDL_SCANCODE_UP, KEY_UP},
+            {SDL_SCANCODE_RIGHT, KEY_RIGHT},
+            {SDL_SCANCODE_DOWN, KEY_DOWN},
+            {SDL_SCANCODE_PRINTSCREEN, KEY_SCREEN},
+            {SDL_SCANCODE_INSERT, KEY_INSERT},
+            {SDL_SCANCODE_DELETE, KEY_DELETE},
             {SDL_SCANCODE_0, KEY_0},
-            {SDL_SCANCODE_LGUI, KEY_LSYS}, {SDL_SCANCODE_RGUI, KEY_RSYS}, {SDL_SCANCODE_APPLICATION, KEY_MENU},
-            {SDL_SCANCODE_KP_0, KEY_NUM0}, {SDL_SCANCODE_KP_MULTIPLY, KEY_NUMMULTIPLY},
-            {SDL_SCANCODE_KP_PLUS, KEY_NUMADD}, {SDL_SCANCODE_KP_MINUS, KEY_NUMSUBTRACT},
-            {SDL_SCANCODE_KP_PERIOD, KEY_NUMDECIMAL}, {SDL_SCANCODE_KP_DIVIDE, KEY_NUMDIVIDE},
+            {SDL_SCANCODE_LGUI, KEY_LSYS},
+            {SDL_SCANCODE_RGUI, KEY_RSYS},
+            {SDL_SCANCODE_APPLICATION, KEY_MENU},
+            {SDL_SCANCODE_KP_0, KEY_NUM0},
+            {SDL_SCANCODE_KP_MULTIPLY, KEY_NUMMULTIPLY},
+            {SDL_SCANCODE_KP_PLUS, KEY_NUMADD},
+            {SDL_SCANCODE_KP_MINUS, KEY_NUMSUBTRACT},
+            {SDL_SCANCODE_KP_PERIOD, KEY_NUMDECIMAL},
+            {SDL_SCANCODE_KP_DIVIDE, KEY_NUMDIVIDE},
             {SDL_SCANCODE_KP_ENTER, KEY_ENTER},
-            {SDL_SCANCODE_NUMLOCKCLEAR, KEY_NUMLOCK}, {SDL_SCANCODE_SCROLLLOCK, KEY_SCROLL},
-            {SDL_SCANCODE_LSHIFT, KEY_LSHIFT}, {SDL_SCANCODE_RSHIFT, KEY_RSHIFT},
-            {SDL_SCANCODE_LCTRL, KEY_LCONTROL}, {SDL_SCANCODE_RCTRL, KEY_RCONTROL},
-            {SDL_SCANCODE_LALT, KEY_LALT}, {SDL_SCANCODE_RALT, KEY_RALT},
-            {SDL_SCANCODE_SEMICOLON, KEY_SEMICOLON}, {SDL_SCANCODE_EQUALS, KEY_EQUALS},
-            {SDL_SCANCODE_COMMA, KEY_COMMA}, {SDL_SCANCODE_MINUS, KEY_MINUS}, {SDL_SCANCODE_PERIOD, KEY_PERIOD},
-            {SDL_SCANCODE_SLASH, KEY_SLASH}, {SDL_SCANCODE_GRAVE, KEY_TILDE},
-            {SDL_SCANCODE_LEFTBRACKET, KEY_OPENBRACKET}, {SDL_SCANCODE_BACKSLASH, KEY_BACKSLASH},
-            {SDL_SCANCODE_RIGHTBRACKET, KEY_CLOSEBRACKET}, {SDL_SCANCODE_APOSTROPHE, KEY_QUOTES},
+            {SDL_SCANCODE_NUMLOCKCLEAR, KEY_NUMLOCK},
+            {SDL_SCANCODE_SCROLLLOCK, KEY_SCROLL},
+            {SDL_SCANCODE_LSHIFT, KEY_LSHIFT},
+            {SDL_SCANCODE_RSHIFT, KEY_RSHIFT},
+            {SDL_SCANCODE_LCTRL, KEY_LCONTROL},
+            {SDL_SCANCODE_RCTRL, KEY_RCONTROL},
+            {SDL_SCANCODE_LALT, KEY_LALT},
+            {SDL_SCANCODE_RALT, KEY_RALT},
+            {SDL_SCANCODE_SEMICOLON, KEY_SEMICOLON},
+            {SDL_SCANCODE_EQUALS, KEY_EQUALS},
+            {SDL_SCANCODE_COMMA, KEY_COMMA},
+            {SDL_SCANCODE_MINUS, KEY_MINUS},
+            {SDL_SCANCODE_PERIOD, KEY_PERIOD},
+            {SDL_SCANCODE_SLASH, KEY_SLASH},
+            {SDL_SCANCODE_GRAVE, KEY_TILDE},
+            {SDL_SCANCODE_LEFTBRACKET, KEY_OPENBRACKET},
+            {SDL_SCANCODE_BACKSLASH, KEY_BACKSLASH},
+            {SDL_SCANCODE_RIGHTBRACKET, KEY_CLOSEBRACKET},
+            {SDL_SCANCODE_APOSTROPHE, KEY_QUOTES},
             {SDL_SCANCODE_NONUSBACKSLASH, KEY_OEM102},
         };
-        for (int i = 0; i < 26; ++i) t.push_back({SDL_Scancode(SDL_SCANCODE_A + i), KEY_A + i});
+        for (int i = 0; i < 26; ++i)
+            t.push_back({SDL_Scancode(SDL_SCANCODE_A + i), KEY_A + i});
         // SDL numbers the digit row 1..9 then 0.
-        for (int i = 0; i < 9; ++i) t.push_back({SDL_Scancode(SDL_SCANCODE_1 + i), KEY_1 + i});
-        for (int i = 0; i < 9; ++i) t.push_back({SDL_Scancode(SDL_SCANCODE_KP_1 + i), KEY_NUM1 + i});
-        for (int i = 0; i < 12; ++i) t.push_back({SDL_Scancode(SDL_SCANCODE_F1 + i), KEY_F1 + i});
+        for (int i = 0; i < 9; ++i)
+            t.push_back({SDL_Scancode(SDL_SCANCODE_1 + i), KEY_1 + i});
+        for (int i = 0; i < 9; ++i)
+            t.push_back({SDL_Scancode(SDL_SCANCODE_KP_1 + i), KEY_NUM1 + i});
+        for (int i = 0; i < 12; ++i)
+            t.push_back({SDL_Scancode(SDL_SCANCODE_F1 + i), KEY_F1 + i});
         return t;
     }();
     return table;
@@ -79,21 +108,31 @@ InputState& State() {
     return state;
 }
 
-bool ValidKey(int key) { return key > 0 && key < 256; }
+bool ValidKey(int key) {
+    return key > 0 && key < 256;
+}
 
 /// SDL's left/right/middle numbering to left 1, right 2, middle 3.
-int ButtonFromSDL(int b) { return b == SDL_BUTTON_LEFT ? 1 : b == SDL_BUTTON_RIGHT ? 2 : b == SDL_BUTTON_MIDDLE ? 3 : 0; }
-int ButtonToSDL(int b) { return b == 1 ? SDL_BUTTON_LEFT : b == 2 ? SDL_BUTTON_RIGHT : b == 3 ? SDL_BUTTON_MIDDLE : 0; }
+int ButtonFromSDL(int b) {
+    return b == SDL_BUTTON_LEFT ? 1 : b == SDL_BUTTON_RIGHT ? 2 : b == SDL_BUTTON_MIDDLE ? 3 : 0;
+}
+int ButtonToSDL(int b) {
+    return b == 1 ? SDL_BUTTON_LEFT : b == 2 ? SDL_BUTTON_RIGHT : b == 3 ? SDL_BUTTON_MIDDLE : 0;
+}
 
 void QueueUtf8(const char* text) {
     const auto* s = reinterpret_cast<const unsigned char*>(text);
     while (*s) {
         int code = *s, extra = 0;
-        if (code >= 0xF0) code &= 0x07, extra = 3;
-        else if (code >= 0xE0) code &= 0x0F, extra = 2;
-        else if (code >= 0xC0) code &= 0x1F, extra = 1;
+        if (code >= 0xF0)
+            code &= 0x07, extra = 3;
+        else if (code >= 0xE0)
+            code &= 0x0F, extra = 2;
+        else if (code >= 0xC0)
+            code &= 0x1F, extra = 1;
         ++s;
-        for (; extra > 0 && (*s & 0xC0) == 0x80; --extra, ++s) code = code << 6 | (*s & 0x3F);
+        for (; extra > 0 && (*s & 0xC0) == 0x80; --extra, ++s)
+            code = code << 6 | (*s & 0x3F);
         State().chars.push_back(code);
     }
 }
@@ -117,7 +156,9 @@ void Apply(const SDL_Event& e) {
         if (ValidKey(key)) st.down[key] = 0;
         break;
     }
-    case SDL_TEXTINPUT: QueueUtf8(e.text.text); break;
+    case SDL_TEXTINPUT:
+        QueueUtf8(e.text.text);
+        break;
     case SDL_MOUSEMOTION:
         st.mouseX = e.motion.x;
         st.mouseY = e.motion.y;
@@ -131,12 +172,17 @@ void Apply(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
         if (int b = ButtonFromSDL(e.button.button)) st.mouseDown[b] = 0;
         break;
-    case SDL_MOUSEWHEEL: st.mouseZ += e.wheel.y; break;
-    case SDL_QUIT: st.terminate = true; break;
+    case SDL_MOUSEWHEEL:
+        st.mouseZ += e.wheel.y;
+        break;
+    case SDL_QUIT:
+        st.terminate = true;
+        break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) st.terminate = true;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -218,12 +264,16 @@ void PollSystem() {
     // What the system queued since the last frame goes first: the pointer moves that MoveMouse's warps cause reach
     // the queue a little later, and a scripted move fed before them would be undone by them.
     SDL_Event e;
-    while (SDL_PollEvent(&e)) Apply(e);
+    while (SDL_PollEvent(&e))
+        Apply(e);
     FeedScript();
-    while (SDL_PollEvent(&e)) Apply(e);
+    while (SDL_PollEvent(&e))
+        Apply(e);
 }
 
-int KeyDown(int key) { return ValidKey(key) ? State().down[key] : 0; }
+int KeyDown(int key) {
+    return ValidKey(key) ? State().down[key] : 0;
+}
 
 int KeyHit(int key) {
     if (!ValidKey(key)) return 0;
@@ -267,17 +317,26 @@ void FlushKeys(bool resetStates) {
         FeedScript();
         SDL_Event e;
         // Events already queued are applied first, so a key released in the queue is not left held.
-        while (SDL_PollEvent(&e)) Apply(e);
+        while (SDL_PollEvent(&e))
+            Apply(e);
     }
     st.hits.fill(0);
     st.chars.clear();
     if (resetStates) st.down.fill(0);
 }
 
-int MouseX() { return State().mouseX; }
-int MouseY() { return State().mouseY; }
-int MouseZ() { return State().mouseZ; }
-int MouseDown(int button) { return button >= 1 && button <= 3 ? State().mouseDown[button] : 0; }
+int MouseX() {
+    return State().mouseX;
+}
+int MouseY() {
+    return State().mouseY;
+}
+int MouseZ() {
+    return State().mouseZ;
+}
+int MouseDown(int button) {
+    return button >= 1 && button <= 3 ? State().mouseDown[button] : 0;
+}
 int MouseHit(int button) {
     if (button < 1 || button > 3) return 0;
     int n = State().mouseHits[button];
@@ -304,7 +363,9 @@ void ShowMouse() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(SDL_ENABLE);
 }
 
-int AppTerminate() { return State().terminate ? 1 : 0; }
+int AppTerminate() {
+    return State().terminate ? 1 : 0;
+}
 
 namespace {
 
@@ -347,8 +408,10 @@ void LoadInputScript(const std::string& text) {
         }
         words >> ev.word;
         bool ok = true;
-        if (ev.word == "keydown" || ev.word == "keyup") ok = (words >> ev.a) && ScancodeFromVirtualKey(ev.a) != 0;
-        else if (ev.word == "char") ok = static_cast<bool>(words >> ev.text) && ev.text.size() < 32;
+        if (ev.word == "keydown" || ev.word == "keyup")
+            ok = (words >> ev.a) && ScancodeFromVirtualKey(ev.a) != 0;
+        else if (ev.word == "char")
+            ok = static_cast<bool>(words >> ev.text) && ev.text.size() < 32;
         else if (ev.word == "charcode") {
             // Types what "char" cannot spell out in a line of words: a space, a '#', any code point.
             ok = (words >> ev.a) && ev.a > 0 && ev.a <= 0x10FFFF && (ev.a < 0xD800 || ev.a > 0xDFFF);
@@ -356,11 +419,12 @@ void LoadInputScript(const std::string& text) {
                 ev.word = "char";
                 ev.text = Utf8(ev.a);
             }
-        }
-        else if (ev.word == "mousemove") ok = static_cast<bool>(words >> ev.a >> ev.b);
+        } else if (ev.word == "mousemove")
+            ok = static_cast<bool>(words >> ev.a >> ev.b);
         else if (ev.word == "click" || ev.word == "mousedown" || ev.word == "mouseup")
             ok = (words >> ev.a) && ButtonToSDL(ev.a) != 0;
-        else ok = ev.word == "close";
+        else
+            ok = ev.word == "close";
         if (!ok) {
             DebugLog("Input script line " + std::to_string(number) + " skipped: " + line);
             continue;
@@ -368,7 +432,8 @@ void LoadInputScript(const std::string& text) {
         // Lines run in frame order; lines of one frame keep their order.
         auto& q = State().script;
         auto at = q.end();
-        while (at != q.begin() && std::prev(at)->frame > ev.frame) --at;
+        while (at != q.begin() && std::prev(at)->frame > ev.frame)
+            --at;
         q.insert(at, ev);
     }
 }

@@ -19,12 +19,16 @@ constexpr int64_t kMaxPixels = int64_t(1) << 26; // 256 MiB of RGBA
 int BytesPerPixel(int format) {
     switch (format) {
     case PF_I8:
-    case PF_A8: return 1;
+    case PF_A8:
+        return 1;
     case PF_BGR888:
-    case PF_RGB888: return 3;
+    case PF_RGB888:
+        return 3;
     case PF_BGRA8888:
-    case PF_RGBA8888: return 4;
-    default: return 0;
+    case PF_RGBA8888:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -33,13 +37,20 @@ uint32_t TPixmap::ReadPixel(int x, int y) const {
     const uint8_t* p = PixelPtr(x, y);
     auto argb = [](uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; };
     switch (format) {
-    case PF_I8: return argb(255, p[0], p[0], p[0]);
-    case PF_A8: return argb(p[0], 255, 255, 255);
-    case PF_BGR888: return argb(255, p[2], p[1], p[0]);
-    case PF_RGB888: return argb(255, p[0], p[1], p[2]);
-    case PF_BGRA8888: return argb(p[3], p[2], p[1], p[0]);
-    case PF_RGBA8888: return argb(p[3], p[0], p[1], p[2]);
-    default: return 0;
+    case PF_I8:
+        return argb(255, p[0], p[0], p[0]);
+    case PF_A8:
+        return argb(p[0], 255, 255, 255);
+    case PF_BGR888:
+        return argb(255, p[2], p[1], p[0]);
+    case PF_RGB888:
+        return argb(255, p[0], p[1], p[2]);
+    case PF_BGRA8888:
+        return argb(p[3], p[2], p[1], p[0]);
+    case PF_RGBA8888:
+        return argb(p[3], p[0], p[1], p[2]);
+    default:
+        return 0;
     }
 }
 
@@ -48,13 +59,26 @@ void TPixmap::WritePixel(int x, int y, uint32_t argb) {
     uint8_t* p = PixelPtr(x, y);
     const uint8_t a = argb >> 24, r = argb >> 16, g = argb >> 8, b = static_cast<uint8_t>(argb);
     switch (format) {
-    case PF_I8: p[0] = static_cast<uint8_t>((r + g + b) / 3); break;
-    case PF_A8: p[0] = a; break;
-    case PF_BGR888: p[0] = b, p[1] = g, p[2] = r; break;
-    case PF_RGB888: p[0] = r, p[1] = g, p[2] = b; break;
-    case PF_BGRA8888: p[0] = b, p[1] = g, p[2] = r, p[3] = a; break;
-    case PF_RGBA8888: p[0] = r, p[1] = g, p[2] = b, p[3] = a; break;
-    default: break;
+    case PF_I8:
+        p[0] = static_cast<uint8_t>((r + g + b) / 3);
+        break;
+    case PF_A8:
+        p[0] = a;
+        break;
+    case PF_BGR888:
+        p[0] = b, p[1] = g, p[2] = r;
+        break;
+    case PF_RGB888:
+        p[0] = r, p[1] = g, p[2] = b;
+        break;
+    case PF_BGRA8888:
+        p[0] = b, p[1] = g, p[2] = r, p[3] = a;
+        break;
+    case PF_RGBA8888:
+        p[0] = r, p[1] = g, p[2] = b, p[3] = a;
+        break;
+    default:
+        break;
     }
 }
 
@@ -62,11 +86,14 @@ PixmapPtr TPixmap::Convert(int newFormat) const {
     PixmapPtr out = CreatePixmap(width, height, newFormat);
     if (!out) return nullptr;
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) out->WritePixel(x, y, ReadPixel(x, y));
+        for (int x = 0; x < width; ++x)
+            out->WritePixel(x, y, ReadPixel(x, y));
     return out;
 }
 
-PixmapPtr TPixmap::Copy() const { return std::make_shared<TPixmap>(*this); }
+PixmapPtr TPixmap::Copy() const {
+    return std::make_shared<TPixmap>(*this);
+}
 
 PixmapPtr CreatePixmap(int width, int height, int format, int align) {
     const int bpp = BytesPerPixel(format);
@@ -107,7 +134,9 @@ void WriteToVector(png_structp png, png_bytep data, png_size_t count) {
 
 void FlushNothing(png_structp) {}
 void QuietWarning(png_structp, png_const_charp) {}
-void ErrorJump(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void ErrorJump(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 
 } // namespace
 
@@ -142,7 +171,8 @@ PixmapPtr DecodePNG(const uint8_t* data, size_t size) {
     result = CreatePixmap(static_cast<int>(w), static_cast<int>(h), PF_RGBA8888, 4);
     if (!result || png_get_rowbytes(png, info) != size_t(w) * 4) png_longjmp(png, 1);
     rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = result->PixelPtr(0, static_cast<int>(y));
+    for (png_uint_32 y = 0; y < h; ++y)
+        rows[y] = result->PixelPtr(0, static_cast<int>(y));
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
@@ -156,7 +186,8 @@ bool WritePNG(const TPixmap& src, int compression, std::vector<uint8_t>& out) {
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     std::vector<png_bytep> rows(static_cast<size_t>(src.height));
-    for (int y = 0; y < src.height; ++y) rows[static_cast<size_t>(y)] = const_cast<uint8_t*>(src.PixelPtr(0, y));
+    for (int y = 0; y < src.height; ++y)
+        rows[static_cast<size_t>(y)] = const_cast<uint8_t*>(src.PixelPtr(0, y));
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, info ? &info : nullptr);
         return false;
@@ -217,7 +248,9 @@ void RegisterPixmapLoader(std::shared_ptr<TPixmapLoader> loader) {
     if (loader) Chain().push_front(std::move(loader));
 }
 
-void UnregisterPixmapLoader(const std::shared_ptr<TPixmapLoader>& loader) { Chain().remove(loader); }
+void UnregisterPixmapLoader(const std::shared_ptr<TPixmapLoader>& loader) {
+    Chain().remove(loader);
+}
 
 PixmapPtr LoadPixmap(TStream& stream) {
     const int64_t start = stream.Pos();

@@ -20,7 +20,9 @@ public:
     int width = 0, height = 0, format = PF_RGBA8888, pitch = 0;
     std::vector<uint8_t> pixels;
 
-    uint8_t* PixelPtr(int x, int y) { return pixels.data() + static_cast<size_t>(y) * pitch + x * BytesPerPixel(format); }
+    uint8_t* PixelPtr(int x, int y) {
+        return pixels.data() + static_cast<size_t>(y) * pitch + x * BytesPerPixel(format);
+    }
     const uint8_t* PixelPtr(int x, int y) const {
         return pixels.data() + static_cast<size_t>(y) * pitch + x * BytesPerPixel(format);
     }

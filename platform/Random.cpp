@@ -18,7 +18,9 @@ int64_t Valid(int64_t seed) {
 }
 } // namespace
 
-void SeedRnd(int seed) { state = Valid(seedForced ? forcedSeed : seed); }
+void SeedRnd(int seed) {
+    state = Valid(seedForced ? forcedSeed : seed);
+}
 
 void ForceSeed(bool forced, int seed) {
     seedForced = forced;
@@ -26,14 +28,18 @@ void ForceSeed(bool forced, int seed) {
     if (forced) state = Valid(seed);
 }
 
-int RndSeed() { return static_cast<int>(state); }
+int RndSeed() {
+    return static_cast<int>(state);
+}
 
 int NextRndState() {
     state = state * kMultiplier % kModulus;
     return static_cast<int>(state);
 }
 
-double RndDouble() { return static_cast<double>(NextRndState() - 1) / static_cast<double>(kModulus - 1); }
+double RndDouble() {
+    return static_cast<double>(NextRndState() - 1) / static_cast<double>(kModulus - 1);
+}
 
 double Rnd(double minValue, double maxValue) {
     // With one value the range runs from 0 to it; the bounds may come in either order.

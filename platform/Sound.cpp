@@ -67,8 +67,12 @@ SoundPtr DecodeOgg(const uint8_t* data, size_t size) {
     return sound;
 }
 
-uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t U32(const uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t U16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 SoundPtr DecodeWav(const uint8_t* data, size_t size) {
     if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) return nullptr;
@@ -173,7 +177,9 @@ void StartDriver() {
     a.driver = Driver::Silent;
 }
 
-bool UsingOpenAL() { return Audio().driver == Driver::OpenAL; }
+bool UsingOpenAL() {
+    return Audio().driver == Driver::OpenAL;
+}
 
 /// Brings the silent driver's position up to the clock.
 void Advance(TChannel& ch) {
@@ -308,17 +314,23 @@ int ChannelPlaying(const ChannelPtr& channel) {
 
 std::string AudioDriverName() {
     switch (Audio().driver) {
-    case Driver::OpenAL: return "OpenAL";
-    case Driver::Silent: return "Silent";
-    default: return "";
+    case Driver::OpenAL:
+        return "OpenAL";
+    case Driver::Silent:
+        return "Silent";
+    default:
+        return "";
     }
 }
 
-void ForceSilentAudio(bool silent) { Audio().forceSilent = silent; }
+void ForceSilentAudio(bool silent) {
+    Audio().forceSilent = silent;
+}
 
 void ShutdownAudio() {
     AudioState& a = Audio();
-    for (auto& ch : a.active) StopChannel(ch);
+    for (auto& ch : a.active)
+        StopChannel(ch);
     a.active.clear();
     if (a.driver == Driver::OpenAL) {
         alcMakeContextCurrent(nullptr);

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace platform {
@@ -26,15 +26,29 @@ template <typename T> T ReadValue(TStream& s) {
     s.ReadBytes(&value, sizeof value); // the machines this runs on are little-endian
     return value;
 }
-template <typename T> void WriteValue(TStream& s, T value) { s.WriteBytes(&value, sizeof value); }
+template <typename T> void WriteValue(TStream& s, T value) {
+    s.WriteBytes(&value, sizeof value);
+}
 } // namespace
 
-int TStream::ReadByte() { return ReadValue<uint8_t>(*this); }
-int TStream::ReadShort() { return ReadValue<uint16_t>(*this); }
-int TStream::ReadInt() { return ReadValue<int32_t>(*this); }
-int64_t TStream::ReadLong() { return ReadValue<int64_t>(*this); }
-float TStream::ReadFloat() { return ReadValue<float>(*this); }
-double TStream::ReadDouble() { return ReadValue<double>(*this); }
+int TStream::ReadByte() {
+    return ReadValue<uint8_t>(*this);
+}
+int TStream::ReadShort() {
+    return ReadValue<uint16_t>(*this);
+}
+int TStream::ReadInt() {
+    return ReadValue<int32_t>(*this);
+}
+int64_t TStream::ReadLong() {
+    return ReadValue<int64_t>(*this);
+}
+float TStream::ReadFloat() {
+    return ReadValue<float>(*this);
+}
+double TStream::ReadDouble() {
+    return ReadValue<double>(*this);
+}
 
 std::string TStream::ReadString(int64_t length) {
     if (length < 0 || length > Size() - Pos()) throw TStreamReadException();
@@ -53,13 +67,27 @@ std::string TStream::ReadLine() {
     return line;
 }
 
-void TStream::WriteByte(int value) { WriteValue<uint8_t>(*this, static_cast<uint8_t>(value)); }
-void TStream::WriteShort(int value) { WriteValue<uint16_t>(*this, static_cast<uint16_t>(value)); }
-void TStream::WriteInt(int value) { WriteValue<int32_t>(*this, value); }
-void TStream::WriteLong(int64_t value) { WriteValue<int64_t>(*this, value); }
-void TStream::WriteFloat(float value) { WriteValue<float>(*this, value); }
-void TStream::WriteDouble(double value) { WriteValue<double>(*this, value); }
-void TStream::WriteString(const std::string& s) { WriteBytes(s.data(), static_cast<int64_t>(s.size())); }
+void TStream::WriteByte(int value) {
+    WriteValue<uint8_t>(*this, static_cast<uint8_t>(value));
+}
+void TStream::WriteShort(int value) {
+    WriteValue<uint16_t>(*this, static_cast<uint16_t>(value));
+}
+void TStream::WriteInt(int value) {
+    WriteValue<int32_t>(*this, value);
+}
+void TStream::WriteLong(int64_t value) {
+    WriteValue<int64_t>(*this, value);
+}
+void TStream::WriteFloat(float value) {
+    WriteValue<float>(*this, value);
+}
+void TStream::WriteDouble(double value) {
+    WriteValue<double>(*this, value);
+}
+void TStream::WriteString(const std::string& s) {
+    WriteBytes(s.data(), static_cast<int64_t>(s.size()));
+}
 void TStream::WriteLine(const std::string& s) {
     WriteString(s);
     WriteBytes("\r\n", 2);
@@ -193,8 +221,7 @@ private:
 
 StreamPtr CreateRamStream(void* data, int64_t size, bool readable, bool writeable) {
     if (!data && size > 0) return nullptr;
-    return std::make_shared<RamStream>(static_cast<uint8_t*>(data), std::max<int64_t>(size, 0), readable,
-                                       writeable);
+    return std::make_shared<RamStream>(static_cast<uint8_t*>(data), std::max<int64_t>(size, 0), readable, writeable);
 }
 
 StreamPtr CreateBankStream(const BankPtr& bank) {
@@ -209,21 +236,28 @@ StreamPtr OpenStream(const std::string& url, bool readable, bool writeable) {
         IncbinFile file = FindIncbin(name);
         if (!file.data) return nullptr;
         // Embedded bytes are never written: the stream is read-only.
-        return std::make_shared<RamStream>(const_cast<unsigned char*>(file.data), static_cast<int64_t>(file.size),
-                                           true, false);
+        return std::make_shared<RamStream>(const_cast<unsigned char*>(file.data), static_cast<int64_t>(file.size), true,
+                                           false);
     }
     std::FILE* f = nullptr;
     struct stat info {};
-    if (readable && writeable) f = OpenExact(ResolvePath(url), "r+b");
-    else if (readable) f = OpenForReading(url, &info);
-    else if (writeable) f = OpenExact(PathForWriting(url), "wb");
+    if (readable && writeable)
+        f = OpenExact(ResolvePath(url), "r+b");
+    else if (readable)
+        f = OpenForReading(url, &info);
+    else if (writeable)
+        f = OpenExact(PathForWriting(url), "wb");
     if (!f) return nullptr;
     const bool sized = readable && !writeable && S_ISREG(info.st_mode);
     return std::make_shared<FileStream>(f, readable, writeable, sized ? static_cast<int64_t>(info.st_size) : -1);
 }
 
-StreamPtr ReadStream(const std::string& url) { return OpenStream(url, true, false); }
-StreamPtr WriteStream(const std::string& url) { return OpenStream(url, false, true); }
+StreamPtr ReadStream(const std::string& url) {
+    return OpenStream(url, true, false);
+}
+StreamPtr WriteStream(const std::string& url) {
+    return OpenStream(url, false, true);
+}
 
 int64_t CopyStream(TStream& src, TStream& dst, int chunk) {
     std::vector<uint8_t> buffer(static_cast<size_t>(std::max(chunk, 1)));
@@ -253,17 +287,33 @@ std::FILE* StreamFile(TStream& stream, int64_t* opened_size) {
     return file ? file->File() : nullptr;
 }
 
-StreamPtr ReadFile(const std::string& url) { return ReadStream(url); }
-StreamPtr WriteFile(const std::string& url) { return WriteStream(url); }
+StreamPtr ReadFile(const std::string& url) {
+    return ReadStream(url);
+}
+StreamPtr WriteFile(const std::string& url) {
+    return WriteStream(url);
+}
 void CloseStream(const StreamPtr& stream) {
     if (stream) stream->Close();
 }
-void CloseFile(const StreamPtr& stream) { CloseStream(stream); }
-int64_t SeekStream(const StreamPtr& stream, int64_t pos) { return stream ? stream->Seek(pos) : 0; }
-int64_t StreamPos(const StreamPtr& stream) { return stream ? stream->Pos() : 0; }
-int64_t StreamSize(const StreamPtr& stream) { return stream ? stream->Size() : 0; }
-int Eof(const StreamPtr& stream) { return !stream || stream->Eof() ? 1 : 0; }
-std::string ReadLine(const StreamPtr& stream) { return stream ? stream->ReadLine() : std::string(); }
+void CloseFile(const StreamPtr& stream) {
+    CloseStream(stream);
+}
+int64_t SeekStream(const StreamPtr& stream, int64_t pos) {
+    return stream ? stream->Seek(pos) : 0;
+}
+int64_t StreamPos(const StreamPtr& stream) {
+    return stream ? stream->Pos() : 0;
+}
+int64_t StreamSize(const StreamPtr& stream) {
+    return stream ? stream->Size() : 0;
+}
+int Eof(const StreamPtr& stream) {
+    return !stream || stream->Eof() ? 1 : 0;
+}
+std::string ReadLine(const StreamPtr& stream) {
+    return stream ? stream->ReadLine() : std::string();
+}
 void WriteLine(const StreamPtr& stream, const std::string& s) {
     if (stream) stream->WriteLine(s);
 }
@@ -276,7 +326,9 @@ float ReadFloat(const StreamPtr& stream) {
     return stream->ReadFloat();
 }
 
-BankPtr CreateBank(int64_t size) { return std::make_shared<TBank>(static_cast<size_t>(std::max<int64_t>(size, 0))); }
+BankPtr CreateBank(int64_t size) {
+    return std::make_shared<TBank>(static_cast<size_t>(std::max<int64_t>(size, 0)));
+}
 
 BankPtr LoadBank(const std::string& url) {
     StreamPtr s = ReadStream(url);
@@ -286,7 +338,9 @@ BankPtr LoadBank(const std::string& url) {
     return bank;
 }
 
-int64_t BankSize(const BankPtr& bank) { return bank ? bank->Size() : 0; }
+int64_t BankSize(const BankPtr& bank) {
+    return bank ? bank->Size() : 0;
+}
 
 int64_t ReadBank(const BankPtr& bank, TStream& stream, int64_t offset, int64_t count) {
     if (!bank || offset < 0 || count <= 0 || offset >= bank->Size()) return 0;
@@ -320,12 +374,15 @@ int FileType(const std::string& path) {
 
 bool CreateDir(const std::string& path, bool recurse) {
     std::string target = WithSlashes(path);
-    while (target.size() > 1 && target.back() == '/') target.pop_back();
+    while (target.size() > 1 && target.back() == '/')
+        target.pop_back();
     target = PathForWriting(target);
     if (target.empty() || target.find('\0') != std::string::npos) return false;
     std::error_code ec;
-    if (recurse) std::filesystem::create_directories(target, ec);
-    else std::filesystem::create_directory(target, ec);
+    if (recurse)
+        std::filesystem::create_directories(target, ec);
+    else
+        std::filesystem::create_directory(target, ec);
     return std::filesystem::is_directory(target, ec);
 }
 

@@ -129,7 +129,9 @@ int64_t ReadBank(const BankPtr& bank, TStream& stream, int64_t offset, int64_t c
 int64_t WriteBank(const BankPtr& bank, TStream& stream, int64_t offset, int64_t count);
 
 /// Streams are little-endian already; the wrapper the readers ask for is the stream itself.
-inline StreamPtr LittleEndianStream(StreamPtr stream) { return stream; }
+inline StreamPtr LittleEndianStream(StreamPtr stream) {
+    return stream;
+}
 
 /// The size in bytes of the file (or embedded file) at path; -1 when there is none.
 int64_t FileSize(const std::string& path);

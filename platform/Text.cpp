@@ -19,8 +19,10 @@ std::string Upper(std::string s) {
 
 std::string Trim(const std::string& s) {
     size_t a = 0, b = s.size();
-    while (a < b && static_cast<unsigned char>(s[a]) <= 32) ++a;
-    while (b > a && static_cast<unsigned char>(s[b - 1]) <= 32) --b;
+    while (a < b && static_cast<unsigned char>(s[a]) <= 32)
+        ++a;
+    while (b > a && static_cast<unsigned char>(s[b - 1]) <= 32)
+        --b;
     return s.substr(a, b - a);
 }
 

@@ -32,9 +32,9 @@ bool SegmentNear(const float o[3], const float d[3], float cx, float cy, float c
     // A line through a corner of a triangle meets its sphere exactly at the rim (the corners of a right
     // triangle all lie on the circle round the middle of its long side), where rounding decides. The reach
     // is widened by the rounding of the numbers compared, so such a line always keeps the triangle.
-    const float size = std::max({std::fabs(cx), std::fabs(cy), std::fabs(cz), std::fabs(o[0]), std::fabs(o[1]),
-                                 std::fabs(o[2]), std::fabs(o[0] + d[0]), std::fabs(o[1] + d[1]),
-                                 std::fabs(o[2] + d[2]), r});
+    const float size =
+        std::max({std::fabs(cx), std::fabs(cy), std::fabs(cz), std::fabs(o[0]), std::fabs(o[1]), std::fabs(o[2]),
+                  std::fabs(o[0] + d[0]), std::fabs(o[1] + d[1]), std::fabs(o[2] + d[2]), r});
     const float reach = r + size * 1e-5f;
     return e[0] * e[0] + e[1] * e[1] + e[2] * e[2] <= reach * reach;
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 AnimationKeys::AnimationKeys(const AnimationKeys& other)
-    : frames(other.frames), flags(other.flags), px(other.px), py(other.py), pz(other.pz), sx(other.sx),
-      sy(other.sy), sz(other.sz), qw(other.qw), qx(other.qx), qy(other.qy), qz(other.qz) {}
+    : frames(other.frames), flags(other.flags), px(other.px), py(other.py), pz(other.pz), sx(other.sx), sy(other.sy),
+      sz(other.sz), qw(other.qw), qx(other.qx), qy(other.qy), qz(other.qz) {}
 
 AnimationKeys& AnimationKeys::operator=(const AnimationKeys& other) {
     frames = other.frames;

@@ -41,7 +41,9 @@ void Entity::DetachFromParent() {
     if (holder) holder->child_list.remove(this);
 }
 
-int Entity::CountChildren() const { return static_cast<int>(child_list.size()); }
+int Entity::CountChildren() const {
+    return static_cast<int>(child_list.size());
+}
 
 Entity* Entity::GetChild(int n) const {
     if (n < 1 || n > CountChildren()) return nullptr;
@@ -60,7 +62,8 @@ Entity* Entity::FindChild(const std::string& child_name) const {
 
 int Entity::CountAllChildren(int start) const {
     int count = start;
-    for (const Entity* child : child_list) count = child->CountAllChildren(count + 1);
+    for (const Entity* child : child_list)
+        count = child->CountAllChildren(count + 1);
     return count;
 }
 
@@ -153,13 +156,15 @@ void Entity::FreeEntity() {
     for (Entity* child : children)
         child->FreeEntity();
     // The impacts belong to this entity; nothing else holds them.
-    for (CollisionImpact* impact : collision) delete impact;
+    for (CollisionImpact* impact : collision)
+        delete impact;
     collision.clear();
     no_collisions = 0;
 }
 
 void Entity::CopyEntityPart(const Entity& source, Entity* new_parent) {
-    for (Entity* child : source.child_list) child->CopyEntity(this);
+    for (Entity* child : source.child_list)
+        child->CopyEntity(this);
     AddParent(new_parent);
     entity_list.push_back(this);
     if (source.collision_type > 0 && source.collision_type < COLLISION_TYPES)
@@ -207,7 +212,8 @@ void Entity::EntityColor(float r, float g, float b, int recursive) {
     brush.green = g * COLOR_SCALE;
     brush.blue = b * COLOR_SCALE;
     if (recursive == 1)
-        for (Entity* child : child_list) child->EntityColor(r, g, b, 1);
+        for (Entity* child : child_list)
+            child->EntityColor(r, g, b, 1);
 }
 
 void Entity::EntityColor(float r, float g, float b, float a, int recursive) {
@@ -216,52 +222,61 @@ void Entity::EntityColor(float r, float g, float b, float a, int recursive) {
     brush.blue = b * COLOR_SCALE;
     brush.alpha = a;
     if (recursive == 1)
-        for (Entity* child : child_list) child->EntityColor(r, g, b, a, 1);
+        for (Entity* child : child_list)
+            child->EntityColor(r, g, b, a, 1);
 }
 
 void Entity::EntityRed(float r, int recursive) {
     brush.red = r * COLOR_SCALE;
     if (recursive == 1)
-        for (Entity* child : child_list) child->EntityRed(r, 1);
+        for (Entity* child : child_list)
+            child->EntityRed(r, 1);
 }
 
 void Entity::EntityGreen(float g, int recursive) {
     brush.green = g * COLOR_SCALE;
     if (recursive == 1)
-        for (Entity* child : child_list) child->EntityGreen(g, 1);
+        for (Entity* child : child_list)
+            child->EntityGreen(g, 1);
 }
 
 void Entity::EntityBlue(float b, int recursive) {
     brush.blue = b * COLOR_SCALE;
     if (recursive == 1)
-        for (Entity* child : child_list) child->EntityBlue(b, 1);
+        for (Entity* child : child_list)
+            child->EntityBlue(b, 1);
 }
 
 void Entity::EntityAlpha(float a, int recursive) {
     brush.alpha = a;
     if (recursive == 1)
-        for (Entity* child : child_list) child->EntityAlpha(a, 1);
+        for (Entity* child : child_list)
+            child->EntityAlpha(a, 1);
 }
 
 void Entity::EntityShininess(float s, int recursive) {
     brush.shine = s;
     if (recursive == 1)
-        for (Entity* child : child_list) child->EntityShininess(s, 1);
+        for (Entity* child : child_list)
+            child->EntityShininess(s, 1);
 }
 
 void Entity::EntityBlend(int b, int recursive) {
     brush.blend = b;
     // A mesh's surfaces take the blend too; its child meshes only through the recursive flag.
     if (Mesh* mesh = dynamic_cast<Mesh*>(this))
-        for (Surface* s : mesh->surf_list) s->brush->blend = b;
+        for (Surface* s : mesh->surf_list)
+            s->brush->blend = b;
     if (recursive == 1)
-        for (Entity* child : child_list) child->EntityBlend(b, 1);
+        for (Entity* child : child_list)
+            child->EntityBlend(b, 1);
 }
 
 void Entity::EntityFX(int f, int recursive) {
     brush.fx = f;
     if (recursive == 1)
-        for (Entity* child : child_list) child->EntityFX(f, 1);
+        for (Entity* child : child_list)
+            child->EntityFX(f, 1);
 }
 
 void Entity::EntityTexture(Texture* texture, int frame, int index, int recursive) {
@@ -275,22 +290,32 @@ void Entity::EntityTexture(Texture* texture, int frame, int index, int recursive
         if (frame < static_cast<int>(texture->frames.size())) brush.cache_frame[index] = texture->frames[frame];
     }
     if (recursive == 1)
-        for (Entity* child : child_list) child->EntityTexture(texture, frame, index, 1);
+        for (Entity* child : child_list)
+            child->EntityTexture(texture, frame, index, 1);
 }
 
-void Entity::PaintEntity(const Brush& b) { brush.CopyFrom(b); }
+void Entity::PaintEntity(const Brush& b) {
+    brush.CopyFrom(b);
+}
 
-Brush* Entity::GetEntityBrush() const { return brush.Copy(); }
+Brush* Entity::GetEntityBrush() const {
+    return brush.Copy();
+}
 
 void Entity::EntityOrder(int o, int recursive) {
     order = o;
     if (recursive == 1)
-        for (Entity* child : child_list) child->EntityOrder(o, 1);
+        for (Entity* child : child_list)
+            child->EntityOrder(o, 1);
 }
 
-int Entity::Hidden() const { return IsHiddenChain(this) ? 1 : 0; }
+int Entity::Hidden() const {
+    return IsHiddenChain(this) ? 1 : 0;
+}
 
-void Entity::NameEntity(const std::string& n) { name = n; }
+void Entity::NameEntity(const std::string& n) {
+    name = n;
+}
 
 // ---------------------------------------------------------------- collision and pick settings
 
@@ -312,7 +337,8 @@ void Entity::EntityType(int type, int recursive) {
     old_y = mat.grid[3][1];
     old_z = -mat.grid[3][2];
     if (recursive == 1)
-        for (Entity* child : child_list) child->EntityType(type, 1);
+        for (Entity* child : child_list)
+            child->EntityType(type, 1);
 }
 
 void Entity::EntityRadius(float rx_, float ry_) {
@@ -354,20 +380,41 @@ const CollisionImpact* Entity::Impact(int index) const {
     return collision[index - 1];
 }
 
-float Entity::CollisionX(int index) const { return Impact(index) ? Impact(index)->x : 0; }
-float Entity::CollisionY(int index) const { return Impact(index) ? Impact(index)->y : 0; }
-float Entity::CollisionZ(int index) const { return Impact(index) ? Impact(index)->z : 0; }
-float Entity::CollisionNX(int index) const { return Impact(index) ? Impact(index)->nx : 0; }
-float Entity::CollisionNY(int index) const { return Impact(index) ? Impact(index)->ny : 0; }
-float Entity::CollisionNZ(int index) const { return Impact(index) ? Impact(index)->nz : 0; }
-float Entity::CollisionTime(int index) const { return Impact(index) ? Impact(index)->time : 0; }
-Entity* Entity::CollisionEntity(int index) const { return Impact(index) ? Impact(index)->ent : nullptr; }
-Surface* Entity::CollisionSurface(int index) const { return Impact(index) ? Impact(index)->surf : nullptr; }
-int Entity::CollisionTriangle(int index) const { return Impact(index) ? Impact(index)->tri : 0; }
+float Entity::CollisionX(int index) const {
+    return Impact(index) ? Impact(index)->x : 0;
+}
+float Entity::CollisionY(int index) const {
+    return Impact(index) ? Impact(index)->y : 0;
+}
+float Entity::CollisionZ(int index) const {
+    return Impact(index) ? Impact(index)->z : 0;
+}
+float Entity::CollisionNX(int index) const {
+    return Impact(index) ? Impact(index)->nx : 0;
+}
+float Entity::CollisionNY(int index) const {
+    return Impact(index) ? Impact(index)->ny : 0;
+}
+float Entity::CollisionNZ(int index) const {
+    return Impact(index) ? Impact(index)->nz : 0;
+}
+float Entity::CollisionTime(int index) const {
+    return Impact(index) ? Impact(index)->time : 0;
+}
+Entity* Entity::CollisionEntity(int index) const {
+    return Impact(index) ? Impact(index)->ent : nullptr;
+}
+Surface* Entity::CollisionSurface(int index) const {
+    return Impact(index) ? Impact(index)->surf : nullptr;
+}
+int Entity::CollisionTriangle(int index) const {
+    return Impact(index) ? Impact(index)->tri : 0;
+}
 
 void Entity::ResetEntity() {
     no_collisions = 0;
-    for (CollisionImpact* impact : collision) delete impact;
+    for (CollisionImpact* impact : collision)
+        delete impact;
     collision.clear();
     old_x = mat.grid[3][0];
     old_y = mat.grid[3][1];

@@ -2,8 +2,8 @@
 // Positions are stored in API space; every matrix is in GL space, whose z is the API's negated.
 #include "engine/core/Entity.h"
 #include "engine/core/Global.h"
-#include "engine/core/PrintMessage.h"
 #include "engine/core/Pivot.h"
+#include "engine/core/PrintMessage.h"
 
 #include <cmath>
 
@@ -34,18 +34,22 @@ bool SplitRotationAndScale(const Matrix& m, Matrix& rotmat, float& sx, float& sy
     double col[3][3];
     double len[3];
     for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) col[i][j] = m.grid[i][j];
+        for (int j = 0; j < 3; ++j)
+            col[i][j] = m.grid[i][j];
         len[i] = std::sqrt(col[i][0] * col[i][0] + col[i][1] * col[i][1] + col[i][2] * col[i][2]);
     }
     if (len[0] <= 1e-12 || len[1] <= 1e-12 || len[2] <= 1e-12) return false;
     auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
     double u[3][3];
-    for (int j = 0; j < 3; ++j) u[0][j] = col[0][j] / len[0];
+    for (int j = 0; j < 3; ++j)
+        u[0][j] = col[0][j] / len[0];
     const double d01 = dot(u[0], col[1]);
-    for (int j = 0; j < 3; ++j) u[1][j] = col[1][j] - d01 * u[0][j];
+    for (int j = 0; j < 3; ++j)
+        u[1][j] = col[1][j] - d01 * u[0][j];
     const double l1 = std::sqrt(dot(u[1], u[1]));
     if (l1 <= 1e-12) return false;
-    for (int j = 0; j < 3; ++j) u[1][j] /= l1;
+    for (int j = 0; j < 3; ++j)
+        u[1][j] /= l1;
     u[2][0] = u[0][1] * u[1][2] - u[0][2] * u[1][1];
     u[2][1] = u[0][2] * u[1][0] - u[0][0] * u[1][2];
     u[2][2] = u[0][0] * u[1][1] - u[0][1] * u[1][0];
@@ -56,7 +60,8 @@ bool SplitRotationAndScale(const Matrix& m, Matrix& rotmat, float& sx, float& sy
     const double handed = dot(u[2], col[2]);
     rotmat.LoadIdentity();
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) rotmat.grid[i][j] = static_cast<float>(u[i][j]);
+        for (int j = 0; j < 3; ++j)
+            rotmat.grid[i][j] = static_cast<float>(u[i][j]);
     sx = static_cast<float>(len[0]);
     sy = static_cast<float>(len[1]);
     sz = static_cast<float>(handed < 0 ? -len[2] : len[2]);
@@ -100,14 +105,18 @@ void Entity::MQ_GetMatrix(Matrix& out) const {
 
 void Entity::MQ_Update() {
     MQ_GetMatrix(mat);
-    for (Entity* child : child_list) child->MQ_Update();
+    for (Entity* child : child_list)
+        child->MQ_Update();
 }
 
 void Entity::UpdateChildren() {
-    for (Entity* child : child_list) child->MQ_Update();
+    for (Entity* child : child_list)
+        child->MQ_Update();
 }
 
-void Entity::UpdateMat(bool) { MQ_Update(); }
+void Entity::UpdateMat(bool) {
+    MQ_Update();
+}
 
 void Entity::MQ_GetInvMatrix(Matrix& out) const {
     Matrix parent_inv;
@@ -123,7 +132,8 @@ void Entity::MQ_GetInvMatrix(Matrix& out) const {
     } else {
         // Re-parenting across non-uniform scales can leave a shear in rotmat, whose transpose is no inverse.
         rt.GetInverse2(rt);
-        for (int i = 0; i < 3; ++i) rt.grid[i][3] = rt.grid[3][i] = 0;
+        for (int i = 0; i < 3; ++i)
+            rt.grid[i][3] = rt.grid[3][i] = 0;
         rt.grid[3][3] = 1;
     }
     linv.Multiply(rt);
@@ -155,7 +165,8 @@ void Entity::MQ_Turn(float angle, float ax, float ay, float az, bool global) {
 }
 
 void Entity::SetMatrix(const float m[16]) {
-    for (int i = 0; i < 16; ++i) mat.data()[i] = m[i];
+    for (int i = 0; i < 16; ++i)
+        mat.data()[i] = m[i];
     if (!parent) {
         px = m[12];
         py = m[13];
@@ -225,7 +236,8 @@ void Entity::RotateEntity(float pitch, float yaw, float roll, bool global) {
         v.Multiply(r);
         r = v;
         r.SetTranslate(0, 0, 0);
-        for (int i = 0; i < 3; ++i) r.grid[i][3] = 0;
+        for (int i = 0; i < 3; ++i)
+            r.grid[i][3] = 0;
         r.grid[3][3] = 1;
     }
     rotmat = r;
@@ -337,41 +349,57 @@ void Entity::EntityParent(Entity* new_parent, bool global) {
 
 // ---------------------------------------------------------------- getters
 
-float Entity::EntityX(bool global) const { return global ? mat.grid[3][0] : px; }
-float Entity::EntityY(bool global) const { return global ? mat.grid[3][1] : py; }
-float Entity::EntityZ(bool global) const { return global ? -mat.grid[3][2] : pz; }
+float Entity::EntityX(bool global) const {
+    return global ? mat.grid[3][0] : px;
+}
+float Entity::EntityY(bool global) const {
+    return global ? mat.grid[3][1] : py;
+}
+float Entity::EntityZ(bool global) const {
+    return global ? -mat.grid[3][2] : pz;
+}
 
 namespace {
 Matrix GlobalRotation(const Entity* e, bool global) {
     Matrix r = RotationOnly(e->rotmat);
     if (global)
-        for (const Entity* a = e->parent; a; a = a->parent) r.Multiply2(RotationOnly(a->rotmat));
+        for (const Entity* a = e->parent; a; a = a->parent)
+            r.Multiply2(RotationOnly(a->rotmat));
     return r;
 }
 } // namespace
 
-float Entity::EntityPitch(bool global) const { return GlobalRotation(this, global).GetPitch(); }
-float Entity::EntityYaw(bool global) const { return GlobalRotation(this, global).GetYaw(); }
-float Entity::EntityRoll(bool global) const { return GlobalRotation(this, global).GetRoll(); }
+float Entity::EntityPitch(bool global) const {
+    return GlobalRotation(this, global).GetPitch();
+}
+float Entity::EntityYaw(bool global) const {
+    return GlobalRotation(this, global).GetYaw();
+}
+float Entity::EntityRoll(bool global) const {
+    return GlobalRotation(this, global).GetRoll();
+}
 
 float Entity::EntityScaleX(bool global) const {
     float s = sx;
     if (global)
-        for (const Entity* a = parent; a; a = a->parent) s *= a->sx;
+        for (const Entity* a = parent; a; a = a->parent)
+            s *= a->sx;
     return s;
 }
 
 float Entity::EntityScaleY(bool global) const {
     float s = sy;
     if (global)
-        for (const Entity* a = parent; a; a = a->parent) s *= a->sy;
+        for (const Entity* a = parent; a; a = a->parent)
+            s *= a->sy;
     return s;
 }
 
 float Entity::EntityScaleZ(bool global) const {
     float s = sz;
     if (global)
-        for (const Entity* a = parent; a; a = a->parent) s *= a->sz;
+        for (const Entity* a = parent; a; a = a->parent)
+            s *= a->sz;
     return s;
 }
 
@@ -382,7 +410,9 @@ float Entity::EntityDistanceSquared(const Entity* other) const {
     return static_cast<float>(dx * dx + dy * dy + dz * dz);
 }
 
-float Entity::EntityDistance(const Entity* other) const { return std::sqrt(EntityDistanceSquared(other)); }
+float Entity::EntityDistance(const Entity* other) const {
+    return std::sqrt(EntityDistanceSquared(other));
+}
 
 float Entity::DeltaYaw(const Entity* other) const {
     const double dx = double(other->EntityX(true)) - EntityX(true);

@@ -2,13 +2,27 @@
 
 #include <cmath>
 
-double CosDeg(double a) { return std::cos(a * DEG_TO_RAD); }
-double SinDeg(double a) { return std::sin(a * DEG_TO_RAD); }
-double TanDeg(double a) { return std::tan(a * DEG_TO_RAD); }
-double ACosDeg(double x) { return std::atan2(std::sqrt(1.0 - x * x), x) * RAD_TO_DEG; }
-double ASinDeg(double x) { return std::atan2(x, std::sqrt(1.0 - x * x)) * RAD_TO_DEG; }
-double ATanDeg(double x) { return std::atan2(x, 1.0) * RAD_TO_DEG; }
-double ATan2Deg(double y, double x) { return std::atan2(y, x) * RAD_TO_DEG; }
+double CosDeg(double a) {
+    return std::cos(a * DEG_TO_RAD);
+}
+double SinDeg(double a) {
+    return std::sin(a * DEG_TO_RAD);
+}
+double TanDeg(double a) {
+    return std::tan(a * DEG_TO_RAD);
+}
+double ACosDeg(double x) {
+    return std::atan2(std::sqrt(1.0 - x * x), x) * RAD_TO_DEG;
+}
+double ASinDeg(double x) {
+    return std::atan2(x, std::sqrt(1.0 - x * x)) * RAD_TO_DEG;
+}
+double ATanDeg(double x) {
+    return std::atan2(x, 1.0) * RAD_TO_DEG;
+}
+double ATan2Deg(double y, double x) {
+    return std::atan2(y, x) * RAD_TO_DEG;
+}
 
 float VectorLength(float x, float y, float z) {
     return static_cast<float>(std::sqrt(double(x) * x + double(y) * y + double(z) * z));
@@ -16,7 +30,8 @@ float VectorLength(float x, float y, float z) {
 
 void Matrix::LoadIdentity() {
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) grid[i][j] = i == j ? 1.0f : 0.0f;
+        for (int j = 0; j < 4; ++j)
+            grid[i][j] = i == j ? 1.0f : 0.0f;
 }
 
 Matrix* Matrix::Copy() const {
@@ -27,7 +42,8 @@ Matrix* Matrix::Copy() const {
 
 void Matrix::Overwrite(const Matrix& n) {
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) grid[i][j] = n.grid[i][j];
+        for (int j = 0; j < 4; ++j)
+            grid[i][j] = n.grid[i][j];
 }
 
 namespace {
@@ -37,22 +53,28 @@ void Product(const Matrix& a, const Matrix& b, Matrix& r) {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
             double s = 0;
-            for (int k = 0; k < 4; ++k) s += double(a.grid[k][j]) * b.grid[i][k];
+            for (int k = 0; k < 4; ++k)
+                s += double(a.grid[k][j]) * b.grid[i][k];
             out[i][j] = s;
         }
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) r.grid[i][j] = static_cast<float>(out[i][j]);
+        for (int j = 0; j < 4; ++j)
+            r.grid[i][j] = static_cast<float>(out[i][j]);
 }
 } // namespace
 
-void Matrix::Multiply(const Matrix& n) { Product(*this, n, *this); }
+void Matrix::Multiply(const Matrix& n) {
+    Product(*this, n, *this);
+}
 
-void Matrix::Multiply2(const Matrix& n) { Product(n, *this, *this); }
+void Matrix::Multiply2(const Matrix& n) {
+    Product(n, *this, *this);
+}
 
 void Matrix::Translate(float x, float y, float z) {
     for (int j = 0; j < 3; ++j)
-        grid[3][j] = static_cast<float>(grid[3][j] + double(x) * grid[0][j] + double(y) * grid[1][j] +
-                                        double(z) * grid[2][j]);
+        grid[3][j] =
+            static_cast<float>(grid[3][j] + double(x) * grid[0][j] + double(y) * grid[1][j] + double(z) * grid[2][j]);
 }
 
 void Matrix::Scale(float x, float y, float z) {
@@ -75,14 +97,18 @@ void RotateColumns(Matrix& m, int a, int b, double angle) {
 }
 } // namespace
 
-void Matrix::RotatePitch(float a) { RotateColumns(*this, 1, 2, a); }
+void Matrix::RotatePitch(float a) {
+    RotateColumns(*this, 1, 2, a);
+}
 
 void Matrix::RotateYaw(float a) {
     // new col0 = c*col0 - s*col2, new col2 = s*col0 + c*col2: the pair (2, 0) in RotateColumns' terms.
     RotateColumns(*this, 2, 0, a);
 }
 
-void Matrix::RotateRoll(float a) { RotateColumns(*this, 0, 1, a); }
+void Matrix::RotateRoll(float a) {
+    RotateColumns(*this, 0, 1, a);
+}
 
 void Matrix::Rotate(float pitch, float yaw, float roll) {
     RotateYaw(yaw);
@@ -94,7 +120,8 @@ void Matrix::GetInverse(Matrix& n) const {
     const double t0 = grid[3][0], t1 = grid[3][1], t2 = grid[3][2];
     Matrix r;
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r.grid[i][j] = grid[j][i];
+        for (int j = 0; j < 3; ++j)
+            r.grid[i][j] = grid[j][i];
     for (int i = 0; i < 3; ++i) {
         r.grid[3][i] = static_cast<float>(-(grid[i][0] * t0 + grid[i][1] * t1 + grid[i][2] * t2));
         r.grid[i][3] = 0;
@@ -107,7 +134,8 @@ void Matrix::GetInverse2(Matrix& n) const {
     // a[r][c] is row r, column c of the 3x3 part.
     double a[3][3];
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) a[r][c] = grid[c][r];
+        for (int c = 0; c < 3; ++c)
+            a[r][c] = grid[c][r];
     const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
                        a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
                        a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
@@ -123,7 +151,8 @@ void Matrix::GetInverse2(Matrix& n) const {
     b[2][1] = (a[0][1] * a[2][0] - a[0][0] * a[2][1]) * inv;
     b[2][2] = (a[0][0] * a[1][1] - a[0][1] * a[1][0]) * inv;
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) n.grid[c][r] = static_cast<float>(b[r][c]);
+        for (int c = 0; c < 3; ++c)
+            n.grid[c][r] = static_cast<float>(b[r][c]);
 }
 
 void Matrix::Transpose() {
@@ -160,7 +189,9 @@ void RotationFromQuat(Matrix& m, double x, double y, double z, double w) {
 }
 } // namespace
 
-void Matrix::FromQuaternion(float x, float y, float z, float w) { RotationFromQuat(*this, x, y, z, w); }
+void Matrix::FromQuaternion(float x, float y, float z, float w) {
+    RotationFromQuat(*this, x, y, z, w);
+}
 
 void Matrix::ToQuat(float& x, float& y, float& z, float& w) const {
     const double d0 = grid[0][0], d1 = grid[1][1], d2 = grid[2][2];
@@ -198,9 +229,13 @@ float Matrix::GetPitch() const {
         -ATan2Deg(grid[2][1], std::sqrt(double(grid[2][0]) * grid[2][0] + double(grid[2][2]) * grid[2][2])));
 }
 
-float Matrix::GetYaw() const { return static_cast<float>(ATan2Deg(grid[2][0], grid[2][2])); }
+float Matrix::GetYaw() const {
+    return static_cast<float>(ATan2Deg(grid[2][0], grid[2][2]));
+}
 
-float Matrix::GetRoll() const { return static_cast<float>(ATan2Deg(grid[0][1], grid[1][1])); }
+float Matrix::GetRoll() const {
+    return static_cast<float>(ATan2Deg(grid[0][1], grid[1][1]));
+}
 
 void Matrix::TransformVec(float& x, float& y, float& z, int flag) const {
     const double ix = x, iy = y, iz = -double(z);
@@ -255,7 +290,8 @@ void Matrix::FromToRotation(float fx, float fy, float fz, float tx, float ty, fl
     }
     LoadIdentity();
     for (int r = 0; r < 3; ++r)
-        for (int k = 0; k < 3; ++k) grid[k][r] = static_cast<float>(m[r][k]);
+        for (int k = 0; k < 3; ++k)
+            grid[k][r] = static_cast<float>(m[r][k]);
 }
 
 void Matrix::InterpolateMatrix(Matrix& out, const Matrix& n, float t) {
@@ -294,7 +330,9 @@ void Quaternion::FromAngleAxis(float angle, float ax, float ay, float az, float&
 }
 
 namespace {
-double Snap(double v) { return (v > -0.0001 && v < 0.0001) ? 0.0 : v; }
+double Snap(double v) {
+    return (v > -0.0001 && v < 0.0001) ? 0.0 : v;
+}
 } // namespace
 
 void Quaternion::QuatToMat(float w, float x, float y, float z, Matrix& m) {
@@ -337,7 +375,8 @@ void Quaternion::Slerp(float ax, float ay, float az, float aw, float bx, float b
     double c = double(ax) * bx + double(ay) * by + double(az) * bz + double(aw) * bw;
     if (c <= 0) {
         c = -c;
-        for (double& v : b) v = -v;
+        for (double& v : b)
+            v = -v;
     }
     double k1, k2;
     if (c < 0.9999) {
@@ -355,8 +394,8 @@ void Quaternion::Slerp(float ax, float ay, float az, float aw, float bx, float b
     cw = static_cast<float>(k1 * aw + k2 * b[3]);
 }
 
-void Quaternion::MultiplyQuat(float x1, float y1, float z1, float w1, float x2, float y2, float z2, float w2,
-                              float& x, float& y, float& z, float& w) {
+void Quaternion::MultiplyQuat(float x1, float y1, float z1, float w1, float x2, float y2, float z2, float w2, float& x,
+                              float& y, float& z, float& w) {
     // These exact terms are what callers of the flat function set rely on; they are not the Hamilton product.
     const float rw = w1 * w2 - x1 * x2 - y1 * y2 - z1 * z2;
     const float rx = w1 * x2 - x1 * w2 - y1 * z2 - z1 * y2;
@@ -370,9 +409,10 @@ void Quaternion::MultiplyQuat(float x1, float y1, float z1, float w1, float x2, 
 
 void TransformVec4(const float m[16], const float v[4], float out[4]) {
     double r[4];
-    for (int j = 0; j < 4; ++j) r[j] = double(m[j]) * v[0] + double(m[4 + j]) * v[1] + double(m[8 + j]) * v[2] +
-                                       double(m[12 + j]) * v[3];
-    for (int j = 0; j < 4; ++j) out[j] = static_cast<float>(r[j]);
+    for (int j = 0; j < 4; ++j)
+        r[j] = double(m[j]) * v[0] + double(m[4 + j]) * v[1] + double(m[8 + j]) * v[2] + double(m[12 + j]) * v[3];
+    for (int j = 0; j < 4; ++j)
+        out[j] = static_cast<float>(r[j]);
 }
 
 namespace {
@@ -381,7 +421,8 @@ void Mul4(const double a[16], const double b[16], double r[16]) {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
             double s = 0;
-            for (int k = 0; k < 4; ++k) s += a[k * 4 + j] * b[i * 4 + k];
+            for (int k = 0; k < 4; ++k)
+                s += a[k * 4 + j] * b[i * 4 + k];
             r[i * 4 + j] = s;
         }
 }
@@ -418,11 +459,12 @@ bool Invert4(const double m[16], double inv[16]) {
              m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
     inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
               m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
-              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] -
+              m[8] * m[2] * m[5];
     const double det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
     if (det == 0) return false;
-    for (int i = 0; i < 16; ++i) inv[i] /= det;
+    for (int i = 0; i < 16; ++i)
+        inv[i] /= det;
     return true;
 }
 } // namespace
@@ -435,7 +477,8 @@ int ProjectPoint(float x, float y, float z, const float modelview[16], const flo
         pr[i] = projection[i];
     }
     const double in[4] = {x, y, z, 1};
-    for (int j = 0; j < 4; ++j) eye[j] = mv[j] * in[0] + mv[4 + j] * in[1] + mv[8 + j] * in[2] + mv[12 + j] * in[3];
+    for (int j = 0; j < 4; ++j)
+        eye[j] = mv[j] * in[0] + mv[4 + j] * in[1] + mv[8 + j] * in[2] + mv[12 + j] * in[3];
     for (int j = 0; j < 4; ++j)
         clip[j] = pr[j] * eye[0] + pr[4 + j] * eye[1] + pr[8 + j] * eye[2] + pr[12 + j] * eye[3];
     if (clip[3] == 0) return 0;

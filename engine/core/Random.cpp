@@ -11,4 +11,6 @@ int EngineRand() {
     return static_cast<int>((g_rand_state / 65536u) % 32768u);
 }
 
-void EngineSeedRand(unsigned int seed) { g_rand_state = seed; }
+void EngineSeedRand(unsigned int seed) {
+    g_rand_state = seed;
+}

@@ -6,14 +6,16 @@
 #include "engine/core/RigidBody.h"
 #include "engine/geometry/Particle.h"
 #include "engine/geometry/PostFX.h"
-#include "engine/geometry/Shadow.h"
 #include "engine/geometry/ShaderMaterial.h"
+#include "engine/geometry/Shadow.h"
 #include "engine/geometry/Sprite.h"
 #include "engine/geometry/Stencil.h"
 #include "engine/geometry/Texture.h"
 
 namespace {
-void AddTextureFilter(const char* text, int flags) { Texture::TextureFilter(text ? text : "", flags); }
+void AddTextureFilter(const char* text, int flags) {
+    Texture::TextureFilter(text ? text : "", flags);
+}
 
 void ForgetEntityInEffects(Entity* entity) {
     Shader::ForgetEntity(entity);

@@ -18,7 +18,9 @@ void Brush::Enlist() {
     live.push_back(this);
 }
 
-Brush::Brush() { Enlist(); }
+Brush::Brush() {
+    Enlist();
+}
 
 Brush::Brush(const Brush& other) {
     Enlist();
@@ -38,7 +40,9 @@ Brush::~Brush() {
     live.pop_back();
 }
 
-const std::vector<Brush*>& Brush::LiveBrushes() { return Registry(); }
+const std::vector<Brush*>& Brush::LiveBrushes() {
+    return Registry();
+}
 
 void Brush::ForgetTexture(const Texture* texture) {
     if (!texture) return;
@@ -102,7 +106,9 @@ void Brush::CopyFrom(const Brush& other) {
     dfactor = other.dfactor;
 }
 
-void Brush::FreeBrush() { delete this; }
+void Brush::FreeBrush() {
+    delete this;
+}
 
 void Brush::BrushColor(float r, float g, float b) {
     red = r * COLOR_SCALE;
@@ -110,10 +116,18 @@ void Brush::BrushColor(float r, float g, float b) {
     blue = b * COLOR_SCALE;
 }
 
-void Brush::BrushAlpha(float a) { alpha = a; }
-void Brush::BrushShininess(float s) { shine = s; }
-void Brush::BrushBlend(int b) { blend = b; }
-void Brush::BrushFX(int f) { fx = f; }
+void Brush::BrushAlpha(float a) {
+    alpha = a;
+}
+void Brush::BrushShininess(float s) {
+    shine = s;
+}
+void Brush::BrushBlend(int b) {
+    blend = b;
+}
+void Brush::BrushFX(int f) {
+    fx = f;
+}
 
 void Brush::BrushGLBlendFunc(int source_factor, int dest_factor) {
     sfactor = source_factor;

@@ -1,6 +1,6 @@
 #pragma once
-#include <string>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 class Texture;

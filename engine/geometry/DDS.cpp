@@ -40,8 +40,8 @@ struct Layout {
 
 /// Fills one level record at w x h x d from the data at offset, and advances offset; false when the level's
 /// bytes are not all in the file.
-bool TakeLevel(DDSSurface& level, const Layout& layout, FileBuffer& bytes, std::size_t& offset,
-               long long w, long long h, long long d, std::string* error) {
+bool TakeLevel(DDSSurface& level, const Layout& layout, FileBuffer& bytes, std::size_t& offset, long long w,
+               long long h, long long d, std::string* error) {
     long long pitch, size;
     if (layout.block_bytes) {
         long long bw = std::max(1LL, (w + 3) / 4), bh = std::max(1LL, (h + 3) / 4);
@@ -67,8 +67,8 @@ bool TakeLevel(DDSSurface& level, const Layout& layout, FileBuffer& bytes, std::
 }
 
 /// A base level and its mip levels, one after another from offset.
-bool TakeChain(DDSSurface& base, const Layout& layout, FileBuffer& bytes, std::size_t& offset,
-               long long w, long long h, long long d, int no_mipmaps, bool flip, std::string* error) {
+bool TakeChain(DDSSurface& base, const Layout& layout, FileBuffer& bytes, std::size_t& offset, long long w, long long h,
+               long long d, int no_mipmaps, bool flip, std::string* error) {
     if (!TakeLevel(base, layout, bytes, offset, w, h, d, error)) return false;
     base.no_mipmaps = no_mipmaps;
     if (flip) base.Flip();

@@ -28,8 +28,8 @@ inline constexpr int DDS_MAX_SIDE = 16384;
 /// pixels point into them, so records move but are never copied.
 class DDSSurface {
 public:
-    FileBuffer bytes;                 ///< the whole file; only the image record holds it
-    std::vector<DDSSurface> levels;   ///< a cube image: its six faces; an image or face: its mip levels
+    FileBuffer bytes;               ///< the whole file; only the image record holds it
+    std::vector<DDSSurface> levels; ///< a cube image: its six faces; an image or face: its mip levels
     int width = 0;
     int height = 0;
     int depth = 1;

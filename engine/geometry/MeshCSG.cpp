@@ -79,7 +79,8 @@ void MakeRecord(Mesh* mesh, Surface* surf, const Corner& a, const Corner& b, con
     float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
     const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (len != 0)
-        for (float& k : n) k /= len;
+        for (float& k : n)
+            k /= len;
     t->nx = n[0], t->ny = n[1], t->nz = n[2];
     t->d = -(a.x * n[0] + a.y * n[1] + a.z * n[2]);
     t->gen = gen;
@@ -185,7 +186,9 @@ void Cut(const CSGTriangle& t, const CSGTriangle& cutter, int gen) {
 }
 
 /// The far side of a box along an axis: a box is at least 0.01 wide along every axis.
-float BoxMax(const CSGTriangle& t, int k) { return std::max(t.max[k], t.min[k] + 0.01f); }
+float BoxMax(const CSGTriangle& t, int k) {
+    return std::max(t.max[k], t.min[k] + 0.01f);
+}
 
 bool BoxesOverlap(const CSGTriangle& a, const CSGTriangle& b) {
     for (int k = 0; k < 3; ++k)
@@ -221,9 +224,11 @@ public:
                 return double(*at);
             };
             for (int k = 0; k < 3; ++k) {
-                for (size_t i = 0; i < count; ++i) values[i] = csg_list[i]->min[k];
+                for (size_t i = 0; i < count; ++i)
+                    values[i] = csg_list[i]->min[k];
                 lo[k] = quantile(0.02);
-                for (size_t i = 0; i < count; ++i) values[i] = BoxMax(*csg_list[i], k);
+                for (size_t i = 0; i < count; ++i)
+                    values[i] = BoxMax(*csg_list[i], k);
                 hi[k] = std::max(lo[k], quantile(0.98));
             }
             for (size_t i = 0; i < count; ++i) {
@@ -232,7 +237,8 @@ public:
             }
             cell = quantile(0.5);
         }
-        for (int k = 0; k < 3; ++k) origin_[k] = lo[k];
+        for (int k = 0; k < 3; ++k)
+            origin_[k] = lo[k];
         const double most_cells = records + 64;
         const size_t most_listed = 32 * csg_list.size() + 4096;
         if (!(cell > 0) || !std::isfinite(cell)) cell = 1;
@@ -240,7 +246,8 @@ public:
         size_t cells = 1;
         for (int tries = 0; tries < 200 && !sized && std::isfinite(cell); ++tries) {
             double wanted = 1;
-            for (int k = 0; k < 3; ++k) wanted *= std::floor((hi[k] - lo[k]) / cell) + 1;
+            for (int k = 0; k < 3; ++k)
+                wanted *= std::floor((hi[k] - lo[k]) / cell) + 1;
             if (!(wanted <= most_cells)) {
                 cell *= std::max(2.0, std::cbrt(wanted / most_cells));
                 continue;
@@ -263,7 +270,8 @@ public:
         if (!sized) {
             // One cell: every record is near every other.
             cells = 1;
-            for (int k = 0; k < 3; ++k) scale_[k] = 0, n_[k] = 1;
+            for (int k = 0; k < 3; ++k)
+                scale_[k] = 0, n_[k] = 1;
         }
         wide_.clear();
         later_.clear();
@@ -279,12 +287,15 @@ public:
                     continue;
                 }
                 ForCells(from, to, [&](size_t c) {
-                    if (step == 0) ++start_[c + 1];
-                    else packed_[fill_[c]++] = slot;
+                    if (step == 0)
+                        ++start_[c + 1];
+                    else
+                        packed_[fill_[c]++] = slot;
                 });
             }
             if (step == 0) {
-                for (size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
+                for (size_t c = 0; c < cells; ++c)
+                    start_[c + 1] += start_[c];
                 packed_.resize(start_[cells]);
                 fill_.assign(start_.begin(), start_.end() - 1);
             }
@@ -294,8 +305,10 @@ public:
     /// Lists a piece made during the pass.
     void Insert(uint32_t slot, const CSGTriangle& r) {
         int from[3], to[3];
-        if (CellRange(r, from, to) > kMostCellsPerRecord) wide_.push_back(slot);
-        else ForCells(from, to, [&](size_t c) { later_[c].push_back(slot); });
+        if (CellRange(r, from, to) > kMostCellsPerRecord)
+            wide_.push_back(slot);
+        else
+            ForCells(from, to, [&](size_t c) { later_[c].push_back(slot); });
     }
 
     /// The slots listed in the cells the box of r touches, each once, in ascending order.
@@ -355,7 +368,8 @@ CutGrid cut_grid;
 /// looks only at the records of m whose boxes overlap its own, in list order, as a walk of the whole list
 /// would meet them.
 void CutPass(Mesh* m) {
-    for (auto& r : csg_list) r->gen = 0;
+    for (auto& r : csg_list)
+        r->gen = 0;
     // The cutters are the records present at the start that are not m's; only m's records are replaced.
     std::vector<CSGTriangle*> cutters;
     for (auto& r : csg_list)
@@ -396,8 +410,8 @@ struct RayTri {
     float a[3], b[3], c[3];
 };
 
-/// The ray-triangle test from the edge vectors, one-sided: a hit needs the ray to meet the triangle's front as its corners run. The
-/// distance along the ray, or a negative number for no hit.
+/// The ray-triangle test from the edge vectors, one-sided: a hit needs the ray to meet the triangle's front as its
+/// corners run. The distance along the ray, or a negative number for no hit.
 float RayHit(const float o[3], const float dir[3], const float* a, const float* b, const float* c) {
     const float e1[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
     const float e2[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
@@ -431,7 +445,8 @@ public:
                 always_.push_back(i);
                 continue;
             }
-            for (int k = 0; k < 3; ++k) centres[i][k] = (boxes[i].lo[k] + boxes[i].hi[k]) / 2;
+            for (int k = 0; k < 3; ++k)
+                centres[i][k] = (boxes[i].lo[k] + boxes[i].hi[k]) / 2;
             order.push_back(i);
         }
         if (!order.empty()) {
@@ -452,7 +467,8 @@ public:
             const float hb = RayHit(o, dir, t.c, t.b, t.a);
             if (hb >= 0) back = std::min(back, hb);
         };
-        for (uint32_t i : always_) test(tris_[i]);
+        for (uint32_t i : always_)
+            test(tris_[i]);
         if (nodes_.empty()) return;
         uint32_t stack[64];
         int top = 0;
@@ -461,7 +477,8 @@ public:
             const Node& n = nodes_[stack[--top]];
             if (!Crosses(n.box, o, dir)) continue;
             if (n.count > 0) {
-                for (uint32_t i = n.first; i < n.first + n.count; ++i) test(tris_[tri_order_[i]]);
+                for (uint32_t i = n.first; i < n.first + n.count; ++i)
+                    test(tris_[tri_order_[i]]);
             } else {
                 stack[top++] = n.first;
                 stack[top++] = n.first + 1;
@@ -580,13 +597,16 @@ Surface* FurtherSurface(Mesh* w, Surface* full) {
 /// Whether every surface of from fits, whole, in the surface Mesh::AddMesh would append it to.
 bool AddMeshFits(const Mesh* from, const Mesh* into) {
     std::vector<std::pair<const Brush*, int>> dest;
-    for (const Surface* s : into->surf_list) dest.emplace_back(s->brush, s->no_verts);
+    for (const Surface* s : into->surf_list)
+        dest.emplace_back(s->brush, s->no_verts);
     for (const Surface* s : from->surf_list) {
         if (s->no_verts == 0 && s->no_tris == 0) continue;
         auto d = std::find_if(dest.begin(), dest.end(),
                               [&](const auto& e) { return Brush::CompareBrushes(e.first, s->brush); });
-        if (d == dest.end()) dest.emplace_back(s->brush, s->no_verts);
-        else if ((d->second += s->no_verts) > SURFACE_MAX_VERTS) return false;
+        if (d == dest.end())
+            dest.emplace_back(s->brush, s->no_verts);
+        else if ((d->second += s->no_verts) > SURFACE_MAX_VERTS)
+            return false;
     }
     return true;
 }

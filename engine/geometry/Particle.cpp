@@ -245,7 +245,6 @@ void ParticleBatch::AgePoints() {
     }
 }
 
-
 void ParticleBatch::Render() {
     Surface* s = surf_list.front();
     glDisable(GL_ALPHA_TEST);

@@ -593,8 +593,8 @@ constexpr float kCoarseNear = 4e4f;
 constexpr std::uint32_t kAxisMix[3] = {0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du};
 constexpr std::uint32_t kBucketMix = 0x27D4EB2Fu;
 std::uint32_t BucketOf(std::int64_t x, std::int64_t y, std::int64_t z, int shift) {
-    const std::uint32_t key = static_cast<std::uint32_t>(x) * kAxisMix[0] + static_cast<std::uint32_t>(y) * kAxisMix[1] +
-                              static_cast<std::uint32_t>(z) * kAxisMix[2];
+    const std::uint32_t key = static_cast<std::uint32_t>(x) * kAxisMix[0] +
+                              static_cast<std::uint32_t>(y) * kAxisMix[1] + static_cast<std::uint32_t>(z) * kAxisMix[2];
     return (key * kBucketMix) >> shift;
 }
 
@@ -644,18 +644,17 @@ bool BucketsOfFour(const float* p, int shift, std::uint32_t* out) {
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const __m128 near = _mm_set1_ps(kCoarseNear);
     // Not-a-number compares false, so such a position is never near.
-    const __m128 all_near = _mm_and_ps(_mm_and_ps(_mm_cmplt_ps(_mm_and_ps(x, magnitude), near),
-                                                  _mm_cmplt_ps(_mm_and_ps(y, magnitude), near)),
-                                       _mm_cmplt_ps(_mm_and_ps(z, magnitude), near));
+    const __m128 all_near = _mm_and_ps(
+        _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(x, magnitude), near), _mm_cmplt_ps(_mm_and_ps(y, magnitude), near)),
+        _mm_cmplt_ps(_mm_and_ps(z, magnitude), near));
     if (_mm_movemask_ps(all_near) != 15) return false;
     const __m128 shifted = _mm_set1_ps(kCoarseShift), per_unit = _mm_set1_ps(kCoarsePerUnit);
     const __m128i cx = FloorOf4(_mm_mul_ps(_mm_add_ps(x, shifted), per_unit));
     const __m128i cy = FloorOf4(_mm_mul_ps(_mm_add_ps(y, shifted), per_unit));
     const __m128i cz = FloorOf4(_mm_mul_ps(_mm_add_ps(z, shifted), per_unit));
-    const __m128i key = _mm_add_epi32(_mm_add_epi32(MulLo4(cx, kAxisMix[0]), MulLo4(cy, kAxisMix[1])),
-                                      MulLo4(cz, kAxisMix[2]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_srl_epi32(MulLo4(key, kBucketMix), _mm_cvtsi32_si128(shift)));
+    const __m128i key =
+        _mm_add_epi32(_mm_add_epi32(MulLo4(cx, kAxisMix[0]), MulLo4(cy, kAxisMix[1])), MulLo4(cz, kAxisMix[2]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_srl_epi32(MulLo4(key, kBucketMix), _mm_cvtsi32_si128(shift)));
     return true;
 }
 #endif
@@ -948,8 +947,7 @@ void NormaliseAll(std::vector<Sum3>& sums) {
         float* at = &sums[g].x;
         __m128 x = _mm_load_ps(at), y = _mm_load_ps(at + 4), z = _mm_load_ps(at + 8), mark = _mm_load_ps(at + 12);
         _MM_TRANSPOSE4_PS(x, y, z, mark);
-        const __m128 len =
-            _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+        const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
         // A length that is not above 0 or not finite (not-a-number compares false) gives no normal.
         const __m128 has = _mm_and_ps(_mm_cmpgt_ps(len, zero), _mm_cmple_ps(len, largest));
         x = _mm_div_ps(x, len);

@@ -98,7 +98,9 @@ public:
     Surface& operator=(const Surface&) = delete;
 
     /// A bare surface that no mesh lists; the caller owns it.
-    static Surface* NewSurface() { return new Surface(); }
+    static Surface* NewSurface() {
+        return new Surface();
+    }
     /// Destroys a surface after taking it out of every mesh and record that names it. Null is ignored.
     static void FreeSurface(Surface* surf);
 
@@ -125,8 +127,12 @@ public:
     void VertexTexCoords(int vid, float u, float v, float w = 0, int coord_set = 0);
 
     // --- getters ---
-    int CountVertices() const { return no_verts; }
-    int CountTriangles() const { return no_tris; }
+    int CountVertices() const {
+        return no_verts;
+    }
+    int CountTriangles() const {
+        return no_tris;
+    }
     float VertexX(int vid) const;
     float VertexY(int vid) const;
     float VertexZ(int vid) const;
@@ -177,7 +183,9 @@ public:
     /// A new copy of the surface's brush; the caller owns it.
     Brush* GetSurfaceBrush() const;
     /// Sets the shader material (shared, never owned).
-    void ShadeSurface(Shader* material) { ShaderMat = material; }
+    void ShadeSurface(Shader* material) {
+        ShaderMat = material;
+    }
 
     // --- whole-surface operations ---
     /// A new surface with copies of every array, the brush values and the material; every change bit set.
@@ -225,7 +233,9 @@ private:
 #endif
     /// CheckVertex, and that array (stride values per vertex) holds vertex vid.
     bool InArray(const std::vector<float>& array, int stride, int vid, const char* operation) const;
-    void Changed(int bits) { reset_vbo |= bits; }
+    void Changed(int bits) {
+        reset_vbo |= bits;
+    }
     /// The smoothing once every vertex has the number of its welded position: group[v] from 0 to groups - 1.
     void SmoothWelded(const int* group, int groups);
     /// API-space position of vertex vid, read without checks.

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -185,7 +185,9 @@ bool JpegHuffmanTablesFit(const unsigned char* data, std::size_t size) {
         ++i;
     if (i == 0 || i >= size || data[i] != 0xD8) return true;
     ++i;
-    auto byte = [&](std::size_t at) -> unsigned { return at < size ? data[at] : 0; }; // the decoder reads 0 past the end
+    auto byte = [&](std::size_t at) -> unsigned {
+        return at < size ? data[at] : 0;
+    }; // the decoder reads 0 past the end
     while (i + 1 < size) {
         const unsigned m = data[i + 1];
         // Outside a marker (scan data), fill bytes, stuffed zeros, restart and bare markers carry no length.

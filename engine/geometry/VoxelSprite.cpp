@@ -105,8 +105,7 @@ void VoxelSprite::Upload() {
                      GL_STATIC_DRAW);
         s->vbo_bytes[5] = s->tris.size() * sizeof(unsigned short);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s->vbo_id[5]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(s->vbo_bytes[5]), s->tris.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(s->vbo_bytes[5]), s->tris.data(), GL_STATIC_DRAW);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

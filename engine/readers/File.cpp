@@ -24,8 +24,10 @@ bool lent_moved = false;
 std::FILE* Lent(const std::string& path, int64_t& size) {
     size = -1;
     if (!lent_stream || path != *lent_path) return nullptr;
-    if (lent_moved) fseeko(lent_stream, 0, SEEK_SET);
-    else size = lent_size;
+    if (lent_moved)
+        fseeko(lent_stream, 0, SEEK_SET);
+    else
+        size = lent_size;
     lent_moved = true;
     return lent_stream;
 }

@@ -13,9 +13,7 @@
 /// first (clearing a large one touches every page twice).
 template <typename T> struct UninitialisedAllocator : std::allocator<T> {
     using std::allocator<T>::allocator;
-    template <typename U> struct rebind {
-        using other = UninitialisedAllocator<U>;
-    };
+    template <typename U> struct rebind { using other = UninitialisedAllocator<U>; };
     template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
     template <typename U, typename... Args> void construct(U* p, Args&&... args) {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
@@ -93,8 +91,7 @@ public:
     /// meanwhile is read as it is at the end. Only regular files are read: a pipe or a device gives failed. A file
     /// of more than limit bytes gives too_large and nothing is read. The position ends at the end of what was read
     /// (the stream is moved there only when it is next used: most callers close it at once).
-    template <typename Bytes>
-    WholeRead ReadWhole(Bytes& out, size_t limit = std::numeric_limits<size_t>::max());
+    template <typename Bytes> WholeRead ReadWhole(Bytes& out, size_t limit = std::numeric_limits<size_t>::max());
 
 private:
     File(std::FILE* stream, bool owned) : pfile(stream), owned_(owned) {}

@@ -34,7 +34,9 @@ void ReaderSetBoneRest(Entity* bone, const Matrix& mat, const Matrix& inv_mat) {
     b->inv_mat = inv_mat;
 }
 
-bool ReaderIsBone(const Entity* e) { return dynamic_cast<const Bone*>(e) != nullptr; }
+bool ReaderIsBone(const Entity* e) {
+    return dynamic_cast<const Bone*>(e) != nullptr;
+}
 
 void ReaderSetBoneKeys(Entity* bone, int frames, const ReaderBoneKey* keys, size_t count) {
     Bone* b = dynamic_cast<Bone*>(bone);

@@ -4,9 +4,9 @@
 #include "engine/geometry/Mesh.h"
 #include "engine/geometry/Surface.h"
 #include "engine/readers/ByteReader.h"
+#include "engine/readers/File.h"
 #include "engine/readers/MD2Normals.h"
 #include "engine/readers/MD2Seams.h"
-#include "engine/readers/File.h"
 #include "engine/readers/ModelFile.h"
 #include "engine/readers/ModelReaders.h"
 #include "engine/readers/ReadProblems.h"
@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -25,7 +25,7 @@ namespace {
 constexpr int32_t kMD2Magic = 844121161; // "IDP2"
 constexpr int32_t kMD2Version = 8;
 constexpr int kNormalCount = kMD2NormalCount;
-constexpr size_t kFrameHeaderBytes = 40; // scale, translate, 16 
+constexpr size_t kFrameHeaderBytes = 40; // scale, translate, 16
 struct HeaderMD2 {
     int32_t skin_width, skin_height, frame_size, skin_count, verts, tex_coords, tris, gl_cmds, frames;
     int32_t skins_at, tex_coords_at, tris_at, frames_at, gl_cmds_at, end_at;
@@ -45,8 +45,8 @@ bool Fits(const ByteReader& in, int32_t at, int32_t count, size_t size) {
 /// Coordinates are told apart by value, not by number: files repeat one (u, v) under several numbers, and
 /// those draw the same, so they share a vertex.
 struct Corners {
-    std::vector<int> source;         // file vertex of each stored vertex
-    std::vector<float> uv;           // texture coordinates of each stored vertex
+    std::vector<int> source;          // file vertex of each stored vertex
+    std::vector<float> uv;            // texture coordinates of each stored vertex
     std::vector<unsigned short> tris; // the surface's triangles, corners already reversed
 };
 

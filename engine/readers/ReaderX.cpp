@@ -536,7 +536,8 @@ Mesh* LoadXFile(const std::string& path, Entity* parent) {
         // The shared read buffer is the text's only copy: the text is cleaned in place.
         char* const body = bytes.data() + pos;
         std::vector<size_t> braces;
-        const size_t length = static_cast<size_t>(Preprocess(body, body + (bytes.size() - pos), body, true, &braces) - body);
+        const size_t length =
+            static_cast<size_t>(Preprocess(body, body + (bytes.size() - pos), body, true, &braces) - body);
         body[length] = '\0';
         // The read buffer goes too: held through the build it would add the file's size to the load's peak.
         BuildXText(std::string_view(body, length), braces, mesh, [&] { std::string().swap(bytes); });

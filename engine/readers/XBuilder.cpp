@@ -174,10 +174,22 @@ bool AsciiLetter(char c) {
 [[gnu::always_inline]] inline bool PlainNumber(const char* p, const char* semi, double& value) {
     static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    static constexpr uint64_t kWholeTens[] = {1,          10,          100,          1000,
-                                              10000,      100000,      1000000,      10000000,
-                                              100000000,  1000000000,  10000000000,  100000000000,
-                                              1000000000000, 10000000000000, 100000000000000, 1000000000000000};
+    static constexpr uint64_t kWholeTens[] = {1,
+                                              10,
+                                              100,
+                                              1000,
+                                              10000,
+                                              100000,
+                                              1000000,
+                                              10000000,
+                                              100000000,
+                                              1000000000,
+                                              10000000000,
+                                              100000000000,
+                                              1000000000000,
+                                              10000000000000,
+                                              100000000000000,
+                                              1000000000000000};
     while (*p == ',')
         ++p;
     while (*p == ' ')
@@ -417,8 +429,8 @@ void ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
                 const int c1 = __builtin_ctzll(split | (uint64_t{1} << 63)),
                           c2 = __builtin_ctzll(second | (uint64_t{1} << 63));
                 ++f;
-                if (second && !(second & (second - 1)) && !(field & ~(commas | digits)) && c1 - a >= 2 &&
-                    c1 - a <= 9 && c2 - c1 >= 2 && c2 - c1 <= 9 && b - c2 >= 2 && b - c2 <= 9) {
+                if (second && !(second & (second - 1)) && !(field & ~(commas | digits)) && c1 - a >= 2 && c1 - a <= 9 &&
+                    c2 - c1 >= 2 && c2 - c1 <= 9 && b - c2 >= 2 && b - c2 <= 9) {
                     const int i[3] = {static_cast<int>(DigitsValue(base + a + 1, c1 - a - 1)) & 0xffff,
                                       static_cast<int>(DigitsValue(base + c1 + 1, c2 - c1 - 1)) & 0xffff,
                                       static_cast<int>(DigitsValue(base + c2 + 1, b - c2 - 1)) & 0xffff};
@@ -470,9 +482,9 @@ struct XPart {
     /// Triangles by material, each material's in triangle order.
     std::vector<int> by_material;
     struct Material {
-        int first = 0;     ///< its triangles' start in by_material
-        int moved = 0;     ///< how many of them move
-        int surfaces = 1;  ///< over how many surfaces
+        int first = 0;    ///< its triangles' start in by_material
+        int moved = 0;    ///< how many of them move
+        int surfaces = 1; ///< over how many surfaces
     };
     /// Every material given a surface, in order.
     std::vector<Material> materials;
@@ -505,7 +517,8 @@ void ResizeOnes(std::vector<float>& v, size_t n) {
     }
     v.reserve(n);
     while (v.size() < n)
-        v.insert(v.end(), ones.begin(), ones.begin() + static_cast<std::ptrdiff_t>(std::min(ones.size(), n - v.size())));
+        v.insert(v.end(), ones.begin(),
+                 ones.begin() + static_cast<std::ptrdiff_t>(std::min(ones.size(), n - v.size())));
 }
 
 /// Room for n more vertices at the end of s, with the values Surface::AddVertex gives; returns the first's number.

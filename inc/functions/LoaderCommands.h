@@ -1,7 +1,7 @@
 #pragma once
 // Commands for mesh loading through the loader chain and the loader switches.
-#include <memory>
 #include "inc/LoaderSettings.h"
+#include <memory>
 
 #include <string>
 

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <string>
 
-
 template <class Reader, class Check> int FuzzIncModel(const uint8_t* data, size_t size, Reader read, Check fault) {
     static const bool ready = [] {
         // The readers' complaints about every broken input would drown the fuzzer's own output.
@@ -22,7 +21,8 @@ template <class Reader, class Check> int FuzzIncModel(const uint8_t* data, size_
     }();
     (void)ready;
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    platform::StreamPtr stream = platform::CreateRamStream(bytes.data(), static_cast<int64_t>(bytes.size()), true, false);
+    platform::StreamPtr stream =
+        platform::CreateRamStream(bytes.data(), static_cast<int64_t>(bytes.size()), true, false);
     if (std::shared_ptr<TMesh> mesh = read(stream)) {
         if (const std::string why = fault(static_cast<Mesh*>(mesh->instance)); !why.empty()) {
             std::fprintf(stderr, "unsound model: %s\n", why.c_str());

@@ -174,8 +174,8 @@ TEST_F(PositionalSound, WaveChildPlaysASoundOnTheRight) {
 TEST_F(PositionalSound, SoundToTheRightIsLouderInTheRightChannel) {
     const std::string conf = dir / "alsoft.conf", wav = dir / "out.wav";
     std::ofstream(conf) << "[general]\nchannels = stereo\n[wave]\nfile = " << wav << "\n";
-    const std::string cmd = "ALSOFT_DRIVERS=wave ALSOFT_CONF='" + conf + "' QUORVEL_WAVE_CHILD=1 " +
-                            "/proc/" + std::to_string(getpid()) + "/exe --gtest_filter=*WaveChild* >/dev/null 2>&1";
+    const std::string cmd = "ALSOFT_DRIVERS=wave ALSOFT_CONF='" + conf + "' QUORVEL_WAVE_CHILD=1 " + "/proc/" +
+                            std::to_string(getpid()) + "/exe --gtest_filter=*WaveChild* >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(wav, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

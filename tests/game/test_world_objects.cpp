@@ -122,4 +122,3 @@ TEST_F(WorldObjects, TintZonesDarkenTheScreenTowardTheirColour) {
         EXPECT_EQ(Game::ScreenColour, c.tint);
     }
 }
-

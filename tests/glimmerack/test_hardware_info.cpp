@@ -118,15 +118,17 @@ TEST_F(HardwareInfoTest, WholeNameLookupFollowsEveryNewList) {
     };
     // Consecutive rows change the list, as a new context or a direct write to Extensions does.
     const Row rows[] = {
-        {"GL_A GL_B GL_C", "GL_B", true},   {"GL_A GL_B GL_C", "GL_C", true},  {"GL_A GL_B GL_C", "GL_", false},
-        {"GL_A GL_C", "GL_B", false},       {"GL_A  GL_B ", "GL_B", true},     {"GL_A  GL_B ", "", false},
-        {"GL_A GL_B", "GL_A GL_B", true},   {"GL_A GL_B", "A GL_B", false},    {"", "GL_A", false},
-        {"GL_B", "GL_B", true},             {"GL_B", "gl_b", false},
+        {"GL_A GL_B GL_C", "GL_B", true}, {"GL_A GL_B GL_C", "GL_C", true}, {"GL_A GL_B GL_C", "GL_", false},
+        {"GL_A GL_C", "GL_B", false},     {"GL_A  GL_B ", "GL_B", true},    {"GL_A  GL_B ", "", false},
+        {"GL_A GL_B", "GL_A GL_B", true}, {"GL_A GL_B", "A GL_B", false},   {"", "GL_A", false},
+        {"GL_B", "GL_B", true},           {"GL_B", "gl_b", false},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
         const Row& r = rows[i];
-        if (i % 2) THardwareInfo::Extensions = r.list;
-        else THardwareInfo::SetExtensions(r.list);
+        if (i % 2)
+            THardwareInfo::Extensions = r.list;
+        else
+            THardwareInfo::SetExtensions(r.list);
         EXPECT_EQ(THardwareInfo::HasExtension(r.name), r.found) << "list '" << r.list << "' name '" << r.name << "'";
     }
 }

@@ -34,8 +34,8 @@ struct RegistryCounts {
     bool operator==(const RegistryCounts&) const = default;
     friend std::ostream& operator<<(std::ostream& out, const RegistryCounts& c) {
         return out << "matrices " << c.matrices << ", quaternions " << c.quaternions << ", brushes " << c.brushes
-                   << ", entities " << c.entities << ", surfaces " << c.surfaces << ", keys " << c.keys
-                   << ", textures " << c.textures << ", engine entities " << c.engine_entities
-                   << ", engine textures " << c.engine_textures;
+                   << ", entities " << c.entities << ", surfaces " << c.surfaces << ", keys " << c.keys << ", textures "
+                   << c.textures << ", engine entities " << c.engine_entities << ", engine textures "
+                   << c.engine_textures;
     }
 };

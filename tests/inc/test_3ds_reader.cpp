@@ -17,9 +17,9 @@
 #include "inc/TMatrix.h"
 #include "inc/TMesh.h"
 #include "inc/TMeshLoader.h"
+#include "inc/TSurface.h"
 #include "inc/functions/EntityCommands.h"
 #include "inc/functions/LoaderCommands.h"
-#include "inc/TSurface.h"
 #include "platform/BuildVariant.h"
 #include "platform/Stream.h"
 
@@ -124,7 +124,9 @@ protected:
         if (build::kEarlierRevision) return {2};
         return {1, 2};
     }
-    static Surface* EngineSurface(const std::shared_ptr<TSurface>& s) { return s->instance; }
+    static Surface* EngineSurface(const std::shared_ptr<TSurface>& s) {
+        return s->instance;
+    }
 };
 
 TEST_F(Reader3DSTest, SameTrianglesAsTheEngineReader) {
@@ -318,7 +320,7 @@ TEST_F(Reader3DSTest, KeyframeReaderGeometryAndTransform) {
         EXPECT_FLOAT_EQ(s->vert_coords[7], 2);
         EXPECT_FLOAT_EQ(s->vert_tex_coords0[1], -0.75f);
         EXPECT_FLOAT_EQ(s->vert_tex_coords1[1], -0.75f);
-        EXPECT_EQ(s->tris[0], 0); // face (0, 1, 2) added as (2, 1, 0)
+        EXPECT_EQ(s->tris[0], 0);         // face (0, 1, 2) added as (2, 1, 0)
         EXPECT_NE(s->vert_norm[2], 0.0f); // normals are made
         root->FreeEntity();
     }

@@ -528,9 +528,10 @@ TEST_F(LowLevelCommandsTest, TangentCommandsReachTheSurfaceAndReadZBackAsGiven) 
         int vid;
         float want;
     } reads[] = {
-        {"VertexTX", VertexTX, 0, 1}, {"VertexTY", VertexTY, 0, 2}, {"VertexTZ", VertexTZ, 0, 3},
-        {"VertexTX of an unset vertex", VertexTX, 3, 0}, {"VertexBX", VertexBX, 3, 4},
-        {"VertexBY", VertexBY, 3, 5}, {"VertexBZ", VertexBZ, 3, 6},
+        {"VertexTX", VertexTX, 0, 1}, {"VertexTY", VertexTY, 0, 2},
+        {"VertexTZ", VertexTZ, 0, 3}, {"VertexTX of an unset vertex", VertexTX, 3, 0},
+        {"VertexBX", VertexBX, 3, 4}, {"VertexBY", VertexBY, 3, 5},
+        {"VertexBZ", VertexBZ, 3, 6},
     };
     const std::shared_ptr<TSurface> none;
     for (const auto& r : reads) {

@@ -60,10 +60,10 @@ TEST_F(EffectsActionsTest, EachActCommandBindsItsKindValuesAndTarget) {
         {"ActScaleTo", [&] { return ActScaleTo(ent, 2, 2, 2, 0.1f); }, ACT_SCALETO, 2, 2, 2, 0.1f, false},
         {"ActFadeTo", [&] { return ActFadeTo(ent, 0.25f, 0.05f); }, ACT_FADETO, 0.25f, 0, 0, 0.05f, false},
         {"ActTintTo", [&] { return ActTintTo(ent, 255, 128, 0, 5); }, ACT_TINTTO, 255, 128, 0, 5, false},
-        {"ActTrackByPoint", [&] { return ActTrackByPoint(ent, other, 0, 1, -2, 0.5f); }, ACT_TRACK_BY_POINT, 0, 1,
-         -2, 0.5f, true},
-        {"ActTrackByDistance", [&] { return ActTrackByDistance(ent, other, 5, 1); }, ACT_TRACK_BY_DISTANCE, 5, 0, 0,
-         1, true},
+        {"ActTrackByPoint", [&] { return ActTrackByPoint(ent, other, 0, 1, -2, 0.5f); }, ACT_TRACK_BY_POINT, 0, 1, -2,
+         0.5f, true},
+        {"ActTrackByDistance", [&] { return ActTrackByDistance(ent, other, 5, 1); }, ACT_TRACK_BY_DISTANCE, 5, 0, 0, 1,
+         true},
         // The start values are the entity's world position, z as the API gives it.
         {"ActNewtonian", [&] { return ActNewtonian(ent, 0.9f); }, ACT_NEWTONIAN, 1, 2, 3, 0.9f, false},
     };

@@ -104,7 +104,8 @@ TEST_F(EntityApiTest, SetParentLeavesTheEntityInOneMirror) {
     c->SetParent(nullptr);
     EXPECT_TRUE(p2->child_list.IsEmpty());
     int listed = 0;
-    for (const auto& obj : TGlobal::root_ent->child_list) listed += obj == c;
+    for (const auto& obj : TGlobal::root_ent->child_list)
+        listed += obj == c;
     EXPECT_EQ(listed, 1);
     EXPECT_EQ(c->GetParent(), nullptr);
 }

@@ -52,7 +52,7 @@ MD2Writer Octahedron() {
     w.tex_coords = {{0, 0}, {32, 0}, {0, 32}, {32, 32}};
     const int x = 0, nx = 1, y = 2, ny = 3, z = 4, nz = 5;
     // Each face wound clockwise seen from outside, as the format's front faces are.
-    const int faces[8][3] = {{x, z, y}, {y, z, nx}, {nx, z, ny}, {ny, z, x},
+    const int faces[8][3] = {{x, z, y},  {y, z, nx},  {nx, z, ny},  {ny, z, x},
                              {y, nz, x}, {nx, nz, y}, {ny, nz, nx}, {x, nz, ny}};
     for (int i = 0; i < 8; ++i) {
         const int16_t t = i < 4 ? 0 : 3;
@@ -173,9 +173,9 @@ TEST_F(MD2ReaderTest, DamagedFilesGiveNothingAndLeaveNothing) {
         int32_t value;
     };
     const Case cases[] = {
-        {MD2Writer::VERTS, -1},          {MD2Writer::VERTS, 70000},        {MD2Writer::VERTS, 7},
-        {MD2Writer::TEX_COUNT, 1 << 30}, {MD2Writer::TRI_COUNT, -3},       {MD2Writer::TRI_COUNT, 1 << 28},
-        {MD2Writer::FRAME_COUNT, 3},     {MD2Writer::FRAME_COUNT, 0},      {MD2Writer::TEX_AT, -4},
+        {MD2Writer::VERTS, -1},          {MD2Writer::VERTS, 70000},          {MD2Writer::VERTS, 7},
+        {MD2Writer::TEX_COUNT, 1 << 30}, {MD2Writer::TRI_COUNT, -3},         {MD2Writer::TRI_COUNT, 1 << 28},
+        {MD2Writer::FRAME_COUNT, 3},     {MD2Writer::FRAME_COUNT, 0},        {MD2Writer::TEX_AT, -4},
         {MD2Writer::TRI_AT, 1 << 30},    {MD2Writer::FRAMES_AT, 0x7ffffff0},
     };
     for (const Case& c : cases) {

@@ -21,8 +21,8 @@
 #include "support/TempDir.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -49,9 +49,11 @@ protected:
         } catch (const RuntimeError& e) {
             // Arguments say "null object", receivers the run-time error's "Null object": compare without case.
             std::string what = e.what();
-            for (char& c : what) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : what)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             std::string want = text;
-            for (char& c : want) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : want)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             EXPECT_NE(what.find(want), std::string::npos) << trace << ": " << e.what();
         }
     }

@@ -29,7 +29,8 @@ protected:
     static int Triangles(const std::shared_ptr<TMesh>& mesh) {
         int n = 0;
         if (auto* m = dynamic_cast<Mesh*>(mesh->instance))
-            for (Surface* s : m->surf_list) n += s->no_tris;
+            for (Surface* s : m->surf_list)
+                n += s->no_tris;
         return n;
     }
 };
@@ -42,10 +43,10 @@ TEST_F(MeshLoaderTest, WordsSetTheLoaderSettings) {
     };
     // Each row starts from the defaults (loader 1, 3DS reader 0, no transform, logs off).
     const Case cases[] = {
-        {"all", 0, 0, 0, 0, true},      {"ALL", 0, 0, 0, 0, true},       {" all", 1, 0, 0, 0, true},
-        {"stream", 9, 0, 0, 0, true},   {"qnl", 1, 0, 0, 0, true},       {"Cpp", 2, 0, 0, 0, true},
-        {"library", 2, 0, 0, 0, true},  {"assimp", 4, 0, 0, 0, true},    {"assimpstream", 8, 0, 0, 0, true},
-        {"3ds2", 1, 1, 0, 0, false},    {"trans", 1, 0, 1, 0, false},    {"debug", 1, 0, 0, 1, false},
+        {"all", 0, 0, 0, 0, true},      {"ALL", 0, 0, 0, 0, true},    {" all", 1, 0, 0, 0, true},
+        {"stream", 9, 0, 0, 0, true},   {"qnl", 1, 0, 0, 0, true},    {"Cpp", 2, 0, 0, 0, true},
+        {"library", 2, 0, 0, 0, true},  {"assimp", 4, 0, 0, 0, true}, {"assimpstream", 8, 0, 0, 0, true},
+        {"3ds2", 1, 1, 0, 0, false},    {"trans", 1, 0, 1, 0, false}, {"debug", 1, 0, 0, 1, false},
         {"nonsense", 1, 0, 0, 0, true},
     };
     for (const Case& c : cases) {
@@ -87,8 +88,9 @@ TEST_F(MeshLoaderTest, UnknownLoaderWordsChangeNothingAndLeaveALogLine) {
     LoaderMatrix(".B3D", 2, 0, 0, 0, 2, 0, 0, 0, 2); // a known format: no line
     EXPECT_EQ(TGlobal::Mesh_Loader, mesh_loader);
     EXPECT_EQ(TGlobal::Texture_Loader, texture_loader);
-    EXPECT_EQ(log_lines, (std::vector<std::string>{"MeshLoader: unknown word 'fbx'", "TextureLoader: unknown word 'gif'",
-                                                    "LoaderMatrix: unknown format 'obj'"}));
+    EXPECT_EQ(log_lines,
+              (std::vector<std::string>{"MeshLoader: unknown word 'fbx'", "TextureLoader: unknown word 'gif'",
+                                        "LoaderMatrix: unknown format 'obj'"}));
 }
 
 TEST_F(MeshLoaderTest, ChainOffersTheApiLayersReadersFirst) {
@@ -145,8 +147,8 @@ TEST_F(MeshLoaderTest, TheEngineLoaderReadsTheFileTheChainOpened) {
     MeshLoader("cpp");
     TMeshLoader::Register(std::make_shared<DeletingLoader>());
     // B3D opens the model as a resource file; MD2 looks its path up first.
-    for (const auto& [name, bytes, triangles] : {std::tuple{"grid.b3d", MakeGridB3D(50), 50},
-                                                 std::tuple{"triangle.md2", MD2Triangle().Bytes(), 1}}) {
+    for (const auto& [name, bytes, triangles] :
+         {std::tuple{"grid.b3d", MakeGridB3D(50), 50}, std::tuple{"triangle.md2", MD2Triangle().Bytes(), 1}}) {
         auto mesh = LoadAnimMesh(Write(name, bytes));
         ASSERT_TRUE(mesh) << name;
         EXPECT_GE(Triangles(mesh), triangles) << name;

@@ -12,11 +12,11 @@
 #include "inc/TShader.h"
 #include "inc/TSurface.h"
 #include "inc/TTexture.h"
+#include "inc/functions/EffectObjectCommands.h"
 #include "inc/functions/LoaderCommands.h"
 #include "inc/functions/LowLevelCommands.h"
 #include "inc/functions/MeshCommands.h"
 #include "inc/functions/ShaderTerrainCommands.h"
-#include "inc/functions/EffectObjectCommands.h"
 #include "platform/BuildVariant.h"
 #include "platform/Stream.h"
 
@@ -69,37 +69,80 @@ using std::declval;
 using std::shared_ptr;
 
 template <class R> constexpr bool Present = !std::is_same_v<R, Absent>;
-template <class T> constexpr bool kComplete = requires { sizeof(T); };
+template <class T> constexpr bool kComplete = requires {
+    sizeof(T);
+};
 
 // API type members, probed through templates so that a missing one is a false, not an error.
-template <class S> constexpr bool kShaderVGF = requires { S::LoadShaderVGF("", "", "", ""); };
-template <class S> constexpr bool kShaderCreateVGF = requires { S::CreateShaderVGF("", "", "", ""); };
-template <class S> constexpr bool kShaderLink = requires(S& s) { s.LinkShader(); };
-template <class S> constexpr bool kShaderProgram = requires(S& s) { s.GetShaderProgram(); };
-template <class S> constexpr bool kShaderFunction = requires(S& s) { s.ShaderFunction(nullptr, nullptr); };
+template <class S> constexpr bool kShaderVGF = requires {
+    S::LoadShaderVGF("", "", "", "");
+};
+template <class S> constexpr bool kShaderCreateVGF = requires {
+    S::CreateShaderVGF("", "", "", "");
+};
+template <class S> constexpr bool kShaderLink = requires(S& s) {
+    s.LinkShader();
+};
+template <class S> constexpr bool kShaderProgram = requires(S& s) {
+    s.GetShaderProgram();
+};
+template <class S> constexpr bool kShaderFunction = requires(S& s) {
+    s.ShaderFunction(nullptr, nullptr);
+};
 template <class S> constexpr bool kShaderUseEntity = requires(S& s) {
     s.UseEntity("", shared_ptr<TEntity>(), 0);
 };
-template <class C> constexpr bool kCameraListAdd = requires(C& c, TList<TEntity>& l) { c.CameraListAdd(l); };
-template <class C> constexpr bool kCameraListRemove = requires(C& c, TList<TEntity>& l) { c.CameraListRemove(l); };
+template <class C> constexpr bool kCameraListAdd = requires(C& c, TList<TEntity>& l) {
+    c.CameraListAdd(l);
+};
+template <class C> constexpr bool kCameraListRemove = requires(C& c, TList<TEntity>& l) {
+    c.CameraListRemove(l);
+};
 template <class M> constexpr bool kMeshListRemove = requires(M& m, TList<TSurface>& l) {
     m.MeshListRemove(l, shared_ptr<TSurface>());
 };
-template <class M> constexpr bool kMeshLightMesh = requires(M& m) { m.LightMesh(0.f, 0.f, 0.f); };
+template <class M> constexpr bool kMeshLightMesh = requires(M& m) {
+    m.LightMesh(0.f, 0.f, 0.f);
+};
 template <class T> constexpr bool kTextureListRemove = requires(T& t, TList<TTexture>& l) {
     t.TextureListRemove(l);
 };
-template <class F> constexpr bool kBegin2DVersion = requires { F::Begin2D(1); F::End2D(1); };
-template <class F> constexpr bool kBegin2DBare = requires { F::Begin2D(); F::End2D(); };
-template <class F> constexpr bool kBegin2DEx = requires { F::Begin2DEx(); F::End2DEx(); };
-template <class T> constexpr bool kTextureMipmaps = requires(T& t) { t.Mipmaps(); };
-template <class G> constexpr bool kGlobalLoader3DS2 = requires { G::Loader_3DS2; };
-template <class S> constexpr bool kSurfaceIntArrayResize = requires(S& s) { s.SurfaceIntArrayResize(9, 1); };
-template <class S> constexpr bool kSurfaceFloatArrayResize = requires(S& s) { s.SurfaceFloatArrayResize(3, 1); };
-template <class S> constexpr bool kSurfaceFloatArrayAdd = requires(S& s) { s.SurfaceFloatArrayAdd(3, 1.f); };
-template <class S> constexpr bool kSurfaceArrayResize = requires(S& s) { s.SurfaceArrayResize(3, 1); };
-template <class S> constexpr bool kSurfaceArrayAdd = requires(S& s) { s.SurfaceArrayAdd(3, 1.f); };
-template <class G> constexpr bool kGlobalTrisRendered = requires { G::TrisRendered(); };
+template <class F> constexpr bool kBegin2DVersion = requires {
+    F::Begin2D(1);
+    F::End2D(1);
+};
+template <class F> constexpr bool kBegin2DBare = requires {
+    F::Begin2D();
+    F::End2D();
+};
+template <class F> constexpr bool kBegin2DEx = requires {
+    F::Begin2DEx();
+    F::End2DEx();
+};
+template <class T> constexpr bool kTextureMipmaps = requires(T& t) {
+    t.Mipmaps();
+};
+template <class G> constexpr bool kGlobalLoader3DS2 = requires {
+    G::Loader_3DS2;
+};
+template <class S> constexpr bool kSurfaceIntArrayResize = requires(S& s) {
+    s.SurfaceIntArrayResize(9, 1);
+};
+template <class S> constexpr bool kSurfaceFloatArrayResize = requires(S& s) {
+    s.SurfaceFloatArrayResize(3, 1);
+};
+template <class S> constexpr bool kSurfaceFloatArrayAdd = requires(S& s) {
+    s.SurfaceFloatArrayAdd(3, 1.f);
+};
+template <class S> constexpr bool kSurfaceArrayResize = requires(S& s) {
+    s.SurfaceArrayResize(3, 1);
+};
+template <class S> constexpr bool kSurfaceArrayAdd = requires(S& s) {
+    s.SurfaceArrayAdd(3, 1.f);
+};
+template <class G> constexpr bool kGlobalTrisRendered = requires {
+    G::TrisRendered();
+};
 template <class G> constexpr bool kGlobalEntityListAdd = requires(TList<TEntity>& l) {
     G::EntityListAdd(l, shared_ptr<TEntity>());
 };
@@ -133,17 +176,14 @@ const Row kRows[] = {
     // No post-effect type and none of its seven commands.
     {"TPostFX", kComplete<TPostFX>, In::DebugOnly},
     {"CreatePostFX", Present<decltype(CreatePostFX(declval<shared_ptr<TCamera>>(), 1))>, In::DebugOnly},
-    {"AddRenderTarget",
-     Present<decltype(AddRenderTarget(declval<shared_ptr<TPostFX>>(), 0, 1, 0, 0, 1.f))>, In::DebugOnly},
+    {"AddRenderTarget", Present<decltype(AddRenderTarget(declval<shared_ptr<TPostFX>>(), 0, 1, 0, 0, 1.f))>,
+     In::DebugOnly},
     {"PostFXShader", Present<decltype(PostFXShader(declval<shared_ptr<TPostFX>>(), 0, Shader()))>, In::DebugOnly},
-    {"PostFXShaderPass", Present<decltype(PostFXShaderPass(declval<shared_ptr<TPostFX>>(), 0, "", 0))>,
-     In::DebugOnly},
+    {"PostFXShaderPass", Present<decltype(PostFXShaderPass(declval<shared_ptr<TPostFX>>(), 0, "", 0))>, In::DebugOnly},
     {"PostFXBuffer", Present<decltype(PostFXBuffer(declval<shared_ptr<TPostFX>>(), 0, 0, 0, 0))>, In::DebugOnly},
-    {"PostFXTexture",
-     Present<decltype(PostFXTexture(declval<shared_ptr<TPostFX>>(), 0, shared_ptr<TTexture>(), 0, 0))>,
+    {"PostFXTexture", Present<decltype(PostFXTexture(declval<shared_ptr<TPostFX>>(), 0, shared_ptr<TTexture>(), 0, 0))>,
      In::DebugOnly},
-    {"PostFXFunction", Present<decltype(PostFXFunction(declval<shared_ptr<TPostFX>>(), 0, nullptr))>,
-     In::DebugOnly},
+    {"PostFXFunction", Present<decltype(PostFXFunction(declval<shared_ptr<TPostFX>>(), 0, nullptr))>, In::DebugOnly},
 
     // No geometry stages, separate link, entity matrices, callbacks or program query on TShader ...
     {"TShader.LoadShaderVGF", kShaderVGF<TShader>, In::DebugOnly},
@@ -232,12 +272,9 @@ TEST_F(ApiVariantValues, MeshLoaderKnowsEachBuildsOwnWords) {
         int loader_3ds2, transform, log;
     };
     const Case cases[] = {
-        {"c++", earlier ? 2 : 0, 0, 0, 0},
-        {"vq", earlier ? 1 : 0, 0, 0, 0},
-        {"native", earlier ? 0 : 1, 0, 0, 0},
-        {"cpp", 2, 0, 0, 0},
-        {"3ds2", 0, earlier ? 0 : 1, 0, 0},
-        {"trans", 0, 0, earlier ? 0 : 1, 0},
+        {"c++", earlier ? 2 : 0, 0, 0, 0},    {"vq", earlier ? 1 : 0, 0, 0, 0},
+        {"native", earlier ? 0 : 1, 0, 0, 0}, {"cpp", 2, 0, 0, 0},
+        {"3ds2", 0, earlier ? 0 : 1, 0, 0},   {"trans", 0, 0, earlier ? 0 : 1, 0},
         {"debug", 0, 0, 0, earlier ? 0 : 1},
     };
     for (const Case& c : cases) {

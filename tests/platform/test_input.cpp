@@ -13,9 +13,9 @@ TEST(Input, ScancodesMapToWindowsVirtualKeys) {
     };
     // Scancodes are the USB keyboard usage ids.
     const Row rows[] = {
-        {41, 27},  {43, 9},   {40, 13},  {58, 112}, {62, 116}, {69, 123}, {53, 192}, {225, 160},
+        {41, 27},   {43, 9},  {40, 13},  {58, 112}, {62, 116}, {69, 123}, {53, 192}, {225, 160},
         {229, 161}, {98, 96}, {97, 105}, {84, 111}, {99, 110}, {4, 65},   {29, 90},  {39, 48},
-        {30, 49},  {38, 57},  {44, 32},  {80, 37},  {81, 40},  {42, 8},   {45, 189}, {224, 162},
+        {30, 49},   {38, 57}, {44, 32},  {80, 37},  {81, 40},  {42, 8},   {45, 189}, {224, 162},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(VirtualKeyFromScancode(r.scancode), r.key) << "scancode " << r.scancode;
@@ -37,10 +37,10 @@ TEST(Input, ScriptedEventsArriveAtTheirFrameAndHitsAreConsumedByTheFirstCaller) 
     ResetInput();
     const int f = FrameCount();
     LoadInputScript("# comment line\n" + std::to_string(f + 1) + " keydown 192\n" + std::to_string(f + 1) +
-                    " keyup 192\n" + std::to_string(f + 1) + " keydown 192\n" + std::to_string(f + 2) +
-                    " char h\n" + std::to_string(f + 2) + " char \xC3\xA9\n" + std::to_string(f + 3) +
-                    " mousemove 10 4\n" + std::to_string(f + 3) + " click 2\n" + std::to_string(f + 4) +
-                    " close\n" + "x keydown 1\n" + std::to_string(f + 1) + " keydown 999\n");
+                    " keyup 192\n" + std::to_string(f + 1) + " keydown 192\n" + std::to_string(f + 2) + " char h\n" +
+                    std::to_string(f + 2) + " char \xC3\xA9\n" + std::to_string(f + 3) + " mousemove 10 4\n" +
+                    std::to_string(f + 3) + " click 2\n" + std::to_string(f + 4) + " close\n" + "x keydown 1\n" +
+                    std::to_string(f + 1) + " keydown 999\n");
     PollSystem();
     EXPECT_EQ(KeyHit(192), 0) << "nothing before its frame";
     NextFrame();
@@ -72,9 +72,8 @@ TEST(Input, CharcodeTypesWhatCharCannotSpellAndBadCodesSkipTheLine) {
         const char* code;
         int typed; // 0: the line is skipped
     };
-    const Row rows[] = {{"32", ' '},      {"35", '#'},    {"97", 'a'},     {"233", 0xE9}, {"8364", 0x20AC},
-                        {"128512", 0x1F600}, {"0", 0},     {"-5", 0},       {"55296", 0},  {"1114112", 0},
-                        {"x", 0},         {"", 0}};
+    const Row rows[] = {{"32", ' '}, {"35", '#'}, {"97", 'a'},  {"233", 0xE9},  {"8364", 0x20AC}, {"128512", 0x1F600},
+                        {"0", 0},    {"-5", 0},   {"55296", 0}, {"1114112", 0}, {"x", 0},         {"", 0}};
     for (const Row& r : rows) {
         LoadInputScript(f + " charcode " + r.code + " # a comment after the code\n" + f + " char z\n");
         PollSystem();

@@ -29,7 +29,8 @@ TEST(Pixmap, ResizeSamplesBilinearly) {
     // Centres at 0.25 and 0.75 of the source pixel step: the outer ones clamp, the inner ones blend.
     const int expected[4] = {0, 50, 150, 200};
     for (int x = 0; x < 4; ++x)
-        for (int y = 0; y < 2; ++y) EXPECT_EQ(int(wide->ReadPixel(x, y) & 0xff), expected[x]) << x << "," << y;
+        for (int y = 0; y < 2; ++y)
+            EXPECT_EQ(int(wide->ReadPixel(x, y) & 0xff), expected[x]) << x << "," << y;
     PixmapPtr same = ResizePixmap(p, 2, 1);
     EXPECT_EQ(same->pixels, p->pixels);
     EXPECT_FALSE(ResizePixmap(p, 0, 5));
@@ -39,7 +40,8 @@ TEST(Pixmap, ResizeSamplesBilinearly) {
 TEST(Pixmap, PngRoundTripKeepsEveryChannel) {
     PixmapPtr p = CreatePixmap(5, 3, PF_RGBA8888);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) p->WritePixel(x, y, uint32_t(x * 50) << 24 | uint32_t(y * 80) << 16 | 0x1234u);
+        for (int x = 0; x < 5; ++x)
+            p->WritePixel(x, y, uint32_t(x * 50) << 24 | uint32_t(y * 80) << 16 | 0x1234u);
     const std::string path = (std::filesystem::temp_directory_path() / "grelmoth_roundtrip.png").string();
     ASSERT_TRUE(SavePixmapPNG(p, path, 9));
     PixmapPtr back = LoadPixmap(path);
@@ -48,14 +50,16 @@ TEST(Pixmap, PngRoundTripKeepsEveryChannel) {
     ASSERT_EQ(back->width, 5);
     ASSERT_EQ(back->height, 3);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) EXPECT_EQ(back->ReadPixel(x, y), p->ReadPixel(x, y)) << x << "," << y;
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(back->ReadPixel(x, y), p->ReadPixel(x, y)) << x << "," << y;
 }
 
 TEST(Pixmap, HostilePngGivesNoPixmap) {
     PixmapPtr p = CreatePixmap(4, 4, PF_RGBA8888);
     std::vector<uint8_t> png = EncodePNG(*p);
     ASSERT_GT(png.size(), 40u);
-    for (size_t cut : {size_t(0), size_t(8), size_t(30), png.size() - 13}) EXPECT_FALSE(DecodePNG(png.data(), cut)) << cut;
+    for (size_t cut : {size_t(0), size_t(8), size_t(30), png.size() - 13})
+        EXPECT_FALSE(DecodePNG(png.data(), cut)) << cut;
     std::vector<uint8_t> huge = png;
     huge[16] = huge[17] = 0x7f; // width 2^31 - ...: refused before anything is allocated
     EXPECT_FALSE(DecodePNG(huge.data(), huge.size()));

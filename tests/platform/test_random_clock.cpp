@@ -10,10 +10,12 @@ using namespace platform;
 
 TEST(Random, SeedOneGivesTheMinimalStandardSequence) {
     SeedRnd(1);
-    for (int expected : {48271, 182605794, 1291394886, 1914720637, 2078669041, 407355683}) EXPECT_EQ(NextRndState(), expected);
+    for (int expected : {48271, 182605794, 1291394886, 1914720637, 2078669041, 407355683})
+        EXPECT_EQ(NextRndState(), expected);
     SeedRnd(1);
     std::minstd_rand reference(1);
-    for (int i = 1; i < 10000; ++i) ASSERT_EQ(NextRndState(), int(reference())) << i;
+    for (int i = 1; i < 10000; ++i)
+        ASSERT_EQ(NextRndState(), int(reference())) << i;
     EXPECT_EQ(NextRndState(), 399268537) << "the published 10,000th value";
 }
 
@@ -33,7 +35,8 @@ TEST(Random, RangesAndSeeds) {
         ASSERT_GE(d, -3.0);
         ASSERT_LT(d, 2.0);
     }
-    for (bool s : seen) EXPECT_TRUE(s);
+    for (bool s : seen)
+        EXPECT_TRUE(s);
     EXPECT_EQ(Rand(7, 7), 7);
 }
 
@@ -51,7 +54,8 @@ TEST(Clock, FixedClockMovesOnlyByFrames) {
     const int start = MilliSecs();
     Delay(5);
     EXPECT_EQ(MilliSecs(), start);
-    for (int i = 0; i < 60; ++i) AdvanceFixedClock();
+    for (int i = 0; i < 60; ++i)
+        AdvanceFixedClock();
     EXPECT_EQ(MilliSecs() - start, 1000) << "60 frames of 16.667 ms";
     SetFixedClock(false);
     EXPECT_EQ(CurrentTime().size(), 8u);

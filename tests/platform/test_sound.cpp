@@ -18,12 +18,19 @@ namespace {
 std::vector<uint8_t> WavFile(double seconds, int rate = 8000) {
     const uint32_t frames = uint32_t(seconds * rate), data = frames * 2;
     std::vector<uint8_t> f;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) f.push_back(uint8_t(v >> (8 * i))); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            f.push_back(uint8_t(v >> (8 * i)));
+    };
     auto u16 = [&](uint16_t v) { f.push_back(uint8_t(v)), f.push_back(uint8_t(v >> 8)); };
-    auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) f.push_back(uint8_t(t[i])); };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            f.push_back(uint8_t(t[i]));
+    };
     tag("RIFF"), u32(36 + data), tag("WAVE"), tag("fmt "), u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2),
         u16(16), tag("data"), u32(data);
-    for (uint32_t i = 0; i < frames; ++i) u16(uint16_t(int16_t(8000 * std::sin(i * 0.1))));
+    for (uint32_t i = 0; i < frames; ++i)
+        u16(uint16_t(int16_t(8000 * std::sin(i * 0.1))));
     return f;
 }
 
@@ -47,14 +54,19 @@ std::vector<uint8_t> OggFile(double seconds, int rate = 22050) {
     ogg_stream_packetin(&os, &comment);
     ogg_stream_packetin(&os, &code);
     ogg_page og;
-    auto emit = [&] { out.insert(out.end(), og.header, og.header + og.header_len), out.insert(out.end(), og.body, og.body + og.body_len); };
-    while (ogg_stream_flush(&os, &og)) emit();
+    auto emit = [&] {
+        out.insert(out.end(), og.header, og.header + og.header_len),
+            out.insert(out.end(), og.body, og.body + og.body_len);
+    };
+    while (ogg_stream_flush(&os, &og))
+        emit();
     const int frames = int(seconds * rate);
     for (int done = 0; done <= frames;) {
         const int n = std::min(1024, frames - done);
         if (n > 0) {
             float** buffer = vorbis_analysis_buffer(&vd, n);
-            for (int i = 0; i < n; ++i) buffer[0][i] = 0.3f * std::sin((done + i) * 0.05f);
+            for (int i = 0; i < n; ++i)
+                buffer[0][i] = 0.3f * std::sin((done + i) * 0.05f);
         }
         vorbis_analysis_wrote(&vd, n);
         done += n > 0 ? n : 1;
@@ -64,11 +76,13 @@ std::vector<uint8_t> OggFile(double seconds, int rate = 22050) {
             ogg_packet op;
             while (vorbis_bitrate_flushpacket(&vd, &op)) {
                 ogg_stream_packetin(&os, &op);
-                while (ogg_stream_flush(&os, &og)) emit(); // small pages, so a cut file keeps most of them
+                while (ogg_stream_flush(&os, &og))
+                    emit(); // small pages, so a cut file keeps most of them
             }
         }
     }
-    while (ogg_stream_flush(&os, &og)) emit();
+    while (ogg_stream_flush(&os, &og))
+        emit();
     ogg_stream_clear(&os);
     vorbis_block_clear(&vb);
     vorbis_dsp_clear(&vd);
@@ -78,7 +92,8 @@ std::vector<uint8_t> OggFile(double seconds, int rate = 22050) {
 }
 
 void Frames(int n) {
-    for (int i = 0; i < n; ++i) AdvanceFixedClock();
+    for (int i = 0; i < n; ++i)
+        AdvanceFixedClock();
 }
 
 /// The silent driver on the fixed clock: every test starts it afresh.
@@ -180,7 +195,8 @@ TEST_F(SilentSound, DamagedFilesGiveNoSoundOrWhatDecodedBeforeTheDamage) {
     ASSERT_TRUE(cutOgg);
     EXPECT_GT(cutOgg->Length(), 0.5);
     EXPECT_LT(cutOgg->Length(), 2.9);
-    for (size_t i = ogg.size() / 3; i < ogg.size(); i += 97) ogg[i] ^= 0x5a;
+    for (size_t i = ogg.size() / 3; i < ogg.size(); i += 97)
+        ogg[i] ^= 0x5a;
     SoundPtr damaged = DecodeSound(ogg.data(), ogg.size()); // decodes as far as it can, never crashes
     if (damaged) {
         EXPECT_LE(damaged->Length(), 3.01);

@@ -79,7 +79,8 @@ TEST(Streams, ValuesAreLittleEndianAndShortReadsThrow) {
 
 TEST(Streams, EmbeddedFilesAnswerToAnyCaseAndSlashes) {
     // The test program embeds tests/platform/fixtures/embedded.txt as "fixtures\Embedded.txt".
-    for (const char* url : {"incbin::fixtures\\Embedded.txt", "INCBIN::FIXTURES/embedded.TXT", "Incbin::fixtures/embedded.txt"}) {
+    for (const char* url :
+         {"incbin::fixtures\\Embedded.txt", "INCBIN::FIXTURES/embedded.TXT", "Incbin::fixtures/embedded.txt"}) {
         SCOPED_TRACE(url);
         StreamPtr s = ReadStream(url);
         ASSERT_TRUE(s);
@@ -175,7 +176,9 @@ TEST(Streams, BanksFillFromStreamsOnlyAsFarAsTheyReach) {
     StreamPtr s = CreateRamStream(const_cast<char*>(text.data()), 10, true, false);
     BankPtr bank = CreateBank(6);
     EXPECT_EQ(ReadBank(bank, *s, 2, 100), 4) << "only what fits the bank";
-    EXPECT_EQ(std::string(bank->bytes.begin(), bank->bytes.end()), std::string("\0\0" "0123", 6));
+    EXPECT_EQ(std::string(bank->bytes.begin(), bank->bytes.end()), std::string("\0\0"
+                                                                               "0123",
+                                                                               6));
     EXPECT_EQ(ReadBank(bank, *s, -1, 2), 0);
     EXPECT_EQ(bank->PeekInt(2), 0x33323130);
     EXPECT_EQ(bank->PeekInt(3), 0) << "a peek past the end gives 0";

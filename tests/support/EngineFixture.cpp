@@ -16,18 +16,20 @@
 #include "engine/geometry/MeshLoad.h"
 #include "engine/geometry/Particle.h"
 #include "engine/geometry/PostFX.h"
+#include "engine/geometry/ShaderMaterial.h"
 #include "engine/geometry/Shadow.h"
 #include "engine/geometry/Stencil.h"
-#include "engine/geometry/ShaderMaterial.h"
 #include "engine/geometry/Texture.h"
 #include "engine/readers/File.h"
 #include "platform/DebugLog.h"
 
 void ResetEngine() {
     // Records on these lists are released here; freeing their entities below would only take them off.
-    for (Constraint* c : Constraint::constraint_list) delete c;
+    for (Constraint* c : Constraint::constraint_list)
+        delete c;
     Constraint::constraint_list.clear();
-    for (RigidBody* r : RigidBody::rigidbody_list) delete r;
+    for (RigidBody* r : RigidBody::rigidbody_list)
+        delete r;
     RigidBody::rigidbody_list.clear();
     ShadowObject::ClearShadows();
     ShadowObject::VolumeLength = 1000;
@@ -38,7 +40,8 @@ void ResetEngine() {
     ShadowObject::ShadowRed = ShadowObject::ShadowGreen = ShadowObject::ShadowBlue = 0;
     ShadowObject::ShadowAlpha = 0.5f;
     Stencil::ClearStencils();
-    while (!Global::root_ent->child_list.empty()) Global::root_ent->child_list.front()->FreeEntity();
+    while (!Global::root_ent->child_list.empty())
+        Global::root_ent->child_list.front()->FreeEntity();
     Terrain::ClearTerrains();
     Entity::entity_list.clear();
     Entity::animate_list.clear();
@@ -57,9 +60,11 @@ void ResetEngine() {
 #endif
     Shader::ClearShaders();
     WorldHooks::Restore();
-    for (CollisionPair* cp : CollisionPair::cp_list) delete cp;
+    for (CollisionPair* cp : CollisionPair::cp_list)
+        delete cp;
     CollisionPair::cp_list.clear();
-    for (auto& list : CollisionPair::ent_lists) list.clear();
+    for (auto& list : CollisionPair::ent_lists)
+        list.clear();
     CollisionPair::impact_holders.clear();
     Pick::ent_list.clear();
     Pick::picked_ent = nullptr;
@@ -68,13 +73,15 @@ void ResetEngine() {
     Pick::picked_nx = Pick::picked_ny = Pick::picked_nz = 0;
     Pick::picked_time = 0;
     Pick::picked_triangle = 0;
-    for (Texture* t : Texture::tex_list) delete t;
+    for (Texture* t : Texture::tex_list)
+        delete t;
     Texture::tex_list.clear();
     Texture::tex_list_all.clear();
     Texture::filter_list.clear();
     File::resource_folder.clear();
     ResetModelReaders();
-    for (Action* a : Action::live_actions) delete a;
+    for (Action* a : Action::live_actions)
+        delete a;
     Action::live_actions.clear();
     Action::action_list.clear();
     Action::delete_list.clear();

@@ -322,8 +322,8 @@ private:
         return out;
     }
     template <class List>
-    static std::string SameList(const std::string& what, const TList<TEntity>& mirror, const List& engine,
-                                int cursor, bool unique) {
+    static std::string SameList(const std::string& what, const TList<TEntity>& mirror, const List& engine, int cursor,
+                                bool unique) {
         if (Listed(mirror) != Wrapped(engine, unique))
             return what + " mirror holds " + std::to_string(mirror.Count()) + " wrappers, the engine list " +
                    std::to_string(Wrapped(engine, unique).size()) + " wrapped of " + std::to_string(engine.size()) +
@@ -336,12 +336,11 @@ private:
 
     std::string CheckStaticMirrors() const {
         std::string why;
-        if (!(why = SameList("entity_list", TEntity::entity_list, Entity::entity_list, TEntity::entity_list_id,
-                             false))
+        if (!(why = SameList("entity_list", TEntity::entity_list, Entity::entity_list, TEntity::entity_list_id, false))
                  .empty())
             return why;
-        if (!(why = SameList("animate_list", TEntity::animate_list, Entity::animate_list, TEntity::animate_list_id,
-                             true))
+        if (!(why =
+                  SameList("animate_list", TEntity::animate_list, Entity::animate_list, TEntity::animate_list_id, true))
                  .empty())
             return why;
         if (!(why = SameList("pick list", TPick::ent_list, Pick::ent_list, TPick::ent_list_id, true)).empty())

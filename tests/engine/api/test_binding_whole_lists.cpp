@@ -30,7 +30,8 @@ TEST_F(BindingWholeLists, ListsCopyInOrderAndClassIdsNameTheOwnClass) {
 
     const std::pair<Entity*, int> rows[] = {{pivot, PIVOT_class},   {sprite, SPRITE_class}, {mesh, MESH_class},
                                             {camera, CAMERA_class}, {light, LIGHT_class},   {nullptr, 0}};
-    for (const auto& [entity, class_id] : rows) EXPECT_EQ(EntityClassId_(entity), class_id);
+    for (const auto& [entity, class_id] : rows)
+        EXPECT_EQ(EntityClassId_(entity), class_id);
 
     // Indices in the second half are fetched from the tail: same elements either way.
     for (int i = 0; i < 5; ++i) {

@@ -212,8 +212,8 @@ TEST_F(TerrainTest, HeightmapsFillTheGrid) {
     struct Point {
         int x, z;
         float h;
-    } low_points[] = {{0, 0, 0.2f}, {1, 0, 1}, {0, 1, 1}, {9, 63, 0.4f}, {9, 64, 0.4f}, {9, 62, 1},
-                      {10, 0, 0}, {10, 63, 0}, {63, 5, 0}, {64, 64, 0}};
+    } low_points[] = {{0, 0, 0.2f}, {1, 0, 1},  {0, 1, 1},   {9, 63, 0.4f}, {9, 64, 0.4f},
+                      {9, 62, 1},   {10, 0, 0}, {10, 63, 0}, {63, 5, 0},    {64, 64, 0}};
     for (const Point& p : low_points)
         EXPECT_NEAR(lt->TerrainHeight(p.x, p.z), p.h, 1e-6f) << p.x << ", " << p.z;
     // A picture wider than 2048 keeps its width as the grid size, one pixel per grid point.

@@ -26,7 +26,8 @@ void ExpectVec(const Vec& v, float x, float y, float z, float tol = 1e-4f) {
 }
 
 void ExpectSameMatrix(const Matrix& a, const Matrix& b, float tol = 1e-4f) {
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.data()[i], b.data()[i], tol) << "entry " << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(a.data()[i], b.data()[i], tol) << "entry " << i;
 }
 
 TEST_F(Transforms, YawTurnsAxesAsDocumented) {
@@ -284,7 +285,8 @@ TEST_F(Transforms, ReparentKeepsTheWorldMatrixUnderNonUniformScales) {
     ExpectSameMatrix(flat->mat, flat_world, 1e-5f);
     Matrix inv;
     flat->MQ_GetInvMatrix(inv);
-    for (int i = 0; i < 16; ++i) EXPECT_TRUE(std::isfinite(inv.data()[i])) << "entry " << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE(std::isfinite(inv.data()[i])) << "entry " << i;
 }
 
 TEST_F(Transforms, PointDeltaAndDistance) {

@@ -22,9 +22,11 @@ TEST_F(EngineLog, PrintMessageFormatsAndCutsLongText) {
 TEST(EngineRandom, SameSequenceForSameSeedAndInRange) {
     EngineSeedRand(7);
     int first[20];
-    for (int& v : first) v = EngineRand();
+    for (int& v : first)
+        v = EngineRand();
     EngineSeedRand(7);
-    for (int v : first) EXPECT_EQ(EngineRand(), v);
+    for (int v : first)
+        EXPECT_EQ(EngineRand(), v);
     int lo = ENGINE_RAND_MAX, hi = 0;
     for (int i = 0; i < 10000; ++i) {
         const int v = EngineRand();

@@ -7,7 +7,8 @@
 namespace {
 
 void ExpectMatrixNear(const Matrix& a, const Matrix& b, float tol = 1e-5f) {
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.data()[i], b.data()[i], tol) << "entry " << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(a.data()[i], b.data()[i], tol) << "entry " << i;
 }
 
 TEST(Maths, DegreeTrigonometryAndNaNBeyondOne) {

@@ -129,12 +129,14 @@ inline float WidestGap(const std::vector<Tri>& tris, float eps) {
             const Point& p = points[open[j].first];
             const Point& q = points[open[j].second];
             float d[3], w[3];
-            for (int k = 0; k < 3; ++k) d[k] = q[k] - p[k], w[k] = m[k] - p[k];
+            for (int k = 0; k < 3; ++k)
+                d[k] = q[k] - p[k], w[k] = m[k] - p[k];
             const float len2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
             float t = len2 > 0 ? (w[0] * d[0] + w[1] * d[1] + w[2] * d[2]) / len2 : 0;
             t = std::clamp(t, 0.0f, 1.0f);
             float dist2 = 0;
-            for (int k = 0; k < 3; ++k) dist2 += (w[k] - t * d[k]) * (w[k] - t * d[k]);
+            for (int k = 0; k < 3; ++k)
+                dist2 += (w[k] - t * d[k]) * (w[k] - t * d[k]);
             nearest = std::min(nearest, std::sqrt(dist2));
         }
         widest = std::max(widest, nearest);
@@ -151,9 +153,11 @@ inline int Pieces(const std::vector<Tri>& tris, float eps) {
     std::vector<Point> points;
     const auto ids = Weld(tris, eps, &points);
     std::vector<int> root(points.size());
-    for (size_t i = 0; i < root.size(); ++i) root[i] = static_cast<int>(i);
+    for (size_t i = 0; i < root.size(); ++i)
+        root[i] = static_cast<int>(i);
     auto find = [&root](int i) {
-        while (root[i] != i) i = root[i] = root[root[i]];
+        while (root[i] != i)
+            i = root[i] = root[root[i]];
         return i;
     };
     for (const auto& t : ids) {
@@ -161,7 +165,8 @@ inline int Pieces(const std::vector<Tri>& tris, float eps) {
         root[find(t[2])] = find(t[0]);
     }
     int pieces = 0;
-    for (size_t i = 0; i < root.size(); ++i) pieces += find(static_cast<int>(i)) == static_cast<int>(i);
+    for (size_t i = 0; i < root.size(); ++i)
+        pieces += find(static_cast<int>(i)) == static_cast<int>(i);
     return pieces;
 }
 

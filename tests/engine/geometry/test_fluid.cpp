@@ -211,16 +211,15 @@ TEST_F(FluidTest, FieldArrayAnswersOnlyInsideItsGrid) {
     struct Row {
         float x, y, z, value;
     } rows[] = {
-        {10, 0, 0, 0},         // sample (0, 0, 0)
-        {11, 1, 1, 13},        // sample (1, 1, 1), the grid's centre
-        {11.5f, 1, 1, 13.5f},  // between (1, 1, 1) and (2, 1, 1)
-        {11, 1.5f, 1.5f, 19},  // interpolated towards samples with index 2
-        {9.5f, 0, 0, 0},       // short of sample 0 the grid has ended: no cell is stretched out to it
-        {9.99f, 1, 1, 0},
-        {12, 1, 1, 0},         // index 2 is no cell of its own
-        {8.9f, 0, 0, 0},       // below -1
-        {11, 1, 0.5f, 8.5f},   // z runs the same way as the grid's third index
-        {11, 1, -0.5f, 0},     // and short of 0 leaves it
+        {10, 0, 0, 0},                       // sample (0, 0, 0)
+        {11, 1, 1, 13},                      // sample (1, 1, 1), the grid's centre
+        {11.5f, 1, 1, 13.5f},                // between (1, 1, 1) and (2, 1, 1)
+        {11, 1.5f, 1.5f, 19},                // interpolated towards samples with index 2
+        {9.5f, 0, 0, 0},                     // short of sample 0 the grid has ended: no cell is stretched out to it
+        {9.99f, 1, 1, 0},     {12, 1, 1, 0}, // index 2 is no cell of its own
+        {8.9f, 0, 0, 0},                     // below -1
+        {11, 1, 0.5f, 8.5f},                 // z runs the same way as the grid's third index
+        {11, 1, -0.5f, 0},                   // and short of 0 leaves it
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.x << ", " << r.y << ", " << r.z);
@@ -272,8 +271,13 @@ TEST_F(FluidTest, FieldArrayMakesNoSurfaceBeforeItsFirstSamples) {
     struct Row {
         float x, y, z, value;
     } rows[] = {
-        {-0.95f, -0.95f, 0.9f, 0}, {-0.95f, 1, 1, 0}, {1, -0.5f, 1, 0}, {1, 1, -0.05f, 0},
-        {0.05f, 0.05f, 0.9f, 0.05f * 0.05f * 0.9f}, {1, 1, 1, 1}, {0.5f, 1, 1, 0.5f},
+        {-0.95f, -0.95f, 0.9f, 0},
+        {-0.95f, 1, 1, 0},
+        {1, -0.5f, 1, 0},
+        {1, 1, -0.05f, 0},
+        {0.05f, 0.05f, 0.9f, 0.05f * 0.05f * 0.9f},
+        {1, 1, 1, 1},
+        {0.5f, 1, 1, 0.5f},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.x << ", " << r.y << ", " << r.z);

@@ -32,15 +32,19 @@ std::vector<Tri> Triangles(const Mesh* m) {
 
 /// Volume enclosed, positive for outward faces (corners counter-clockwise seen from outside in API axes, as
 /// the primitives give them).
-double Volume(const Mesh* m) { return fluid_checks::SignedVolume(Triangles(m)); }
+double Volume(const Mesh* m) {
+    return fluid_checks::SignedVolume(Triangles(m));
+}
 
 /// Total area of the triangles whose unit normal is close to n and whose plane passes through level on axis.
 double FacingArea(const Mesh* m, int axis, float level, const float n[3]) {
     double area = 0;
     for (const Tri& t : Triangles(m)) {
         float e1[3], e2[3];
-        for (int k = 0; k < 3; ++k) e1[k] = t[1][k] - t[0][k], e2[k] = t[2][k] - t[1][k];
-        const float c[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        for (int k = 0; k < 3; ++k)
+            e1[k] = t[1][k] - t[0][k], e2[k] = t[2][k] - t[1][k];
+        const float c[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                            e1[0] * e2[1] - e1[1] * e2[0]};
         const float len = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
         if (len == 0) continue;
         if (std::fabs(t[0][axis] - level) > 1e-4f || std::fabs(t[1][axis] - level) > 1e-4f) continue;
@@ -158,7 +162,8 @@ TEST_F(MeshCSGTest, SliversAndBrokenTrianglesAreDropped) {
     Mesh* b = Cube(0.5f, 0.5f, 0.5f);
     Mesh* out = Mesh::MeshCSG(a, b, 0);
     for (const Tri& t : Triangles(out))
-        for (const auto& p : t) EXPECT_LT(p[0], 5);
+        for (const auto& p : t)
+            EXPECT_LT(p[0], 5);
     EXPECT_NEAR(Volume(out), 8 - 3.375, 1e-3);
 }
 
@@ -207,7 +212,8 @@ TEST_F(MeshCSGTest, LargeResultsGoOnInFurtherSurfaces) {
     EXPECT_EQ(Triangles(out).size(), 44664u);
     EXPECT_NEAR(Volume(out), 16, 1e-3);
     EXPECT_GE(out->no_surfs, 3);
-    for (const Surface* s : out->surf_list) EXPECT_EQ(Brush::CompareBrushes(s->brush, out->surf_list[0]->brush), 1);
+    for (const Surface* s : out->surf_list)
+        EXPECT_EQ(Brush::CompareBrushes(s->brush, out->surf_list[0]->brush), 1);
     EXPECT_FALSE(Logged("vertex refused"));
     EXPECT_FALSE(Logged("dropped"));
 }
@@ -219,7 +225,8 @@ namespace {
 struct ResultHash {
     uint64_t h = 1469598103934665603ull;
     void Add(const void* p, size_t n) {
-        for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
     }
     void Add(float f) { Add(&f, sizeof f); }
     void Add(int i) { Add(&i, sizeof i); }

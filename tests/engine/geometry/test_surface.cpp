@@ -177,8 +177,8 @@ TEST_F(SurfaceTest, SplitCornersWeldAtAnyDistanceFromTheOrigin) {
     struct Case {
         float offset, nudge;
     };
-    for (const Case c : {Case{0, 5e-7f}, Case{0.3f, 4e-7f}, Case{-1234.5678f, 0}, Case{35000.25f, 0}, Case{1e5f, 0},
-                         Case{-6e8f, 0}}) {
+    for (const Case c :
+         {Case{0, 5e-7f}, Case{0.3f, 4e-7f}, Case{-1234.5678f, 0}, Case{35000.25f, 0}, Case{1e5f, 0}, Case{-6e8f, 0}}) {
         Surface s;
         const float o = c.offset, n = o + c.nudge;
         const float d = std::fabs(o) > 1e6f ? 256.0f : 1.0f; // an edge floats can tell from its ends
@@ -189,7 +189,7 @@ TEST_F(SurfaceTest, SplitCornersWeldAtAnyDistanceFromTheOrigin) {
         s.AddVertex(n, n, n);
         s.AddVertex(n + d, n, n);
         s.AddVertex(n + d, n, n + d);
-        s.AddVertex(0, 0, 0); // used by no triangle
+        s.AddVertex(0, 0, 0);   // used by no triangle
         s.AddTriangle(0, 1, 2); // faces -z
         s.AddTriangle(4, 5, 6); // faces -y
         s.UpdateNormals();

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -250,9 +250,9 @@ TEST(TextureImage, AHuffmanTableOfMoreThan256CodesIsRefusedBeforeDecoding) {
 
 TEST(TextureImage, AScanBeforeAnyHuffmanTableIsRefusedTheSameWayEveryTime) {
     // Progressive JPEG: a first scan with no tables defined, then a scan header out of range.
-    const std::vector<unsigned char> jpeg = {0xFF, 0xD8, 0xFF, 0xC2, 0, 11, 8, 0, 1, 0, 1, 1, 1, 0x11, 0,
-                                             0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0, 0x12, 0x34,
-                                             0xFF, 0xDA, 0, 8, 1, 1, 0x00, 70, 0, 0, 0xFF, 0xD9};
+    const std::vector<unsigned char> jpeg = {0xFF, 0xD8, 0xFF, 0xC2, 0, 11, 8, 0,    1,    0, 1, 1,    1,
+                                             0x11, 0,    0xFF, 0xDA, 0, 8,  1, 1,    0x00, 0, 0, 0,    0x12,
+                                             0x34, 0xFF, 0xDA, 0,    8, 1,  1, 0x00, 70,   0, 0, 0xFF, 0xD9};
     for (int i = 0; i < 3; ++i) {
         RgbaImage out;
         std::string why;

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,11 +215,8 @@ TEST_F(FileTest, ResourceFilePathSeesFilesAddedAndRemovedAfterAnEarlierLookup) {
         const char* file;
         const char* expect;
     } steps[] = {
-        {"", "Late.png", ""},
-        {"add", "late.png", "models/late.png"},
-        {"", "LATE.PNG", "models/late.png"},
-        {"remove", "late.png", ""},
-        {"", "keep.png", "models/keep.png"},
+        {"", "Late.png", ""},       {"add", "late.png", "models/late.png"}, {"", "LATE.PNG", "models/late.png"},
+        {"remove", "late.png", ""}, {"", "keep.png", "models/keep.png"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.action) + " " + step.file);

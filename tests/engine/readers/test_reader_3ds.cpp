@@ -8,9 +8,9 @@
 #include "engine/readers/ModelReaders.h"
 #include "support/EngineFixture.h"
 #include "support/ModelChecks.h"
-#include "support/TextureFiles.h"
 #include "support/ModelWriters.h"
 #include "support/TempDir.h"
+#include "support/TextureFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
+#include "engine/core/AnimationKeys.h"
+#include "engine/core/Bone.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Global.h"
 #include "engine/core/Pivot.h"
 #include "engine/geometry/Brush.h"
-#include "engine/core/AnimationKeys.h"
-#include "engine/core/Bone.h"
 #include "engine/geometry/Mesh.h"
 #include "engine/geometry/Surface.h"
 #include "engine/geometry/Texture.h"
@@ -11,8 +11,8 @@
 #include "engine/readers/ModelReaders.h"
 #include "engine/readers/ReaderB3D.h"
 #include "engine/readers/ReaderBytes.h"
-#include "support/EngineFixture.h"
 #include "support/BentArm.h"
+#include "support/EngineFixture.h"
 #include "support/ModelChecks.h"
 #include "support/ModelWriters.h"
 #include "support/TempDir.h"
@@ -465,9 +465,9 @@ TEST_F(ReaderB3DTest, KeyChunksOfOneFrameCombineTheirKinds) {
     k1.frame = 1;
     k2.frame = 2;
     w.Keys(1, {k1});
-    w.Keys(1, {k1});    // a second position chunk: still a position
-    w.Keys(4, {k1});    // plus a rotation
-    w.Keys(-1, {k2});   // every bit set, twice: no overflow, the three kinds
+    w.Keys(1, {k1});  // a second position chunk: still a position
+    w.Keys(4, {k1});  // plus a rotation
+    w.Keys(-1, {k2}); // every bit set, twice: no overflow, the three kinds
     w.Keys(-1, {k2});
     w.End();
     w.Anim(3);

@@ -488,7 +488,8 @@ TEST_F(ReaderXTest, TextScansMatchPlainLoops) {
         EXPECT_EQ(XFindPair(text, from, ';'), want);
         size_t count = 0;
         EXPECT_EQ(XFindPairCounting(text, from, ';', count), want);
-        EXPECT_EQ(count, from < want ? static_cast<size_t>(std::count(text.begin() + from, text.begin() + want, ';')) : 0);
+        EXPECT_EQ(count,
+                  from < want ? static_cast<size_t>(std::count(text.begin() + from, text.begin() + want, ';')) : 0);
         EXPECT_EQ(XCount(text, ','), static_cast<size_t>(std::count(text.begin(), text.end(), ',')));
         std::string without = text;
         without.erase(std::remove(without.begin(), without.end(), ' '), without.end());

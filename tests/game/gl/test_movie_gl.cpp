@@ -19,7 +19,9 @@
 
 namespace {
 
-uint32_t Colour(int k) { return uint32_t(k * 20) << 16 | uint32_t(255 - k * 20) << 8 | 100; }
+uint32_t Colour(int k) {
+    return uint32_t(k * 20) << 16 | uint32_t(255 - k * 20) << 8 | 100;
+}
 
 /// Picture k: a 16 x 12 picture of one colour.
 std::string Picture(int k) {

@@ -35,7 +35,6 @@ using Rgba = std::array<int, 4>;
 
 class TextureGLApiTest : public IncGLTest {
 protected:
-
     /// Level 0 of a texture (GL_TEXTURE_2D or a cube face) as RGBA bytes.
     static std::vector<unsigned char> Read(unsigned name, GLenum bind, GLenum face, int w, int h) {
         std::vector<unsigned char> out(static_cast<size_t>(w) * h * 4);

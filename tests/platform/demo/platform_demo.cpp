@@ -18,15 +18,18 @@ int main() {
         const int frame = FrameCount();
         for (int key : {KEY_ESCAPE, KEY_A, KEY_TILDE, KEY_F5})
             if (int n = KeyHit(key)) {
-                log += "frame " + std::to_string(frame) + " hit " + std::to_string(key) + " x" + std::to_string(n) + "\n";
+                log +=
+                    "frame " + std::to_string(frame) + " hit " + std::to_string(key) + " x" + std::to_string(n) + "\n";
                 escape |= key == KEY_ESCAPE;
             }
         std::string typed;
-        while (int c = GetChar()) typed += c >= 32 && c < 127 ? std::string(1, char(c)) : "<" + std::to_string(c) + ">";
+        while (int c = GetChar())
+            typed += c >= 32 && c < 127 ? std::string(1, char(c)) : "<" + std::to_string(c) + ">";
         if (!typed.empty()) log += "frame " + std::to_string(frame) + " typed " + typed + "\n";
         if (MouseX() != lastX || MouseY() != lastY) {
             lastX = MouseX(), lastY = MouseY();
-            log += "frame " + std::to_string(frame) + " mouse " + std::to_string(lastX) + " " + std::to_string(lastY) + "\n";
+            log += "frame " + std::to_string(frame) + " mouse " + std::to_string(lastX) + " " + std::to_string(lastY) +
+                   "\n";
         }
         if (int n = MouseHit(1)) {
             log += "frame " + std::to_string(frame) + " click x" + std::to_string(n) + "\n";

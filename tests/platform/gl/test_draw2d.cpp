@@ -147,7 +147,8 @@ TEST_F(Draw2D, ThreeDDrawingAfter2DIsUnchanged) {
     SetViewport(0, 0, 160, 120);
 
     glGetFloatv(GL_PROJECTION_MATRIX, after);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(projection[i], after[i]);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(projection[i], after[i]);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
@@ -173,12 +174,14 @@ TEST_F(Draw2D, GLTextDrawsInTheCurrentColourAndLeavesTheStateAsItWas) {
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     GLDrawText("I", 10, 40);
     glGetFloatv(GL_PROJECTION_MATRIX, after);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(projection[i], after[i]);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(projection[i], after[i]);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     PixmapPtr cell = GrabPixmap(10, 40, 8, 16);
     int lit = 0;
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 8; ++x) lit += (cell->ReadPixel(x, y) & 0xffffff) == 0x00c864u;
+        for (int x = 0; x < 8; ++x)
+            lit += (cell->ReadPixel(x, y) & 0xffffff) == 0x00c864u;
     EXPECT_GT(lit, 8);
     glDisable(GL_DEPTH_TEST);
     glLoadIdentity();
