@@ -4,6 +4,7 @@
 // entities are real. Afterwards no file may still count as running, the scroll-back and history stay within
 // their sizes and the lines run stay within the bound. From the build folder, for example:
 //   tests/fuzz/fuzz_seeds corpus && tests/fuzz/fuzz_game_console -max_total_time=300 corpus/console
+#include "FuzzGameWorld.h"
 #include "engine/api/RuntimeError.h"
 #include "inc/TCamera.h"
 #include "inc/TGlobal.h"
@@ -23,24 +24,11 @@
 #include <fstream>
 #include <string>
 
-namespace {
-void StartWorld() {
-    InitTessaloomModule();
-    TGlobal::InitGlobals();
-    ResetGameState();
-    Console::Targets = ConsoleTargets{};
-    Game::World = CreatePivot(nullptr);
-    Game::SpawnBoi = CreateSphere(4, Game::World);
-    HideEntity(Game::SpawnBoi);
-    Game::Camera = CreateCamera(nullptr);
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static TempDir folder(true);
     static const bool ready = [] {
         platform::SetDebugLogSink([](const std::string&) {});
-        StartWorld();
+        StartFuzzGameWorld();
         return true;
     }();
     (void)ready;
@@ -68,6 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ResetGameState();
     ResetTessaloomModule();
     ResetEngine();
-    StartWorld();
+    StartFuzzGameWorld();
     return 0;
 }

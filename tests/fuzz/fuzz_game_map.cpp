@@ -4,6 +4,7 @@
 // command does: the models, the missing sky and thumbnail, and the command file. Afterwards the map's meshes must
 // be there and no command file may still count as running. From the build folder, for example:
 //   tests/fuzz/fuzz_seeds corpus && tests/fuzz/fuzz_game_map -max_total_time=300 corpus/map
+#include "FuzzGameWorld.h"
 #include "engine/api/RuntimeError.h"
 #include "inc/TCamera.h"
 #include "inc/TGlobal.h"
@@ -26,17 +27,6 @@
 #include <string>
 
 namespace {
-void StartWorld() {
-    InitTessaloomModule();
-    TGlobal::InitGlobals();
-    ResetGameState();
-    Console::Targets = ConsoleTargets{};
-    Game::World = CreatePivot(nullptr);
-    Game::SpawnBoi = CreateSphere(4, Game::World);
-    HideEntity(Game::SpawnBoi);
-    Game::Camera = CreateCamera(nullptr);
-}
-
 void Save(const std::string& path, const std::uint8_t* data, std::size_t size) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
@@ -47,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static TempDir folder(true);
     static const bool ready = [] {
         platform::SetDebugLogSink([](const std::string&) {});
-        StartWorld();
+        StartFuzzGameWorld();
         return true;
     }();
     (void)ready;
@@ -71,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ResetGameState();
     ResetTessaloomModule();
     ResetEngine();
-    StartWorld();
+    StartFuzzGameWorld();
     return 0;
 }
