@@ -1,5 +1,6 @@
 // The low-resolution render pipeline: the cameras, the frame's texture and its screen quads, the three render
 // passes, the 2D pass's helpers with the scan lines, and the free camera.
+#include "inc/TBrush.h"
 #include "inc/TMesh.h"
 #include "inc/TPivot.h"
 #include "inc/TShader.h"
@@ -160,6 +161,10 @@ void Game::LowResRenderWorld() {
             ShowEntity(BackBuffer);
         }
         EntityTexture(BackBufferL2, BackBufferTex, 0, 0);
+        // With the window keeping no alpha the copied frame is opaque, and at full colour the quad is too: blending
+        // it would give back exactly its own colour, after reading every window pixel to do so.
+        const bool opaque = platform::GraphicsAlphaBits() == 0 && *BackBufferL2->brush->alpha >= 1;
+        EntityFX(BackBufferL2, opaque ? 1 : 33);
         HideEntity(Camera);
         ShowEntity(CameraHigh);
         ShowEntity(BackBufferL2);

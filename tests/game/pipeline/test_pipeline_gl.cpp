@@ -1,7 +1,9 @@
 // Off-screen GL tests of the low-resolution render pipeline. The program's own main opens the display once, as
 // the game does, in the folder that holds the generated data set (the shaders are read from there).
 #include "Glimmerack/Glimmerack.h"
+#include "inc/TBrush.h"
 #include "inc/TCamera.h"
+#include "inc/TMesh.h"
 #include "inc/TFlensk2D.h"
 #include "inc/TTexture.h"
 #include "inc/functions.h"
@@ -9,6 +11,7 @@
 #include "platform/Platform.h"
 #include "src/extrafuncs.h"
 #include "src/game.h"
+#include "src/inventory.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +117,38 @@ TEST_F(PipelineGL, TheUpscaledPictureCoversEveryWindowPixelWithoutTheUpscaleCame
     EXPECT_EQ(left, 0);
     ExpectNear(Pixel(kWidth - 1, 0), {0, 215, 0});
     ExpectNear(Pixel(0, kHeight - 1), {0, 215, 0});
+}
+
+TEST_F(PipelineGL, TheColourQuadBlendsOnlyWhileSomethingCanShowThroughIt) {
+    // A full-bright red frame. At full colour over a window without alpha the colour quad is opaque and drawn
+    // unblended, to the same exact tint; halfway through the fade it blends over the grey quad.
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const bool opaqueWindow = platform::GraphicsAlphaBits() == 0;
+    struct Row {
+        float fade;
+        int fx;
+        bool grey;
+    } rows[] = {{1, opaqueWindow ? 1 : 33, false}, {0.5f, 33, true}, {1, opaqueWindow ? 1 : 33, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "fade " << r.fade);
+        Inventory::SepiaFade = r.fade;
+        EntityAlpha(Game::BackBufferL2, r.fade);
+        Game::LowResRenderWorld();
+        EXPECT_EQ(*Game::BackBufferL2->brush->fx, r.fx);
+        const std::array<int, 3> seen = Pixel(kWidth / 2, kHeight / 2);
+        if (r.grey) {
+            EXPECT_LT(seen[0], 200);
+            EXPECT_GT(seen[1], 20);
+        } else if (opaqueWindow) {
+            // Copied back, the tinted frame is tinted again: each pass is exact.
+            EXPECT_EQ(seen, (std::array<int, 3>{222, 0, 0}));
+        }
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    Inventory::SepiaFade = 1;
+    EntityAlpha(Game::BackBufferL2, 1);
 }
 
 TEST_F(PipelineGL, HighDefinitionLeavesTheWorldCameraPictureAsDrawn) {
