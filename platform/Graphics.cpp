@@ -43,8 +43,12 @@ GraphicsState& G() {
     return g;
 }
 
-float VW() { return G().virtualWidth > 0 ? G().virtualWidth : float(GraphicsWidth()); }
-float VH() { return G().virtualHeight > 0 ? G().virtualHeight : float(GraphicsHeight()); }
+float VW() {
+    return G().virtualWidth > 0 ? G().virtualWidth : float(GraphicsWidth());
+}
+float VH() {
+    return G().virtualHeight > 0 ? G().virtualHeight : float(GraphicsHeight());
+}
 
 /// Sets the GL state 2D drawing needs and puts every bit of it back when it goes.
 class Scope2D {
@@ -79,10 +83,12 @@ public:
         glLoadIdentity();
         glTranslatef(G().originX, G().originY, 0);
         // Lighting and colour material go off before any colour is set, so no material changes.
-        for (GLenum cap : {GL_LIGHTING, GL_COLOR_MATERIAL, GL_DEPTH_TEST, GL_FOG, GL_CULL_FACE, GL_STENCIL_TEST,
-                           GL_ALPHA_TEST, GL_BLEND, GL_SCISSOR_TEST, GL_NORMALIZE, GL_POLYGON_OFFSET_FILL,
-                           GL_POINT_SPRITE, GL_LINE_STIPPLE, GL_POLYGON_STIPPLE, GL_CLIP_PLANE0, GL_CLIP_PLANE1,
-                           GL_CLIP_PLANE2, GL_CLIP_PLANE3, GL_CLIP_PLANE4, GL_CLIP_PLANE5, GL_MULTISAMPLE})
+        for (GLenum cap : {GL_LIGHTING,     GL_COLOR_MATERIAL,  GL_DEPTH_TEST,          GL_FOG,
+                           GL_CULL_FACE,    GL_STENCIL_TEST,    GL_ALPHA_TEST,          GL_BLEND,
+                           GL_SCISSOR_TEST, GL_NORMALIZE,       GL_POLYGON_OFFSET_FILL, GL_POINT_SPRITE,
+                           GL_LINE_STIPPLE, GL_POLYGON_STIPPLE, GL_CLIP_PLANE0,         GL_CLIP_PLANE1,
+                           GL_CLIP_PLANE2,  GL_CLIP_PLANE3,     GL_CLIP_PLANE4,         GL_CLIP_PLANE5,
+                           GL_MULTISAMPLE})
             glDisable(cap);
         glDepthMask(GL_FALSE);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -112,7 +118,8 @@ public:
             glEnable(GL_BLEND);
             glBlendFunc(GL_DST_COLOR, GL_ZERO);
             break;
-        default: break;
+        default:
+            break;
         }
         glColor4ub(static_cast<GLubyte>(G().red), static_cast<GLubyte>(G().green), static_cast<GLubyte>(G().blue),
                    static_cast<GLubyte>(std::clamp(G().alpha, 0.0f, 1.0f) * 255.0f + 0.5f));
@@ -199,17 +206,23 @@ GLuint FontTexture() {
     return g.fontTexture;
 }
 
-bool CanDraw() { return G().window != nullptr; }
+bool CanDraw() {
+    return G().window != nullptr;
+}
 
 } // namespace
 
-SDL_Window* ActiveSDLWindow() { return G().window ? G().window->Handle() : nullptr; }
+SDL_Window* ActiveSDLWindow() {
+    return G().window ? G().window->Handle() : nullptr;
+}
 
 TGraphicsDriver& GL2DDriver() {
     static TGraphicsDriver driver;
     return driver;
 }
-void SetGraphicsDriver(TGraphicsDriver& driver, int defaultFlags) { driver.defaultFlags = defaultFlags; }
+void SetGraphicsDriver(TGraphicsDriver& driver, int defaultFlags) {
+    driver.defaultFlags = defaultFlags;
+}
 
 GraphicsPtr Graphics(int width, int height, int depth, int hertz, int flags) {
     // Depth and stencil buffers are always there, whatever the flags: the 3D passes need them.
@@ -248,9 +261,15 @@ void EndGraphics() {
     ++g.generation;
 }
 
-bool GraphicsOpen() { return G().window != nullptr; }
-int GraphicsWidth() { return G().window ? G().window->Width() : 0; }
-int GraphicsHeight() { return G().window ? G().window->Height() : 0; }
+bool GraphicsOpen() {
+    return G().window != nullptr;
+}
+int GraphicsWidth() {
+    return G().window ? G().window->Width() : 0;
+}
+int GraphicsHeight() {
+    return G().window ? G().window->Height() : 0;
+}
 
 int GraphicsAlphaBits() {
     if (!G().window) return 0;
@@ -337,12 +356,18 @@ void GetColor(int& red, int& green, int& blue) {
     green = G().green;
     blue = G().blue;
 }
-void SetAlpha(float alpha) { G().alpha = std::clamp(alpha, 0.0f, 1.0f); }
-float GetAlpha() { return G().alpha; }
+void SetAlpha(float alpha) {
+    G().alpha = std::clamp(alpha, 0.0f, 1.0f);
+}
+float GetAlpha() {
+    return G().alpha;
+}
 void SetBlend(int blend) {
     if (blend >= MASKBLEND && blend <= SHADEBLEND) G().blend = blend;
 }
-int GetBlend() { return G().blend; }
+int GetBlend() {
+    return G().blend;
+}
 void SetClsColor(int red, int green, int blue) {
     G().clsRed = std::clamp(red, 0, 255) / 255.0f;
     G().clsGreen = std::clamp(green, 0, 255) / 255.0f;
@@ -366,8 +391,12 @@ void SetVirtualResolution(float width, float height) {
     G().virtualWidth = width;
     G().virtualHeight = height;
 }
-float VirtualResolutionWidth() { return VW(); }
-float VirtualResolutionHeight() { return VH(); }
+float VirtualResolutionWidth() {
+    return VW();
+}
+float VirtualResolutionHeight() {
+    return VH();
+}
 
 void SetViewport(int x, int y, int width, int height) {
     GraphicsState& g = G();
@@ -469,8 +498,8 @@ void GLDrawText(const std::string& text, int x, int y) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    for (GLenum cap : {GL_LIGHTING, GL_COLOR_MATERIAL, GL_DEPTH_TEST, GL_FOG, GL_CULL_FACE, GL_STENCIL_TEST,
-                       GL_BLEND, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_CUBE_MAP})
+    for (GLenum cap : {GL_LIGHTING, GL_COLOR_MATERIAL, GL_DEPTH_TEST, GL_FOG, GL_CULL_FACE, GL_STENCIL_TEST, GL_BLEND,
+                       GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_CUBE_MAP})
         glDisable(cap);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GEQUAL, 0.5f);
@@ -488,8 +517,12 @@ void GLDrawText(const std::string& text, int x, int y) {
     if (program) glUseProgram(static_cast<GLuint>(program));
 }
 
-int TextWidth(const std::string& text) { return int(text.size()) * BuiltInFont().width; }
-int TextHeight(const std::string&) { return BuiltInFont().height; }
+int TextWidth(const std::string& text) {
+    return int(text.size()) * BuiltInFont().width;
+}
+int TextHeight(const std::string&) {
+    return BuiltInFont().height;
+}
 
 // ---- images ----
 
@@ -500,7 +533,9 @@ TImage::~TImage() {
 }
 
 namespace {
-int AutoFlags(int flags) { return flags == -1 ? MASKEDIMAGE | FILTEREDIMAGE : flags; }
+int AutoFlags(int flags) {
+    return flags == -1 ? MASKEDIMAGE | FILTEREDIMAGE : flags;
+}
 
 PixmapPtr PrepareFrame(const PixmapPtr& pixmap, int flags) {
     if (!pixmap) return nullptr;
@@ -527,7 +562,9 @@ ImagePtr LoadImage(const std::string& url, int flags) {
     return image;
 }
 
-ImagePtr LoadImage(const BankPtr& bank, int flags) { return LoadImage(LoadPixmap(bank), flags); }
+ImagePtr LoadImage(const BankPtr& bank, int flags) {
+    return LoadImage(LoadPixmap(bank), flags);
+}
 
 ImagePtr LoadAnimImage(const PixmapPtr& pixmap, int cellWidth, int cellHeight, int first, int count, int flags) {
     flags = AutoFlags(flags);
@@ -546,7 +583,8 @@ ImagePtr LoadAnimImage(const PixmapPtr& pixmap, int cellWidth, int cellHeight, i
         if (!cell) return nullptr;
         const int ox = i % across * cellWidth, oy = i / across * cellHeight;
         for (int y = 0; y < cellHeight; ++y)
-            for (int x = 0; x < cellWidth; ++x) cell->WritePixel(x, y, pixmap->ReadPixel(ox + x, oy + y));
+            for (int x = 0; x < cellWidth; ++x)
+                cell->WritePixel(x, y, pixmap->ReadPixel(ox + x, oy + y));
         image->frames.push_back(PrepareFrame(cell, flags));
     }
     return image;
@@ -558,8 +596,12 @@ ImagePtr LoadAnimImage(const std::string& url, int cellWidth, int cellHeight, in
     return image;
 }
 
-int ImageWidth(const ImagePtr& image) { return image ? image->width : 0; }
-int ImageHeight(const ImagePtr& image) { return image ? image->height : 0; }
+int ImageWidth(const ImagePtr& image) {
+    return image ? image->width : 0;
+}
+int ImageHeight(const ImagePtr& image) {
+    return image ? image->height : 0;
+}
 void SetImageHandle(const ImagePtr& image, float x, float y) {
     if (image) image->handleX = x, image->handleY = y;
 }
@@ -587,8 +629,8 @@ void DrawImageRect(const ImagePtr& image, float x, float y, float width, float h
     Quad(texture, x - hx, y - hy, width, height, 0, 0, 1, 1);
 }
 
-void DrawSubImageRect(const ImagePtr& image, float x, float y, float width, float height, float sx, float sy,
-                      float sw, float sh, float hx, float hy, int frame) {
+void DrawSubImageRect(const ImagePtr& image, float x, float y, float width, float height, float sx, float sy, float sw,
+                      float sh, float hx, float hy, int frame) {
     if (!image || !CanDraw() || image->width <= 0 || image->height <= 0) return;
     Scope2D scope;
     GLuint texture = FrameTexture(*image, frame);

@@ -131,8 +131,8 @@ void DrawImage(const ImagePtr& image, float x, float y, int frame = 0);
 /// The image stretched to width x height.
 void DrawImageRect(const ImagePtr& image, float x, float y, float width, float height, int frame = 0);
 /// The source rectangle (sx, sy, sw, sh) of the image drawn into (x, y, width, height), handle (hx, hy).
-void DrawSubImageRect(const ImagePtr& image, float x, float y, float width, float height, float sx, float sy,
-                      float sw, float sh, float hx = 0, float hy = 0, int frame = 0);
+void DrawSubImageRect(const ImagePtr& image, float x, float y, float width, float height, float sx, float sy, float sw,
+                      float sh, float hx = 0, float hy = 0, int frame = 0);
 
 /// The back buffer's rectangle in window pixels (top-left origin) as an RGBA pixmap; null without a window.
 PixmapPtr GrabPixmap(int x, int y, int width, int height);

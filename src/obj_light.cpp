@@ -9,7 +9,9 @@
 
 #include <cmath>
 
-void OBJ_Light::InitStatics() { List.clear(); }
+void OBJ_Light::InitStatics() {
+    List.clear();
+}
 
 std::shared_ptr<OBJ_Light> OBJ_Light::CreateFake(uint8_t TMP_Type, float TMP_X, float TMP_Y, float TMP_Z,
                                                  float TMP_Range, float TMP_SpriteScale, uint8_t TMP_Red,
@@ -43,7 +45,9 @@ std::shared_ptr<OBJ_Light> OBJ_Light::CreateFake(uint8_t TMP_Type, float TMP_X, 
 
 namespace {
 
-bool Live(const std::shared_ptr<TEntity>& ent) { return ent && ent->exists; }
+bool Live(const std::shared_ptr<TEntity>& ent) {
+    return ent && ent->exists;
+}
 
 void UpdateGlow(OBJ_Light& light) {
     const auto& sprite = light.SpriteEntity;

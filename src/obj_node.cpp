@@ -8,7 +8,9 @@
 
 #include <cstdio>
 
-void OBJ_Node::InitStatics() { List.clear(); }
+void OBJ_Node::InitStatics() {
+    List.clear();
+}
 
 std::shared_ptr<OBJ_Node> OBJ_Node::CreateNode(float TMP_X, float TMP_Y, float TMP_Z) {
     auto node = std::make_shared<OBJ_Node>();

@@ -2,4 +2,6 @@
 
 #include "src/console.h"
 
-void ReportToConsole(const std::string& line) { Console::AddText(line); }
+void ReportToConsole(const std::string& line) {
+    Console::AddText(line);
+}

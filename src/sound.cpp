@@ -115,8 +115,7 @@ int SND::UpdateSongs() {
     if (MusicCount == 0) return 0;
     if (Multitrack) {
         IntenseFade = LinearAct(IntenseFade, Intensive ? 1.0f : 0.0f, 0.01f);
-        if (!platform::ChannelPlaying(MusicChannel))
-            StartNext(Mus_Prefix, MusicCount, MusicSound, MusicChannel);
+        if (!platform::ChannelPlaying(MusicChannel)) StartNext(Mus_Prefix, MusicCount, MusicSound, MusicChannel);
         platform::SetChannelVolume(MusicChannel, (1 - IntenseFade) * DEFS::MusicVolume);
         platform::SetChannelVolume(IntenseMusicChannel, IntenseFade * DEFS::MusicVolume);
         if (IntensiveAmount >= IntensiveStart)
@@ -131,8 +130,7 @@ int SND::UpdateSongs() {
             platform::SetChannelVolume(IntenseMusicChannel, IntenseFade * DEFS::MusicVolume);
         }
     } else {
-        if (!platform::ChannelPlaying(MusicChannel))
-            StartNext(Mus_Prefix, MusicCount, MusicSound, MusicChannel);
+        if (!platform::ChannelPlaying(MusicChannel)) StartNext(Mus_Prefix, MusicCount, MusicSound, MusicChannel);
         platform::SetChannelVolume(MusicChannel, DEFS::MusicVolume);
         IntensiveAmount = 0;
     }
@@ -149,7 +147,9 @@ platform::ChannelPtr SND::CreateSound(uint8_t TMP_SndID, uint8_t TMP_Loop, float
 
 // ---- positional sound ----
 
-void T3DSound::InitStatics() { List.clear(); }
+void T3DSound::InitStatics() {
+    List.clear();
+}
 
 float T3DSound::VolumeFromDistance() const {
     if (!Entity || !Entity->exists || !Game::Camera || !Game::Camera->exists) return 0;
@@ -177,8 +177,7 @@ std::shared_ptr<T3DSound> Start3DSound(const std::shared_ptr<TEntity>& pivot, ui
 } // namespace
 
 std::shared_ptr<T3DSound> T3DSound::Create3DSound(uint8_t TMP_SndID, uint8_t TMP_Loop, float TMP_X, float TMP_Y,
-                                                  float TMP_Z, float TMP_Volume, float TMP_Distance,
-                                                  float TMP_Speed) {
+                                                  float TMP_Z, float TMP_Volume, float TMP_Distance, float TMP_Speed) {
     std::shared_ptr<TEntity> pivot = CreatePivot(nullptr);
     PositionEntity(pivot, TMP_X, TMP_Y, TMP_Z, 0);
     return Start3DSound(pivot, TMP_SndID, TMP_Loop, TMP_Volume, TMP_Distance, TMP_Speed);

@@ -65,8 +65,7 @@ public:
 
     /// A sound at a fixed world position.
     static std::shared_ptr<T3DSound> Create3DSound(uint8_t TMP_SndID, uint8_t TMP_Loop, float TMP_X, float TMP_Y,
-                                                   float TMP_Z, float TMP_Volume, float TMP_Distance,
-                                                   float TMP_Speed);
+                                                   float TMP_Z, float TMP_Volume, float TMP_Distance, float TMP_Speed);
     /// A sound at the parent's origin that follows the parent.
     static std::shared_ptr<T3DSound> Create3DSoundOn(uint8_t TMP_SndID, uint8_t TMP_Loop,
                                                      const std::shared_ptr<TEntity>& TMP_Parent, float TMP_Volume,

@@ -402,28 +402,91 @@ enum class MemberServe {
     X(TEXTURE, Texture, tex_list_all, 20, List, Static, Served)
 
 /// Every class that has member ids, with its class id's word.
+// clang-format off
 #define GRELMOTH_MEMBER_TABLES(T)                                                                                      \
     T(ACTION)                                                                                                          \
     T(ANIMATIONKEYS)                                                                                                   \
     T(BONE)                                                                                                            \
-    T(BRUSH) T(CAMERA) T(COLLISIONPAIR) T(COLLISIONIMPACT) T(ENTITY) T(GLOBAL) T(LIGHT) T(MATRIX) T(MESH) T(PICK)      \
-        T(QUATERNION) T(SHADOWOBJECT) T(SPRITE) T(SURFACE) T(TERRAIN) T(TEXTURE)
+    T(BRUSH)                                                                                                           \
+    T(CAMERA)                                                                                                          \
+    T(COLLISIONPAIR)                                                                                                   \
+    T(COLLISIONIMPACT)                                                                                                 \
+    T(ENTITY)                                                                                                          \
+    T(GLOBAL)                                                                                                          \
+    T(LIGHT)                                                                                                           \
+    T(MATRIX)                                                                                                          \
+    T(MESH)                                                                                                            \
+    T(PICK)                                                                                                            \
+    T(QUATERNION)                                                                                                      \
+    T(SHADOWOBJECT)                                                                                                    \
+    T(SPRITE)                                                                                                          \
+    T(SURFACE)                                                                                                         \
+    T(TERRAIN)                                                                                                         \
+    T(TEXTURE)
+// clang-format on
 
 /// The class ids, in number order.
+// clang-format off
 #define GRELMOTH_CLASS_IDS(C)                                                                                          \
     C(ACTION, 1)                                                                                                       \
     C(ANIMATION, 2)                                                                                                    \
     C(ANIMATIONKEYS, 3)                                                                                                \
-    C(BONE, 4) C(BRUSH, 5) C(CAMERA, 6) C(COLLISION, 7) C(COLLISIONINFO, 8) C(COLLISIONPAIR, 9) C(COLLISIONIMPACT, 10) \
-        C(CSGTRIANGLE, 11) C(ENTITY, 12) C(VECTOR, 13) C(LINE, 14) C(PLANE, 15) C(QUAT, 16) C(MMATRIX, 17) C(BOX, 18)  \
-            C(TRANSFORM, 19) C(GEOSPHERE, 20) C(GLOBAL, 21) C(FLUID, 22) C(BLOB, 23) C(FIELDARRAY, 24) C(LIGHT, 25)    \
-                C(MATERIALPLUGIN, 26) C(MATRIX, 27) C(MESH, 28) C(OCTREE, 29) C(OCTREECHILD, 30) C(PARTICLEBATCH, 31)  \
-                    C(PARTICLEEMITTER, 32) C(CONSTRAINT, 33) C(RIGIDBODY, 34) C(PICK, 35) C(PIVOT, 36)                 \
-                        C(QUATERNION, 37) C(SHADERDATA, 38) C(SAMPLER, 39) C(MATERIAL, 40) C(SHADER, 41)               \
-                            C(SHADEROBJECT, 42) C(PROGRAMOBJECT, 43) C(SHADOWTRIANGLE, 44) C(EDGE, 45)                 \
-                                C(SHADOWOBJECT, 46) C(SPRITE, 47) C(SPRITEBATCH, 48) C(STENCIL, 49) C(SURFACE, 50)     \
-                                    C(TERRAIN, 51) C(TEXTURE, 52) C(TEXTUREFILTER, 53) C(TILT, 54) C(TOUCH, 55)        \
-                                        C(MESHCOLLIDER, 56) C(MESHINFO, 57) C(VOXELSPRITE, 58)
+    C(BONE, 4)                                                                                                         \
+    C(BRUSH, 5)                                                                                                        \
+    C(CAMERA, 6)                                                                                                       \
+    C(COLLISION, 7)                                                                                                    \
+    C(COLLISIONINFO, 8)                                                                                                \
+    C(COLLISIONPAIR, 9)                                                                                                \
+    C(COLLISIONIMPACT, 10)                                                                                             \
+    C(CSGTRIANGLE, 11)                                                                                                 \
+    C(ENTITY, 12)                                                                                                      \
+    C(VECTOR, 13)                                                                                                      \
+    C(LINE, 14)                                                                                                        \
+    C(PLANE, 15)                                                                                                       \
+    C(QUAT, 16)                                                                                                        \
+    C(MMATRIX, 17)                                                                                                     \
+    C(BOX, 18)                                                                                                         \
+    C(TRANSFORM, 19)                                                                                                   \
+    C(GEOSPHERE, 20)                                                                                                   \
+    C(GLOBAL, 21)                                                                                                      \
+    C(FLUID, 22)                                                                                                       \
+    C(BLOB, 23)                                                                                                        \
+    C(FIELDARRAY, 24)                                                                                                  \
+    C(LIGHT, 25)                                                                                                       \
+    C(MATERIALPLUGIN, 26)                                                                                              \
+    C(MATRIX, 27)                                                                                                      \
+    C(MESH, 28)                                                                                                        \
+    C(OCTREE, 29)                                                                                                      \
+    C(OCTREECHILD, 30)                                                                                                 \
+    C(PARTICLEBATCH, 31)                                                                                               \
+    C(PARTICLEEMITTER, 32)                                                                                             \
+    C(CONSTRAINT, 33)                                                                                                  \
+    C(RIGIDBODY, 34)                                                                                                   \
+    C(PICK, 35)                                                                                                        \
+    C(PIVOT, 36)                                                                                                       \
+    C(QUATERNION, 37)                                                                                                  \
+    C(SHADERDATA, 38)                                                                                                  \
+    C(SAMPLER, 39)                                                                                                     \
+    C(MATERIAL, 40)                                                                                                    \
+    C(SHADER, 41)                                                                                                      \
+    C(SHADEROBJECT, 42)                                                                                                \
+    C(PROGRAMOBJECT, 43)                                                                                               \
+    C(SHADOWTRIANGLE, 44)                                                                                              \
+    C(EDGE, 45)                                                                                                        \
+    C(SHADOWOBJECT, 46)                                                                                                \
+    C(SPRITE, 47)                                                                                                      \
+    C(SPRITEBATCH, 48)                                                                                                 \
+    C(STENCIL, 49)                                                                                                     \
+    C(SURFACE, 50)                                                                                                     \
+    C(TERRAIN, 51)                                                                                                     \
+    C(TEXTURE, 52)                                                                                                     \
+    C(TEXTUREFILTER, 53)                                                                                               \
+    C(TILT, 54)                                                                                                        \
+    C(TOUCH, 55)                                                                                                       \
+    C(MESHCOLLIDER, 56)                                                                                                \
+    C(MESHINFO, 57)                                                                                                    \
+    C(VOXELSPRITE, 58)
+// clang-format on
 
 // --- the constants ---
 
