@@ -7,8 +7,11 @@
 #include "inc/TPivot.h"
 #include "inc/Tessaloom.h"
 #include "inc/functions.h"
+#include "platform/DebugLog.h"
 #include "src/console.h"
 #include "src/game.h"
+
+#include <string>
 
 inline void StartFuzzGameWorld() {
     InitTessaloomModule();
@@ -19,4 +22,14 @@ inline void StartFuzzGameWorld() {
     Game::SpawnBoi = CreateSphere(4, Game::World);
     HideEntity(Game::SpawnBoi);
     Game::Camera = CreateCamera(nullptr);
+}
+
+/// The first call silences the debug log and starts the world; later calls do nothing.
+inline void StartFuzzGameWorldOnce() {
+    static const bool ready = [] {
+        platform::SetDebugLogSink([](const std::string&) {});
+        StartFuzzGameWorld();
+        return true;
+    }();
+    (void)ready;
 }

@@ -26,12 +26,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static TempDir folder(true);
-    static const bool ready = [] {
-        platform::SetDebugLogSink([](const std::string&) {});
-        StartFuzzGameWorld();
-        return true;
-    }();
-    (void)ready;
+    StartFuzzGameWorldOnce();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     std::size_t start = 0;
     for (char name = 'a'; name <= 'd'; ++name) {

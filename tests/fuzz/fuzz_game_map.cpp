@@ -35,12 +35,7 @@ void Save(const std::string& path, const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static TempDir folder(true);
-    static const bool ready = [] {
-        platform::SetDebugLogSink([](const std::string&) {});
-        StartFuzzGameWorld();
-        return true;
-    }();
-    (void)ready;
+    StartFuzzGameWorldOnce();
     if (size < 2) return 0;
     const std::size_t text = std::min<std::size_t>(data[0], size - 2);
     Save(folder / "data/bat/maps/m.txt", data + 2, text);
