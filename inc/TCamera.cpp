@@ -76,21 +76,16 @@ void TCamera::InitFields() {
 }
 
 void TCamera::AddList_(TList<TEntity>& list) {
+    // The static lists' shared bookkeeping covers cam_list as well.
     TEntity::AddList_(list);
-    if (&list != &cam_list || StaticListSize_(CAMERA_class, CAMERA_cam_list) == 0) return;
-    auto obj = GetObject(StaticIterListCamera_(CAMERA_class, CAMERA_cam_list, cam_list_id));
-    if (obj && !list.Contains(obj.get())) list.AddLast(obj);
 }
 
 int TCamera::CopyList_(TList<TEntity>& list) {
-    list.Clear();
-    if (&list != &cam_list) return 0;
-    cam_list_id = 0;
-    for (Entity* camera : StaticListEntities_(CAMERA_class, CAMERA_cam_list)) {
-        ++cam_list_id;
-        if (auto obj = GetObject(camera)) list.AddLast(obj);
+    if (&list != &cam_list) {
+        list.Clear();
+        return 0;
     }
-    return 0;
+    return TEntity::CopyList_(list);
 }
 
 void TCamera::LeaveTypeLists() {

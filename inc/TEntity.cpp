@@ -24,6 +24,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 TPtrMap<TEntity> TEntity::ent_map;
@@ -43,28 +44,40 @@ namespace {
 struct StaticMirror {
     TList<TEntity>& list;
     int& cursor;
+    int owner; // the engine class whose static the list is
     int member;
     std::unordered_set<const Entity*> counted;
     bool rebuild = false;
 };
-StaticMirror entity_mirror{TEntity::entity_list, TEntity::entity_list_id, ENTITY_entity_list, {}};
-StaticMirror animate_mirror{TEntity::animate_list, TEntity::animate_list_id, ENTITY_animate_list, {}};
-/// Pickable engine entities counted by the pick list's cursor without a wrapper.
-std::unordered_set<const Entity*> pick_counted;
+StaticMirror entity_mirror{TEntity::entity_list, TEntity::entity_list_id, ENTITY_class, ENTITY_entity_list, {}};
+StaticMirror animate_mirror{TEntity::animate_list, TEntity::animate_list_id, ENTITY_class, ENTITY_animate_list, {}};
+StaticMirror pick_mirror{TPick::ent_list, TPick::ent_list_id, PICK_class, PICK_ent_list, {}};
+StaticMirror light_mirror{TLight::light_list, TLight::light_list_id, LIGHT_class, LIGHT_light_list, {}};
+StaticMirror cam_mirror{TCamera::cam_list, TCamera::cam_list_id, CAMERA_class, CAMERA_cam_list, {}};
+StaticMirror terrain_mirror{TTerrain::terrain_list, TTerrain::terrain_list_id, TERRAIN_class, TERRAIN_terrain_list, {}};
+StaticMirror* const all_mirrors[] = {&entity_mirror, &animate_mirror, &pick_mirror,
+                                     &light_mirror,  &cam_mirror,     &terrain_mirror};
 /// The depth of nested MirrorBatch scopes.
 int batch_depth = 0;
+/// Wrappers whose child mirror is rebuilt when the outermost batch ends: their children were wrapped out of
+/// engine order inside it.
+std::vector<std::shared_ptr<TEntity>> children_to_mirror;
 /// The engine entities of the subtrees being dropped now.
 std::unordered_set<const Entity*> going;
 
 StaticMirror* MirrorOf(const TList<TEntity>& list) {
     if (&list == &TEntity::entity_list) return &entity_mirror;
     if (&list == &TEntity::animate_list) return &animate_mirror;
+    if (&list == &TPick::ent_list) return &pick_mirror;
+    if (&list == &TLight::light_list) return &light_mirror;
+    if (&list == &TCamera::cam_list) return &cam_mirror;
+    if (&list == &TTerrain::terrain_list) return &terrain_mirror;
     return nullptr;
 }
 
 /// Deals with every engine element past the cursor, in engine order.
 void CatchUp(StaticMirror& m) {
-    const int size = StaticListSize_(ENTITY_class, m.member);
+    const int size = StaticListSize_(m.owner, m.member);
     if (m.cursor > size) m.cursor = size;
     const auto take = [&m](Entity* e) {
         if (const auto* obj = TEntity::ent_map.Find(e)) {
@@ -78,10 +91,10 @@ void CatchUp(StaticMirror& m) {
     if (size - m.cursor <= 4) {
         while (m.cursor < size) {
             int at = m.cursor;
-            take(StaticIterListEntity_(ENTITY_class, m.member, at));
+            take(StaticIterListEntity_(m.owner, m.member, at));
         }
     } else {
-        const std::vector<Entity*> all = StaticListEntities_(ENTITY_class, m.member);
+        const std::vector<Entity*> all = StaticListEntities_(m.owner, m.member);
         while (m.cursor < size)
             take(all[m.cursor]);
     }
@@ -89,9 +102,8 @@ void CatchUp(StaticMirror& m) {
 
 /// The cursors follow an engine element that goes without a wrapper to take off the mirrors.
 void Uncount(const Entity* e) {
-    for (StaticMirror* m : {&entity_mirror, &animate_mirror})
+    for (StaticMirror* m : all_mirrors)
         if (m->counted.erase(e) && m->cursor > 0) --m->cursor;
-    if (pick_counted.erase(e) && TPick::ent_list_id > 0) --TPick::ent_list_id;
 }
 } // namespace
 
@@ -101,7 +113,12 @@ TEntity::MirrorBatch::MirrorBatch() {
 
 TEntity::MirrorBatch::~MirrorBatch() {
     if (--batch_depth > 0) return;
-    for (StaticMirror* m : {&entity_mirror, &animate_mirror}) {
+    // Each parent once, however many of its children were wrapped: wrapping a hierarchy stays linear.
+    for (const std::shared_ptr<TEntity>& parent : std::exchange(children_to_mirror, {})) {
+        parent->child_mirror_pending = false;
+        if (parent->exists) parent->CopyList(parent->child_list);
+    }
+    for (StaticMirror* m : all_mirrors) {
         if (m->rebuild) {
             m->rebuild = false;
             CopyList_(m->list);
@@ -113,15 +130,17 @@ TEntity::MirrorBatch::~MirrorBatch() {
 
 void TEntity::KeepCounted(const TEntity& gone) {
     // The engine still lists the entity: its place stays counted by each cursor.
-    if (entity_list.Remove(&gone)) entity_mirror.counted.insert(gone.instance);
-    if (animate_list.Remove(&gone)) animate_mirror.counted.insert(gone.instance);
-    if (TPick::ent_list.Remove(&gone)) pick_counted.insert(gone.instance);
+    for (StaticMirror* m : all_mirrors)
+        if (m->list.Remove(&gone)) m->counted.insert(gone.instance);
 }
 
 void TEntity::ForgetCounted() {
-    entity_mirror.counted.clear();
-    animate_mirror.counted.clear();
-    pick_counted.clear();
+    for (StaticMirror* m : all_mirrors)
+        m->counted.clear();
+}
+
+void TEntity::CatchUpMirror(TList<TEntity>& list) {
+    if (StaticMirror* m = MirrorOf(list); m && batch_depth == 0) CatchUp(*m);
 }
 
 bool TEntity::Going(const Entity* inst) {
@@ -144,7 +163,9 @@ void TEntity::InitStatics() {
     entity_list_id = 0;
     animate_list_id = 0;
     ForgetCounted();
-    entity_mirror.rebuild = animate_mirror.rebuild = false;
+    for (StaticMirror* m : all_mirrors)
+        m->rebuild = false;
+    children_to_mirror.clear();
     going.clear();
     tformed_x = tformed_y = tformed_z = nullptr;
 }
@@ -299,6 +320,8 @@ void TEntity::InitFields() {
     AddList_(entity_list);
     // A copy of an animated mesh is on the engine's animation list from the start.
     AddList_(animate_list);
+    // A bone wrapped again may be pickable: its place on the pick list was kept counted.
+    AddList_(TPick::ent_list);
     // Under the root: the root's mirror follows the same way (the root pivot itself has no engine parent).
     if (!par && TGlobal::root_ent && TGlobal::root_ent.get() != this &&
         EntityEntity_(instance, ENTITY_parent) == nullptr)
@@ -341,18 +364,18 @@ void TEntity::CopyList(TList<TEntity>& list) {
         return;
     }
     child_list_id = 0;
-    unwrapped_children = 0;
+    bool unwrapped = false;
     std::vector<const std::shared_ptr<TEntity>*> wrapped;
     for (Entity* child : EntityListEntities_(instance, ENTITY_child_list)) {
         ++child_list_id;
         if (const auto* obj = ent_map.Find(child))
             wrapped.push_back(obj);
         else if (child)
-            ++unwrapped_children;
+            unwrapped = true;
     }
     child_list.ReplaceWith(wrapped);
-    // An entity waits in the queue until its last unwrapped child is wrapped; that child's InitFields settles it.
-    if (unwrapped_children > 0) {
+    // An entity waits in the queue while an engine child of it has no wrapper.
+    if (unwrapped) {
         if (!child_list_queue.Contains(this)) child_list_queue.AddLast(shared_from_this());
     } else {
         child_list_queue.Remove(this);
@@ -366,32 +389,31 @@ void TEntity::MirrorWrappedChild(Entity* child) {
         AddList(child_list); // the child the engine just appended: one mirror step
         return;
     }
-    // A queued entity is rebuilt once, when its last missing child arrives, not once per child: wrapping a
-    // loaded or pre-existing hierarchy stays linear.
-    if (child_list_queue.Contains(this) && --unwrapped_children > 0) return;
+    // Out of engine order the child's place is found by a rebuild: once at the end of a batch, which wraps a
+    // loaded or copied hierarchy in one go, else now.
+    if (batch_depth > 0) {
+        if (!child_mirror_pending) {
+            child_mirror_pending = true;
+            children_to_mirror.push_back(shared_from_this());
+        }
+        return;
+    }
     CopyList(child_list);
 }
 
 int TEntity::CopyList_(TList<TEntity>& list) {
-    int member = 0;
-    int* cursor = nullptr;
-    if (&list == &entity_list) {
-        member = ENTITY_entity_list;
-        cursor = &entity_list_id;
-    } else if (&list == &animate_list) {
-        member = ENTITY_animate_list;
-        cursor = &animate_list_id;
-    } else {
+    StaticMirror* mirror = MirrorOf(list);
+    if (!mirror) {
         list.Clear();
         return 0;
     }
-    *cursor = 0;
-    StaticMirror& m = *MirrorOf(list);
+    StaticMirror& m = *mirror;
+    m.cursor = 0;
     m.counted.clear();
     std::vector<const std::shared_ptr<TEntity>*> wrapped;
     std::unordered_set<const TEntity*> listed; // each entity once
-    for (Entity* element : StaticListEntities_(ENTITY_class, member)) {
-        ++*cursor;
+    for (Entity* element : StaticListEntities_(m.owner, m.member)) {
+        ++m.cursor;
         const auto* obj = ent_map.Find(element);
         if (!obj) {
             if (element) m.counted.insert(element);

@@ -70,8 +70,8 @@ public:
     int* pick_mode = nullptr;
     int* obscurer = nullptr;
 
-    /// Engine children still without a wrapper at the last rebuild of child_list (while queued).
-    int unwrapped_children = 0;
+    /// Set while a batch waits to rebuild child_list (a child was wrapped out of engine order inside it).
+    bool child_mirror_pending = false;
 
     // --- type-level state ---
     /// Engine entity -> its wrapper, for every entity type.
@@ -110,13 +110,17 @@ public:
     // --- mirrored lists ---
     /// One mirror step of list: the receiver's child_list or the root's child_list.
     void AddList(TList<TEntity>& list);
-    /// Mirror steps of a static list (entity_list, animate_list; subtypes add their own): one for each engine
-    /// element past the cursor, none when the engine list did not grow.
+    /// Mirror steps of a static list (entity_list, animate_list, the pick list; subtypes add their own): one for
+    /// each engine element past the cursor, none when the engine list did not grow.
     virtual void AddList_(TList<TEntity>& list);
     /// Rebuilds the receiver's child_list from the engine; any other list is only emptied.
     void CopyList(TList<TEntity>& list);
-    /// Rebuilds entity_list or animate_list from the engine in one pass; any other list is only emptied.
+    /// Rebuilds entity_list, animate_list or the pick list from the engine in one pass; any other list is only
+    /// emptied.
     static int CopyList_(TList<TEntity>& list);
+    /// Brings the mirror of a static list in step with the engine's (outside a MirrorBatch, which does it when
+    /// it ends).
+    static void CatchUpMirror(TList<TEntity>& list);
 
     /// Adds ent to one mirrored list on both sides: a child list (the receiver's or the root's) takes ent; the
     /// static lists take the receiver itself and ignore ent.

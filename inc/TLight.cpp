@@ -94,21 +94,16 @@ void TLight::InitFields() {
 }
 
 void TLight::AddList_(TList<TEntity>& list) {
+    // The static lists' shared bookkeeping covers light_list as well.
     TEntity::AddList_(list);
-    if (&list != &light_list || StaticListSize_(LIGHT_class, LIGHT_light_list) == 0) return;
-    auto obj = GetObject(StaticIterListLight_(LIGHT_class, LIGHT_light_list, light_list_id));
-    if (obj && !list.Contains(obj.get())) list.AddLast(obj);
 }
 
 int TLight::CopyList_(TList<TEntity>& list) {
-    list.Clear();
-    if (&list != &light_list) return 0;
-    light_list_id = 0;
-    for (Entity* light : StaticListEntities_(LIGHT_class, LIGHT_light_list)) {
-        ++light_list_id;
-        if (auto obj = GetObject(light)) list.AddLast(obj);
+    if (&list != &light_list) {
+        list.Clear();
+        return 0;
     }
-    return 0;
+    return TEntity::CopyList_(list);
 }
 
 void TLight::LeaveTypeLists() {

@@ -49,28 +49,23 @@ void TPick::InitStatics() {
 }
 
 int TPick::AddList_(TList<TEntity>& list) {
-    if (&list != &ent_list || StaticListSize_(PICK_class, PICK_ent_list) == 0) return 0;
-    auto obj = TEntity::GetObject(StaticIterListEntity_(PICK_class, PICK_ent_list, ent_list_id));
-    if (obj && !list.Contains(obj.get())) list.AddLast(obj);
+    if (&list != &ent_list || ent_list_id >= StaticListSize_(PICK_class, PICK_ent_list)) return 0;
+    // The entity mirrors' bookkeeping: an element without a wrapper stays counted, so its cursor place is
+    // followed when it goes and a wrapper made for it later takes its engine place.
+    TEntity::CatchUpMirror(list);
     return 0;
 }
 
 int TPick::CopyList_(TList<TEntity>& list) {
-    list.Clear();
-    if (&list != &ent_list) return 0;
-    ent_list_id = 0;
-    // One pass over the engine list: a rebuild stays linear however many entities are pickable.
-    for (Entity* entity : StaticListEntities_(PICK_class, PICK_ent_list)) {
-        ++ent_list_id;
-        if (auto obj = TEntity::GetObject(entity)) list.AddLast(obj);
+    if (&list != &ent_list) {
+        list.Clear();
+        return 0;
     }
-    return 0;
+    return TEntity::CopyList_(list);
 }
 
 void TPick::CatchUp() {
-    const int size = StaticListSize_(PICK_class, PICK_ent_list);
-    while (ent_list_id < size)
-        AddList_(ent_list);
+    TEntity::CatchUpMirror(ent_list);
 }
 
 std::shared_ptr<TEntity> TPick::CameraPick(const std::shared_ptr<TCamera>& cam, float x, float y) {

@@ -32,7 +32,8 @@ public:
     static int InitGlobals();
     /// Start values of every static (module set-up and test reset).
     static void InitStatics();
-    /// One mirror step of ent_list over the engine pick list; a wrapper already listed is not added again.
+    /// Mirror steps of ent_list over the engine pick list, one for each engine element past the cursor; a
+    /// wrapper already listed is not added again.
     static int AddList_(TList<TEntity>& list);
     /// Rebuilds ent_list from the engine pick list; any other list is only emptied.
     static int CopyList_(TList<TEntity>& list);

@@ -55,22 +55,16 @@ void TTerrain::InitFields() {
 }
 
 void TTerrain::AddList_(TList<TEntity>& list) {
+    // The static lists' shared bookkeeping covers terrain_list as well.
     TEntity::AddList_(list);
-    if (&list != &terrain_list || StaticListSize_(TERRAIN_class, TERRAIN_terrain_list) == 0) return;
-    auto obj = GetObject(StaticIterListTerrain_(TERRAIN_class, TERRAIN_terrain_list, terrain_list_id));
-    if (obj && !list.Contains(obj.get())) list.AddLast(obj);
 }
 
 int TTerrain::CopyList_(TList<TEntity>& list) {
-    list.Clear();
-    if (&list != &terrain_list) return 0;
-    terrain_list_id = 0;
-    // One walk over the engine list: fetching by index would restart from an end for every element.
-    for (Terrain* terrain : Terrain::terrain_list) {
-        ++terrain_list_id;
-        if (auto obj = GetObject(terrain)) list.AddLast(obj);
+    if (&list != &terrain_list) {
+        list.Clear();
+        return 0;
     }
-    return 0;
+    return TEntity::CopyList_(list);
 }
 
 void TTerrain::LeaveTypeLists() {

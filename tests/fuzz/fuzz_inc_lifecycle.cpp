@@ -2,6 +2,7 @@
 // load / free / ClearWorld step, and after each step every registry, mirror, child mirror, parent link and cursor
 // must agree with the engine's lists. From the build folder, for example:
 //   tests/fuzz/fuzz_seeds corpus && tests/fuzz/fuzz_inc_lifecycle -max_total_time=300 corpus/lifecycle
+// and LIFECYCLE_TRACE=1 tests/fuzz/fuzz_inc_lifecycle <saved input> lists the steps of a failing input.
 #include "inc/Tessaloom.h"
 #include "platform/DebugLog.h"
 #include "support/EngineFixture.h"
@@ -21,10 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
+    // LIFECYCLE_TRACE=1 prints every step, for reading a saved input back.
+    static const bool trace = std::getenv("LIFECYCLE_TRACE") != nullptr;
     {
         LifecycleDriver life(folder.path());
         for (size_t at = 0; at + 3 <= size; at += 3) {
             life.Step(data[at], data[at + 1], data[at + 2]);
+            if (trace) std::fprintf(stderr, "%s\n", life.Last().c_str());
             if (const std::string why = life.Fault(); !why.empty()) {
                 std::fprintf(stderr, "after %s: %s\n", life.Last().c_str(), why.c_str());
                 std::abort();

@@ -183,6 +183,38 @@ TEST_F(BoneKeysPickTest, PickModeKeepsThePickMirrorInStep) {
     EXPECT_EQ(TPick::ent_list_id, 3);
 }
 
+TEST_F(BoneKeysPickTest, APickableBoneWrappedAgainTakesItsPlaceOnThePickMirror) {
+    auto mesh = NewMesh();
+    auto a = TPivot::CreatePivot();
+    a->EntityPickMode(1);
+    auto bone = TBone::CreateBone(mesh, mesh);
+    bone->EntityPickMode(2);
+    auto b = TPivot::CreatePivot();
+    b->EntityPickMode(1);
+    Entity* engine_bone = bone->instance;
+
+    // The engine bone stays pickable in its mesh after its wrapper went.
+    bone->FreeEntity();
+    EXPECT_EQ(TPick::ent_list.ToVector(), (std::vector<std::shared_ptr<TEntity>>{a, b}));
+    EXPECT_EQ(TPick::ent_list_id, 3);
+
+    // A further bone re-wraps the mesh's bones: the old one comes back in its engine place.
+    TBone::CreateBone(mesh, nullptr);
+    std::shared_ptr<TEntity> again = TEntity::GetObject(engine_bone);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(TPick::ent_list.ToVector(), (std::vector<std::shared_ptr<TEntity>>{a, again, b}));
+    EXPECT_EQ(TPick::ent_list_id, 3);
+
+    // Unwrapped again and then freed with its mesh, it leaves the cursor in step.
+    again->FreeEntity();
+    mesh->FreeEntity();
+    EXPECT_EQ(TPick::ent_list.ToVector(), (std::vector<std::shared_ptr<TEntity>>{a, b}));
+    EXPECT_EQ(TPick::ent_list_id, 2);
+    auto c = TPivot::CreatePivot();
+    c->EntityPickMode(1);
+    EXPECT_EQ(TPick::ent_list.ToVector(), (std::vector<std::shared_ptr<TEntity>>{a, b, c}));
+}
+
 TEST_F(BoneKeysPickTest, SequencesNamesAndBrushesRebindWhatTheEngineMoved) {
     auto mesh = NewMesh();
     TBone::CreateBone(mesh, mesh);

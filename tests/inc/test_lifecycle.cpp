@@ -113,6 +113,15 @@ TEST_F(LifecycleTest, CursorsCountEveryEngineElementAfterEachOperation) {
              Animate(mesh);
              CopyEntity(mesh);
          }},
+        {"a light holding a light, a camera and a terrain, all pickable, copied",
+         [](const std::string&, const std::string&) {
+             auto light = CreateLight(1);
+             for (const std::shared_ptr<TEntity>& child :
+                  {std::shared_ptr<TEntity>(light), std::shared_ptr<TEntity>(CreateLight(2, light)),
+                   std::shared_ptr<TEntity>(CreateCamera(light)), std::shared_ptr<TEntity>(CreateTerrain(8, light))})
+                 EntityPickMode(child, 1);
+             CopyEntity(light);
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -184,6 +193,26 @@ TEST_F(LifecycleTest, ARandomLifeKeepsEveryMirrorInStepWithTheEngine) {
         }
         ClearWorld(1, 1, 1);
         ASSERT_EQ(life.Fault(), "") << "seed " << seed;
+    }
+}
+
+TEST_F(LifecycleTest, StepsTheFuzzerFoundKeepEveryMirrorInStep) {
+    // Each a fuzzer input, three bytes a step, cut down to the steps that showed a fault.
+    const char* const inputs[] = {
+        // A bone wrapped again under a root that holds an unwrapped bone and a later sibling.
+        "da7f0000a7e770ff6502621ce1a63ff32e68d9e764f32e68d9340c00ff716e6c1cce060e681e88f32e68d9e7f2",
+    };
+    for (const char* hex : inputs) {
+        SCOPED_TRACE(hex);
+        std::vector<uint8_t> bytes;
+        for (const char* at = hex; at[0] && at[1]; at += 2)
+            bytes.push_back(static_cast<uint8_t>(std::stoi(std::string(at, 2), nullptr, 16)));
+        LifecycleDriver life(dir.path());
+        for (size_t at = 0; at + 3 <= bytes.size(); at += 3) {
+            life.Step(bytes[at], bytes[at + 1], bytes[at + 2]);
+            ASSERT_EQ(life.Fault(), "") << "after " << life.Last();
+        }
+        ClearWorld(1, 1, 1);
     }
 }
 
