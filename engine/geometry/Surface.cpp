@@ -103,10 +103,15 @@ void Surface::RemoveMarkedTris(const std::vector<char>& marked) {
     const size_t held = std::min(marked.size(), tris.size() / 3);
     unsigned short* corner = tris.data();
     size_t kept = 0;
+    // Every triangle is copied down and only a kept one moves the count on, so the loop has no branch to guess
+    // wrong where kept and removed triangles alternate; the write never passes the read.
+    const char* mark = marked.data();
     for (size_t t = 0; t < held; ++t) {
-        if (marked[t]) continue;
-        std::memmove(corner + 3 * kept, corner + 3 * t, 3 * sizeof(unsigned short));
-        ++kept;
+        const unsigned short a = corner[3 * t], b = corner[3 * t + 1], c = corner[3 * t + 2];
+        corner[3 * kept] = a;
+        corner[3 * kept + 1] = b;
+        corner[3 * kept + 2] = c;
+        kept += mark[t] == 0;
     }
     const size_t rest = tris.size() / 3 - held;
     if (rest) std::memmove(corner + 3 * kept, corner + 3 * held, 3 * rest * sizeof(unsigned short));

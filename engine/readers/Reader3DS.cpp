@@ -597,6 +597,14 @@ private:
             const size_t verts = static_cast<size_t>(copy->no_verts);
             const unsigned short* source = sources_.data() + copies_[c].first;
             local_.resize(verts);
+            if (verts >= static_cast<size_t>(positions)) {
+                // A copy as large as the object takes the object's numbers as they are: its work is in proportion
+                // to its size all the same, and the sums come out alike whatever the numbering.
+                for (size_t v = 0; v < verts; ++v)
+                    local_[v] = numbers_[source[v]];
+                copy->UpdateNormals(local_, positions);
+                continue;
+            }
             int count = 0;
             for (size_t v = 0; v < verts; ++v) {
                 const size_t n = static_cast<size_t>(numbers_[source[v]]);
