@@ -403,6 +403,11 @@ void ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
             ++q; // the ',' between pieces
         }
     };
+    // Written in place past the triangles already there, with room for a triangle each, then cut to size.
+    const size_t used = tris.size();
+    tris.resize(used + 3 * static_cast<size_t>(std::max(faces, 0)));
+    unsigned short* out = tris.data() + used;
+    unsigned short* room_end = tris.data() + tris.size();
     auto add_face = [&](const int* i, int pieces) {
         if (pieces != 3 && pieces != 4) return;
         bool ok = true;
@@ -412,14 +417,22 @@ void ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
             bad_index = true;
             return;
         }
+        if (room_end - out < 6) {
+            const size_t at = static_cast<size_t>(out - tris.data());
+            tris.resize(std::max(2 * tris.size(), at + 6));
+            out = tris.data() + at;
+            room_end = tris.data() + tris.size();
+        }
         // Stored corners are reversed.
-        tris.push_back(static_cast<unsigned short>(i[2]));
-        tris.push_back(static_cast<unsigned short>(i[1]));
-        tris.push_back(static_cast<unsigned short>(i[0]));
+        out[0] = static_cast<unsigned short>(i[2]);
+        out[1] = static_cast<unsigned short>(i[1]);
+        out[2] = static_cast<unsigned short>(i[0]);
+        out += 3;
         if (pieces == 4) {
-            tris.push_back(static_cast<unsigned short>(i[0]));
-            tris.push_back(static_cast<unsigned short>(i[3]));
-            tris.push_back(static_cast<unsigned short>(i[2]));
+            out[0] = static_cast<unsigned short>(i[0]);
+            out[1] = static_cast<unsigned short>(i[3]);
+            out[2] = static_cast<unsigned short>(i[2]);
+            out += 3;
         }
     };
     int f = 0;
@@ -490,6 +503,7 @@ void ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
         p = past_separator(p);
         add_face(i, pieces);
     }
+    tris.resize(static_cast<size_t>(out - tris.data()));
 }
 
 /// A mesh block read from the text, waiting for its faces to be moved to their material's surfaces.
