@@ -229,7 +229,8 @@ bool AsciiLetter(char c) {
     }
     // m is below 10^16: converted as signed, it needs no check of its top bit.
     const double whole = static_cast<double>(static_cast<int64_t>(m));
-    const double v = m == 0 || fraction == 0 ? whole : whole / kTens[fraction];
+    // Exact when there is no fraction (a division by one) or m is 0.
+    const double v = whole / kTens[fraction];
     value = negative ? -v : v;
     return true;
 }
@@ -320,20 +321,24 @@ public:
 #ifdef __SSE2__
         // A field is read up to 24 bytes past its separator, which is within the 64 bytes searched.
         const char* base = p_;
+        const char* p = p_; // kept in a register while fields are read here
         while (out < stop_at && end_ - base >= 64 + 24) {
             uint64_t semis = ByteMask64(base, ';');
             for (; semis && out < stop_at; semis &= semis - 1) {
                 const char* const semi = base + __builtin_ctzll(semis);
                 double v;
-                if (PlainNumber(p_, semi, v)) {
+                if (PlainNumber(p, semi, v)) {
                     *out++ = static_cast<float>(v); // below 10^16 in size: ClampFloat would keep it as it is
-                    p_ = semi + 1;
+                    p = semi + 1;
                 } else {
+                    p_ = p;
                     *out++ = NextFloat(); // ends past semi too
+                    p = p_;
                 }
             }
             base += 64;
         }
+        p_ = p;
 #endif
         while (out < stop_at)
             *out++ = NextFloat();
