@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <type_traits>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -30,16 +31,22 @@ bool AsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// The value of the n (1 to 8) decimal digits at q, read in one load: 8 bytes there must be readable.
-[[gnu::always_inline]] inline uint64_t DigitsValue(const char* q, int n) {
-    uint64_t w;
-    std::memcpy(&w, q, 8);
+// The value of the n (1 to 8) decimal digits in the first bytes of w (in memory order); the bytes after them do
+// not matter.
+[[gnu::always_inline]] inline uint64_t WordDigitsValue(uint64_t w, int n) {
     // The digits move to the high bytes so that zeros lead, then pairs, fours and eights are joined.
     uint64_t v = (w ^ 0x3030303030303030) << (8 * (8 - n));
     v = (v * 10 + (v >> 8)) & 0x00ff00ff00ff00ff;
     v = (v * 100 + (v >> 16)) & 0x0000ffff0000ffff;
     v = (v * 10000 + (v >> 32)) & 0xffffffff;
     return v;
+}
+
+// The value of the n (1 to 8) decimal digits at q, read in one load: 8 bytes there must be readable.
+[[gnu::always_inline]] inline uint64_t DigitsValue(const char* q, int n) {
+    uint64_t w;
+    std::memcpy(&w, q, 8);
+    return WordDigitsValue(w, n);
 }
 
 // How many decimal digits start at q (at most 8, read in one load: 8 bytes there must be readable), and their
@@ -209,9 +216,21 @@ bool AsciiLetter(char c) {
         const int point = __builtin_ctz(others);
         if ((others & (others - 1)) || p[point] != '.' || length == 1) return false;
         fraction = static_cast<int>(length) - point - 1;
-        m = DigitsValue15(p, point) * kWholeTens[fraction] + DigitsValue15(p + point + 1, fraction);
+        if (length <= 9 && point < 8) {
+            // At most eight digits: those before the point and those after it are joined in one word.
+            uint64_t before, after;
+            std::memcpy(&before, p, 8);
+            std::memcpy(&after, p + point + 1, 8);
+            const uint64_t kept = point ? before & (~uint64_t{0} >> (64 - 8 * point)) : 0;
+            m = WordDigitsValue(kept | (after << (8 * point)), static_cast<int>(length) - 1);
+        } else {
+            m = DigitsValue15(p, point) * kWholeTens[fraction] + DigitsValue15(p + point + 1, fraction);
+        }
     }
-    const double v = m == 0 || fraction == 0 ? static_cast<double>(m) : static_cast<double>(m) / kTens[fraction];
+    // m is below 10^16: converted as signed, it needs no check of its top bit.
+    const double whole = static_cast<double>(static_cast<int64_t>(m));
+    // Exact when there is no fraction (a division by one) or m is 0.
+    const double v = whole / kTens[fraction];
     value = negative ? -v : v;
     return true;
 }
@@ -302,20 +321,24 @@ public:
 #ifdef __SSE2__
         // A field is read up to 24 bytes past its separator, which is within the 64 bytes searched.
         const char* base = p_;
+        const char* p = p_; // kept in a register while fields are read here
         while (out < stop_at && end_ - base >= 64 + 24) {
             uint64_t semis = ByteMask64(base, ';');
             for (; semis && out < stop_at; semis &= semis - 1) {
                 const char* const semi = base + __builtin_ctzll(semis);
                 double v;
-                if (PlainNumber(p_, semi, v)) {
-                    *out++ = ClampFloat(v);
-                    p_ = semi + 1;
+                if (PlainNumber(p, semi, v)) {
+                    *out++ = static_cast<float>(v); // below 10^16 in size: ClampFloat would keep it as it is
+                    p = semi + 1;
                 } else {
+                    p_ = p;
                     *out++ = NextFloat(); // ends past semi too
+                    p = p_;
                 }
             }
             base += 64;
         }
+        p_ = p;
 #endif
         while (out < stop_at)
             *out++ = NextFloat();
@@ -385,6 +408,11 @@ void ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
             ++q; // the ',' between pieces
         }
     };
+    // Written in place past the triangles already there, with room for a triangle each, then cut to size.
+    const size_t used = tris.size();
+    tris.resize(used + 3 * static_cast<size_t>(std::max(faces, 0)));
+    unsigned short* out = tris.data() + used;
+    unsigned short* room_end = tris.data() + tris.size();
     auto add_face = [&](const int* i, int pieces) {
         if (pieces != 3 && pieces != 4) return;
         bool ok = true;
@@ -394,14 +422,22 @@ void ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
             bad_index = true;
             return;
         }
+        if (room_end - out < 6) {
+            const size_t at = static_cast<size_t>(out - tris.data());
+            tris.resize(std::max(2 * tris.size(), at + 6));
+            out = tris.data() + at;
+            room_end = tris.data() + tris.size();
+        }
         // Stored corners are reversed.
-        tris.push_back(static_cast<unsigned short>(i[2]));
-        tris.push_back(static_cast<unsigned short>(i[1]));
-        tris.push_back(static_cast<unsigned short>(i[0]));
+        out[0] = static_cast<unsigned short>(i[2]);
+        out[1] = static_cast<unsigned short>(i[1]);
+        out[2] = static_cast<unsigned short>(i[0]);
+        out += 3;
         if (pieces == 4) {
-            tris.push_back(static_cast<unsigned short>(i[0]));
-            tris.push_back(static_cast<unsigned short>(i[3]));
-            tris.push_back(static_cast<unsigned short>(i[2]));
+            out[0] = static_cast<unsigned short>(i[0]);
+            out[1] = static_cast<unsigned short>(i[3]);
+            out[2] = static_cast<unsigned short>(i[2]);
+            out += 3;
         }
     };
     int f = 0;
@@ -472,6 +508,7 @@ void ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
         p = past_separator(p);
         add_face(i, pieces);
     }
+    tris.resize(static_cast<size_t>(out - tris.data()));
 }
 
 /// A mesh block read from the text, waiting for its faces to be moved to their material's surfaces.
@@ -546,22 +583,23 @@ void GrowSpare(Surface* s) {
 /// order (stored reversed). The arrays are sized once for all n faces, then written straight from s.
 void AppendFaces(Surface* t, const Surface* s, const int* faces, size_t n) {
     const size_t to = static_cast<size_t>(t->no_verts), total = to + 3 * n;
-    t->vert_coords.resize(3 * total);
-    t->vert_norm.resize(3 * total);
-    t->vert_tex_coords0.resize(2 * total);
+    // One array at a time, each written just after it is sized, while its cleared bytes are still cached.
+    auto gather = [&](std::vector<float>& into, const std::vector<float>& from, auto width_constant) {
+        constexpr size_t width = decltype(width_constant)::value;
+        into.resize(width * total);
+        float* out = into.data() + width * to;
+        for (size_t f = 0; f < n; ++f) {
+            const unsigned short* corners = s->tris.data() + 3 * static_cast<size_t>(faces[f]);
+            for (int j = 2; j >= 0; --j, out += width)
+                std::memcpy(out, from.data() + width * corners[j], width * sizeof(float));
+        }
+    };
+    gather(t->vert_coords, s->vert_coords, std::integral_constant<size_t, 3>());
+    gather(t->vert_norm, s->vert_norm, std::integral_constant<size_t, 3>());
+    gather(t->vert_tex_coords0, s->vert_tex_coords0, std::integral_constant<size_t, 2>());
     t->tris.resize(3 * (static_cast<size_t>(t->no_tris) + n));
-    float* coords = t->vert_coords.data() + 3 * to;
-    float* normals = t->vert_norm.data() + 3 * to;
-    float* uvs = t->vert_tex_coords0.data() + 2 * to;
     unsigned short* tris = t->tris.data() + 3 * static_cast<size_t>(t->no_tris);
     for (size_t f = 0; f < n; ++f) {
-        const unsigned short* corners = s->tris.data() + 3 * static_cast<size_t>(faces[f]);
-        for (int j = 2; j >= 0; --j, coords += 3, normals += 3, uvs += 2) {
-            const size_t v = corners[j];
-            std::memcpy(coords, s->vert_coords.data() + 3 * v, 3 * sizeof(float));
-            std::memcpy(normals, s->vert_norm.data() + 3 * v, 3 * sizeof(float));
-            std::memcpy(uvs, s->vert_tex_coords0.data() + 2 * v, 2 * sizeof(float));
-        }
         const size_t w = to + 3 * f;
         tris[3 * f] = static_cast<unsigned short>(w + 2);
         tris[3 * f + 1] = static_cast<unsigned short>(w + 1);
