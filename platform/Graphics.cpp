@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace platform {
@@ -36,6 +37,10 @@ struct GraphicsState {
     int maskRed = 0, maskGreen = 0, maskBlue = 0;
     GLuint fontTexture = 0;
     int fontGeneration = 0;
+    GLuint rowsProgram = 0; // 0 with no shaders (or none made yet); made once per window
+    GLint rowsBase = -1;
+    int rowsGeneration = 0;
+    bool rowsTried = false;
 };
 
 GraphicsState& G() {
@@ -257,6 +262,8 @@ void EndGraphics() {
     if (!g.window) return;
     if (g.fontTexture && g.fontGeneration == g.generation) glDeleteTextures(1, &g.fontTexture);
     g.fontTexture = 0;
+    if (g.rowsProgram && g.rowsGeneration == g.generation) glDeleteProgram(g.rowsProgram);
+    g.rowsProgram = 0;
     g.window.reset();
     ++g.generation;
 }
@@ -637,6 +644,80 @@ void DrawSubImageRect(const ImagePtr& image, float x, float y, float width, floa
     if (!texture) return;
     const float iw = float(image->width), ih = float(image->height);
     Quad(texture, x - hx, y - hy, width, height, sx / iw, sy / ih, (sx + sw) / iw, (sy + sh) / ih);
+}
+
+namespace {
+
+/// A fragment program giving the current colour on every even row counted down from a base line, and the colour
+/// with alpha 0 on the odd rows: the colour times the texel of an opaque-and-clear column, with no texture read.
+/// 0 where GL has no shaders or the program does not build.
+GLuint RowsProgram() {
+    GraphicsState& g = G();
+    if (g.rowsTried && g.rowsGeneration == g.generation) return g.rowsProgram;
+    g.rowsTried = true;
+    g.rowsGeneration = g.generation;
+    g.rowsProgram = 0;
+    if (!glCreateShader || !glCreateProgram) return 0;
+    // base - gl_FragCoord.y is k + 0.5 on the k-th row below the base line.
+    const char* source = "#version 110\n"
+                         "uniform float base;\n"
+                         "void main() {\n"
+                         "    float alpha = mod(base - gl_FragCoord.y, 2.0) < 1.0 ? gl_Color.a : 0.0;\n"
+                         "    gl_FragColor = vec4(gl_Color.rgb, alpha);\n"
+                         "}\n";
+    GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok) {
+        GLuint program = glCreateProgram();
+        glAttachShader(program, shader);
+        glLinkProgram(program);
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (ok) {
+            g.rowsProgram = program;
+            g.rowsBase = glGetUniformLocation(program, "base");
+        } else {
+            glDeleteProgram(program);
+        }
+    }
+    glDeleteShader(shader);
+    if (!g.rowsProgram) DebugLog("The row program did not build: rows are drawn from a picture");
+    return g.rowsProgram;
+}
+
+/// The column itself, for where the program cannot stand in.
+const ImagePtr& RowsColumn(int height) {
+    static ImagePtr column;
+    if (!column || column->height != height) {
+        column.reset();
+        if (PixmapPtr rows = CreatePixmap(1, height)) {
+            for (int y = 0; y < height; ++y)
+                rows->WritePixel(0, y, y % 2 == 0 ? 0xFFFFFFFFu : 0x00FFFFFFu);
+            column = LoadImage(rows, 0);
+        }
+    }
+    return column;
+}
+
+} // namespace
+
+void DrawEvenRows(float x, float y, float width, int height) {
+    if (!CanDraw() || height <= 0) return;
+    // The program counts window rows: it stands in for the column only where a virtual unit is one window row
+    // and the rectangle starts on a whole row.
+    const float top = y + G().originY;
+    const bool windowRows = VH() == float(GraphicsHeight()) && top == std::floor(top);
+    if (GLuint program = windowRows ? RowsProgram() : 0) {
+        Scope2D scope;
+        glUseProgram(program);
+        glUniform1f(G().rowsBase, float(GraphicsHeight()) - top);
+        Quad(0, x, y, width, float(height), 0, 0, 0, 0);
+        glUseProgram(0);
+        return;
+    }
+    if (const ImagePtr& column = RowsColumn(height)) DrawImageRect(column, x, y, width, float(height));
 }
 
 PixmapPtr GrabPixmap(int x, int y, int width, int height) {

@@ -134,6 +134,11 @@ void DrawImageRect(const ImagePtr& image, float x, float y, float width, float h
 void DrawSubImageRect(const ImagePtr& image, float x, float y, float width, float height, float sx, float sy, float sw,
                       float sh, float hx = 0, float hy = 0, int frame = 0);
 
+/// The even rows (0, 2, ... from its top) of the rectangle (x, y, width, height) drawn in the current colour, alpha
+/// and blend, its odd rows left as they are: the same pixels as an image one texel wide and height texels high,
+/// opaque on its even texels and clear on its odd ones, drawn stretched over the rectangle.
+void DrawEvenRows(float x, float y, float width, int height);
+
 /// The back buffer's rectangle in window pixels (top-left origin) as an RGBA pixmap; null without a window.
 PixmapPtr GrabPixmap(int x, int y, int width, int height);
 

@@ -26,28 +26,6 @@ void Game::Fix2D() {
     platform::SetAlpha(1);
 }
 
-namespace {
-
-/// One column of the scan lines for a window height: opaque on every even row (0, 2, ...), clear on the odd rows.
-/// Drawn stretched across the window in one call, it darkens the same rows as a line per even row would, at the
-/// cost of one 2D draw instead of one per line.
-const platform::ImagePtr& ScanlineColumn(int height) {
-    static platform::ImagePtr column;
-    static int madeFor = -1;
-    if (madeFor != height) {
-        column.reset();
-        if (platform::PixmapPtr rows = platform::CreatePixmap(1, height)) {
-            for (int y = 0; y < height; ++y)
-                rows->WritePixel(0, y, y % 2 == 0 ? 0xFFFFFFFFu : 0x00FFFFFFu);
-            column = platform::LoadImage(rows, 0);
-        }
-        madeFor = height;
-    }
-    return column;
-}
-
-} // namespace
-
 void Game::RenderScanlines() {
     if (EnableHD != 0 || !DEFS::EnableScanlines) return;
     const int width = platform::GraphicsWidth(), height = platform::GraphicsHeight();
@@ -55,8 +33,7 @@ void Game::RenderScanlines() {
     platform::SetAlpha(DEFS::ScanlineThickness);
     // Every even window row (with an even height the last line would lie just below the window), in the blend
     // the 2D pass left.
-    if (const platform::ImagePtr& column = ScanlineColumn(height))
-        platform::DrawImageRect(column, 0, 0, static_cast<float>(width), static_cast<float>(height));
+    platform::DrawEvenRows(0, 0, static_cast<float>(width), height);
     platform::SetAlpha(1);
     platform::SetColor(255, 255, 255);
 }

@@ -115,6 +115,68 @@ TEST_F(Draw2D, ShadeBlendMultipliesWhatIsBelow) {
     EXPECT_NEAR(int(Pixel(32, 2) >> 16), 100, 3);
 }
 
+TEST_F(Draw2D, EvenRowsAreThePixelsOfAnOpaqueAndClearColumnStretchedOverTheRectangle) {
+    // A background with every channel varying, so any rounding difference shows.
+    PixmapPtr picture = CreatePixmap(160, 120, PF_RGBA8888);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x)
+            picture->WritePixel(x, y,
+                                0xff000000u | uint32_t(x * 37 + y * 11) % 256 << 16 |
+                                    uint32_t(x * 5 + y * 71) % 256 << 8 | uint32_t(x * y + 3) % 256);
+    ImagePtr background = LoadImage(picture, 0);
+    auto columnOf = [](int height) {
+        PixmapPtr rows = CreatePixmap(1, height);
+        for (int y = 0; y < height; ++y)
+            rows->WritePixel(0, y, y % 2 == 0 ? 0xFFFFFFFFu : 0x00FFFFFFu);
+        return LoadImage(rows, 0);
+    };
+    struct Case {
+        int blend;
+        float alpha, y, virtualHeight;
+        int height;
+    };
+    // Whole window rows, a rectangle starting on an odd row, and a virtual screen that is not the window's rows.
+    const Case cases[] = {{ALPHABLEND, 0.25f, 0, 120, 120}, {ALPHABLEND, 0.6f, 3, 120, 51},
+                          {SOLIDBLEND, 1, 0, 120, 120},     {MASKBLEND, 0.25f, 0, 120, 120},
+                          {LIGHTBLEND, 0.5f, 7, 120, 40},   {SHADEBLEND, 1, 0, 120, 120},
+                          {ALPHABLEND, 0.25f, 0, 60, 60},   {ALPHABLEND, 0.25f, 2.5f, 120, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "blend " << c.blend << ", alpha " << c.alpha << ", y " << c.y
+                                        << ", virtual height " << c.virtualHeight);
+        auto draw = [&](bool rows) {
+            SetVirtualResolution(160, 120);
+            SetBlend(SOLIDBLEND);
+            SetAlpha(1);
+            SetColor(255, 255, 255);
+            DrawImage(background, 0, 0);
+            SetVirtualResolution(160, c.virtualHeight);
+            SetBlend(c.blend);
+            SetAlpha(c.alpha);
+            SetColor(40, 90, 200);
+            if (rows)
+                DrawEvenRows(5, c.y, 150, c.height);
+            else
+                DrawImageRect(columnOf(c.height), 5, c.y, 150, float(c.height));
+            return GrabPixmap(0, 0, 160, 120);
+        };
+        PixmapPtr expected = draw(false), got = draw(true);
+        ASSERT_TRUE(expected && got);
+        EXPECT_EQ(got->pixels, expected->pixels);
+    }
+    // And the rows do differ when blended: the even ones take the colour, the odd ones keep the picture.
+    SetVirtualResolution(160, 120);
+    SetBlend(SOLIDBLEND);
+    SetAlpha(1);
+    SetColor(255, 255, 255);
+    DrawImage(background, 0, 0);
+    const uint32_t odd = Pixel(20, 11);
+    SetBlend(ALPHABLEND);
+    SetColor(1, 2, 3);
+    DrawEvenRows(0, 0, 160, 120);
+    EXPECT_EQ(Pixel(20, 10), 0x010203u);
+    EXPECT_EQ(Pixel(20, 11), odd);
+}
+
 TEST_F(Draw2D, ThreeDDrawingAfter2DIsUnchanged) {
     // A 3D pass's state: depth test, lighting off, a perspective projection, a texture unit set up.
     auto draw3D = [] {
