@@ -10,6 +10,7 @@
 #include "platform/DebugLog.h"
 #include "src/console.h"
 #include "src/game.h"
+#include "support/EngineFixture.h"
 
 #include <string>
 
@@ -32,4 +33,12 @@ inline void StartFuzzGameWorldOnce() {
         return true;
     }();
     (void)ready;
+}
+
+/// Empties the game, the object layer and the engine, then starts the world again: the next input starts clean.
+inline void RestartFuzzGameWorld() {
+    ResetGameState();
+    ResetTessaloomModule();
+    ResetEngine();
+    StartFuzzGameWorld();
 }

@@ -48,9 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      Console::ExecDepth, Console::ExecRunning.size(), Console::ExecLines, Console::StrHistorySize);
         std::abort();
     }
-    ResetGameState();
-    ResetTessaloomModule();
-    ResetEngine();
-    StartFuzzGameWorld();
+    RestartFuzzGameWorld();
     return 0;
 }

@@ -53,9 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      Map::MapMesh != nullptr, Map::CollisionMap != nullptr, Map::Skybox != nullptr, Console::ExecDepth);
         std::abort();
     }
-    ResetGameState();
-    ResetTessaloomModule();
-    ResetEngine();
-    StartFuzzGameWorld();
+    RestartFuzzGameWorld();
     return 0;
 }
