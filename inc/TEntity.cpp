@@ -156,6 +156,8 @@ TEntity::~TEntity() {
 }
 
 void TEntity::InitStatics() {
+    // Wrappers still registered may hold one another in a ring, which dropping the registry alone would leak.
+    ent_map.ForEach([](const void*, const std::shared_ptr<TEntity>& e) { e->ReleaseWrappers(); });
     ent_map.Clear();
     entity_list.Clear();
     animate_list.Clear();

@@ -307,6 +307,9 @@ protected:
     Entity* Self(const char* function) const;
     /// Takes the wrapper off the lists of its own type (cameras, lights...); called when it is dropped.
     virtual void LeaveTypeLists() {}
+    /// Lets go of the other wrappers this one holds (at module reset, where wrappers may hold one another in a
+    /// ring: a mesh under one of its own bones).
+    virtual void ReleaseWrappers() { child_list.Clear(); }
     /// Rebinds the fields whose engine arrays an added sequence may have moved.
     virtual void RebindAnimArrays();
     /// Wraps every unwrapped entity of inst's subtree, children before parents: the order in which the engine

@@ -273,6 +273,11 @@ bool TMesh::HeldElsewhere(const TSurface* surf) const {
     return false;
 }
 
+void TMesh::ReleaseWrappers() {
+    TEntity::ReleaseWrappers();
+    bones.Clear();
+}
+
 void TMesh::LeaveTypeLists() {
     if (mat_sp) TMatrix::FreeObject(TMatrix::GetInstance(mat_sp));
     mat_sp.reset();

@@ -177,6 +177,7 @@ protected:
     static Mesh* LiveMesh(const std::shared_ptr<TMesh>& mesh, const char* function);
     /// Unregisters the wrappers that go with the engine mesh; every way an entity is dropped runs it.
     void LeaveTypeLists() override;
+    void ReleaseWrappers() override;
 
 private:
     /// Whether a live mesh that this free leaves lists surf.

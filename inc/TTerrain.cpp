@@ -67,6 +67,11 @@ int TTerrain::CopyList_(TList<TEntity>& list) {
     return TEntity::CopyList_(list);
 }
 
+void TTerrain::ReleaseWrappers() {
+    TEntity::ReleaseWrappers();
+    eyepoint.reset();
+}
+
 void TTerrain::LeaveTypeLists() {
     // Runs for every terrain of a freed subtree, so one freed with an ancestor leaves terrain_list too.
     if (terrain_list.Remove(this) && terrain_list_id > 0) --terrain_list_id;

@@ -71,4 +71,5 @@ public:
 
 protected:
     void LeaveTypeLists() override;
+    void ReleaseWrappers() override;
 };

@@ -218,6 +218,28 @@ TEST_F(LifecycleTest, StepsTheFuzzerFoundKeepEveryMirrorInStep) {
 
 } // namespace
 
+TEST_F(LifecycleTest, AModuleResetReleasesWrappersThatHoldOneAnother) {
+    // A mesh under one of its own bones: the mesh holds the bone in bones, the bone the mesh in child_list.
+    std::weak_ptr<TEntity> mesh, bone, child;
+    {
+        auto m = CreateCube();
+        auto b = TBone::CreateBone(m, nullptr);
+        EntityParent(m, b);
+        auto c = CreatePivot(m);
+        ASSERT_EQ(Fault(), "");
+        mesh = m;
+        bone = b;
+        child = c;
+    }
+    driver.reset();
+    ResetTessaloomModule();
+    EXPECT_TRUE(mesh.expired());
+    EXPECT_TRUE(bone.expired());
+    EXPECT_TRUE(child.expired());
+    InitTessaloomModule();
+    TGlobal::InitGlobals();
+}
+
 TEST_F(LifecycleTest, ALoadUnderAFreedParentIsRefusedBeforeAnythingIsBuilt) {
     LifecycleDriver life(dir.path()); // writes rig.b3d and parts.3ds
     for (const char* loader : {"cpp", "qnl"})
