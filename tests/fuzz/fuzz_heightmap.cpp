@@ -4,6 +4,7 @@
 //   tests/fuzz/fuzz_heightmap -max_total_time=300 corpus/image
 #include "engine/collision/Geosphere.h"
 #include "engine/collision/Terrain.h"
+#include "engine/geometry/TextureImage.h"
 #include "platform/DebugLog.h"
 #include "support/EngineFixture.h"
 
@@ -21,9 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return "/tmp/fuzz_heightmap_" + std::to_string(getpid()) + ".img";
     }();
     // Pictures wider than this are loaded and refused by the unit tests; here they would only spend the run's
-    // time on trigonometry for millions of grid points.
+    // time on trigonometry for millions of grid points. The header is only read where the loaders would read it.
     int w = 0, h = 0, comp = 0;
-    if (stbi_info_from_memory(data, int(size), &w, &h, &comp) && w > 1024) return 0;
+    std::string why;
+    if (DecoderCanTake(data, size, why) && stbi_info_from_memory(data, int(size), &w, &h, &comp) && w > 1024)
+        return 0;
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
