@@ -988,13 +988,16 @@ int Surface::NumberPlainPositions(const std::vector<float>& coords, int verts, s
     return groups;
 }
 
-void Surface::UpdateNormals(const std::vector<int>& number, int count) {
+bool Surface::NumbersCover(const std::vector<int>& number, int count) const {
     const int verts = VertsIn(vert_coords, 3);
     const unsigned limit = static_cast<unsigned>(std::max(count, 0)); // a negative number is above it
-    const bool fits = number.size() >= static_cast<size_t>(verts) &&
-                      std::all_of(number.begin(), number.begin() + verts,
-                                  [limit](int n) { return static_cast<unsigned>(n) < limit; });
-    if (!fits) {
+    return number.size() >= static_cast<size_t>(verts) &&
+           std::all_of(number.begin(), number.begin() + verts,
+                       [limit](int n) { return static_cast<unsigned>(n) < limit; });
+}
+
+void Surface::UpdateNormals(const std::vector<int>& number, int count) {
+    if (!NumbersCover(number, count)) {
         PrintMessage("UpdateNormals: the position numbers given do not cover the vertices; welded afresh");
         UpdateNormals();
         return;
@@ -1002,7 +1005,18 @@ void Surface::UpdateNormals(const std::vector<int>& number, int count) {
     SmoothWelded(number.data(), count);
 }
 
-void Surface::SmoothWelded(const int* group, int groups) {
+void Surface::UpdateNewNormals(const std::vector<int>& number, int count) {
+    const size_t want = 3 * static_cast<size_t>(std::max(no_verts, 0));
+    // Only whole missing vertices are grown in the pass; anything else takes the plain way.
+    if (vert_norm.size() >= want || vert_norm.size() % 3 != 0 || !NumbersCover(number, count)) {
+        vert_norm.resize(want);
+        UpdateNormals(number, count);
+        return;
+    }
+    SmoothWelded(number.data(), count, true);
+}
+
+void Surface::SmoothWelded(const int* group, int groups, bool grow) {
     const int verts = VertsIn(vert_coords, 3);
     std::vector<Sum3>& sums = Scratch().sums;
     sums.assign(static_cast<size_t>(groups), Sum3{});
@@ -1012,12 +1026,41 @@ void Surface::SmoothWelded(const int* group, int groups) {
     NormaliseAll(sums);
     // The mark is exactly 0 or 1, so its bits are compared; through plain pointers, which the copies cannot move.
     const Sum3* sum = sums.data();
+    const int held = VertsIn(vert_norm, 3);
     float* normal = vert_norm.data();
-    for (int v = 0, n = std::min(verts, VertsIn(vert_norm, 3)); v < n; ++v, normal += 3) {
+    for (int v = 0, n = std::min(verts, held); v < n; ++v, normal += 3) {
         const Sum3& s = sum[group[v]];
         std::uint32_t mark;
         std::memcpy(&mark, &s.pad, sizeof mark);
         if (mark == 0) std::memcpy(normal, &s.x, 3 * sizeof(float));
+    }
+    if (!grow) return;
+    // The new normals are put together a block at a time and appended, so their room is written once.
+    constexpr int kBlock = 256;
+    float block[3 * kBlock + 1]; // room for the fourth value of the last vertex's sum
+    vert_norm.reserve(3 * static_cast<size_t>(no_verts));
+    for (int v = held; v < no_verts;) {
+        const int n = std::min(kBlock, no_verts - v), end = v + n;
+        float* to = block;
+#if defined(__SSE2__)
+        // Without branches: a sum with no direction (mark 1) gives 0, the mark compared with 0 masking it out. Each
+        // store's fourth value is overwritten by the next vertex.
+        for (; v < std::min(end, verts); ++v, to += 3) {
+            const __m128 s = _mm_load_ps(&sum[group[v]].x);
+            const __m128 has = _mm_cmpeq_ps(_mm_shuffle_ps(s, s, _MM_SHUFFLE(3, 3, 3, 3)), _mm_setzero_ps());
+            _mm_storeu_ps(to, _mm_and_ps(s, has));
+        }
+#endif
+        for (; v < end; ++v, to += 3) {
+            const Sum3* s = v < verts ? &sum[group[v]] : nullptr;
+            std::uint32_t mark = 1;
+            if (s) std::memcpy(&mark, &s->pad, sizeof mark);
+            if (mark == 0)
+                std::memcpy(to, &s->x, 3 * sizeof(float));
+            else
+                to[0] = to[1] = to[2] = 0;
+        }
+        vert_norm.insert(vert_norm.end(), block, block + 3 * n);
     }
 }
 

@@ -252,39 +252,50 @@ private:
         }
     }
 
-    /// Room for n more vertices at the end of s, with the values Surface::AddVertex gives: normal 0, white,
-    /// both coordinate sets 0. Returns the number of the first; never grows s past what 16-bit triangles reach.
-    static size_t GrowVertices(Surface* s, size_t& n) {
+    /// Appends the n vertices whose positions are the floats at from (z as the file gives it) to s, with the
+    /// values Surface::AddVertex gives beside the position (white), never growing s past what 16-bit triangles
+    /// reach; returns how many were taken. Normals and both coordinate sets are left short (see PadVertices):
+    /// each array's room is written once, where a resize would clear it before it is filled.
+    static size_t AppendVertices(Surface* s, const unsigned char* from, size_t n) {
         const size_t first = static_cast<size_t>(s->no_verts);
         n = std::min(n, static_cast<size_t>(SURFACE_MAX_VERTS) - first);
         const size_t total = first + n;
-        // Zeros come from a plain resize, which clears memory at full speed; only the colours need a value.
-        s->vert_coords.resize(3 * total);
-        s->vert_norm.resize(3 * total);
+        std::vector<float>& xyz = s->vert_coords;
+        xyz.resize(3 * first);
+        if (xyz.capacity() < 3 * total) xyz.reserve(std::max(3 * total, 2 * xyz.size()));
+        // A block at a time through the stack: surfaces keep z negated.
+        constexpr size_t kBlock = 256;
+        float block[3 * kBlock];
+        for (size_t done = 0; done < n;) {
+            const size_t k = std::min(kBlock, n - done);
+            std::memcpy(block, from + 12 * done, 12 * k);
+            for (size_t i = 0; i < k; ++i)
+                block[3 * i + 2] = -block[3 * i + 2];
+            xyz.insert(xyz.end(), block, block + 3 * k);
+            done += k;
+        }
         ResizeWithOnes(s->vert_col, 4 * total);
-        s->vert_tex_coords0.resize(2 * total);
-        s->vert_tex_coords1.resize(2 * total);
         s->no_verts = static_cast<int>(total);
-        return first;
+        return n;
+    }
+
+    /// Gives the open surface's vertices their normals (0) and both coordinate sets (0 where no map list gave
+    /// them), which AppendVertices leaves short.
+    static void PadVertices(Surface* s) {
+        const size_t verts = static_cast<size_t>(s->no_verts);
+        if (s->vert_tex_coords0.size() < 2 * verts) s->vert_tex_coords0.resize(2 * verts);
+        if (s->vert_tex_coords1.size() < 2 * verts) s->vert_tex_coords1.resize(2 * verts);
     }
 
     void VertexList(const Header& h) {
         ByteReader body = Body(h);
-        size_t count = Count(body, 12);
+        const size_t count = Count(body, 12);
         if (!open_) {
             Problem("geometry comes before any object");
-            body.Skip(count * 12);
-        } else {
-            const size_t wanted = count;
-            const size_t first = GrowVertices(open_, count);
-            if (count < wanted) Problem("an object has more vertices than a surface holds");
-            float* xyz = open_->vert_coords.data() + 3 * first;
-            body.Floats(xyz, 3 * count);
-            body.Skip((wanted - count) * 12);
-            // Surfaces keep z negated.
-            for (size_t i = 0; i < count; ++i)
-                xyz[3 * i + 2] = -xyz[3 * i + 2];
+        } else if (AppendVertices(open_, body.Here(), count) < count) {
+            Problem("an object has more vertices than a surface holds");
         }
+        body.Skip(count * 12);
         After(h, body);
     }
 
@@ -298,16 +309,23 @@ private:
             // Corners past the vertex list are kept for now, so face numbers stay right; the surface drops
             // such faces when it closes.
             std::vector<unsigned short>& tris = open_->tris;
-            const size_t first = tris.size();
-            tris.resize(first + 3 * count);
-            unsigned short* to = tris.data() + first;
+            if (tris.capacity() < tris.size() + 3 * count) tris.reserve(std::max(tris.size() + 3 * count, 2 * tris.size()));
+            // A block at a time through the stack, so the list's room is written once.
+            constexpr size_t kBlock = 512;
+            unsigned short block[3 * kBlock];
             const unsigned char* p = body.Here();
-            for (size_t i = 0; i < count; ++i, p += 8, to += 3) {
-                uint16_t abc[3];
-                std::memcpy(abc, p, 6); // the fourth value, edge flags, is not used
-                to[0] = abc[2];         // stored corners reversed
-                to[1] = abc[1];
-                to[2] = abc[0];
+            for (size_t done = 0; done < count;) {
+                const size_t k = std::min(kBlock, count - done);
+                unsigned short* to = block;
+                for (size_t i = 0; i < k; ++i, p += 8, to += 3) {
+                    uint16_t abc[3];
+                    std::memcpy(abc, p, 6); // the fourth value, edge flags, is not used
+                    to[0] = abc[2];         // stored corners reversed
+                    to[1] = abc[1];
+                    to[2] = abc[0];
+                }
+                tris.insert(tris.end(), block, block + 3 * k);
+                done += k;
             }
             body.Skip(count * 8);
             open_->no_tris += static_cast<int>(count);
@@ -333,52 +351,50 @@ private:
             return;
         }
         const size_t count = Count(body, 2);
+        PadVertices(open_);
         const Surface& from = *open_;
         Surface* surf = nullptr;
         size_t added = 0;
         // Closes the surface being filled: gives its vertices the values Surface::AddVertex gives beside position
-        // and set 0 (white, set 1 at 0; normals 0 come when the object closes), and paints it.
+        // and set 0 (white, set 1 at 0; normals come when the object closes), and paints it.
         auto finish = [&] {
-            surf->vert_coords.resize(3 * added);
-            surf->vert_tex_coords0.resize(2 * added);
-            surf->tris.resize(added);
-            sources_.resize(copies_.back().first + added);
             surf->no_verts = static_cast<int>(added);
             ResizeWithOnes(surf->vert_col, 4 * added);
             surf->vert_tex_coords1.resize(2 * added);
             surf->no_tris = static_cast<int>(added / 3);
             surf->PaintSurface(material);
         };
-        // Positions, set 0 and triangles are written into room made once (cleared at full speed) and cut to
-        // what was used when the surface closes.
         auto start = [&](size_t faces_left) {
             surf = mesh_->CreateSurface(nullptr);
             const size_t room = std::min(3 * faces_left, static_cast<size_t>(SURFACE_MAX_VERTS));
-            surf->vert_coords.resize(3 * room);
-            surf->vert_tex_coords0.resize(2 * room);
-            surf->tris.resize(room);
+            surf->vert_coords.reserve(3 * room);
+            surf->vert_tex_coords0.reserve(2 * room);
+            surf->tris.reserve(room);
             copies_.push_back(Copied{surf, sources_.size()});
-            sources_.resize(sources_.size() + room);
             added = 0;
             return room;
         };
         size_t room = start(count);
-        // The loop reads and writes through plain pointers: its copies may alias any member as far as the compiler
-        // knows, which would reload every one of them for each face.
+        // Positions, set 0, triangles and sources are put together a block of faces at a time on the stack and
+        // appended, so the surface's room is written once. The loop reads and writes through plain pointers: its
+        // copies may alias any member as far as the compiler knows, which would reload every one of them for each
+        // face.
+        constexpr size_t kBlock = 128;
+        float xyz[9 * kBlock], uv[6 * kBlock];
+        unsigned short tri[3 * kBlock], source[3 * kBlock];
+        size_t in_block = 0;
+        auto flush = [&] {
+            surf->vert_coords.insert(surf->vert_coords.end(), xyz, xyz + 9 * in_block);
+            surf->vert_tex_coords0.insert(surf->vert_tex_coords0.end(), uv, uv + 6 * in_block);
+            surf->tris.insert(surf->tris.end(), tri, tri + 3 * in_block);
+            sources_.insert(sources_.end(), source, source + 3 * in_block);
+            in_block = 0;
+        };
         const unsigned char* listed = body.Here(); // count was cut to what the chunk holds
         const unsigned short* from_tris = from.tris.data();
         const float* from_xyz = from.vert_coords.data();
         const float* from_uv = from.vert_tex_coords0.data();
         const int faces = from.no_tris, verts = from.no_verts;
-        float *xyz = nullptr, *uv = nullptr;
-        unsigned short *source = nullptr, *tri = nullptr;
-        auto place = [&] {
-            xyz = surf->vert_coords.data() + 3 * added;
-            uv = surf->vert_tex_coords0.data() + 2 * added;
-            source = sources_.data() + copies_.back().first + added;
-            tri = surf->tris.data() + added;
-        };
-        place();
         for (size_t i = 0; i < count; ++i) {
             uint16_t number;
             std::memcpy(&number, listed + 2 * i, 2);
@@ -393,31 +409,33 @@ private:
                 continue; // the face itself is dropped when the open surface closes
             if (added + 3 > room) {
                 // A full surface goes on in a further one painted alike, so no face stays unpainted.
+                flush();
                 finish();
                 room = start(count - i);
-                place();
             }
             // Each face gets three vertices of its own: position and set 0, as the open surface holds them.
             const size_t v0 = stored[2], v1 = stored[1], v2 = stored[0];
-            std::memcpy(xyz, from_xyz + 3 * v0, 3 * sizeof(float));
-            std::memcpy(xyz + 3, from_xyz + 3 * v1, 3 * sizeof(float));
-            std::memcpy(xyz + 6, from_xyz + 3 * v2, 3 * sizeof(float));
-            std::memcpy(uv, from_uv + 2 * v0, 2 * sizeof(float));
-            std::memcpy(uv + 2, from_uv + 2 * v1, 2 * sizeof(float));
-            std::memcpy(uv + 4, from_uv + 2 * v2, 2 * sizeof(float));
-            source[0] = static_cast<unsigned short>(v0);
-            source[1] = static_cast<unsigned short>(v1);
-            source[2] = static_cast<unsigned short>(v2);
-            xyz += 9;
-            uv += 6;
-            source += 3;
-            tri[0] = static_cast<unsigned short>(added + 2);
-            tri[1] = static_cast<unsigned short>(added + 1);
-            tri[2] = static_cast<unsigned short>(added);
-            tri += 3;
+            float* to_xyz = xyz + 9 * in_block;
+            float* to_uv = uv + 6 * in_block;
+            std::memcpy(to_xyz, from_xyz + 3 * v0, 3 * sizeof(float));
+            std::memcpy(to_xyz + 3, from_xyz + 3 * v1, 3 * sizeof(float));
+            std::memcpy(to_xyz + 6, from_xyz + 3 * v2, 3 * sizeof(float));
+            std::memcpy(to_uv, from_uv + 2 * v0, 2 * sizeof(float));
+            std::memcpy(to_uv + 2, from_uv + 2 * v1, 2 * sizeof(float));
+            std::memcpy(to_uv + 4, from_uv + 2 * v2, 2 * sizeof(float));
+            unsigned short* to_source = source + 3 * in_block;
+            to_source[0] = static_cast<unsigned short>(v0);
+            to_source[1] = static_cast<unsigned short>(v1);
+            to_source[2] = static_cast<unsigned short>(v2);
+            unsigned short* to_tri = tri + 3 * in_block;
+            to_tri[0] = static_cast<unsigned short>(added + 2);
+            to_tri[1] = static_cast<unsigned short>(added + 1);
+            to_tri[2] = static_cast<unsigned short>(added);
             added += 3;
             used_faces_.push_back(f);
+            if (++in_block == kBlock) flush();
         }
+        flush();
         finish();
     }
 
@@ -433,16 +451,35 @@ private:
                 Problem("there are more texture coordinates than vertices");
                 count = static_cast<size_t>(open_->no_verts);
             }
-            float* set0 = open_->vert_tex_coords0.data();
-            float* set1 = open_->vert_tex_coords1.data();
-            body.Floats(set0, 2 * count);
-            body.Skip((listed - count) * 8);
-            for (size_t i = 0; i < count; ++i) {
+            // Pairs of vertices that have their sets are written over; the others are appended (see PadVertices).
+            std::vector<float>& set0 = open_->vert_tex_coords0;
+            std::vector<float>& set1 = open_->vert_tex_coords1;
+            const size_t held = set0.size() / 2, over = std::min(count, held);
+            float* uv0 = set0.data();
+            float* uv1 = set1.data();
+            body.Floats(uv0, 2 * over);
+            for (size_t i = 0; i < over; ++i) {
                 // Files count v upwards; the engine's v runs down the image. Both sets get the pair.
-                set0[2 * i + 1] = -set0[2 * i + 1];
-                set1[2 * i] = set0[2 * i];
-                set1[2 * i + 1] = set0[2 * i + 1];
+                uv0[2 * i + 1] = -uv0[2 * i + 1];
+                uv1[2 * i] = uv0[2 * i];
+                uv1[2 * i + 1] = uv0[2 * i + 1];
             }
+            if (count > over) {
+                set0.reserve(2 * static_cast<size_t>(open_->no_verts));
+                set1.reserve(2 * static_cast<size_t>(open_->no_verts));
+                constexpr size_t kBlock = 512;
+                float block[2 * kBlock];
+                for (size_t done = over; done < count;) {
+                    const size_t k = std::min(kBlock, count - done);
+                    body.Floats(block, 2 * k);
+                    for (size_t i = 0; i < k; ++i)
+                        block[2 * i + 1] = -block[2 * i + 1];
+                    set0.insert(set0.end(), block, block + 2 * k);
+                    set1.insert(set1.end(), block, block + 2 * k);
+                    done += k;
+                }
+            }
+            body.Skip((listed - count) * 8);
             if (count) open_->reset_vbo |= SURF_CHANGED_TEX_COORDS;
         }
         After(h, body);
@@ -540,6 +577,7 @@ private:
         open_ = nullptr;
         // The material surfaces hold copies of the open surface's vertices, so where its positions weld plainly
         // one numbering of them welds every surface of the object, and the copies need no welding of their own.
+        PadVertices(surf);
         const int positions = Surface::NumberPlainPositions(surf->vert_coords, surf->no_verts, numbers_);
         std::vector<char> remove(static_cast<size_t>(surf->no_tris), 0);
         bool any = false;
@@ -571,10 +609,12 @@ private:
             }
         }
         if (surf) {
-            if (positions < 0)
+            if (positions < 0) {
+                surf->vert_norm.resize(3 * static_cast<size_t>(surf->no_verts));
                 surf->UpdateNormals();
-            else
-                surf->UpdateNormals(numbers_, positions);
+            } else {
+                surf->UpdateNewNormals(numbers_, positions);
+            }
         }
         SmoothCopies(positions);
     }
@@ -588,9 +628,8 @@ private:
         }
         for (size_t c = 0; c < copies_.size(); ++c) {
             Surface* copy = copies_[c].surf;
-            // Normals start at 0 just before they are smoothed, while their room is still in cache.
-            copy->vert_norm.resize(3 * static_cast<size_t>(copy->no_verts));
             if (positions < 0) {
+                copy->vert_norm.resize(3 * static_cast<size_t>(copy->no_verts));
                 copy->UpdateNormals();
                 continue;
             }
@@ -602,7 +641,7 @@ private:
                 // to its size all the same, and the sums come out alike whatever the numbering.
                 for (size_t v = 0; v < verts; ++v)
                     local_[v] = numbers_[source[v]];
-                copy->UpdateNormals(local_, positions);
+                copy->UpdateNewNormals(local_, positions);
                 continue;
             }
             int count = 0;
@@ -614,7 +653,7 @@ private:
                 }
                 local_[v] = local_of_[n];
             }
-            copy->UpdateNormals(local_, count);
+            copy->UpdateNewNormals(local_, count);
         }
         copies_.clear();
         sources_.clear();
