@@ -572,6 +572,7 @@ struct WeldEntry {
 // Storage kept between calls: a model smooths many surfaces, and fresh pages cost more than the work on them.
 struct NormalScratch {
     std::vector<int> group, head;
+    std::vector<std::uint32_t> bucket;
     std::vector<WeldEntry> entries;
     std::vector<Sum3> sums;
 };
@@ -683,9 +684,6 @@ bool ReachInside(const float* p) {
 
 // How many vertices ahead a bucket is fetched, so that its cache miss overlaps the work on the vertices between.
 constexpr size_t kAhead = 8;
-// Room for the buckets of a vertex and the kAhead + 3 after it (a power of two, at least kAhead + 4).
-constexpr size_t kRing = 16;
-static_assert(kAhead % 4 == 0 && kRing >= kAhead + 4 && (kRing & (kRing - 1)) == 0);
 
 // Gives every vertex the number of its welded position (the rule above). Each position is entered in the cells of
 // a coarse grid that its reach overlaps (nearly always one), so a vertex finds every position within the
@@ -702,19 +700,18 @@ int WeldPositions(const std::vector<float>& coords, int verts, NormalScratch& sc
     const int shift = 32 - bucket_bits;
     std::vector<int>& head = scratch.head; // newest entry of each bucket
     head.assign(size_t{1} << bucket_bits, -1);
-    // The buckets of the vertices from v to v + kAhead + 3, worked out four at a time kAhead vertices ahead of the
-    // lookups, so that each bucket can be fetched before its lookup.
-    std::uint32_t ahead[kRing];
-    auto work_out = [&](size_t first) {
-        std::uint32_t* out = &ahead[first % kRing];
+    // Every vertex's bucket, worked out four at a time in one pass before the lookups, so that each bucket can be
+    // fetched kAhead vertices before its lookup.
+    std::vector<std::uint32_t>& ahead = scratch.bucket;
+    if (ahead.size() < count) ahead.resize(count);
+    for (size_t first = 0; first < count; first += 4) {
+        std::uint32_t* out = &ahead[first];
 #if defined(__SSE2__)
-        if (first + 4 <= count && BucketsOfFour(&coords[3 * first], shift, out)) return;
+        if (first + 4 <= count && BucketsOfFour(&coords[3 * first], shift, out)) continue;
 #endif
         for (size_t u = first; u < std::min(first + 4, count); ++u)
             out[u - first] = BucketOfPosition(&coords[3 * u], shift);
-    };
-    for (size_t first = 0; first < std::min(kAhead, count); first += 4)
-        work_out(first);
+    }
     std::vector<WeldEntry>& entries = scratch.entries;
     entries.clear();
     entries.reserve(count + count / 8);
@@ -722,12 +719,11 @@ int WeldPositions(const std::vector<float>& coords, int verts, NormalScratch& sc
     bool far = false;
     for (size_t v = 0; v < count; ++v) {
         if (v + kAhead < count) {
-            if (v % 4 == 0) work_out(v + kAhead);
-            const std::uint32_t next = ahead[(v + kAhead) % kRing];
+            const std::uint32_t next = ahead[v + kAhead];
             if (next != kNoBucket) __builtin_prefetch(&head[next]);
         }
         const float* p = &coords[3 * v];
-        const size_t bucket = ahead[v % kRing];
+        const size_t bucket = ahead[v];
         if (bucket == kNoBucket) {
             far = true;
             continue;

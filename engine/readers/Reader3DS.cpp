@@ -108,7 +108,9 @@ bool CornersBelow(const unsigned short* corner, size_t n, int verts) {
 
 class Loader3DS {
 public:
-    Loader3DS(const std::string& path, const std::string& bytes) : problems_(path), in_(bytes.data(), bytes.size()) {}
+    Loader3DS(const std::string& path, const std::string& bytes) : problems_(path), in_(bytes.data(), bytes.size()) {
+        white_.BrushColor(255, 255, 255);
+    }
 
     Mesh* Load(Entity* parent) {
         Header main;
@@ -132,6 +134,13 @@ public:
     }
 
 private:
+    /// A material is its name on a look: the plain white of a new material, shared by every material left so,
+    /// or a brush of its own once it is given a colour or a texture. A file may hold tens of thousands of plain
+    /// materials, and a brush each would be made, listed among the live brushes and cleared again for nothing.
+    struct Material {
+        std::string name;
+        Brush* look = nullptr; ///< its own, kept in looks_
+    };
     /// False when no whole header is left.
     bool ReadHeader(Header& h) {
         if (in_.AtEnd()) return false;
@@ -203,7 +212,6 @@ private:
                 break;
             case CHUNK_MATBLOCK:
                 material_ = &materials_.emplace_back();
-                material_->BrushColor(255, 255, 255);
                 Enter(material_->name, materials_.size() - 1);
                 break;
             case CHUNK_MATNAME: {
@@ -343,7 +351,7 @@ private:
             const auto named = first_named_.find(std::string_view(name));
             index = named == first_named_.end() ? kNone : named->second;
         }
-        Brush* material = index == kNone ? nullptr : &materials_[index];
+        const Material* material = index == kNone ? nullptr : &materials_[index];
         // The walk goes on after the chunk whatever is read of it.
         in_.Seek(h.end);
         if (!material || !open_) {
@@ -362,7 +370,7 @@ private:
             ResizeWithOnes(surf->vert_col, 4 * added);
             surf->vert_tex_coords1.resize(2 * added);
             surf->no_tris = static_cast<int>(added / 3);
-            surf->PaintSurface(material);
+            Paint(surf, *material);
         };
         auto start = [&](size_t faces_left) {
             surf = mesh_->CreateSurface(nullptr);
@@ -525,9 +533,10 @@ private:
         // Black texels are transparent (flag 4).
         if (Texture* tex = ReaderLoadTexture(file, 4, nullptr)) {
             map_ = tex;
-            material_->BrushTexture(tex, 0, map_kind_ == CHUNK_TEXTUREMAP1 ? 0 : 1);
+            Look(*material_).BrushTexture(tex, 0, map_kind_ == CHUNK_TEXTUREMAP1 ? 0 : 1);
         }
-        if (material_->no_texs == 0) material_->BrushColor(diffuse_[0], diffuse_[1], diffuse_[2]);
+        Brush& look = Look(*material_);
+        if (look.no_texs == 0) look.BrushColor(diffuse_[0], diffuse_[1], diffuse_[2]);
     }
 
     void MapValue(const Header& h) {
@@ -659,6 +668,18 @@ private:
         sources_.clear();
     }
 
+    /// The material's own brush, made from the plain look the first time it is needed.
+    Brush& Look(Material& m) {
+        if (!m.look) m.look = &looks_.emplace_back(white_);
+        return *m.look;
+    }
+
+    /// Paints s as the material's brush would: every value of its look, and its name.
+    void Paint(Surface* s, const Material& m) const {
+        s->PaintSurface(m.look ? m.look : &white_);
+        s->brush->name = m.name;
+    }
+
     /// Notes material index under its name, unless a lower one has that name already.
     void Enter(const std::string& name, size_t index) {
         if (!name.empty())
@@ -687,7 +708,10 @@ private:
     std::vector<int> numbers_, local_, used_at_, local_of_;
     /// The file's materials, alive for the load only: surfaces take copies. Kept together rather than one
     /// allocation each, as are the names, since a file may hold tens of thousands.
-    std::deque<Brush> materials_;
+    std::deque<Material> materials_;
+    std::deque<Brush> looks_;
+    /// The look of a new material: white.
+    Brush white_;
     /// The first (lowest) material number of each name, so a face list finds its material without a scan.
     /// Every material starts without a name, so those are kept apart: most are named at once, and the map then
     /// sees one entry a material instead of an entry made and dropped again.
@@ -699,7 +723,7 @@ private:
     std::pmr::unordered_map<std::pmr::string, size_t, NameHash, std::equal_to<>> first_named_{&names_memory_};
     static constexpr size_t kNone = static_cast<size_t>(-1);
     size_t first_unnamed_ = kNone;
-    Brush* material_ = nullptr;
+    Material* material_ = nullptr;
     int map_kind_ = 0;
     Texture* map_ = nullptr;
     std::unique_ptr<Texture> map_template_;
