@@ -223,9 +223,11 @@ private:
                     const size_t index = materials_.size() - 1;
                     if (material_->name.empty()) {
                         if (first_unnamed_ == index) first_unnamed_ = kNone;
-                    } else {
+                        ahead_.clear();
+                    } else if (named_listed_) {
                         auto old = first_named_.find(std::string_view(material_->name));
                         if (old != first_named_.end() && old->second == index) first_named_.erase(old);
+                        ahead_.clear();
                     }
                     material_->name = name;
                     Enter(name, index);
@@ -345,12 +347,7 @@ private:
     void FaceMaterials(const Header& h) {
         ByteReader body = Body(h);
         const std::string name = Name(body);
-        // The first material of that name.
-        size_t index = first_unnamed_;
-        if (!name.empty()) {
-            const auto named = first_named_.find(std::string_view(name));
-            index = named == first_named_.end() ? kNone : named->second;
-        }
+        const size_t index = FindMaterial(h, name);
         const Material* material = index == kNone ? nullptr : &materials_[index];
         // The walk goes on after the chunk whatever is read of it.
         in_.Seek(h.end);
@@ -668,6 +665,52 @@ private:
         sources_.clear();
     }
 
+    /// The number of the first material named name, or kNone.
+    size_t MaterialNamed(std::string_view name) {
+        if (name.empty()) return first_unnamed_;
+        if (!named_listed_) {
+            // The names are listed when a face list first needs one: every material is usually read by then, so the
+            // map is sized once and filled in one go.
+            named_listed_ = true;
+            first_named_.reserve(materials_.size());
+            for (size_t i = 0; i < materials_.size(); ++i)
+                if (!materials_[i].name.empty())
+                    first_named_.try_emplace(std::pmr::string(materials_[i].name, &names_memory_), i);
+        }
+        const auto named = first_named_.find(name);
+        return named == first_named_.end() ? kNone : named->second;
+    }
+
+    /// MaterialNamed for the face material list h. The lists that follow it straight away are looked up with it,
+    /// their names read without a word about any damage (the walk says that when it reaches them): lookups that do
+    /// not wait on each other overlap their cache misses, where one at a time each waits for its own.
+    size_t FindMaterial(const Header& h, const std::string& name) {
+        if (ahead_next_ < ahead_.size() && ahead_[ahead_next_].start == h.start) return ahead_[ahead_next_++].index;
+        ahead_.clear();
+        ahead_next_ = 0;
+        const size_t index = MaterialNamed(name);
+        const unsigned char* file = in_.Here() - in_.Pos();
+        const size_t size = in_.Size();
+        for (size_t at = h.end, k = 1; k < kLookAhead && size - at >= 6; ++k) {
+            uint16_t id;
+            int32_t length;
+            std::memcpy(&id, file + at, 2);
+            std::memcpy(&length, file + at + 2, 4);
+            if (id != CHUNK_FACEMATLIST) break;
+            // As ReadHeader ends the chunk.
+            const size_t data = at + 6;
+            const size_t end = length < 6                                    ? data
+                               : static_cast<uint64_t>(length) > size - at ? size
+                                                                             : at + static_cast<size_t>(length);
+            const void* zero = end > data ? std::memchr(file + data, 0, end - data) : nullptr;
+            const size_t name_end = zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - file) : end;
+            const std::string_view next(reinterpret_cast<const char*>(file + data), name_end - data);
+            ahead_.push_back(LookedUp{at, MaterialNamed(next)});
+            at = end;
+        }
+        return index;
+    }
+
     /// The material's own brush, made from the plain look the first time it is needed.
     Brush& Look(Material& m) {
         if (!m.look) m.look = &looks_.emplace_back(white_);
@@ -682,10 +725,12 @@ private:
 
     /// Notes material index under its name, unless a lower one has that name already.
     void Enter(const std::string& name, size_t index) {
-        if (!name.empty())
-            first_named_.try_emplace(std::pmr::string(name, &names_memory_), index);
-        else if (first_unnamed_ == kNone)
+        ahead_.clear();
+        if (!name.empty()) {
+            if (named_listed_) first_named_.try_emplace(std::pmr::string(name, &names_memory_), index);
+        } else if (first_unnamed_ == kNone) {
             first_unnamed_ = index;
+        }
     }
 
     void Problem(const char* what) { problems_.Report(what); }
@@ -721,7 +766,16 @@ private:
     };
     std::pmr::monotonic_buffer_resource names_memory_;
     std::pmr::unordered_map<std::pmr::string, size_t, NameHash, std::equal_to<>> first_named_{&names_memory_};
+    bool named_listed_ = false; ///< whether first_named_ lists the names yet
     static constexpr size_t kNone = static_cast<size_t>(-1);
+    /// Face material lists looked up ahead: where each starts and the material it names. Any change to the names
+    /// clears them.
+    struct LookedUp {
+        size_t start, index;
+    };
+    static constexpr size_t kLookAhead = 16;
+    std::vector<LookedUp> ahead_;
+    size_t ahead_next_ = 0;
     size_t first_unnamed_ = kNone;
     Material* material_ = nullptr;
     int map_kind_ = 0;
