@@ -573,6 +573,7 @@ struct WeldEntry {
 struct NormalScratch {
     std::vector<int> group, head;
     std::vector<std::uint32_t> bucket;
+    std::vector<unsigned char> inside;
     std::vector<WeldEntry> entries;
     std::vector<Sum3> sums;
 };
@@ -635,9 +636,10 @@ __m128i MulLo4(__m128i a, std::uint32_t k) {
                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
-/// The buckets of the four positions at p (twelve floats), as BucketOfPosition gives them; false, with nothing
-/// written, when one of them is not near (the caller then takes them one by one).
-bool BucketsOfFour(const float* p, int shift, std::uint32_t* out) {
+/// The buckets of the four positions at p (twelve floats), as BucketOfPosition gives them, and whether the reach of
+/// each stays inside its coarse cell, as ReachInside says; false, with nothing written, when one of them is not near
+/// (the caller then takes them one by one).
+bool BucketsOfFour(const float* p, int shift, std::uint32_t* out, unsigned char* inside) {
     const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4), c = _mm_loadu_ps(p + 8);
     // a = x0 y0 z0 x1, b = y1 z1 x2 y2, c = z2 x3 y3 z3
     const __m128 b2c1 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2));
@@ -661,6 +663,15 @@ bool BucketsOfFour(const float* p, int shift, std::uint32_t* out) {
     const __m128i key =
         _mm_add_epi32(_mm_add_epi32(MulLo4(cx, kAxisMix[0]), MulLo4(cy, kAxisMix[1])), MulLo4(cz, kAxisMix[2]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_srl_epi32(MulLo4(key, kBucketMix), _mm_cvtsi32_si128(shift)));
+    // Lane for lane the steps of ReachInside.
+    const __m128 down = _mm_set1_ps(kCoarseShiftDown), up = _mm_set1_ps(kCoarseShiftUp);
+    const auto same = [&](__m128 v) {
+        return _mm_cmpeq_epi32(FloorOf4(_mm_mul_ps(_mm_add_ps(v, down), per_unit)),
+                               FloorOf4(_mm_mul_ps(_mm_add_ps(v, up), per_unit)));
+    };
+    const int in = _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(_mm_and_si128(same(x), same(y)), same(z))));
+    for (int i = 0; i < 4; ++i)
+        inside[i] = static_cast<unsigned char>(in >> i & 1);
     return true;
 }
 #endif
@@ -702,15 +713,20 @@ int WeldPositions(const std::vector<float>& coords, int verts, NormalScratch& sc
     head.assign(size_t{1} << bucket_bits, -1);
     // Every vertex's bucket, worked out four at a time in one pass before the lookups, so that each bucket can be
     // fetched kAhead vertices before its lookup.
+    // Whether each reach stays inside its coarse cell comes with it.
     std::vector<std::uint32_t>& ahead = scratch.bucket;
+    std::vector<unsigned char>& inside = scratch.inside;
     if (ahead.size() < count) ahead.resize(count);
+    if (inside.size() < count) inside.resize(count);
     for (size_t first = 0; first < count; first += 4) {
         std::uint32_t* out = &ahead[first];
 #if defined(__SSE2__)
-        if (first + 4 <= count && BucketsOfFour(&coords[3 * first], shift, out)) continue;
+        if (first + 4 <= count && BucketsOfFour(&coords[3 * first], shift, out, &inside[first])) continue;
 #endif
-        for (size_t u = first; u < std::min(first + 4, count); ++u)
+        for (size_t u = first; u < std::min(first + 4, count); ++u) {
             out[u - first] = BucketOfPosition(&coords[3 * u], shift);
+            inside[u] = out[u - first] != kNoBucket && ReachInside(&coords[3 * u]);
+        }
     }
     std::vector<WeldEntry>& entries = scratch.entries;
     entries.clear();
@@ -767,7 +783,7 @@ int WeldPositions(const std::vector<float>& coords, int verts, NormalScratch& sc
         }
         if (found < 0) {
             found = positions++;
-            if (ReachInside(p)) {
+            if (inside[v]) {
                 // The usual case: the reach is the vertex's own coarse cell, whose bucket is known.
                 entries.push_back(WeldEntry{{p[0], p[1], p[2]}, found, head[bucket]});
                 head[bucket] = static_cast<int>(entries.size() - 1);
