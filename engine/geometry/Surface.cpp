@@ -594,15 +594,16 @@ std::int64_t CoarseCell(float v, float shift) {
 // Coordinates below this size have coarse cells that fit 32 bits, which SSE works out four at a time.
 constexpr float kCoarseNear = 4e4f;
 
-/// The bucket of a coarse cell: the cells' low 32 bits combined and mixed (multiply-shift), in 32-bit arithmetic so
-/// that SSE can work out four at a time. Coarse cells share a bucket when their keys collide; that only adds
-/// candidates, which the rule sorts out.
+/// The bucket of a coarse cell: the cells' low 32 bits combined and mixed (xor-shift, then multiply-shift), in 32-bit
+/// arithmetic so that SSE can work out four at a time. The xor-shift spreads the regular keys of a grid of positions
+/// over the buckets, which the multiply alone leaves crowded. Coarse cells share a bucket when their keys collide;
+/// that only adds candidates, which the rule sorts out.
 constexpr std::uint32_t kAxisMix[3] = {0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du};
 constexpr std::uint32_t kBucketMix = 0x27D4EB2Fu;
 std::uint32_t BucketOf(std::int64_t x, std::int64_t y, std::int64_t z, int shift) {
     const std::uint32_t key = static_cast<std::uint32_t>(x) * kAxisMix[0] +
                               static_cast<std::uint32_t>(y) * kAxisMix[1] + static_cast<std::uint32_t>(z) * kAxisMix[2];
-    return (key * kBucketMix) >> shift;
+    return ((key ^ (key >> 15)) * kBucketMix) >> shift;
 }
 
 // The bucket number of a far or non-finite vertex, which is not looked up.
@@ -662,7 +663,8 @@ bool BucketsOfFour(const float* p, int shift, std::uint32_t* out, unsigned char*
     const __m128i cz = FloorOf4(_mm_mul_ps(_mm_add_ps(z, shifted), per_unit));
     const __m128i key =
         _mm_add_epi32(_mm_add_epi32(MulLo4(cx, kAxisMix[0]), MulLo4(cy, kAxisMix[1])), MulLo4(cz, kAxisMix[2]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_srl_epi32(MulLo4(key, kBucketMix), _mm_cvtsi32_si128(shift)));
+    const __m128i mixed = _mm_xor_si128(key, _mm_srli_epi32(key, 15));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_srl_epi32(MulLo4(mixed, kBucketMix), _mm_cvtsi32_si128(shift)));
     // Lane for lane the steps of ReachInside.
     const __m128 down = _mm_set1_ps(kCoarseShiftDown), up = _mm_set1_ps(kCoarseShiftUp);
     const auto same = [&](__m128 v) {
