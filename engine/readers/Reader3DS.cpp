@@ -369,37 +369,12 @@ private:
             surf->no_tris = static_cast<int>(added / 3);
             Paint(surf, *material);
         };
-        auto start = [&](size_t faces_left) {
-            surf = mesh_->CreateSurface(nullptr);
-            const size_t room = std::min(3 * faces_left, static_cast<size_t>(SURFACE_MAX_VERTS));
-            surf->vert_coords.reserve(3 * room);
-            surf->vert_tex_coords0.reserve(2 * room);
-            surf->tris.reserve(room);
-            copies_.push_back(Copied{surf, sources_.size()});
-            added = 0;
-            return room;
-        };
-        size_t room = start(count);
-        // Positions, set 0, triangles and sources are put together a block of faces at a time on the stack and
-        // appended, so the surface's room is written once. The loop reads and writes through plain pointers: its
-        // copies may alias any member as far as the compiler knows, which would reload every one of them for each
-        // face.
-        constexpr size_t kBlock = 128;
-        float xyz[9 * kBlock], uv[6 * kBlock];
-        unsigned short tri[3 * kBlock], source[3 * kBlock];
-        size_t in_block = 0;
-        auto flush = [&] {
-            surf->vert_coords.insert(surf->vert_coords.end(), xyz, xyz + 9 * in_block);
-            surf->vert_tex_coords0.insert(surf->vert_tex_coords0.end(), uv, uv + 6 * in_block);
-            surf->tris.insert(surf->tris.end(), tri, tri + 3 * in_block);
-            sources_.insert(sources_.end(), source, source + 3 * in_block);
-            in_block = 0;
-        };
         const unsigned char* listed = body.Here(); // count was cut to what the chunk holds
         const unsigned short* from_tris = from.tris.data();
-        const float* from_xyz = from.vert_coords.data();
-        const float* from_uv = from.vert_tex_coords0.data();
         const int faces = from.no_tris, verts = from.no_verts;
+        // The faces that are copied, in list order: those that exist and whose corners are all in the vertex list
+        // (any other face is dropped when the open surface closes).
+        const size_t first_used = used_faces_.size();
         for (size_t i = 0; i < count; ++i) {
             uint16_t number;
             std::memcpy(&number, listed + 2 * i, 2);
@@ -410,37 +385,66 @@ private:
             }
             // Stored corners are reversed: corner k of the face is stored at 2 - k.
             const unsigned short* stored = from_tris + 3 * static_cast<size_t>(f);
-            if (stored[0] >= verts || stored[1] >= verts || stored[2] >= verts)
-                continue; // the face itself is dropped when the open surface closes
-            if (added + 3 > room) {
-                // A full surface goes on in a further one painted alike, so no face stays unpainted.
-                flush();
-                finish();
-                room = start(count - i);
-            }
-            // Each face gets three vertices of its own: position and set 0, as the open surface holds them.
-            const size_t v0 = stored[2], v1 = stored[1], v2 = stored[0];
-            float* to_xyz = xyz + 9 * in_block;
-            float* to_uv = uv + 6 * in_block;
-            std::memcpy(to_xyz, from_xyz + 3 * v0, 3 * sizeof(float));
-            std::memcpy(to_xyz + 3, from_xyz + 3 * v1, 3 * sizeof(float));
-            std::memcpy(to_xyz + 6, from_xyz + 3 * v2, 3 * sizeof(float));
-            std::memcpy(to_uv, from_uv + 2 * v0, 2 * sizeof(float));
-            std::memcpy(to_uv + 2, from_uv + 2 * v1, 2 * sizeof(float));
-            std::memcpy(to_uv + 4, from_uv + 2 * v2, 2 * sizeof(float));
-            unsigned short* to_source = source + 3 * in_block;
-            to_source[0] = static_cast<unsigned short>(v0);
-            to_source[1] = static_cast<unsigned short>(v1);
-            to_source[2] = static_cast<unsigned short>(v2);
-            unsigned short* to_tri = tri + 3 * in_block;
-            to_tri[0] = static_cast<unsigned short>(added + 2);
-            to_tri[1] = static_cast<unsigned short>(added + 1);
-            to_tri[2] = static_cast<unsigned short>(added);
-            added += 3;
-            used_faces_.push_back(f);
-            if (++in_block == kBlock) flush();
+            if (stored[0] < verts && stored[1] < verts && stored[2] < verts) used_faces_.push_back(f);
         }
-        flush();
+        const int* used = used_faces_.data() + first_used;
+        const size_t copied = used_faces_.size() - first_used;
+        // A full surface goes on in a further one painted alike, so no face stays unpainted.
+        constexpr size_t kFacesPerSurface = SURFACE_MAX_VERTS / 3;
+        auto start = [&](size_t faces_left) {
+            surf = mesh_->CreateSurface(nullptr);
+            const size_t room = 3 * std::min(faces_left, kFacesPerSurface);
+            surf->vert_coords.reserve(3 * room);
+            surf->vert_tex_coords0.reserve(2 * room);
+            surf->tris.reserve(room);
+            copies_.push_back(Copied{surf, sources_.size()});
+            added = 0;
+        };
+        start(copied);
+        // Positions, set 0, triangles and sources are put together a block of faces at a time on the stack and
+        // appended, so the surface's room is written once. The loop reads and writes through plain pointers: its
+        // copies may alias any member as far as the compiler knows, which would reload every one of them for each
+        // face.
+        constexpr size_t kBlock = 128;
+        float xyz[9 * kBlock], uv[6 * kBlock];
+        unsigned short tri[3 * kBlock], source[3 * kBlock];
+        const float* from_xyz = from.vert_coords.data();
+        const float* from_uv = from.vert_tex_coords0.data();
+        for (size_t done = 0; done < copied;) {
+            if (added == 3 * kFacesPerSurface) {
+                finish();
+                start(copied - done);
+            }
+            const size_t n = std::min({kBlock, copied - done, kFacesPerSurface - added / 3});
+            for (size_t i = 0; i < n; ++i) {
+                // Each face gets three vertices of its own: position and set 0, as the open surface holds them.
+                const unsigned short* stored = from_tris + 3 * static_cast<size_t>(used[done + i]);
+                const size_t v0 = stored[2], v1 = stored[1], v2 = stored[0];
+                float* to_xyz = xyz + 9 * i;
+                float* to_uv = uv + 6 * i;
+                std::memcpy(to_xyz, from_xyz + 3 * v0, 3 * sizeof(float));
+                std::memcpy(to_xyz + 3, from_xyz + 3 * v1, 3 * sizeof(float));
+                std::memcpy(to_xyz + 6, from_xyz + 3 * v2, 3 * sizeof(float));
+                std::memcpy(to_uv, from_uv + 2 * v0, 2 * sizeof(float));
+                std::memcpy(to_uv + 2, from_uv + 2 * v1, 2 * sizeof(float));
+                std::memcpy(to_uv + 4, from_uv + 2 * v2, 2 * sizeof(float));
+                unsigned short* to_source = source + 3 * i;
+                to_source[0] = static_cast<unsigned short>(v0);
+                to_source[1] = static_cast<unsigned short>(v1);
+                to_source[2] = static_cast<unsigned short>(v2);
+                const size_t at = added + 3 * i;
+                unsigned short* to_tri = tri + 3 * i;
+                to_tri[0] = static_cast<unsigned short>(at + 2);
+                to_tri[1] = static_cast<unsigned short>(at + 1);
+                to_tri[2] = static_cast<unsigned short>(at);
+            }
+            surf->vert_coords.insert(surf->vert_coords.end(), xyz, xyz + 9 * n);
+            surf->vert_tex_coords0.insert(surf->vert_tex_coords0.end(), uv, uv + 6 * n);
+            surf->tris.insert(surf->tris.end(), tri, tri + 3 * n);
+            sources_.insert(sources_.end(), source, source + 3 * n);
+            added += 3 * n;
+            done += n;
+        }
         finish();
     }
 
