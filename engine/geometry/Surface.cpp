@@ -664,7 +664,8 @@ bool BucketsOfFour(const float* p, int shift, std::uint32_t* out, unsigned char*
     const __m128i key =
         _mm_add_epi32(_mm_add_epi32(MulLo4(cx, kAxisMix[0]), MulLo4(cy, kAxisMix[1])), MulLo4(cz, kAxisMix[2]));
     const __m128i mixed = _mm_xor_si128(key, _mm_srli_epi32(key, 15));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_srl_epi32(MulLo4(mixed, kBucketMix), _mm_cvtsi32_si128(shift)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_srl_epi32(MulLo4(mixed, kBucketMix), _mm_cvtsi32_si128(shift)));
     // Lane for lane the steps of ReachInside.
     const __m128 down = _mm_set1_ps(kCoarseShiftDown), up = _mm_set1_ps(kCoarseShiftUp);
     const auto same = [&](__m128 v) {

@@ -289,8 +289,8 @@ private:
         return n;
     }
 
-    /// Gives the open surface's vertices their normals (0) and both coordinate sets (0 where no map list gave
-    /// them), which AppendVertices leaves short.
+    /// Gives the open surface's vertices both coordinate sets (0 where no map list gave them), which
+    /// AppendVertices leaves short. Their normals are made when the object closes.
     static void PadVertices(Surface* s) {
         const size_t verts = static_cast<size_t>(s->no_verts);
         if (s->vert_tex_coords0.size() < 2 * verts) s->vert_tex_coords0.resize(2 * verts);
@@ -319,7 +319,8 @@ private:
             // Corners past the vertex list are kept for now, so face numbers stay right; the surface drops
             // such faces when it closes.
             std::vector<unsigned short>& tris = open_->tris;
-            if (tris.capacity() < tris.size() + 3 * count) tris.reserve(std::max(tris.size() + 3 * count, 2 * tris.size()));
+            if (tris.capacity() < tris.size() + 3 * count)
+                tris.reserve(std::max(tris.size() + 3 * count, 2 * tris.size()));
             // A block at a time through the stack, so the list's room is written once.
             constexpr size_t kBlock = 512;
             unsigned short block[3 * kBlock];
@@ -703,9 +704,11 @@ private:
             if (id != CHUNK_FACEMATLIST) break;
             // As ReadHeader ends the chunk.
             const size_t data = at + 6;
-            const size_t end = length < 6                                    ? data
-                               : static_cast<uint64_t>(length) > size - at ? size
-                                                                             : at + static_cast<size_t>(length);
+            size_t end = size;
+            if (length < 6)
+                end = data;
+            else if (static_cast<uint64_t>(length) <= size - at)
+                end = at + static_cast<size_t>(length);
             const void* zero = end > data ? std::memchr(file + data, 0, end - data) : nullptr;
             const size_t name_end = zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - file) : end;
             const std::string_view next(reinterpret_cast<const char*>(file + data), name_end - data);
