@@ -572,6 +572,8 @@ struct WeldEntry {
 // Storage kept between calls: a model smooths many surfaces, and fresh pages cost more than the work on them.
 struct NormalScratch {
     std::vector<int> group, head;
+    std::vector<std::uint32_t> bucket;
+    std::vector<unsigned char> inside;
     std::vector<WeldEntry> entries;
     std::vector<Sum3> sums;
 };
@@ -592,15 +594,16 @@ std::int64_t CoarseCell(float v, float shift) {
 // Coordinates below this size have coarse cells that fit 32 bits, which SSE works out four at a time.
 constexpr float kCoarseNear = 4e4f;
 
-/// The bucket of a coarse cell: the cells' low 32 bits combined and mixed (multiply-shift), in 32-bit arithmetic so
-/// that SSE can work out four at a time. Coarse cells share a bucket when their keys collide; that only adds
-/// candidates, which the rule sorts out.
+/// The bucket of a coarse cell: the cells' low 32 bits combined and mixed (xor-shift, then multiply-shift), in 32-bit
+/// arithmetic so that SSE can work out four at a time. The xor-shift spreads the regular keys of a grid of positions
+/// over the buckets, which the multiply alone leaves crowded. Coarse cells share a bucket when their keys collide;
+/// that only adds candidates, which the rule sorts out.
 constexpr std::uint32_t kAxisMix[3] = {0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du};
 constexpr std::uint32_t kBucketMix = 0x27D4EB2Fu;
 std::uint32_t BucketOf(std::int64_t x, std::int64_t y, std::int64_t z, int shift) {
     const std::uint32_t key = static_cast<std::uint32_t>(x) * kAxisMix[0] +
                               static_cast<std::uint32_t>(y) * kAxisMix[1] + static_cast<std::uint32_t>(z) * kAxisMix[2];
-    return (key * kBucketMix) >> shift;
+    return ((key ^ (key >> 15)) * kBucketMix) >> shift;
 }
 
 // The bucket number of a far or non-finite vertex, which is not looked up.
@@ -634,9 +637,10 @@ __m128i MulLo4(__m128i a, std::uint32_t k) {
                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
-/// The buckets of the four positions at p (twelve floats), as BucketOfPosition gives them; false, with nothing
-/// written, when one of them is not near (the caller then takes them one by one).
-bool BucketsOfFour(const float* p, int shift, std::uint32_t* out) {
+/// The buckets of the four positions at p (twelve floats), as BucketOfPosition gives them, and whether the reach of
+/// each stays inside its coarse cell, as ReachInside says; false, with nothing written, when one of them is not near
+/// (the caller then takes them one by one).
+bool BucketsOfFour(const float* p, int shift, std::uint32_t* out, unsigned char* inside) {
     const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4), c = _mm_loadu_ps(p + 8);
     // a = x0 y0 z0 x1, b = y1 z1 x2 y2, c = z2 x3 y3 z3
     const __m128 b2c1 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2));
@@ -659,7 +663,18 @@ bool BucketsOfFour(const float* p, int shift, std::uint32_t* out) {
     const __m128i cz = FloorOf4(_mm_mul_ps(_mm_add_ps(z, shifted), per_unit));
     const __m128i key =
         _mm_add_epi32(_mm_add_epi32(MulLo4(cx, kAxisMix[0]), MulLo4(cy, kAxisMix[1])), MulLo4(cz, kAxisMix[2]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_srl_epi32(MulLo4(key, kBucketMix), _mm_cvtsi32_si128(shift)));
+    const __m128i mixed = _mm_xor_si128(key, _mm_srli_epi32(key, 15));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_srl_epi32(MulLo4(mixed, kBucketMix), _mm_cvtsi32_si128(shift)));
+    // Lane for lane the steps of ReachInside.
+    const __m128 down = _mm_set1_ps(kCoarseShiftDown), up = _mm_set1_ps(kCoarseShiftUp);
+    const auto same = [&](__m128 v) {
+        return _mm_cmpeq_epi32(FloorOf4(_mm_mul_ps(_mm_add_ps(v, down), per_unit)),
+                               FloorOf4(_mm_mul_ps(_mm_add_ps(v, up), per_unit)));
+    };
+    const int in = _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(_mm_and_si128(same(x), same(y)), same(z))));
+    for (int i = 0; i < 4; ++i)
+        inside[i] = static_cast<unsigned char>(in >> i & 1);
     return true;
 }
 #endif
@@ -683,9 +698,6 @@ bool ReachInside(const float* p) {
 
 // How many vertices ahead a bucket is fetched, so that its cache miss overlaps the work on the vertices between.
 constexpr size_t kAhead = 8;
-// Room for the buckets of a vertex and the kAhead + 3 after it (a power of two, at least kAhead + 4).
-constexpr size_t kRing = 16;
-static_assert(kAhead % 4 == 0 && kRing >= kAhead + 4 && (kRing & (kRing - 1)) == 0);
 
 // Gives every vertex the number of its welded position (the rule above). Each position is entered in the cells of
 // a coarse grid that its reach overlaps (nearly always one), so a vertex finds every position within the
@@ -702,19 +714,23 @@ int WeldPositions(const std::vector<float>& coords, int verts, NormalScratch& sc
     const int shift = 32 - bucket_bits;
     std::vector<int>& head = scratch.head; // newest entry of each bucket
     head.assign(size_t{1} << bucket_bits, -1);
-    // The buckets of the vertices from v to v + kAhead + 3, worked out four at a time kAhead vertices ahead of the
-    // lookups, so that each bucket can be fetched before its lookup.
-    std::uint32_t ahead[kRing];
-    auto work_out = [&](size_t first) {
-        std::uint32_t* out = &ahead[first % kRing];
+    // Every vertex's bucket, worked out four at a time in one pass before the lookups, so that each bucket can be
+    // fetched kAhead vertices before its lookup.
+    // Whether each reach stays inside its coarse cell comes with it.
+    std::vector<std::uint32_t>& ahead = scratch.bucket;
+    std::vector<unsigned char>& inside = scratch.inside;
+    if (ahead.size() < count) ahead.resize(count);
+    if (inside.size() < count) inside.resize(count);
+    for (size_t first = 0; first < count; first += 4) {
+        std::uint32_t* out = &ahead[first];
 #if defined(__SSE2__)
-        if (first + 4 <= count && BucketsOfFour(&coords[3 * first], shift, out)) return;
+        if (first + 4 <= count && BucketsOfFour(&coords[3 * first], shift, out, &inside[first])) continue;
 #endif
-        for (size_t u = first; u < std::min(first + 4, count); ++u)
+        for (size_t u = first; u < std::min(first + 4, count); ++u) {
             out[u - first] = BucketOfPosition(&coords[3 * u], shift);
-    };
-    for (size_t first = 0; first < std::min(kAhead, count); first += 4)
-        work_out(first);
+            inside[u] = out[u - first] != kNoBucket && ReachInside(&coords[3 * u]);
+        }
+    }
     std::vector<WeldEntry>& entries = scratch.entries;
     entries.clear();
     entries.reserve(count + count / 8);
@@ -722,12 +738,11 @@ int WeldPositions(const std::vector<float>& coords, int verts, NormalScratch& sc
     bool far = false;
     for (size_t v = 0; v < count; ++v) {
         if (v + kAhead < count) {
-            if (v % 4 == 0) work_out(v + kAhead);
-            const std::uint32_t next = ahead[(v + kAhead) % kRing];
+            const std::uint32_t next = ahead[v + kAhead];
             if (next != kNoBucket) __builtin_prefetch(&head[next]);
         }
         const float* p = &coords[3 * v];
-        const size_t bucket = ahead[v % kRing];
+        const size_t bucket = ahead[v];
         if (bucket == kNoBucket) {
             far = true;
             continue;
@@ -771,7 +786,7 @@ int WeldPositions(const std::vector<float>& coords, int verts, NormalScratch& sc
         }
         if (found < 0) {
             found = positions++;
-            if (ReachInside(p)) {
+            if (inside[v]) {
                 // The usual case: the reach is the vertex's own coarse cell, whose bucket is known.
                 entries.push_back(WeldEntry{{p[0], p[1], p[2]}, found, head[bucket]});
                 head[bucket] = static_cast<int>(entries.size() - 1);
@@ -988,13 +1003,16 @@ int Surface::NumberPlainPositions(const std::vector<float>& coords, int verts, s
     return groups;
 }
 
-void Surface::UpdateNormals(const std::vector<int>& number, int count) {
+bool Surface::NumbersCover(const std::vector<int>& number, int count) const {
     const int verts = VertsIn(vert_coords, 3);
     const unsigned limit = static_cast<unsigned>(std::max(count, 0)); // a negative number is above it
-    const bool fits = number.size() >= static_cast<size_t>(verts) &&
-                      std::all_of(number.begin(), number.begin() + verts,
-                                  [limit](int n) { return static_cast<unsigned>(n) < limit; });
-    if (!fits) {
+    return number.size() >= static_cast<size_t>(verts) &&
+           std::all_of(number.begin(), number.begin() + verts,
+                       [limit](int n) { return static_cast<unsigned>(n) < limit; });
+}
+
+void Surface::UpdateNormals(const std::vector<int>& number, int count) {
+    if (!NumbersCover(number, count)) {
         PrintMessage("UpdateNormals: the position numbers given do not cover the vertices; welded afresh");
         UpdateNormals();
         return;
@@ -1002,7 +1020,18 @@ void Surface::UpdateNormals(const std::vector<int>& number, int count) {
     SmoothWelded(number.data(), count);
 }
 
-void Surface::SmoothWelded(const int* group, int groups) {
+void Surface::UpdateNewNormals(const std::vector<int>& number, int count) {
+    const size_t want = 3 * static_cast<size_t>(std::max(no_verts, 0));
+    // Only whole missing vertices are grown in the pass; anything else takes the plain way.
+    if (vert_norm.size() >= want || vert_norm.size() % 3 != 0 || !NumbersCover(number, count)) {
+        vert_norm.resize(want);
+        UpdateNormals(number, count);
+        return;
+    }
+    SmoothWelded(number.data(), count, true);
+}
+
+void Surface::SmoothWelded(const int* group, int groups, bool grow) {
     const int verts = VertsIn(vert_coords, 3);
     std::vector<Sum3>& sums = Scratch().sums;
     sums.assign(static_cast<size_t>(groups), Sum3{});
@@ -1012,12 +1041,41 @@ void Surface::SmoothWelded(const int* group, int groups) {
     NormaliseAll(sums);
     // The mark is exactly 0 or 1, so its bits are compared; through plain pointers, which the copies cannot move.
     const Sum3* sum = sums.data();
+    const int held = VertsIn(vert_norm, 3);
     float* normal = vert_norm.data();
-    for (int v = 0, n = std::min(verts, VertsIn(vert_norm, 3)); v < n; ++v, normal += 3) {
+    for (int v = 0, n = std::min(verts, held); v < n; ++v, normal += 3) {
         const Sum3& s = sum[group[v]];
         std::uint32_t mark;
         std::memcpy(&mark, &s.pad, sizeof mark);
         if (mark == 0) std::memcpy(normal, &s.x, 3 * sizeof(float));
+    }
+    if (!grow) return;
+    // The new normals are put together a block at a time and appended, so their room is written once.
+    constexpr int kBlock = 256;
+    float block[3 * kBlock + 1]; // room for the fourth value of the last vertex's sum
+    vert_norm.reserve(3 * static_cast<size_t>(no_verts));
+    for (int v = held; v < no_verts;) {
+        const int n = std::min(kBlock, no_verts - v), end = v + n;
+        float* to = block;
+#if defined(__SSE2__)
+        // Without branches: a sum with no direction (mark 1) gives 0, the mark compared with 0 masking it out. Each
+        // store's fourth value is overwritten by the next vertex.
+        for (; v < std::min(end, verts); ++v, to += 3) {
+            const __m128 s = _mm_load_ps(&sum[group[v]].x);
+            const __m128 has = _mm_cmpeq_ps(_mm_shuffle_ps(s, s, _MM_SHUFFLE(3, 3, 3, 3)), _mm_setzero_ps());
+            _mm_storeu_ps(to, _mm_and_ps(s, has));
+        }
+#endif
+        for (; v < end; ++v, to += 3) {
+            const Sum3* s = v < verts ? &sum[group[v]] : nullptr;
+            std::uint32_t mark = 1;
+            if (s) std::memcpy(&mark, &s->pad, sizeof mark);
+            if (mark == 0)
+                std::memcpy(to, &s->x, 3 * sizeof(float));
+            else
+                to[0] = to[1] = to[2] = 0;
+        }
+        vert_norm.insert(vert_norm.end(), block, block + 3 * n);
     }
 }
 

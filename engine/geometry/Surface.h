@@ -196,6 +196,9 @@ public:
     /// as NumberPlainPositions gives them (for these vertices, or for vertices they were copied from). Numbers that
     /// do not cover every vertex are refused with a log line, and the surface welds its own.
     void UpdateNormals(const std::vector<int>& number, int count);
+    /// As vert_norm.resize(3 * no_verts) followed by UpdateNormals(number, count), with the new normals written
+    /// once: a surface built without normals gets them in one pass.
+    void UpdateNewNormals(const std::vector<int>& number, int count);
     /// Numbers the positions of the first verts vertices of coords (three floats each, as surfaces keep them) when
     /// UpdateNormals welds them plainly: no two different positions lie within its tolerance and none is far off
     /// or not finite, so that equal positions, and only those, share a number (given in order of first use). Any
@@ -237,7 +240,11 @@ private:
         reset_vbo |= bits;
     }
     /// The smoothing once every vertex has the number of its welded position: group[v] from 0 to groups - 1.
-    void SmoothWelded(const int* group, int groups);
+    /// With grow, vert_norm (held whole vertices, fewer than no_verts) is first grown to every vertex, the new
+    /// normals 0, as UpdateNewNormals says.
+    void SmoothWelded(const int* group, int groups, bool grow = false);
+    /// Whether number gives every vertex a position number from 0 to count - 1.
+    bool NumbersCover(const std::vector<int>& number, int count) const;
     /// API-space position of vertex vid, read without checks.
     void Position(int vid, float& x, float& y, float& z) const;
     void TriangleNormal(int tri, float& nx, float& ny, float& nz) const;

@@ -108,7 +108,9 @@ bool CornersBelow(const unsigned short* corner, size_t n, int verts) {
 
 class Loader3DS {
 public:
-    Loader3DS(const std::string& path, const std::string& bytes) : problems_(path), in_(bytes.data(), bytes.size()) {}
+    Loader3DS(const std::string& path, const std::string& bytes) : problems_(path), in_(bytes.data(), bytes.size()) {
+        white_.BrushColor(255, 255, 255);
+    }
 
     Mesh* Load(Entity* parent) {
         Header main;
@@ -132,6 +134,13 @@ public:
     }
 
 private:
+    /// A material is its name on a look: the plain white of a new material, shared by every material left so,
+    /// or a brush of its own once it is given a colour or a texture. A file may hold tens of thousands of plain
+    /// materials, and a brush each would be made, listed among the live brushes and cleared again for nothing.
+    struct Material {
+        std::string name;
+        Brush* look = nullptr; ///< its own, kept in looks_
+    };
     /// False when no whole header is left.
     bool ReadHeader(Header& h) {
         if (in_.AtEnd()) return false;
@@ -203,7 +212,6 @@ private:
                 break;
             case CHUNK_MATBLOCK:
                 material_ = &materials_.emplace_back();
-                material_->BrushColor(255, 255, 255);
                 Enter(material_->name, materials_.size() - 1);
                 break;
             case CHUNK_MATNAME: {
@@ -215,9 +223,11 @@ private:
                     const size_t index = materials_.size() - 1;
                     if (material_->name.empty()) {
                         if (first_unnamed_ == index) first_unnamed_ = kNone;
-                    } else {
+                        ahead_.clear();
+                    } else if (named_listed_) {
                         auto old = first_named_.find(std::string_view(material_->name));
                         if (old != first_named_.end() && old->second == index) first_named_.erase(old);
+                        ahead_.clear();
                     }
                     material_->name = name;
                     Enter(name, index);
@@ -252,39 +262,50 @@ private:
         }
     }
 
-    /// Room for n more vertices at the end of s, with the values Surface::AddVertex gives: normal 0, white,
-    /// both coordinate sets 0. Returns the number of the first; never grows s past what 16-bit triangles reach.
-    static size_t GrowVertices(Surface* s, size_t& n) {
+    /// Appends the n vertices whose positions are the floats at from (z as the file gives it) to s, with the
+    /// values Surface::AddVertex gives beside the position (white), never growing s past what 16-bit triangles
+    /// reach; returns how many were taken. Normals and both coordinate sets are left short (see PadVertices):
+    /// each array's room is written once, where a resize would clear it before it is filled.
+    static size_t AppendVertices(Surface* s, const unsigned char* from, size_t n) {
         const size_t first = static_cast<size_t>(s->no_verts);
         n = std::min(n, static_cast<size_t>(SURFACE_MAX_VERTS) - first);
         const size_t total = first + n;
-        // Zeros come from a plain resize, which clears memory at full speed; only the colours need a value.
-        s->vert_coords.resize(3 * total);
-        s->vert_norm.resize(3 * total);
+        std::vector<float>& xyz = s->vert_coords;
+        xyz.resize(3 * first);
+        if (xyz.capacity() < 3 * total) xyz.reserve(std::max(3 * total, 2 * xyz.size()));
+        // A block at a time through the stack: surfaces keep z negated.
+        constexpr size_t kBlock = 256;
+        float block[3 * kBlock];
+        for (size_t done = 0; done < n;) {
+            const size_t k = std::min(kBlock, n - done);
+            std::memcpy(block, from + 12 * done, 12 * k);
+            for (size_t i = 0; i < k; ++i)
+                block[3 * i + 2] = -block[3 * i + 2];
+            xyz.insert(xyz.end(), block, block + 3 * k);
+            done += k;
+        }
         ResizeWithOnes(s->vert_col, 4 * total);
-        s->vert_tex_coords0.resize(2 * total);
-        s->vert_tex_coords1.resize(2 * total);
         s->no_verts = static_cast<int>(total);
-        return first;
+        return n;
+    }
+
+    /// Gives the open surface's vertices both coordinate sets (0 where no map list gave them), which
+    /// AppendVertices leaves short. Their normals are made when the object closes.
+    static void PadVertices(Surface* s) {
+        const size_t verts = static_cast<size_t>(s->no_verts);
+        if (s->vert_tex_coords0.size() < 2 * verts) s->vert_tex_coords0.resize(2 * verts);
+        if (s->vert_tex_coords1.size() < 2 * verts) s->vert_tex_coords1.resize(2 * verts);
     }
 
     void VertexList(const Header& h) {
         ByteReader body = Body(h);
-        size_t count = Count(body, 12);
+        const size_t count = Count(body, 12);
         if (!open_) {
             Problem("geometry comes before any object");
-            body.Skip(count * 12);
-        } else {
-            const size_t wanted = count;
-            const size_t first = GrowVertices(open_, count);
-            if (count < wanted) Problem("an object has more vertices than a surface holds");
-            float* xyz = open_->vert_coords.data() + 3 * first;
-            body.Floats(xyz, 3 * count);
-            body.Skip((wanted - count) * 12);
-            // Surfaces keep z negated.
-            for (size_t i = 0; i < count; ++i)
-                xyz[3 * i + 2] = -xyz[3 * i + 2];
+        } else if (AppendVertices(open_, body.Here(), count) < count) {
+            Problem("an object has more vertices than a surface holds");
         }
+        body.Skip(count * 12);
         After(h, body);
     }
 
@@ -298,16 +319,24 @@ private:
             // Corners past the vertex list are kept for now, so face numbers stay right; the surface drops
             // such faces when it closes.
             std::vector<unsigned short>& tris = open_->tris;
-            const size_t first = tris.size();
-            tris.resize(first + 3 * count);
-            unsigned short* to = tris.data() + first;
+            if (tris.capacity() < tris.size() + 3 * count)
+                tris.reserve(std::max(tris.size() + 3 * count, 2 * tris.size()));
+            // A block at a time through the stack, so the list's room is written once.
+            constexpr size_t kBlock = 512;
+            unsigned short block[3 * kBlock];
             const unsigned char* p = body.Here();
-            for (size_t i = 0; i < count; ++i, p += 8, to += 3) {
-                uint16_t abc[3];
-                std::memcpy(abc, p, 6); // the fourth value, edge flags, is not used
-                to[0] = abc[2];         // stored corners reversed
-                to[1] = abc[1];
-                to[2] = abc[0];
+            for (size_t done = 0; done < count;) {
+                const size_t k = std::min(kBlock, count - done);
+                unsigned short* to = block;
+                for (size_t i = 0; i < k; ++i, p += 8, to += 3) {
+                    uint16_t abc[3];
+                    std::memcpy(abc, p, 6); // the fourth value, edge flags, is not used
+                    to[0] = abc[2];         // stored corners reversed
+                    to[1] = abc[1];
+                    to[2] = abc[0];
+                }
+                tris.insert(tris.end(), block, block + 3 * k);
+                done += k;
             }
             body.Skip(count * 8);
             open_->no_tris += static_cast<int>(count);
@@ -319,13 +348,8 @@ private:
     void FaceMaterials(const Header& h) {
         ByteReader body = Body(h);
         const std::string name = Name(body);
-        // The first material of that name.
-        size_t index = first_unnamed_;
-        if (!name.empty()) {
-            const auto named = first_named_.find(std::string_view(name));
-            index = named == first_named_.end() ? kNone : named->second;
-        }
-        Brush* material = index == kNone ? nullptr : &materials_[index];
+        const size_t index = FindMaterial(h, name);
+        const Material* material = index == kNone ? nullptr : &materials_[index];
         // The walk goes on after the chunk whatever is read of it.
         in_.Seek(h.end);
         if (!material || !open_) {
@@ -333,52 +357,25 @@ private:
             return;
         }
         const size_t count = Count(body, 2);
+        PadVertices(open_);
         const Surface& from = *open_;
         Surface* surf = nullptr;
         size_t added = 0;
         // Closes the surface being filled: gives its vertices the values Surface::AddVertex gives beside position
-        // and set 0 (white, set 1 at 0; normals 0 come when the object closes), and paints it.
+        // and set 0 (white, set 1 at 0; normals come when the object closes), and paints it.
         auto finish = [&] {
-            surf->vert_coords.resize(3 * added);
-            surf->vert_tex_coords0.resize(2 * added);
-            surf->tris.resize(added);
-            sources_.resize(copies_.back().first + added);
             surf->no_verts = static_cast<int>(added);
             ResizeWithOnes(surf->vert_col, 4 * added);
             surf->vert_tex_coords1.resize(2 * added);
             surf->no_tris = static_cast<int>(added / 3);
-            surf->PaintSurface(material);
+            Paint(surf, *material);
         };
-        // Positions, set 0 and triangles are written into room made once (cleared at full speed) and cut to
-        // what was used when the surface closes.
-        auto start = [&](size_t faces_left) {
-            surf = mesh_->CreateSurface(nullptr);
-            const size_t room = std::min(3 * faces_left, static_cast<size_t>(SURFACE_MAX_VERTS));
-            surf->vert_coords.resize(3 * room);
-            surf->vert_tex_coords0.resize(2 * room);
-            surf->tris.resize(room);
-            copies_.push_back(Copied{surf, sources_.size()});
-            sources_.resize(sources_.size() + room);
-            added = 0;
-            return room;
-        };
-        size_t room = start(count);
-        // The loop reads and writes through plain pointers: its copies may alias any member as far as the compiler
-        // knows, which would reload every one of them for each face.
         const unsigned char* listed = body.Here(); // count was cut to what the chunk holds
         const unsigned short* from_tris = from.tris.data();
-        const float* from_xyz = from.vert_coords.data();
-        const float* from_uv = from.vert_tex_coords0.data();
         const int faces = from.no_tris, verts = from.no_verts;
-        float *xyz = nullptr, *uv = nullptr;
-        unsigned short *source = nullptr, *tri = nullptr;
-        auto place = [&] {
-            xyz = surf->vert_coords.data() + 3 * added;
-            uv = surf->vert_tex_coords0.data() + 2 * added;
-            source = sources_.data() + copies_.back().first + added;
-            tri = surf->tris.data() + added;
-        };
-        place();
+        // The faces that are copied, in list order: those that exist and whose corners are all in the vertex list
+        // (any other face is dropped when the open surface closes).
+        const size_t first_used = used_faces_.size();
         for (size_t i = 0; i < count; ++i) {
             uint16_t number;
             std::memcpy(&number, listed + 2 * i, 2);
@@ -389,34 +386,65 @@ private:
             }
             // Stored corners are reversed: corner k of the face is stored at 2 - k.
             const unsigned short* stored = from_tris + 3 * static_cast<size_t>(f);
-            if (stored[0] >= verts || stored[1] >= verts || stored[2] >= verts)
-                continue; // the face itself is dropped when the open surface closes
-            if (added + 3 > room) {
-                // A full surface goes on in a further one painted alike, so no face stays unpainted.
+            if (stored[0] < verts && stored[1] < verts && stored[2] < verts) used_faces_.push_back(f);
+        }
+        const int* used = used_faces_.data() + first_used;
+        const size_t copied = used_faces_.size() - first_used;
+        // A full surface goes on in a further one painted alike, so no face stays unpainted.
+        constexpr size_t kFacesPerSurface = SURFACE_MAX_VERTS / 3;
+        auto start = [&](size_t faces_left) {
+            surf = mesh_->CreateSurface(nullptr);
+            const size_t room = 3 * std::min(faces_left, kFacesPerSurface);
+            surf->vert_coords.reserve(3 * room);
+            surf->vert_tex_coords0.reserve(2 * room);
+            surf->tris.reserve(room);
+            copies_.push_back(Copied{surf, sources_.size()});
+            added = 0;
+        };
+        start(copied);
+        // Positions, set 0, triangles and sources are put together a block of faces at a time on the stack and
+        // appended, so the surface's room is written once. The loop reads and writes through plain pointers: its
+        // copies may alias any member as far as the compiler knows, which would reload every one of them for each
+        // face.
+        constexpr size_t kBlock = 128;
+        float xyz[9 * kBlock], uv[6 * kBlock];
+        unsigned short tri[3 * kBlock], source[3 * kBlock];
+        const float* from_xyz = from.vert_coords.data();
+        const float* from_uv = from.vert_tex_coords0.data();
+        for (size_t done = 0; done < copied;) {
+            if (added == 3 * kFacesPerSurface) {
                 finish();
-                room = start(count - i);
-                place();
+                start(copied - done);
             }
-            // Each face gets three vertices of its own: position and set 0, as the open surface holds them.
-            const size_t v0 = stored[2], v1 = stored[1], v2 = stored[0];
-            std::memcpy(xyz, from_xyz + 3 * v0, 3 * sizeof(float));
-            std::memcpy(xyz + 3, from_xyz + 3 * v1, 3 * sizeof(float));
-            std::memcpy(xyz + 6, from_xyz + 3 * v2, 3 * sizeof(float));
-            std::memcpy(uv, from_uv + 2 * v0, 2 * sizeof(float));
-            std::memcpy(uv + 2, from_uv + 2 * v1, 2 * sizeof(float));
-            std::memcpy(uv + 4, from_uv + 2 * v2, 2 * sizeof(float));
-            source[0] = static_cast<unsigned short>(v0);
-            source[1] = static_cast<unsigned short>(v1);
-            source[2] = static_cast<unsigned short>(v2);
-            xyz += 9;
-            uv += 6;
-            source += 3;
-            tri[0] = static_cast<unsigned short>(added + 2);
-            tri[1] = static_cast<unsigned short>(added + 1);
-            tri[2] = static_cast<unsigned short>(added);
-            tri += 3;
-            added += 3;
-            used_faces_.push_back(f);
+            const size_t n = std::min({kBlock, copied - done, kFacesPerSurface - added / 3});
+            for (size_t i = 0; i < n; ++i) {
+                // Each face gets three vertices of its own: position and set 0, as the open surface holds them.
+                const unsigned short* stored = from_tris + 3 * static_cast<size_t>(used[done + i]);
+                const size_t v0 = stored[2], v1 = stored[1], v2 = stored[0];
+                float* to_xyz = xyz + 9 * i;
+                float* to_uv = uv + 6 * i;
+                std::memcpy(to_xyz, from_xyz + 3 * v0, 3 * sizeof(float));
+                std::memcpy(to_xyz + 3, from_xyz + 3 * v1, 3 * sizeof(float));
+                std::memcpy(to_xyz + 6, from_xyz + 3 * v2, 3 * sizeof(float));
+                std::memcpy(to_uv, from_uv + 2 * v0, 2 * sizeof(float));
+                std::memcpy(to_uv + 2, from_uv + 2 * v1, 2 * sizeof(float));
+                std::memcpy(to_uv + 4, from_uv + 2 * v2, 2 * sizeof(float));
+                unsigned short* to_source = source + 3 * i;
+                to_source[0] = static_cast<unsigned short>(v0);
+                to_source[1] = static_cast<unsigned short>(v1);
+                to_source[2] = static_cast<unsigned short>(v2);
+                const size_t at = added + 3 * i;
+                unsigned short* to_tri = tri + 3 * i;
+                to_tri[0] = static_cast<unsigned short>(at + 2);
+                to_tri[1] = static_cast<unsigned short>(at + 1);
+                to_tri[2] = static_cast<unsigned short>(at);
+            }
+            surf->vert_coords.insert(surf->vert_coords.end(), xyz, xyz + 9 * n);
+            surf->vert_tex_coords0.insert(surf->vert_tex_coords0.end(), uv, uv + 6 * n);
+            surf->tris.insert(surf->tris.end(), tri, tri + 3 * n);
+            sources_.insert(sources_.end(), source, source + 3 * n);
+            added += 3 * n;
+            done += n;
         }
         finish();
     }
@@ -433,16 +461,35 @@ private:
                 Problem("there are more texture coordinates than vertices");
                 count = static_cast<size_t>(open_->no_verts);
             }
-            float* set0 = open_->vert_tex_coords0.data();
-            float* set1 = open_->vert_tex_coords1.data();
-            body.Floats(set0, 2 * count);
-            body.Skip((listed - count) * 8);
-            for (size_t i = 0; i < count; ++i) {
+            // Pairs of vertices that have their sets are written over; the others are appended (see PadVertices).
+            std::vector<float>& set0 = open_->vert_tex_coords0;
+            std::vector<float>& set1 = open_->vert_tex_coords1;
+            const size_t held = set0.size() / 2, over = std::min(count, held);
+            float* uv0 = set0.data();
+            float* uv1 = set1.data();
+            body.Floats(uv0, 2 * over);
+            for (size_t i = 0; i < over; ++i) {
                 // Files count v upwards; the engine's v runs down the image. Both sets get the pair.
-                set0[2 * i + 1] = -set0[2 * i + 1];
-                set1[2 * i] = set0[2 * i];
-                set1[2 * i + 1] = set0[2 * i + 1];
+                uv0[2 * i + 1] = -uv0[2 * i + 1];
+                uv1[2 * i] = uv0[2 * i];
+                uv1[2 * i + 1] = uv0[2 * i + 1];
             }
+            if (count > over) {
+                set0.reserve(2 * static_cast<size_t>(open_->no_verts));
+                set1.reserve(2 * static_cast<size_t>(open_->no_verts));
+                constexpr size_t kBlock = 512;
+                float block[2 * kBlock];
+                for (size_t done = over; done < count;) {
+                    const size_t k = std::min(kBlock, count - done);
+                    body.Floats(block, 2 * k);
+                    for (size_t i = 0; i < k; ++i)
+                        block[2 * i + 1] = -block[2 * i + 1];
+                    set0.insert(set0.end(), block, block + 2 * k);
+                    set1.insert(set1.end(), block, block + 2 * k);
+                    done += k;
+                }
+            }
+            body.Skip((listed - count) * 8);
             if (count) open_->reset_vbo |= SURF_CHANGED_TEX_COORDS;
         }
         After(h, body);
@@ -488,9 +535,10 @@ private:
         // Black texels are transparent (flag 4).
         if (Texture* tex = ReaderLoadTexture(file, 4, nullptr)) {
             map_ = tex;
-            material_->BrushTexture(tex, 0, map_kind_ == CHUNK_TEXTUREMAP1 ? 0 : 1);
+            Look(*material_).BrushTexture(tex, 0, map_kind_ == CHUNK_TEXTUREMAP1 ? 0 : 1);
         }
-        if (material_->no_texs == 0) material_->BrushColor(diffuse_[0], diffuse_[1], diffuse_[2]);
+        Brush& look = Look(*material_);
+        if (look.no_texs == 0) look.BrushColor(diffuse_[0], diffuse_[1], diffuse_[2]);
     }
 
     void MapValue(const Header& h) {
@@ -540,6 +588,7 @@ private:
         open_ = nullptr;
         // The material surfaces hold copies of the open surface's vertices, so where its positions weld plainly
         // one numbering of them welds every surface of the object, and the copies need no welding of their own.
+        PadVertices(surf);
         const int positions = Surface::NumberPlainPositions(surf->vert_coords, surf->no_verts, numbers_);
         std::vector<char> remove(static_cast<size_t>(surf->no_tris), 0);
         bool any = false;
@@ -571,10 +620,12 @@ private:
             }
         }
         if (surf) {
-            if (positions < 0)
+            if (positions < 0) {
+                surf->vert_norm.resize(3 * static_cast<size_t>(surf->no_verts));
                 surf->UpdateNormals();
-            else
-                surf->UpdateNormals(numbers_, positions);
+            } else {
+                surf->UpdateNewNormals(numbers_, positions);
+            }
         }
         SmoothCopies(positions);
     }
@@ -588,9 +639,8 @@ private:
         }
         for (size_t c = 0; c < copies_.size(); ++c) {
             Surface* copy = copies_[c].surf;
-            // Normals start at 0 just before they are smoothed, while their room is still in cache.
-            copy->vert_norm.resize(3 * static_cast<size_t>(copy->no_verts));
             if (positions < 0) {
+                copy->vert_norm.resize(3 * static_cast<size_t>(copy->no_verts));
                 copy->UpdateNormals();
                 continue;
             }
@@ -602,7 +652,7 @@ private:
                 // to its size all the same, and the sums come out alike whatever the numbering.
                 for (size_t v = 0; v < verts; ++v)
                     local_[v] = numbers_[source[v]];
-                copy->UpdateNormals(local_, positions);
+                copy->UpdateNewNormals(local_, positions);
                 continue;
             }
             int count = 0;
@@ -614,18 +664,80 @@ private:
                 }
                 local_[v] = local_of_[n];
             }
-            copy->UpdateNormals(local_, count);
+            copy->UpdateNewNormals(local_, count);
         }
         copies_.clear();
         sources_.clear();
     }
 
+    /// The number of the first material named name, or kNone.
+    size_t MaterialNamed(std::string_view name) {
+        if (name.empty()) return first_unnamed_;
+        if (!named_listed_) {
+            // The names are listed when a face list first needs one: every material is usually read by then, so the
+            // map is sized once and filled in one go.
+            named_listed_ = true;
+            first_named_.reserve(materials_.size());
+            for (size_t i = 0; i < materials_.size(); ++i)
+                if (!materials_[i].name.empty())
+                    first_named_.try_emplace(std::pmr::string(materials_[i].name, &names_memory_), i);
+        }
+        const auto named = first_named_.find(name);
+        return named == first_named_.end() ? kNone : named->second;
+    }
+
+    /// MaterialNamed for the face material list h. The lists that follow it straight away are looked up with it,
+    /// their names read without a word about any damage (the walk says that when it reaches them): lookups that do
+    /// not wait on each other overlap their cache misses, where one at a time each waits for its own.
+    size_t FindMaterial(const Header& h, const std::string& name) {
+        if (ahead_next_ < ahead_.size() && ahead_[ahead_next_].start == h.start) return ahead_[ahead_next_++].index;
+        ahead_.clear();
+        ahead_next_ = 0;
+        const size_t index = MaterialNamed(name);
+        const unsigned char* file = in_.Here() - in_.Pos();
+        const size_t size = in_.Size();
+        for (size_t at = h.end, k = 1; k < kLookAhead && size - at >= 6; ++k) {
+            uint16_t id;
+            int32_t length;
+            std::memcpy(&id, file + at, 2);
+            std::memcpy(&length, file + at + 2, 4);
+            if (id != CHUNK_FACEMATLIST) break;
+            // As ReadHeader ends the chunk.
+            const size_t data = at + 6;
+            size_t end = size;
+            if (length < 6)
+                end = data;
+            else if (static_cast<uint64_t>(length) <= size - at)
+                end = at + static_cast<size_t>(length);
+            const void* zero = end > data ? std::memchr(file + data, 0, end - data) : nullptr;
+            const size_t name_end = zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - file) : end;
+            const std::string_view next(reinterpret_cast<const char*>(file + data), name_end - data);
+            ahead_.push_back(LookedUp{at, MaterialNamed(next)});
+            at = end;
+        }
+        return index;
+    }
+
+    /// The material's own brush, made from the plain look the first time it is needed.
+    Brush& Look(Material& m) {
+        if (!m.look) m.look = &looks_.emplace_back(white_);
+        return *m.look;
+    }
+
+    /// Paints s as the material's brush would: every value of its look, and its name.
+    void Paint(Surface* s, const Material& m) const {
+        s->PaintSurface(m.look ? m.look : &white_);
+        s->brush->name = m.name;
+    }
+
     /// Notes material index under its name, unless a lower one has that name already.
     void Enter(const std::string& name, size_t index) {
-        if (!name.empty())
-            first_named_.try_emplace(std::pmr::string(name, &names_memory_), index);
-        else if (first_unnamed_ == kNone)
+        ahead_.clear();
+        if (!name.empty()) {
+            if (named_listed_) first_named_.try_emplace(std::pmr::string(name, &names_memory_), index);
+        } else if (first_unnamed_ == kNone) {
             first_unnamed_ = index;
+        }
     }
 
     void Problem(const char* what) { problems_.Report(what); }
@@ -648,7 +760,10 @@ private:
     std::vector<int> numbers_, local_, used_at_, local_of_;
     /// The file's materials, alive for the load only: surfaces take copies. Kept together rather than one
     /// allocation each, as are the names, since a file may hold tens of thousands.
-    std::deque<Brush> materials_;
+    std::deque<Material> materials_;
+    std::deque<Brush> looks_;
+    /// The look of a new material: white.
+    Brush white_;
     /// The first (lowest) material number of each name, so a face list finds its material without a scan.
     /// Every material starts without a name, so those are kept apart: most are named at once, and the map then
     /// sees one entry a material instead of an entry made and dropped again.
@@ -658,9 +773,18 @@ private:
     };
     std::pmr::monotonic_buffer_resource names_memory_;
     std::pmr::unordered_map<std::pmr::string, size_t, NameHash, std::equal_to<>> first_named_{&names_memory_};
+    bool named_listed_ = false; ///< whether first_named_ lists the names yet
     static constexpr size_t kNone = static_cast<size_t>(-1);
+    /// Face material lists looked up ahead: where each starts and the material it names. Any change to the names
+    /// clears them.
+    struct LookedUp {
+        size_t start, index;
+    };
+    static constexpr size_t kLookAhead = 16;
+    std::vector<LookedUp> ahead_;
+    size_t ahead_next_ = 0;
     size_t first_unnamed_ = kNone;
-    Brush* material_ = nullptr;
+    Material* material_ = nullptr;
     int map_kind_ = 0;
     Texture* map_ = nullptr;
     std::unique_ptr<Texture> map_template_;
