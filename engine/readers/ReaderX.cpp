@@ -70,6 +70,23 @@ inline char* CompactChunk(const char* chunk, unsigned drop, char* out) {
     }
     return out + 16 - k;
 }
+
+/// CompactChunk for 32 bytes, whose bit set in drop are left out: chunk holds 64 readable bytes, and up to 63
+/// bytes from out may be written.
+inline char* CompactChunk32(const char* chunk, unsigned drop, char* out) {
+    auto copy32 = [](char* to, const char* from) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)));
+    };
+    copy32(out, chunk);
+    int k = 0;
+    for (; drop; ++k, drop &= drop - 1) {
+        const int i = __builtin_ctz(drop);
+        copy32(out + i - k, chunk + i + 1);
+    }
+    return out + 32 - k;
+}
 #endif
 
 /// The matching closing brace of every opening brace of one text, found in one pass, so that nested blocks do
@@ -391,6 +408,27 @@ char* Preprocess(const char* p, const char* const end, char* out, bool in_place,
     char* const start = out;
     for (;;) {
 #ifdef __SSE2__
+        // Thirty-two bytes at a time while no brace comes, far from the end and, in place, far behind the input.
+        while (end - p >= 64 && (!in_place || p - out >= 64)) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+            const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}');
+            const __m128i braces = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, open), _mm_cmpeq_epi8(a, close)),
+                                                _mm_or_si128(_mm_cmpeq_epi8(b, open), _mm_cmpeq_epi8(b, close)));
+            if (_mm_movemask_epi8(braces)) break;
+            const __m128i blank = _mm_set1_epi8(32);
+            const unsigned keep =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(a, blank), a))) |
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(b, blank), b))) << 16;
+            if (keep == 0xffffffff) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), b);
+                out += 32;
+            } else {
+                out = CompactChunk32(p, ~keep, out);
+            }
+            p += 32;
+        }
         // Sixteen bytes at a time while no brace comes.
         while (end - p >= 16) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));

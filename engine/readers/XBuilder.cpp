@@ -148,25 +148,34 @@ bool AsciiLetter(char c) {
 /// Bit i set where q[i] (of 64; all must be readable) is c.
 [[gnu::always_inline]] inline uint64_t ByteMask64(const char* q, char c) {
     const __m128i cs = _mm_set1_epi8(c);
-    uint64_t mask = 0;
-    for (int k = 0; k < 4; ++k) {
+    auto chunk = [&](int k) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
-        mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, cs)))) << (16 * k);
-    }
-    return mask;
+        return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, cs)))) << (16 * k);
+    };
+    return chunk(0) | chunk(1) | chunk(2) | chunk(3);
 }
 
-/// Bit i set where q[i] (of 64; all must be readable) is a decimal digit.
-[[gnu::always_inline]] inline uint64_t DigitMask64(const char* q) {
-    uint64_t mask = 0;
-    for (int k = 0; k < 4; ++k) {
-        const __m128i t =
-            _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k)), _mm_set1_epi8('0'));
-        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(9)), t);
-        mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(digit))) << (16 * k);
+/// Bits i set where q[i] (of 64; all must be readable) is a comma, a ';' and a decimal digit, from one load of each
+/// sixteen bytes.
+struct FaceMasks {
+    uint64_t commas = 0, semis = 0, digits = 0;
+    explicit FaceMasks(const char* q) {
+        auto chunk = [&](int k) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
+            const __m128i t = _mm_sub_epi8(x, _mm_set1_epi8('0'));
+            auto bits = [k](__m128i m) {
+                return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m))) << (16 * k);
+            };
+            commas |= bits(_mm_cmpeq_epi8(x, _mm_set1_epi8(',')));
+            semis |= bits(_mm_cmpeq_epi8(x, _mm_set1_epi8(';')));
+            digits |= bits(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(9)), t));
+        };
+        chunk(0);
+        chunk(1);
+        chunk(2);
+        chunk(3);
     }
-    return mask;
-}
+};
 
 /// The value of the n (0 to 15) decimal digits at q; 16 bytes there must be readable.
 [[gnu::always_inline]] inline uint64_t DigitsValue15(const char* q, int n) {
@@ -175,12 +184,31 @@ bool AsciiLetter(char c) {
     return DigitsValue(q, n - 8) * 100000000 + DigitsValue(q + n - 8, 8);
 }
 
-/// Reads the field [p, semi) (semi holds a ';' and 24 bytes from it are readable) when it is plainly one number
-/// ReadDouble reads exactly (commas, spaces, a sign, then at most 15 digits with at most one point among them),
-/// giving what ReadDouble gives there; false for any other field.
-[[gnu::always_inline]] inline bool PlainNumber(const char* p, const char* semi, double& value) {
+/// static_cast<float>(m / 10^fraction), negated when negative, for m below 10^16 and fraction at most 15: the
+/// quotient rounded to a double, then to a float. A multiplication by the nearest double to 10^-fraction lands
+/// within three units of the double's last place of the rounded quotient, and both round to the same float unless
+/// a float's rounding midpoint lies between them: only then is the slower division made.
+[[gnu::always_inline]] inline float DecimalFloat(uint64_t m, int fraction, bool negative) {
     static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr double kTenths[] = {1e0,  1e-1, 1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                         1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15};
+    // m is below 10^16: converted as signed, it needs no check of its top bit.
+    const double whole = static_cast<double>(static_cast<int64_t>(m));
+    double v = whole * kTenths[fraction];
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    // The 29 bits a float drops; its rounding midpoint is at 2^28.
+    constexpr uint64_t kDropped = (uint64_t{1} << 29) - 1, kMidpoint = uint64_t{1} << 28, kMargin = 8;
+    if ((bits & kDropped) - (kMidpoint - kMargin) <= 2 * kMargin) v = whole / kTens[fraction];
+    const float f = static_cast<float>(v);
+    return negative ? -f : f;
+}
+
+/// Reads the field [p, semi) (semi holds a ';' and 24 bytes from it are readable) when it is plainly one number
+/// ReadDouble reads exactly (commas, spaces, a sign, then at most 15 digits with at most one point among them),
+/// giving what ReadDouble gives there as a float; false for any other field.
+[[gnu::always_inline]] inline bool PlainNumber(const char* p, const char* semi, float& value) {
     static constexpr uint64_t kWholeTens[] = {1,
                                               10,
                                               100,
@@ -227,11 +255,70 @@ bool AsciiLetter(char c) {
             m = DigitsValue15(p, point) * kWholeTens[fraction] + DigitsValue15(p + point + 1, fraction);
         }
     }
-    // m is below 10^16: converted as signed, it needs no check of its top bit.
-    const double whole = static_cast<double>(static_cast<int64_t>(m));
-    // Exact when there is no fraction (a division by one) or m is 0.
-    const double v = whole / kTens[fraction];
-    value = negative ? -v : v;
+    value = DecimalFloat(m, fraction, negative);
+    return true;
+}
+#endif
+
+#ifdef __SSE2__
+/// Byte masks: row i has its bytes from the i-th on set.
+struct LaneMasks {
+    alignas(16) unsigned char from[17][16];
+};
+constexpr LaneMasks MakeLaneMasks() {
+    LaneMasks m{};
+    for (int i = 0; i <= 16; ++i)
+        for (int j = 0; j < 16; ++j)
+            m.from[i][j] = j >= i ? 0xff : 0;
+    return m;
+}
+constexpr LaneMasks kLaneMasks = MakeLaneMasks();
+[[gnu::always_inline]] inline __m128i LanesFrom(int i) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneMasks.from[i]));
+}
+
+/// Reads the field [p, semi) of at most 16 bytes (semi holds a ';' and the 17 bytes before it are readable) when
+/// it is plainly one number: commas and spaces, a sign, then at most 15 digits with at most one point among them.
+/// Gives what NextFloat gives there (commas and leading spaces play no part in it); false for any other field.
+/// The field is loaded so that it ends its sixteen bytes: its digits then end at the last byte, where the bytes
+/// before the point move up over it, and all of them are joined in a few steps.
+[[gnu::always_inline]] inline bool ShortNumber(const char* p, const char* semi, float& value) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(semi - 16));
+    const unsigned field = (0xffffu << (16 - (semi - p))) & 0xffff;
+    const unsigned skips = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(',')), _mm_cmpeq_epi8(x, _mm_set1_epi8(' ')))));
+    const __m128i t = _mm_sub_epi8(x, _mm_set1_epi8('0'));
+    const unsigned digits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(9)), t)));
+    const unsigned rest = field & ~skips;
+    if (!rest) return false;
+    int q = __builtin_ctz(rest);
+    const char sign = semi[q - 16];
+    q += sign == '-' || sign == '+';
+    if (q == 16) return false;
+    const unsigned others = (0xffffu << q) & ~digits & 0xffff;
+    int fraction = 0;
+    __m128i v;
+    if (!others) {
+        if (q == 0) return false; // sixteen digits
+        v = _mm_and_si128(t, LanesFrom(q));
+    } else {
+        const int point = __builtin_ctz(others);
+        if ((others & (others - 1)) || semi[point - 16] != '.' || q == 15) return false;
+        fraction = 15 - point;
+        const __m128i after = LanesFrom(point + 1);
+        const __m128i moved = _mm_loadu_si128(reinterpret_cast<const __m128i*>(semi - 17));
+        const __m128i joined = _mm_or_si128(_mm_and_si128(after, x), _mm_andnot_si128(after, moved));
+        v = _mm_and_si128(_mm_sub_epi8(joined, _mm_set1_epi8('0')), LanesFrom(q + 1));
+    }
+    // Pairs, fours and eights of digits, then the two eights (the first byte is the most significant).
+    const __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(v, _mm_set1_epi16(0xff)), _mm_set1_epi16(10)),
+                                        _mm_srli_epi16(v, 8));
+    const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
+    const __m128i eights = _mm_add_epi64(_mm_mul_epu32(fours, _mm_set1_epi32(10000)), _mm_srli_epi64(fours, 32));
+    const uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(eights));
+    const uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(eights, eights)));
+    value = DecimalFloat(high * 100000000 + low, fraction, sign == '-');
     return true;
 }
 #endif
@@ -303,7 +390,7 @@ int Bounded(int count, size_t available) {
 class NumberFields {
 public:
     /// With spaced, text's spaces are taken out of a field too where a field is not plainly one number.
-    NumberFields(std::string_view text, size_t from, bool spaced = false) : spaced_(spaced) {
+    NumberFields(std::string_view text, size_t from, bool spaced = false) : floor_(text.data()), spaced_(spaced) {
         size_t separators = 0;
         const size_t to = XFindPairCounting(text, from, ';', separators);
         p_ = text.data() + std::min(from, to);
@@ -326,9 +413,9 @@ public:
             uint64_t semis = ByteMask64(base, ';');
             for (; semis && out < stop_at; semis &= semis - 1) {
                 const char* const semi = base + __builtin_ctzll(semis);
-                double v;
-                if (PlainNumber(p, semi, v)) {
-                    *out++ = static_cast<float>(v); // below 10^16 in size: ClampFloat would keep it as it is
+                float v;
+                if (semi - p <= 16 && semi - floor_ >= 17 ? ShortNumber(p, semi, v) : PlainNumber(p, semi, v)) {
+                    *out++ = v; // below 10^16 in size: ClampFloat would keep it as it is
                     p = semi + 1;
                 } else {
                     p_ = p;
@@ -374,6 +461,7 @@ private:
     }
     const char* p_;
     const char* end_;
+    const char* floor_; ///< the text's start, before which nothing is read
     const char* field_end_ = nullptr;
     bool spaced_;
     size_t count_;
@@ -449,9 +537,10 @@ void ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
         // masks; any other face as above.
         const char* base = p;
         while (f < faces && end - base >= 64 + 16) {
-            const uint64_t commas = ByteMask64(base, ','), digits = DigitMask64(base);
+            const FaceMasks masks(base);
+            const uint64_t commas = masks.commas, digits = masks.digits;
             int count_end = -1; // the ';' after the index count of face f, once found
-            for (uint64_t semis = ByteMask64(base, ';'); semis && f < faces; semis &= semis - 1) {
+            for (uint64_t semis = masks.semis; semis && f < faces; semis &= semis - 1) {
                 const int b = __builtin_ctzll(semis);
                 if (count_end < 0) {
                     count_end = b;
@@ -558,19 +647,20 @@ void ResizeOnes(std::vector<float>& v, size_t n) {
                  ones.begin() + static_cast<std::ptrdiff_t>(std::min(ones.size(), n - v.size())));
 }
 
-/// Room for n more vertices at the end of s, with the values Surface::AddVertex gives; returns the first's number.
-/// Without spare, the colours and second uv set are left for GrowSpare.
-size_t GrowVertices(Surface* s, size_t n, bool spare = true) {
-    const size_t first = static_cast<size_t>(s->no_verts), total = first + n;
-    s->vert_coords.resize(3 * total);
-    s->vert_norm.resize(3 * total);
-    s->vert_tex_coords0.resize(2 * total);
-    if (spare) {
-        ResizeOnes(s->vert_col, 4 * total);
-        s->vert_tex_coords1.resize(2 * total);
+// Arrays are grown by blocks of at most this many bytes, each written just after it is sized: the block's clearing
+// then stays in the nearest cache, where the writes find it, and is done by plain stores, not a string operation.
+constexpr size_t kGrowBytes = 1536;
+
+/// Appends the next n number fields to v, sized a block at a time.
+void AppendFloats(std::vector<float>& v, NumberFields& fields, size_t n) {
+    constexpr size_t kBlock = kGrowBytes / sizeof(float);
+    v.reserve(v.size() + n);
+    for (size_t done = 0; done < n;) {
+        const size_t k = std::min(kBlock, n - done), at = v.size();
+        v.resize(at + k);
+        fields.ReadFloats(v.data() + at, k);
+        done += k;
     }
-    s->no_verts = static_cast<int>(total);
-    return first;
 }
 /// The colours and second uv set of s's vertices, as Surface::AddVertex gives them.
 void GrowSpare(Surface* s) {
@@ -580,20 +670,31 @@ void GrowSpare(Surface* s) {
 }
 
 /// Appends n faces of s (numbered in faces) to t, each with three vertices of its own that keep its corners'
-/// order (stored reversed). The arrays are sized once for all n faces, then written straight from s.
+/// order (stored reversed). The arrays are reserved once for all n faces, then sized and written a block at a time
+/// straight from s.
 void AppendFaces(Surface* t, const Surface* s, const int* faces, size_t n) {
     const size_t to = static_cast<size_t>(t->no_verts), total = to + 3 * n;
-    // One array at a time, each written just after it is sized, while its cleared bytes are still cached.
     auto gather = [&](std::vector<float>& into, const std::vector<float>& from, auto width_constant) {
         constexpr size_t width = decltype(width_constant)::value;
-        into.resize(width * total);
-        float* out = into.data() + width * to;
-        for (size_t f = 0; f < n; ++f) {
-            const unsigned short* corners = s->tris.data() + 3 * static_cast<size_t>(faces[f]);
-            for (int j = 2; j >= 0; --j, out += width)
-                std::memcpy(out, from.data() + width * corners[j], width * sizeof(float));
+        constexpr size_t kBlockFaces = kGrowBytes / (3 * width * sizeof(float));
+        into.reserve(width * total);
+        const float* const values = from.data();
+        const unsigned short* const tris = s->tris.data();
+        for (size_t f0 = 0; f0 < n; f0 += kBlockFaces) {
+            const size_t f1 = std::min(n, f0 + kBlockFaces), at = into.size();
+            into.resize(at + 3 * width * (f1 - f0));
+            float* out = into.data() + at;
+            for (size_t f = f0; f < f1; ++f, out += 3 * width) {
+                const unsigned short* corners = tris + 3 * static_cast<size_t>(faces[f]);
+                std::memcpy(out, values + width * corners[2], width * sizeof(float));
+                std::memcpy(out + width, values + width * corners[1], width * sizeof(float));
+                std::memcpy(out + 2 * width, values + width * corners[0], width * sizeof(float));
+            }
         }
     };
+    t->vert_coords.resize(3 * to);
+    t->vert_norm.resize(3 * to);
+    t->vert_tex_coords0.resize(2 * to);
     gather(t->vert_coords, s->vert_coords, std::integral_constant<size_t, 3>());
     gather(t->vert_norm, s->vert_norm, std::integral_constant<size_t, 3>());
     gather(t->vert_tex_coords0, s->vert_tex_coords0, std::integral_constant<size_t, 2>());
@@ -647,10 +748,13 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
         const int verts = std::min(wanted, SURFACE_MAX_VERTS);
         if (verts < wanted)
             PrintMessage("AddVertex: a surface holds at most %d vertices; vertex refused", SURFACE_MAX_VERTS);
-        // The colours and second uv set wait until the surface is known to stay.
-        const size_t first = GrowVertices(s, static_cast<size_t>(verts), false);
+        // The colours and second uv set wait until the surface is known to stay; the normals and uv sets are
+        // sized as they are read.
+        const size_t first = static_cast<size_t>(s->no_verts);
+        s->vert_coords.resize(3 * first);
+        AppendFloats(s->vert_coords, fields, 3 * static_cast<size_t>(verts));
+        s->no_verts += verts;
         float* out = s->vert_coords.data() + 3 * first;
-        fields.ReadFloats(out, 3 * static_cast<size_t>(verts));
         for (int v = 0; v < verts; ++v, out += 3) {
             const float x = out[0], y = out[1], z = out[2];
             out[0] = x * m[0] + y * m[4] + z * m[8] + m[12];
@@ -681,7 +785,10 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
     }
     std::string().swap(copy);
 
+    // A vertex the lists below leave out has zeros.
+    const size_t total = static_cast<size_t>(s->no_verts);
     if (normals.empty()) {
+        s->vert_norm.resize(3 * total);
         // Smoothing spans every surface built so far; those before this one are smoothed again at the end.
         build.smooth_before = build.surfaces;
         if (XSpendWork(static_cast<size_t>(s->no_verts) + 1)) s->UpdateNormals();
@@ -691,12 +798,13 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
         if (semi != std::string_view::npos) {
             NumberFields fields(c, semi + 1);
             const int n = std::min(Bounded(ToInt(c), fields.Count() / 3), s->no_verts);
+            AppendFloats(s->vert_norm, fields, 3 * static_cast<size_t>(n));
             float* out = s->vert_norm.data();
-            fields.ReadFloats(out, 3 * static_cast<size_t>(n));
             for (int i = 0; i < n; ++i)
                 out[3 * i + 2] = -out[3 * i + 2];
             if (n) s->reset_vbo |= SURF_CHANGED_NORMALS;
         }
+        s->vert_norm.resize(3 * total);
     }
     if (!uvs.empty()) {
         const std::string_view c = uvs[0]->content;
@@ -704,10 +812,11 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
         if (semi != std::string_view::npos) {
             NumberFields fields(c, semi + 1);
             const int n = std::min(Bounded(ToInt(c), fields.Count() / 2), s->no_verts);
-            fields.ReadFloats(s->vert_tex_coords0.data(), 2 * static_cast<size_t>(n));
+            AppendFloats(s->vert_tex_coords0, fields, 2 * static_cast<size_t>(n));
             if (n) s->reset_vbo |= SURF_CHANGED_TEX_COORDS;
         }
     }
+    s->vert_tex_coords0.resize(2 * total);
 
     XPart& part = build.parts.emplace_back();
     part.geometry = s;
