@@ -397,6 +397,20 @@ public:
         end_ = text.data() + to;
         count_ = separators + 1;
     }
+    /// Reads the first n fields (n at most those the list holds), found without a search for the list's end
+    /// first: so long as every field read is plainly one number, each ends at a lone ';', so the list holds them
+    /// all whatever its end. Near the text's end, the list's end is found, and the fields left are read as above
+    /// when the list holds them. Failed holds, and nothing more is read, once a field is not plainly a number or
+    /// the list is found to hold fewer than n fields.
+    struct PlainOnly {
+        size_t n;
+    };
+    NumberFields(std::string_view text, size_t from, PlainOnly plain, bool spaced = false)
+        : p_(text.data() + from), end_(text.data() + text.size()), floor_(text.data()), spaced_(spaced),
+          plain_only_(true), left_(plain.n), start_(p_), count_(0) {}
+    bool Failed() const { return failed_; }
+    /// Where the next field starts.
+    const char* Position() const { return p_; }
     size_t Count() const { return count_; }
     /// Where the list ends in the text.
     const char* End() const { return end_; }
@@ -405,6 +419,7 @@ public:
     /// wait on the one before it.
     void ReadFloats(float* out, size_t n) {
         float* const stop_at = out + n;
+        if (failed_) return;
 #ifdef __SSE2__
         // A field is read up to 24 bytes past its separator, which is within the 64 bytes searched.
         const char* base = p_;
@@ -417,6 +432,10 @@ public:
                 if (semi - p <= 16 && semi - floor_ >= 17 ? ShortNumber(p, semi, v) : PlainNumber(p, semi, v)) {
                     *out++ = v; // below 10^16 in size: ClampFloat would keep it as it is
                     p = semi + 1;
+                } else if (plain_only_) {
+                    p_ = p;
+                    failed_ = true;
+                    return;
                 } else {
                     p_ = p;
                     *out++ = NextFloat(); // ends past semi too
@@ -427,6 +446,14 @@ public:
         }
         p_ = p;
 #endif
+        if (plain_only_) {
+            left_ -= static_cast<size_t>(out - (stop_at - n));
+            if (out < stop_at && !MeasureRest()) {
+                failed_ = true;
+                return;
+            }
+            left_ -= static_cast<size_t>(stop_at - out);
+        }
         while (out < stop_at)
             *out++ = NextFloat();
     }
@@ -452,6 +479,22 @@ public:
     }
 
 private:
+    /// Finds the list's end from the last field read, and whether the fields left lie before it; from then on
+    /// fields are read as the list's fields.
+    bool MeasureRest() {
+        const char* const text = floor_;
+        // The last separator read (or the list's start) begins the search: it may start the pair ending the list.
+        const bool started = p_ > start_;
+        const size_t start = static_cast<size_t>(p_ - text) - started;
+        size_t separators = 0;
+        const size_t to = XFindPairCounting(std::string_view(text, static_cast<size_t>(end_ - text)), start, ';',
+                                            separators);
+        const size_t fields = to < static_cast<size_t>(p_ - text) ? 0 : separators + !started;
+        if (fields < left_) return false;
+        end_ = text + to;
+        plain_only_ = false;
+        return true;
+    }
     const char* Advance() {
         const char* field = p_;
         const char* semi = static_cast<const char*>(std::memchr(p_, ';', static_cast<size_t>(end_ - p_)));
@@ -464,6 +507,10 @@ private:
     const char* floor_; ///< the text's start, before which nothing is read
     const char* field_end_ = nullptr;
     bool spaced_;
+    bool plain_only_ = false;
+    bool failed_ = false;
+    size_t left_ = 0; ///< while only plain fields are read, how many are left to read
+    const char* start_ = nullptr; ///< where the list starts, while only plain fields are read
     size_t count_;
     std::string scratch_;
 };
@@ -669,6 +716,20 @@ void GrowSpare(Surface* s) {
     s->vert_tex_coords1.resize(2 * total);
 }
 
+/// Appends the first n number fields of the list at from in text to v, when each is plainly one number far from
+/// the text's end: the list then holds n fields at least, whatever its end. Returns the position of the last
+/// one's separator (from when n is 0); npos, with v as it was, when a field is not such a number.
+size_t AppendPlainFloats(std::vector<float>& v, std::string_view text, size_t from, size_t n, bool spaced = false) {
+    const size_t size = v.size();
+    NumberFields fields(text, from, NumberFields::PlainOnly{n}, spaced);
+    AppendFloats(v, fields, n);
+    if (fields.Failed()) {
+        v.resize(size);
+        return std::string_view::npos;
+    }
+    return n ? static_cast<size_t>(fields.Position() - text.data()) - 1 : from;
+}
+
 /// Appends n faces of s (numbered in faces) to t, each with three vertices of its own that keep its corners'
 /// order (stored reversed). The arrays are reserved once for all n faces, then sized and written a block at a time
 /// straight from s.
@@ -741,18 +802,29 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
     at = at == std::string::npos ? d.size() : at + 1;
     size_t vend;
     {
-        NumberFields fields(d, at, in_place);
-        vend = static_cast<size_t>(fields.End() - d.data());
-        const int wanted = Bounded(nv, fields.Count() / 3);
-        if (wanted != nv) PrintMessage("LoadXFile: a mesh lists fewer vertices than its count; the rest are left out");
-        const int verts = std::min(wanted, SURFACE_MAX_VERTS);
-        if (verts < wanted)
-            PrintMessage("AddVertex: a surface holds at most %d vertices; vertex refused", SURFACE_MAX_VERTS);
         // The colours and second uv set wait until the surface is known to stay; the normals and uv sets are
         // sized as they are read.
         const size_t first = static_cast<size_t>(s->no_verts);
         s->vert_coords.resize(3 * first);
-        AppendFloats(s->vert_coords, fields, 3 * static_cast<size_t>(verts));
+        // As writers put them, the list holds plainly the vertices its count gives, each within a surface's
+        // room: they are read without the list measured first, and its end is then found just past them.
+        int verts = nv;
+        const size_t last = nv >= 0 && nv <= SURFACE_MAX_VERTS
+                                ? AppendPlainFloats(s->vert_coords, d, at, 3 * static_cast<size_t>(nv), in_place)
+                                : std::string_view::npos;
+        if (last != std::string_view::npos) {
+            vend = XFindPair(d, last, ';');
+        } else {
+            NumberFields fields(d, at, in_place);
+            vend = static_cast<size_t>(fields.End() - d.data());
+            const int wanted = Bounded(nv, fields.Count() / 3);
+            if (wanted != nv)
+                PrintMessage("LoadXFile: a mesh lists fewer vertices than its count; the rest are left out");
+            verts = std::min(wanted, SURFACE_MAX_VERTS);
+            if (verts < wanted)
+                PrintMessage("AddVertex: a surface holds at most %d vertices; vertex refused", SURFACE_MAX_VERTS);
+            AppendFloats(s->vert_coords, fields, 3 * static_cast<size_t>(verts));
+        }
         s->no_verts += verts;
         float* out = s->vert_coords.data() + 3 * first;
         for (int v = 0; v < verts; ++v, out += 3) {
@@ -796,9 +868,13 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
         const std::string_view c = normals[0]->content;
         const size_t semi = c.find(';');
         if (semi != std::string_view::npos) {
-            NumberFields fields(c, semi + 1);
-            const int n = std::min(Bounded(ToInt(c), fields.Count() / 3), s->no_verts);
-            AppendFloats(s->vert_norm, fields, 3 * static_cast<size_t>(n));
+            // As for the vertices, a list holding plainly the normals its count gives is read without measuring.
+            int n = std::min(std::max(ToInt(c), 0), s->no_verts);
+            if (AppendPlainFloats(s->vert_norm, c, semi + 1, 3 * static_cast<size_t>(n)) == std::string_view::npos) {
+                NumberFields fields(c, semi + 1);
+                n = std::min(Bounded(ToInt(c), fields.Count() / 3), s->no_verts);
+                AppendFloats(s->vert_norm, fields, 3 * static_cast<size_t>(n));
+            }
             float* out = s->vert_norm.data();
             for (int i = 0; i < n; ++i)
                 out[3 * i + 2] = -out[3 * i + 2];
@@ -810,9 +886,13 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
         const std::string_view c = uvs[0]->content;
         const size_t semi = c.find(';');
         if (semi != std::string_view::npos) {
-            NumberFields fields(c, semi + 1);
-            const int n = std::min(Bounded(ToInt(c), fields.Count() / 2), s->no_verts);
-            AppendFloats(s->vert_tex_coords0, fields, 2 * static_cast<size_t>(n));
+            int n = std::min(std::max(ToInt(c), 0), s->no_verts);
+            if (AppendPlainFloats(s->vert_tex_coords0, c, semi + 1, 2 * static_cast<size_t>(n)) ==
+                std::string_view::npos) {
+                NumberFields fields(c, semi + 1);
+                n = std::min(Bounded(ToInt(c), fields.Count() / 2), s->no_verts);
+                AppendFloats(s->vert_tex_coords0, fields, 2 * static_cast<size_t>(n));
+            }
             if (n) s->reset_vbo |= SURF_CHANGED_TEX_COORDS;
         }
     }
