@@ -407,6 +407,89 @@ TEST_F(ReaderXTest, LongListsReadNumbersAsTheCLibraryDoes) {
     EXPECT_EQ(s->no_tris, t + pad);
 }
 
+TEST_F(ReaderXTest, LongListsEndWhereTheirCountsAndSeparatorsSay) {
+    // Long lists that plainly hold the numbers their counts give are read without being measured first; every
+    // list must still end at its count or its first ";;", whichever comes first, and a list without ";;" at the
+    // end of its block. Entry i of each list is i + 0.5 (then -i and 0.25 for a vertex, 0.25 for a uv).
+    auto entries = [](int n, int width, const std::string& end, const std::string& odd = "") {
+        std::string list;
+        for (int i = 0; i < n; ++i) {
+            list += (i == n / 2 && !odd.empty() ? odd : std::to_string(i) + ".5") + ";";
+            if (width == 3) list += "-" + std::to_string(i) + ";0.25;";
+            if (width == 2) list += "0.25;";
+            list += i + 1 < n ? "," : end;
+        }
+        return list;
+    };
+    struct Case {
+        std::string vertices;   // the count and its list, up to and with its ";;"
+        std::string normals;    // the MeshNormals block's data
+        std::string uvs;        // the MeshTextureCoords block's data
+        int verts, normal_count, uv_count; // as read
+    };
+    const Case cases[] = {
+        {"60;" + entries(60, 3, ";"), "60;" + entries(60, 3, ";"), "60;" + entries(60, 2, ";"), 60, 60, 60},
+        // Counts past their lists, and lists past their counts.
+        {"70;" + entries(60, 3, ";"), "70;" + entries(60, 3, ";"), "61;" + entries(60, 2, ";"), 60, 60, 60},
+        {"50;" + entries(60, 3, ";"), "45;" + entries(60, 3, ";"), "40;" + entries(60, 2, ";"), 50, 45, 40},
+        // Lists ended by their block without ";;", and a uv list whose last entry stops short.
+        {"60;" + entries(60, 3, ";"), "60;" + entries(60, 3, ""), "60;" + entries(60, 2, "").substr(0, 500), 60, 60,
+         46},
+        // A number of another form in the middle of each list.
+        {"60;" + entries(60, 3, ";", "00000000000000000030"), "60;" + entries(60, 3, ";", "+.5e2"), "60;" + entries(60, 2, ";", "4 0"),
+         60, 60, 60},
+        // A ";;" in the middle of each list ends it there.
+        {"60;" + entries(30, 3, ";") + entries(30, 3, ";"), "60;" + entries(20, 3, ";") + entries(40, 3, ";"),
+         "60;" + entries(10, 2, ";") + entries(50, 2, ";"), 30, 20, 10},
+        // Empty lists, and counts no list holds.
+        {"0;;", "0;" + entries(60, 3, ";"), "-3;" + entries(60, 2, ";"), 0, 0, 0},
+        {"2;" + entries(1, 3, ";"), "60;;", "60;", 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        const std::string mesh = "Mesh m {" + c.vertices + "1;3;0,1,2;;MeshNormals {" + c.normals +
+                                 "}MeshTextureCoords {" + c.uvs + "}}";
+        Mesh* m = LoadXBytes(XText(mesh), "lists.x", nullptr);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(ModelFault(m), "");
+        ASSERT_EQ(m->no_surfs, 1);
+        const Surface* s = m->surf_list[0];
+        ASSERT_EQ(s->no_verts, c.verts);
+        for (int i = 0; i < s->no_verts; ++i) {
+            SCOPED_TRACE(i);
+            const float odd = i == 30 && c.vertices.find("00000000000000000030") != std::string::npos ? 30.0f : i + 0.5f;
+            EXPECT_EQ(s->VertexX(i), odd);
+            EXPECT_EQ(s->VertexY(i), static_cast<float>(-i));
+            EXPECT_EQ(s->VertexZ(i), 0.25f);
+            const float normal = i == 30 && c.normals.find("+.5e2") != std::string::npos ? 50.0f : i + 0.5f;
+            EXPECT_EQ(s->VertexNX(i), i < c.normal_count ? normal : 0.0f);
+            const float uv = i == 30 && c.uvs.find("4 0") != std::string::npos ? 4.0f : i + 0.5f;
+            EXPECT_EQ(s->VertexU(i), i < c.uv_count ? uv : 0.0f);
+            EXPECT_EQ(s->VertexV(i), i < c.uv_count ? 0.25f : 0.0f);
+        }
+    }
+    // Lists one entry short of their counts, each followed by more numbers near its block's end and moved by
+    // leading spaces, so that the reading stops to find the list's end at every place: the entries read are
+    // those listed.
+    std::string more;
+    for (int i = 0; i < 6; ++i)
+        more += "7.5;8.5;";
+    for (int pad = 0; pad < 64; ++pad) {
+        SCOPED_TRACE(pad);
+        const int n = 50;
+        const std::string mesh = "Mesh m {70;" + entries(70, 3, ";") + "1;3;0,1,2;;MeshTextureCoords {51;" +
+                                 std::string(pad, ' ') + entries(n, 2, ";") + more + "}}";
+        Mesh* m = LoadXBytes(XText(mesh), "lists.x", nullptr);
+        ASSERT_NE(m, nullptr);
+        const Surface* s = m->surf_list[0];
+        ASSERT_EQ(s->no_verts, 70);
+        for (int i = 0; i < 70; ++i) {
+            EXPECT_EQ(s->VertexU(i), i < n ? i + 0.5f : 0.0f) << i;
+            EXPECT_EQ(s->VertexV(i), i < n ? 0.25f : 0.0f) << i;
+        }
+    }
+}
+
 TEST_F(ReaderXTest, CleaningTheTextMatchesItsPlainDefinition) {
     // Control codes deleted, then spaces around braces removed by repeated replacing, as the format describes it;
     // texts of many lengths and mixes, so every chunk boundary is crossed, cleaned in place and into a copy.
