@@ -333,7 +333,7 @@ TEST_F(ReaderXTest, NumbersReadAsTheCLibraryReadsThem) {
 TEST_F(ReaderXTest, LongListsReadNumbersAsTheCLibraryDoes) {
     // Numbers far from a list's end are read several digits at a time; every kind must still read as strtod
     // and strtol read it. Each vertex repeats one number in x, y and z, in a list long enough on both sides.
-    const std::vector<std::string> numbers = {"0.000000",
+    const std::vector<std::string> named = {"0.000000",
                                               "-0.000000",
                                               "1.000000",
                                               "0.523810",
@@ -359,7 +359,40 @@ TEST_F(ReaderXTest, LongListsReadNumbersAsTheCLibraryDoes) {
                                               "4 2",
                                               "99999999999999999999",
                                               "-",
-                                              "7.25.5"};
+                                              "7.25.5",
+                                              // At and near the midpoints between floats.
+                                              "8388608.5",
+                                              "8388609.5",
+                                              "-4194304.25",
+                                              "4194304.75",
+                                              "16777217.0",
+                                              "16777217.000001",
+                                              "33554434.00",
+                                              "8388608.499999",
+                                              "1.00000005960464",
+                                              "1.00000005960465",
+                                              "999999999999999",
+                                              "99999999999999.9",
+                                              ".000000000000001",
+                                              "847804.53125",
+                                              "-865437.65625",
+                                              "60959.712890625",
+                                              "92.8079490661621",
+                                              "23.9429235458374"};
+    // And decimals of every length, with the point anywhere.
+    std::vector<std::string> numbers = named;
+    uint64_t seed = 12345;
+    auto next = [&seed](uint64_t below) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        return (seed >> 33) % below;
+    };
+    for (int i = 0; i < 400; ++i) {
+        std::string n = next(4) == 0 ? "-" : "";
+        const int digits = 1 + static_cast<int>(next(15)), point = static_cast<int>(next(digits + 1));
+        for (int d = 0; d < digits; ++d)
+            n += (d == point ? "." : "") + std::to_string(next(10));
+        numbers.push_back(n);
+    }
     const int pad = 40;
     std::string mesh = "Mesh m {" + std::to_string(numbers.size() + 2 * pad) + ";";
     auto vertex = [](const std::string& n, bool last) { return n + ";" + n + ";" + n + ";" + (last ? ";" : ","); };
