@@ -31,6 +31,14 @@ bool AsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// The value of the digit values (0 to 9) in the bytes of v, the first in memory order the most significant.
+[[gnu::always_inline]] inline uint64_t JoinDigits(uint64_t v) {
+    v = (v * 10 + (v >> 8)) & 0x00ff00ff00ff00ff;
+    v = (v * 100 + (v >> 16)) & 0x0000ffff0000ffff;
+    v = (v * 10000 + (v >> 32)) & 0xffffffff;
+    return v;
+}
+
 // The value of the n (1 to 8) decimal digits in the first bytes of w (in memory order); the bytes after them do
 // not matter.
 [[gnu::always_inline]] inline uint64_t WordDigitsValue(uint64_t w, int n) {
@@ -277,7 +285,7 @@ constexpr LaneMasks kLaneMasks = MakeLaneMasks();
     return _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneMasks.from[i]));
 }
 
-/// Reads the field [p, semi) of at most 16 bytes (semi holds a ';' and the 17 bytes before it are readable) when
+/// Reads the field [p, semi) of at most 16 bytes (semi holds a ';' and the 24 bytes before it are readable) when
 /// it is plainly one number: commas and spaces, a sign, then at most 15 digits with at most one point among them.
 /// Gives what NextFloat gives there (commas and leading spaces play no part in it); false for any other field.
 /// The field is loaded so that it ends its sixteen bytes: its digits then end at the last byte, where the bytes
@@ -305,6 +313,18 @@ constexpr LaneMasks kLaneMasks = MakeLaneMasks();
     } else {
         const int point = __builtin_ctz(others);
         if ((others & (others - 1)) || semi[point - 16] != '.' || q == 15) return false;
+        // A whole number (only zeros after the point) of at most eight digits is its digits before the point,
+        // which a float holds as a division by a power of ten then rounding twice gives it.
+        const unsigned after_point = (0xffffu << (point + 1)) & 0xffff;
+        const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('0'))));
+        if ((zeros & after_point) == after_point && point - q <= 8) {
+            uint64_t w;
+            std::memcpy(&w, semi - 24 + point, 8); // the eight bytes before the point
+            const uint64_t kept = point > q ? ~uint64_t{0} << (8 * (8 - (point - q))) : 0;
+            const float f = static_cast<float>(static_cast<int64_t>(JoinDigits((w ^ 0x3030303030303030) & kept)));
+            value = sign == '-' ? -f : f;
+            return true;
+        }
         fraction = 15 - point;
         const __m128i after = LanesFrom(point + 1);
         const __m128i moved = _mm_loadu_si128(reinterpret_cast<const __m128i*>(semi - 17));
@@ -429,7 +449,7 @@ public:
             for (; semis && out < stop_at; semis &= semis - 1) {
                 const char* const semi = base + __builtin_ctzll(semis);
                 float v;
-                if (semi - p <= 16 && semi - floor_ >= 17 ? ShortNumber(p, semi, v) : PlainNumber(p, semi, v)) {
+                if (semi - p <= 16 && semi - floor_ >= 24 ? ShortNumber(p, semi, v) : PlainNumber(p, semi, v)) {
                     *out++ = v; // below 10^16 in size: ClampFloat would keep it as it is
                     p = semi + 1;
                 } else if (plain_only_) {
@@ -789,7 +809,7 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
     // in place, skipping them; otherwise from a copy without them, which goes once the faces are read.
     std::string copy;
     std::string_view d = k->content;
-    const bool in_place = XSpacesOnlyLeadNumbers(d);
+    const bool in_place = k->spaces_lead_numbers;
     if (!in_place) {
         copy.resize(d.size());
         copy.resize(XCopyWithout(d, ' ', copy.data()));

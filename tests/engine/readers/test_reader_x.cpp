@@ -595,7 +595,7 @@ TEST_F(ReaderXTest, SpacesInAMeshReadAsIfTakenOut) {
 TEST_F(ReaderXTest, TextScansMatchPlainLoops) {
     unsigned seed = 777;
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 3000; ++round) {
         std::string text;
         const int n = static_cast<int>(next() % 100);
         for (int i = 0; i < n; ++i)
@@ -625,6 +625,15 @@ TEST_F(ReaderXTest, TextScansMatchPlainLoops) {
                 lead = lead && (i == 0 || std::string("; ,").find(numbers[i - 1]) != std::string::npos) &&
                        (i + 1 == numbers.size() || std::string(" 1.-").find(numbers[i + 1]) != std::string::npos);
         EXPECT_EQ(XSpacesOnlyLeadNumbers(numbers), lead) << numbers;
+        // The same, up to the first letter, found together with it.
+        std::string lettered;
+        for (int i = 0; i < n; ++i)
+            lettered += "; ,1.-"[next() % 6];
+        if (n && next() % 4) lettered[next() % n] = "xQ"[next() % 2];
+        const size_t letter = lettered.find_first_of("xQ");
+        bool spaces_lead = false;
+        EXPECT_EQ(XFirstLetterCheckingSpaces(lettered, spaces_lead), letter) << lettered;
+        EXPECT_EQ(spaces_lead, XSpacesOnlyLeadNumbers(std::string_view(lettered).substr(0, letter))) << lettered;
     }
 }
 
