@@ -431,6 +431,8 @@ public:
     bool Failed() const { return failed_; }
     /// Where the next field starts.
     const char* Position() const { return p_; }
+    /// How many fields at most the text from the next one holds.
+    size_t Room() const { return static_cast<size_t>(end_ - p_) / 2 + 1; }
     size_t Count() const { return count_; }
     /// Where the list ends in the text.
     const char* End() const { return end_; }
@@ -721,7 +723,8 @@ constexpr size_t kGrowBytes = 1536;
 /// Appends the next n number fields to v, sized a block at a time.
 void AppendFloats(std::vector<float>& v, NumberFields& fields, size_t n) {
     constexpr size_t kBlock = kGrowBytes / sizeof(float);
-    v.reserve(v.size() + n);
+    // Room for the fields the text holds at two bytes each (more still fit): a count past it reserves no more.
+    v.reserve(v.size() + std::min(n, fields.Room()));
     for (size_t done = 0; done < n;) {
         const size_t k = std::min(kBlock, n - done), at = v.size();
         v.resize(at + k);
