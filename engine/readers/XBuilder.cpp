@@ -958,10 +958,23 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
         const char* const c_end = c.data() + c.size();
         int t = 0;
 #ifdef __SSE2__
-        // Far from the end the commas are found 64 bytes at a time first, so each entry is read on its own;
-        // plain ones (spaces, then fewer than eight digits) straight.
+        // Far from the end the commas (and spaces) are found 64 bytes at a time first, so each entry is read on
+        // its own; plain ones straight: spaces then one digit from the masks, spaces then fewer than eight digits
+        // from their bytes.
         for (const char* base = q; t < entries && c_end - base >= 64 + 16; base += 64) {
+            const uint64_t spaces = ByteMask64(base, ' ');
             for (uint64_t commas = ByteMask64(base, ','); commas && t < entries; commas &= commas - 1, ++t) {
+                const long from = q - base;
+                const int comma = __builtin_ctzll(commas);
+                if (from >= 0 && comma > from && Digit(base[comma - 1])) {
+                    const uint64_t lead = (uint64_t{1} << (comma - 1 - from)) - 1;
+                    if (((spaces >> from) & lead) == lead) {
+                        face_material[t] = base[comma - 1] - '0';
+                        if (face_material[t] < materials) ++first[face_material[t] + 1];
+                        q = base + comma + 1;
+                        continue;
+                    }
+                }
                 const char* r = q;
                 while (*r == ' ')
                     ++r;

@@ -152,6 +152,31 @@ TEST_F(ReaderXTest, MaterialListSplitsTheSurface) {
     EXPECT_EQ(ModelFault(m), "");
 }
 
+TEST_F(ReaderXTest, LongMaterialListsReadEntriesAsTheCLibraryDoes) {
+    // Entries far from a list's end are read from masks of its commas and spaces; every form must still name the
+    // material strtol reads (those naming none stay on the first surface).
+    const std::vector<std::string> forms = {"0", "1", " 1", "   0", "1 ", " 1 ", "+1", "-1", "01", "2", "", " ", "10"};
+    std::string mesh = "Mesh m {3; 0;0;0;, 1;0;0;, 0;1;0;; 260; ";
+    for (int f = 0; f < 260; ++f)
+        mesh += f + 1 < 260 ? "3;0,1,2;," : "3;0,1,2;;";
+    mesh += "MeshMaterialList { 2; 260; ";
+    int named[2] = {0, 0};
+    for (int f = 0; f < 260; ++f) {
+        const std::string& form = forms[static_cast<size_t>(f) % forms.size()];
+        mesh += form + (f + 1 < 260 ? "," : ";;");
+        const long material = std::strtol(form.c_str(), nullptr, 10);
+        if (material == 0 || material == 1) ++named[material];
+    }
+    mesh += " Material { 1; 0; 0; 1;; 1.0; 0;0;0;; 0;0;0;; }\n Material { 0; 0; 1; 1;; 1.0; 0;0;0;; 0;0;0;; }\n}\n}";
+    Mesh* m = LoadXBytes(XText(mesh), "m.x", nullptr);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->no_surfs, 3);
+    EXPECT_EQ(m->surf_list[0]->no_tris, 260 - named[0] - named[1]);
+    EXPECT_EQ(m->surf_list[1]->no_tris, named[0]);
+    EXPECT_EQ(m->surf_list[2]->no_tris, named[1]);
+    EXPECT_EQ(ModelFault(m), "");
+}
+
 TEST_F(ReaderXTest, FacesWithoutAMaterialStayOnTheFirstSurfaceWithWholeVertices) {
     // The list names no usable material for the middle face, and stops before the last.
     const std::string mesh = "Mesh m {5; 0;0;0;, 1;0;0;, 0;1;0;, 1;1;0;, 2;2;0;; 3; 3;0,1,2;, 3;1,3,2;, 3;2,3,4;;\n"
