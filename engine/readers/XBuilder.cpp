@@ -268,6 +268,22 @@ struct FaceMasks {
 }
 #endif
 
+/// Reads the field [p, semi) (the 15 bytes before semi are readable) when it is a whole number as writers print it:
+/// one to eight digits, a point and six zeros. Its value is its digits, as ReadDouble's division by a power of ten
+/// then rounding twice gives it. False for any other field.
+[[gnu::always_inline]] inline bool PrintedWhole(const char* p, const char* semi, float& value) {
+    const long n = semi - 7 - p; // the digits before the point
+    if (n < 1 || n > 8) return false;
+    uint64_t tail, w;
+    std::memcpy(&tail, semi - 8, 8);
+    if ((tail >> 8) != 0x003030303030302e) return false; // ".000000"
+    std::memcpy(&w, semi - 15, 8);
+    const uint64_t x = (w ^ 0x3030303030303030) & (~uint64_t{0} << (8 * (8 - n)));
+    if (((x + 0x7676767676767676) | x) & 0x8080808080808080) return false; // a byte that is not a digit
+    value = static_cast<float>(static_cast<int64_t>(JoinDigits(x)));
+    return true;
+}
+
 #ifdef __SSE2__
 /// Byte masks: row i has its bytes from the i-th on set.
 struct LaneMasks {
@@ -451,7 +467,8 @@ public:
             for (; semis && out < stop_at; semis &= semis - 1) {
                 const char* const semi = base + __builtin_ctzll(semis);
                 float v;
-                if (semi - p <= 16 && semi - floor_ >= 24 ? ShortNumber(p, semi, v) : PlainNumber(p, semi, v)) {
+                if (semi - p <= 16 && semi - floor_ >= 24 ? PrintedWhole(p, semi, v) || ShortNumber(p, semi, v)
+                                                          : PlainNumber(p, semi, v)) {
                     *out++ = v; // below 10^16 in size: ClampFloat would keep it as it is
                     p = semi + 1;
                 } else if (plain_only_) {

@@ -403,7 +403,18 @@ TEST_F(ReaderXTest, LongListsReadNumbersAsTheCLibraryDoes) {
                                               "-865437.65625",
                                               "60959.712890625",
                                               "92.8079490661621",
-                                              "23.9429235458374"};
+                                              "23.9429235458374",
+                                              // Whole numbers as printed with six zeros, and near forms.
+                                              "123.000000",
+                                              "12345678.000000",
+                                              "123456789.000000",
+                                              "0012.000000",
+                                              "1.0000000",
+                                              "1.00000",
+                                              "1.000001",
+                                              "+5.000000",
+                                              ".000000",
+                                              "-.000000"};
     // And decimals of every length, with the point anywhere.
     std::vector<std::string> numbers = named;
     uint64_t seed = 12345;
