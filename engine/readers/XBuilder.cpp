@@ -268,23 +268,34 @@ struct FaceMasks {
 }
 #endif
 
-/// Reads the field [p, semi) (the 15 bytes before semi are readable) when it is a whole number as writers print it:
-/// one to eight digits, a point and six zeros. Its value is its digits, as ReadDouble's division by a power of ten
-/// then rounding twice gives it. False for any other field.
+#ifdef __SSE2__
+/// Reads the field [p, semi) of at most 16 bytes (the 16 before semi are readable) when it is a whole number as
+/// writers print it: commas and spaces, a '-' or not, one to eight digits, a point and six zeros. Its value is its
+/// digits, as ReadDouble's division by a power of ten then rounding twice gives it. False for any other field.
 [[gnu::always_inline]] inline bool PrintedWhole(const char* p, const char* semi, float& value) {
-    const long n = semi - 7 - p; // the digits before the point
-    if (n < 1 || n > 8) return false;
     uint64_t tail, w;
     std::memcpy(&tail, semi - 8, 8);
     if ((tail >> 8) != 0x003030303030302e) return false; // ".000000"
+    // The digits end at the point: their run is found from the eight bytes before it (a byte's test carries into
+    // no other byte).
     std::memcpy(&w, semi - 15, 8);
-    const uint64_t x = (w ^ 0x3030303030303030) & (~uint64_t{0} << (8 * (8 - n)));
-    if (((x + 0x7676767676767676) | x) & 0x8080808080808080) return false; // a byte that is not a digit
-    value = static_cast<float>(static_cast<int64_t>(JoinDigits(x)));
+    const uint64_t x = w ^ 0x3030303030303030;
+    const uint64_t others = (((x & 0x7f7f7f7f7f7f7f7f) + 0x7676767676767676) | x) & 0x8080808080808080;
+    const int n = others ? 7 - (63 - __builtin_clzll(others)) / 8 : 8;
+    long lead = semi - 7 - n - p;
+    if (n == 0 || lead < 0) return false;
+    const bool negative = lead > 0 && p[lead - 1] == '-';
+    lead -= negative;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned skips = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))));
+    const unsigned leading = (1u << lead) - 1;
+    if ((skips & leading) != leading) return false;
+    const float f = static_cast<float>(static_cast<int64_t>(JoinDigits(x & (~uint64_t{0} << (8 * (8 - n))))));
+    value = negative ? -f : f;
     return true;
 }
 
-#ifdef __SSE2__
 /// Byte masks: row i has its bytes from the i-th on set.
 struct LaneMasks {
     alignas(16) unsigned char from[17][16];

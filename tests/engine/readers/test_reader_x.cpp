@@ -414,7 +414,12 @@ TEST_F(ReaderXTest, LongListsReadNumbersAsTheCLibraryDoes) {
                                               "1.000001",
                                               "+5.000000",
                                               ".000000",
-                                              "-.000000"};
+                                              "-.000000",
+                                              "-12.000000",
+                                              "--7.000000",
+                                              "-+7.000000",
+                                              "1-7.000000",
+                                              "87654321.000000"};
     // And decimals of every length, with the point anywhere.
     std::vector<std::string> numbers = named;
     uint64_t seed = 12345;
