@@ -70,6 +70,23 @@ inline char* CompactChunk(const char* chunk, unsigned drop, char* out) {
     }
     return out + 16 - k;
 }
+
+/// CompactChunk for 32 bytes, whose bit set in drop are left out: chunk holds 64 readable bytes, and up to 63
+/// bytes from out may be written.
+inline char* CompactChunk32(const char* chunk, unsigned drop, char* out) {
+    auto copy32 = [](char* to, const char* from) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)));
+    };
+    copy32(out, chunk);
+    int k = 0;
+    for (; drop; ++k, drop &= drop - 1) {
+        const int i = __builtin_ctz(drop);
+        copy32(out + i - k, chunk + i + 1);
+    }
+    return out + 32 - k;
+}
 #endif
 
 /// The matching closing brace of every opening brace of one text, found in one pass, so that nested blocks do
@@ -161,7 +178,10 @@ XBlock* Parse(XTree& tree, const BraceMatches& braces, std::string_view text, XB
 
         const bool frame_or_mesh = cur->type == "frame" || cur->type == "mesh";
         const bool material_list = cur->type == "meshmateriallist";
-        const size_t f = frame_or_mesh || material_list ? FirstLetter(body) : std::string_view::npos;
+        // A mesh's data is searched for spaces that do more than lead numbers as its end is found.
+        const size_t f = cur->type == "mesh" ? XFirstLetterCheckingSpaces(body, cur->spaces_lead_numbers)
+                         : frame_or_mesh || material_list ? FirstLetter(body)
+                                                          : std::string_view::npos;
         // A frame or mesh keeps only the data before its nested blocks.
         cur->content = frame_or_mesh ? body.substr(0, f) : body;
         if (frame_or_mesh || material_list) {
@@ -332,6 +352,50 @@ bool XSpacesOnlyLeadNumbers(std::string_view s) {
     return true;
 }
 
+size_t XFirstLetterCheckingSpaces(std::string_view s, bool& spaces_lead) {
+    const char* const p = s.data();
+    const size_t n = s.size();
+    bool fine = true;
+    size_t i = 1; // the bytes up to i hold no letter; the spaces from 1 up to i are checked
+    if (n && Letter(p[0])) {
+        spaces_lead = true;
+        return 0;
+    }
+#ifdef __SSE2__
+    // The bytes after each sixteen are searched for a letter first: when there is none, every neighbour of the
+    // sixteen lies before the first letter, and their spaces are checked as XSpacesOnlyLeadNumbers checks them.
+    auto eq = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
+    for (const bool second_letter = n > 1 && Letter(p[1]); !second_letter && i + 17 <= n; i += 16) {
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        const __m128i t = _mm_sub_epi8(_mm_or_si128(after, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(25)), t))) break;
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(eq(x, ' ')));
+        if (!spaces || !fine) continue;
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 1));
+        const __m128i follow = _mm_or_si128(_mm_or_si128(eq(before, ' '), eq(before, ';')), eq(before, ','));
+        const __m128i digit_at = _mm_sub_epi8(after, _mm_set1_epi8('0'));
+        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(digit_at, _mm_set1_epi8(9)), digit_at);
+        const __m128i lead = _mm_or_si128(_mm_or_si128(_mm_or_si128(eq(after, ' '), digit), eq(after, '.')),
+                                          _mm_or_si128(eq(after, '-'), eq(after, '+')));
+        const unsigned ok = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(follow, lead)));
+        fine = !(spaces & ~ok);
+    }
+#endif
+    size_t f = std::min(i, n);
+    while (f < n && !Letter(p[f]))
+        ++f;
+    // The spaces of the rest, and the first byte's, are checked against the text up to the first letter.
+    auto fits = [&](size_t at) {
+        return p[at] != ' ' || ((at == 0 || SpaceMayFollow(p[at - 1])) && (at + 1 == f || SpaceMayLead(p[at + 1])));
+    };
+    if (f) fine = fine && fits(0);
+    for (size_t at = std::min(i, f); fine && at < f; ++at)
+        fine = fits(at);
+    spaces_lead = fine;
+    return f == n ? std::string_view::npos : f;
+}
+
 size_t XCount(std::string_view s, char c) {
     size_t n = 0, i = 0;
 #ifdef __SSE2__
@@ -391,6 +455,27 @@ char* Preprocess(const char* p, const char* const end, char* out, bool in_place,
     char* const start = out;
     for (;;) {
 #ifdef __SSE2__
+        // Thirty-two bytes at a time while no brace comes, far from the end and, in place, far behind the input.
+        while (end - p >= 64 && (!in_place || p - out >= 64)) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+            const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}');
+            const __m128i braces = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, open), _mm_cmpeq_epi8(a, close)),
+                                                _mm_or_si128(_mm_cmpeq_epi8(b, open), _mm_cmpeq_epi8(b, close)));
+            if (_mm_movemask_epi8(braces)) break;
+            const __m128i blank = _mm_set1_epi8(32);
+            const unsigned keep =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(a, blank), a))) |
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(b, blank), b))) << 16;
+            if (keep == 0xffffffff) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), b);
+                out += 32;
+            } else {
+                out = CompactChunk32(p, ~keep, out);
+            }
+            p += 32;
+        }
         // Sixteen bytes at a time while no brace comes.
         while (end - p >= 16) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));

@@ -31,6 +31,14 @@ bool AsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// The value of the digit values (0 to 9) in the bytes of v, the first in memory order the most significant.
+[[gnu::always_inline]] inline uint64_t JoinDigits(uint64_t v) {
+    v = (v * 10 + (v >> 8)) & 0x00ff00ff00ff00ff;
+    v = (v * 100 + (v >> 16)) & 0x0000ffff0000ffff;
+    v = (v * 10000 + (v >> 32)) & 0xffffffff;
+    return v;
+}
+
 // The value of the n (1 to 8) decimal digits in the first bytes of w (in memory order); the bytes after them do
 // not matter.
 [[gnu::always_inline]] inline uint64_t WordDigitsValue(uint64_t w, int n) {
@@ -148,25 +156,34 @@ bool AsciiLetter(char c) {
 /// Bit i set where q[i] (of 64; all must be readable) is c.
 [[gnu::always_inline]] inline uint64_t ByteMask64(const char* q, char c) {
     const __m128i cs = _mm_set1_epi8(c);
-    uint64_t mask = 0;
-    for (int k = 0; k < 4; ++k) {
+    auto chunk = [&](int k) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
-        mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, cs)))) << (16 * k);
-    }
-    return mask;
+        return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, cs)))) << (16 * k);
+    };
+    return chunk(0) | chunk(1) | chunk(2) | chunk(3);
 }
 
-/// Bit i set where q[i] (of 64; all must be readable) is a decimal digit.
-[[gnu::always_inline]] inline uint64_t DigitMask64(const char* q) {
-    uint64_t mask = 0;
-    for (int k = 0; k < 4; ++k) {
-        const __m128i t =
-            _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k)), _mm_set1_epi8('0'));
-        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(9)), t);
-        mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(digit))) << (16 * k);
+/// Bits i set where q[i] (of 64; all must be readable) is a comma, a ';' and a decimal digit, from one load of each
+/// sixteen bytes.
+struct FaceMasks {
+    uint64_t commas = 0, semis = 0, digits = 0;
+    explicit FaceMasks(const char* q) {
+        auto chunk = [&](int k) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
+            const __m128i t = _mm_sub_epi8(x, _mm_set1_epi8('0'));
+            auto bits = [k](__m128i m) {
+                return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m))) << (16 * k);
+            };
+            commas |= bits(_mm_cmpeq_epi8(x, _mm_set1_epi8(',')));
+            semis |= bits(_mm_cmpeq_epi8(x, _mm_set1_epi8(';')));
+            digits |= bits(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(9)), t));
+        };
+        chunk(0);
+        chunk(1);
+        chunk(2);
+        chunk(3);
     }
-    return mask;
-}
+};
 
 /// The value of the n (0 to 15) decimal digits at q; 16 bytes there must be readable.
 [[gnu::always_inline]] inline uint64_t DigitsValue15(const char* q, int n) {
@@ -175,12 +192,31 @@ bool AsciiLetter(char c) {
     return DigitsValue(q, n - 8) * 100000000 + DigitsValue(q + n - 8, 8);
 }
 
-/// Reads the field [p, semi) (semi holds a ';' and 24 bytes from it are readable) when it is plainly one number
-/// ReadDouble reads exactly (commas, spaces, a sign, then at most 15 digits with at most one point among them),
-/// giving what ReadDouble gives there; false for any other field.
-[[gnu::always_inline]] inline bool PlainNumber(const char* p, const char* semi, double& value) {
+/// static_cast<float>(m / 10^fraction), negated when negative, for m below 10^16 and fraction at most 15: the
+/// quotient rounded to a double, then to a float. A multiplication by the nearest double to 10^-fraction lands
+/// within three units of the double's last place of the rounded quotient, and both round to the same float unless
+/// a float's rounding midpoint lies between them: only then is the slower division made.
+[[gnu::always_inline]] inline float DecimalFloat(uint64_t m, int fraction, bool negative) {
     static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr double kTenths[] = {1e0,  1e-1, 1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                         1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15};
+    // m is below 10^16: converted as signed, it needs no check of its top bit.
+    const double whole = static_cast<double>(static_cast<int64_t>(m));
+    double v = whole * kTenths[fraction];
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    // The 29 bits a float drops; its rounding midpoint is at 2^28.
+    constexpr uint64_t kDropped = (uint64_t{1} << 29) - 1, kMidpoint = uint64_t{1} << 28, kMargin = 8;
+    if ((bits & kDropped) - (kMidpoint - kMargin) <= 2 * kMargin) v = whole / kTens[fraction];
+    const float f = static_cast<float>(v);
+    return negative ? -f : f;
+}
+
+/// Reads the field [p, semi) (semi holds a ';' and 24 bytes from it are readable) when it is plainly one number
+/// ReadDouble reads exactly (commas, spaces, a sign, then at most 15 digits with at most one point among them),
+/// giving what ReadDouble gives there as a float; false for any other field.
+[[gnu::always_inline]] inline bool PlainNumber(const char* p, const char* semi, float& value) {
     static constexpr uint64_t kWholeTens[] = {1,
                                               10,
                                               100,
@@ -227,11 +263,109 @@ bool AsciiLetter(char c) {
             m = DigitsValue15(p, point) * kWholeTens[fraction] + DigitsValue15(p + point + 1, fraction);
         }
     }
-    // m is below 10^16: converted as signed, it needs no check of its top bit.
-    const double whole = static_cast<double>(static_cast<int64_t>(m));
-    // Exact when there is no fraction (a division by one) or m is 0.
-    const double v = whole / kTens[fraction];
-    value = negative ? -v : v;
+    value = DecimalFloat(m, fraction, negative);
+    return true;
+}
+#endif
+
+#ifdef __SSE2__
+/// Reads the field [p, semi) of at most 16 bytes (the 16 before semi are readable) when it is a whole number as
+/// writers print it: commas and spaces, a '-' or not, one to eight digits, a point and six zeros. Its value is its
+/// digits, as ReadDouble's division by a power of ten then rounding twice gives it. False for any other field.
+[[gnu::always_inline]] inline bool PrintedWhole(const char* p, const char* semi, float& value) {
+    uint64_t tail, w;
+    std::memcpy(&tail, semi - 8, 8);
+    if ((tail >> 8) != 0x003030303030302e) return false; // ".000000"
+    // The digits end at the point: their run is found from the eight bytes before it (a byte's test carries into
+    // no other byte).
+    std::memcpy(&w, semi - 15, 8);
+    const uint64_t x = w ^ 0x3030303030303030;
+    const uint64_t others = (((x & 0x7f7f7f7f7f7f7f7f) + 0x7676767676767676) | x) & 0x8080808080808080;
+    const int n = others ? 7 - (63 - __builtin_clzll(others)) / 8 : 8;
+    long lead = semi - 7 - n - p;
+    if (n == 0 || lead < 0) return false;
+    const bool negative = lead > 0 && p[lead - 1] == '-';
+    lead -= negative;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned skips = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))));
+    const unsigned leading = (1u << lead) - 1;
+    if ((skips & leading) != leading) return false;
+    const float f = static_cast<float>(static_cast<int64_t>(JoinDigits(x & (~uint64_t{0} << (8 * (8 - n))))));
+    value = negative ? -f : f;
+    return true;
+}
+
+/// Byte masks: row i has its bytes from the i-th on set.
+struct LaneMasks {
+    alignas(16) unsigned char from[17][16];
+};
+constexpr LaneMasks MakeLaneMasks() {
+    LaneMasks m{};
+    for (int i = 0; i <= 16; ++i)
+        for (int j = 0; j < 16; ++j)
+            m.from[i][j] = j >= i ? 0xff : 0;
+    return m;
+}
+constexpr LaneMasks kLaneMasks = MakeLaneMasks();
+[[gnu::always_inline]] inline __m128i LanesFrom(int i) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneMasks.from[i]));
+}
+
+/// Reads the field [p, semi) of at most 16 bytes (semi holds a ';' and the 24 bytes before it are readable) when
+/// it is plainly one number: commas and spaces, a sign, then at most 15 digits with at most one point among them.
+/// Gives what NextFloat gives there (commas and leading spaces play no part in it); false for any other field.
+/// The field is loaded so that it ends its sixteen bytes: its digits then end at the last byte, where the bytes
+/// before the point move up over it, and all of them are joined in a few steps.
+[[gnu::always_inline]] inline bool ShortNumber(const char* p, const char* semi, float& value) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(semi - 16));
+    const unsigned field = (0xffffu << (16 - (semi - p))) & 0xffff;
+    const unsigned skips = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(',')), _mm_cmpeq_epi8(x, _mm_set1_epi8(' ')))));
+    const __m128i t = _mm_sub_epi8(x, _mm_set1_epi8('0'));
+    const unsigned digits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(9)), t)));
+    const unsigned rest = field & ~skips;
+    if (!rest) return false;
+    int q = __builtin_ctz(rest);
+    const char sign = semi[q - 16];
+    q += sign == '-' || sign == '+';
+    if (q == 16) return false;
+    const unsigned others = (0xffffu << q) & ~digits & 0xffff;
+    int fraction = 0;
+    __m128i v;
+    if (!others) {
+        if (q == 0) return false; // sixteen digits
+        v = _mm_and_si128(t, LanesFrom(q));
+    } else {
+        const int point = __builtin_ctz(others);
+        if ((others & (others - 1)) || semi[point - 16] != '.' || q == 15) return false;
+        // A whole number (only zeros after the point) of at most eight digits is its digits before the point,
+        // which a float holds as a division by a power of ten then rounding twice gives it.
+        const unsigned after_point = (0xffffu << (point + 1)) & 0xffff;
+        const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('0'))));
+        if ((zeros & after_point) == after_point && point - q <= 8) {
+            uint64_t w;
+            std::memcpy(&w, semi - 24 + point, 8); // the eight bytes before the point
+            const uint64_t kept = point > q ? ~uint64_t{0} << (8 * (8 - (point - q))) : 0;
+            const float f = static_cast<float>(static_cast<int64_t>(JoinDigits((w ^ 0x3030303030303030) & kept)));
+            value = sign == '-' ? -f : f;
+            return true;
+        }
+        fraction = 15 - point;
+        const __m128i after = LanesFrom(point + 1);
+        const __m128i moved = _mm_loadu_si128(reinterpret_cast<const __m128i*>(semi - 17));
+        const __m128i joined = _mm_or_si128(_mm_and_si128(after, x), _mm_andnot_si128(after, moved));
+        v = _mm_and_si128(_mm_sub_epi8(joined, _mm_set1_epi8('0')), LanesFrom(q + 1));
+    }
+    // Pairs, fours and eights of digits, then the two eights (the first byte is the most significant).
+    const __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(v, _mm_set1_epi16(0xff)), _mm_set1_epi16(10)),
+                                        _mm_srli_epi16(v, 8));
+    const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
+    const __m128i eights = _mm_add_epi64(_mm_mul_epu32(fours, _mm_set1_epi32(10000)), _mm_srli_epi64(fours, 32));
+    const uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(eights));
+    const uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(eights, eights)));
+    value = DecimalFloat(high * 100000000 + low, fraction, sign == '-');
     return true;
 }
 #endif
@@ -303,13 +437,29 @@ int Bounded(int count, size_t available) {
 class NumberFields {
 public:
     /// With spaced, text's spaces are taken out of a field too where a field is not plainly one number.
-    NumberFields(std::string_view text, size_t from, bool spaced = false) : spaced_(spaced) {
+    NumberFields(std::string_view text, size_t from, bool spaced = false) : floor_(text.data()), spaced_(spaced) {
         size_t separators = 0;
         const size_t to = XFindPairCounting(text, from, ';', separators);
         p_ = text.data() + std::min(from, to);
         end_ = text.data() + to;
         count_ = separators + 1;
     }
+    /// Reads the first n fields (n at most those the list holds), found without a search for the list's end
+    /// first: so long as every field read is plainly one number, each ends at a lone ';', so the list holds them
+    /// all whatever its end. Near the text's end, the list's end is found, and the fields left are read as above
+    /// when the list holds them. Failed holds, and nothing more is read, once a field is not plainly a number or
+    /// the list is found to hold fewer than n fields.
+    struct PlainOnly {
+        size_t n;
+    };
+    NumberFields(std::string_view text, size_t from, PlainOnly plain, bool spaced = false)
+        : p_(text.data() + from), end_(text.data() + text.size()), floor_(text.data()), spaced_(spaced),
+          plain_only_(true), left_(plain.n), start_(p_), count_(0) {}
+    bool Failed() const { return failed_; }
+    /// Where the next field starts.
+    const char* Position() const { return p_; }
+    /// How many fields at most the text from the next one holds.
+    size_t Room() const { return static_cast<size_t>(end_ - p_) / 2 + 1; }
     size_t Count() const { return count_; }
     /// Where the list ends in the text.
     const char* End() const { return end_; }
@@ -318,6 +468,7 @@ public:
     /// wait on the one before it.
     void ReadFloats(float* out, size_t n) {
         float* const stop_at = out + n;
+        if (failed_) return;
 #ifdef __SSE2__
         // A field is read up to 24 bytes past its separator, which is within the 64 bytes searched.
         const char* base = p_;
@@ -326,10 +477,15 @@ public:
             uint64_t semis = ByteMask64(base, ';');
             for (; semis && out < stop_at; semis &= semis - 1) {
                 const char* const semi = base + __builtin_ctzll(semis);
-                double v;
-                if (PlainNumber(p, semi, v)) {
-                    *out++ = static_cast<float>(v); // below 10^16 in size: ClampFloat would keep it as it is
+                float v;
+                if (semi - p <= 16 && semi - floor_ >= 24 ? PrintedWhole(p, semi, v) || ShortNumber(p, semi, v)
+                                                          : PlainNumber(p, semi, v)) {
+                    *out++ = v; // below 10^16 in size: ClampFloat would keep it as it is
                     p = semi + 1;
+                } else if (plain_only_) {
+                    p_ = p;
+                    failed_ = true;
+                    return;
                 } else {
                     p_ = p;
                     *out++ = NextFloat(); // ends past semi too
@@ -340,6 +496,14 @@ public:
         }
         p_ = p;
 #endif
+        if (plain_only_) {
+            left_ -= static_cast<size_t>(out - (stop_at - n));
+            if (out < stop_at && !MeasureRest()) {
+                failed_ = true;
+                return;
+            }
+            left_ -= static_cast<size_t>(stop_at - out);
+        }
         while (out < stop_at)
             *out++ = NextFloat();
     }
@@ -365,6 +529,22 @@ public:
     }
 
 private:
+    /// Finds the list's end from the last field read, and whether the fields left lie before it; from then on
+    /// fields are read as the list's fields.
+    bool MeasureRest() {
+        const char* const text = floor_;
+        // The last separator read (or the list's start) begins the search: it may start the pair ending the list.
+        const bool started = p_ > start_;
+        const size_t start = static_cast<size_t>(p_ - text) - started;
+        size_t separators = 0;
+        const size_t to = XFindPairCounting(std::string_view(text, static_cast<size_t>(end_ - text)), start, ';',
+                                            separators);
+        const size_t fields = to < static_cast<size_t>(p_ - text) ? 0 : separators + !started;
+        if (fields < left_) return false;
+        end_ = text + to;
+        plain_only_ = false;
+        return true;
+    }
     const char* Advance() {
         const char* field = p_;
         const char* semi = static_cast<const char*>(std::memchr(p_, ';', static_cast<size_t>(end_ - p_)));
@@ -374,8 +554,13 @@ private:
     }
     const char* p_;
     const char* end_;
+    const char* floor_; ///< the text's start, before which nothing is read
     const char* field_end_ = nullptr;
     bool spaced_;
+    bool plain_only_ = false;
+    bool failed_ = false;
+    size_t left_ = 0; ///< while only plain fields are read, how many are left to read
+    const char* start_ = nullptr; ///< where the list starts, while only plain fields are read
     size_t count_;
     std::string scratch_;
 };
@@ -449,9 +634,10 @@ void ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
         // masks; any other face as above.
         const char* base = p;
         while (f < faces && end - base >= 64 + 16) {
-            const uint64_t commas = ByteMask64(base, ','), digits = DigitMask64(base);
+            const FaceMasks masks(base);
+            const uint64_t commas = masks.commas, digits = masks.digits;
             int count_end = -1; // the ';' after the index count of face f, once found
-            for (uint64_t semis = ByteMask64(base, ';'); semis && f < faces; semis &= semis - 1) {
+            for (uint64_t semis = masks.semis; semis && f < faces; semis &= semis - 1) {
                 const int b = __builtin_ctzll(semis);
                 if (count_end < 0) {
                     count_end = b;
@@ -558,19 +744,21 @@ void ResizeOnes(std::vector<float>& v, size_t n) {
                  ones.begin() + static_cast<std::ptrdiff_t>(std::min(ones.size(), n - v.size())));
 }
 
-/// Room for n more vertices at the end of s, with the values Surface::AddVertex gives; returns the first's number.
-/// Without spare, the colours and second uv set are left for GrowSpare.
-size_t GrowVertices(Surface* s, size_t n, bool spare = true) {
-    const size_t first = static_cast<size_t>(s->no_verts), total = first + n;
-    s->vert_coords.resize(3 * total);
-    s->vert_norm.resize(3 * total);
-    s->vert_tex_coords0.resize(2 * total);
-    if (spare) {
-        ResizeOnes(s->vert_col, 4 * total);
-        s->vert_tex_coords1.resize(2 * total);
+// Arrays are grown by blocks of at most this many bytes, each written just after it is sized: the block's clearing
+// then stays in the nearest cache, where the writes find it, and is done by plain stores, not a string operation.
+constexpr size_t kGrowBytes = 1536;
+
+/// Appends the next n number fields to v, sized a block at a time.
+void AppendFloats(std::vector<float>& v, NumberFields& fields, size_t n) {
+    constexpr size_t kBlock = kGrowBytes / sizeof(float);
+    // Room for the fields the text holds at two bytes each (more still fit): a count past it reserves no more.
+    v.reserve(v.size() + std::min(n, fields.Room()));
+    for (size_t done = 0; done < n;) {
+        const size_t k = std::min(kBlock, n - done), at = v.size();
+        v.resize(at + k);
+        fields.ReadFloats(v.data() + at, k);
+        done += k;
     }
-    s->no_verts = static_cast<int>(total);
-    return first;
 }
 /// The colours and second uv set of s's vertices, as Surface::AddVertex gives them.
 void GrowSpare(Surface* s) {
@@ -579,21 +767,46 @@ void GrowSpare(Surface* s) {
     s->vert_tex_coords1.resize(2 * total);
 }
 
+/// Appends the first n number fields of the list at from in text to v, when each is plainly one number far from
+/// the text's end: the list then holds n fields at least, whatever its end. Returns the position of the last
+/// one's separator (from when n is 0); npos, with v as it was, when a field is not such a number.
+size_t AppendPlainFloats(std::vector<float>& v, std::string_view text, size_t from, size_t n, bool spaced = false) {
+    const size_t size = v.size();
+    NumberFields fields(text, from, NumberFields::PlainOnly{n}, spaced);
+    AppendFloats(v, fields, n);
+    if (fields.Failed()) {
+        v.resize(size);
+        return std::string_view::npos;
+    }
+    return n ? static_cast<size_t>(fields.Position() - text.data()) - 1 : from;
+}
+
 /// Appends n faces of s (numbered in faces) to t, each with three vertices of its own that keep its corners'
-/// order (stored reversed). The arrays are sized once for all n faces, then written straight from s.
+/// order (stored reversed). The arrays are reserved once for all n faces, then sized and written a block at a time
+/// straight from s.
 void AppendFaces(Surface* t, const Surface* s, const int* faces, size_t n) {
     const size_t to = static_cast<size_t>(t->no_verts), total = to + 3 * n;
-    // One array at a time, each written just after it is sized, while its cleared bytes are still cached.
     auto gather = [&](std::vector<float>& into, const std::vector<float>& from, auto width_constant) {
         constexpr size_t width = decltype(width_constant)::value;
-        into.resize(width * total);
-        float* out = into.data() + width * to;
-        for (size_t f = 0; f < n; ++f) {
-            const unsigned short* corners = s->tris.data() + 3 * static_cast<size_t>(faces[f]);
-            for (int j = 2; j >= 0; --j, out += width)
-                std::memcpy(out, from.data() + width * corners[j], width * sizeof(float));
+        constexpr size_t kBlockFaces = kGrowBytes / (3 * width * sizeof(float));
+        into.reserve(width * total);
+        const float* const values = from.data();
+        const unsigned short* const tris = s->tris.data();
+        for (size_t f0 = 0; f0 < n; f0 += kBlockFaces) {
+            const size_t f1 = std::min(n, f0 + kBlockFaces), at = into.size();
+            into.resize(at + 3 * width * (f1 - f0));
+            float* out = into.data() + at;
+            for (size_t f = f0; f < f1; ++f, out += 3 * width) {
+                const unsigned short* corners = tris + 3 * static_cast<size_t>(faces[f]);
+                std::memcpy(out, values + width * corners[2], width * sizeof(float));
+                std::memcpy(out + width, values + width * corners[1], width * sizeof(float));
+                std::memcpy(out + 2 * width, values + width * corners[0], width * sizeof(float));
+            }
         }
     };
+    t->vert_coords.resize(3 * to);
+    t->vert_norm.resize(3 * to);
+    t->vert_tex_coords0.resize(2 * to);
     gather(t->vert_coords, s->vert_coords, std::integral_constant<size_t, 3>());
     gather(t->vert_norm, s->vert_norm, std::integral_constant<size_t, 3>());
     gather(t->vert_tex_coords0, s->vert_tex_coords0, std::integral_constant<size_t, 2>());
@@ -627,7 +840,7 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
     // in place, skipping them; otherwise from a copy without them, which goes once the faces are read.
     std::string copy;
     std::string_view d = k->content;
-    const bool in_place = XSpacesOnlyLeadNumbers(d);
+    const bool in_place = k->spaces_lead_numbers;
     if (!in_place) {
         copy.resize(d.size());
         copy.resize(XCopyWithout(d, ' ', copy.data()));
@@ -640,17 +853,31 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
     at = at == std::string::npos ? d.size() : at + 1;
     size_t vend;
     {
-        NumberFields fields(d, at, in_place);
-        vend = static_cast<size_t>(fields.End() - d.data());
-        const int wanted = Bounded(nv, fields.Count() / 3);
-        if (wanted != nv) PrintMessage("LoadXFile: a mesh lists fewer vertices than its count; the rest are left out");
-        const int verts = std::min(wanted, SURFACE_MAX_VERTS);
-        if (verts < wanted)
-            PrintMessage("AddVertex: a surface holds at most %d vertices; vertex refused", SURFACE_MAX_VERTS);
-        // The colours and second uv set wait until the surface is known to stay.
-        const size_t first = GrowVertices(s, static_cast<size_t>(verts), false);
+        // The colours and second uv set wait until the surface is known to stay; the normals and uv sets are
+        // sized as they are read.
+        const size_t first = static_cast<size_t>(s->no_verts);
+        s->vert_coords.resize(3 * first);
+        // As writers put them, the list holds plainly the vertices its count gives, each within a surface's
+        // room: they are read without the list measured first, and its end is then found just past them.
+        int verts = nv;
+        const size_t last = nv >= 0 && nv <= SURFACE_MAX_VERTS
+                                ? AppendPlainFloats(s->vert_coords, d, at, 3 * static_cast<size_t>(nv), in_place)
+                                : std::string_view::npos;
+        if (last != std::string_view::npos) {
+            vend = XFindPair(d, last, ';');
+        } else {
+            NumberFields fields(d, at, in_place);
+            vend = static_cast<size_t>(fields.End() - d.data());
+            const int wanted = Bounded(nv, fields.Count() / 3);
+            if (wanted != nv)
+                PrintMessage("LoadXFile: a mesh lists fewer vertices than its count; the rest are left out");
+            verts = std::min(wanted, SURFACE_MAX_VERTS);
+            if (verts < wanted)
+                PrintMessage("AddVertex: a surface holds at most %d vertices; vertex refused", SURFACE_MAX_VERTS);
+            AppendFloats(s->vert_coords, fields, 3 * static_cast<size_t>(verts));
+        }
+        s->no_verts += verts;
         float* out = s->vert_coords.data() + 3 * first;
-        fields.ReadFloats(out, 3 * static_cast<size_t>(verts));
         for (int v = 0; v < verts; ++v, out += 3) {
             const float x = out[0], y = out[1], z = out[2];
             out[0] = x * m[0] + y * m[4] + z * m[8] + m[12];
@@ -681,7 +908,10 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
     }
     std::string().swap(copy);
 
+    // A vertex the lists below leave out has zeros.
+    const size_t total = static_cast<size_t>(s->no_verts);
     if (normals.empty()) {
+        s->vert_norm.resize(3 * total);
         // Smoothing spans every surface built so far; those before this one are smoothed again at the end.
         build.smooth_before = build.surfaces;
         if (XSpendWork(static_cast<size_t>(s->no_verts) + 1)) s->UpdateNormals();
@@ -689,25 +919,35 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
         const std::string_view c = normals[0]->content;
         const size_t semi = c.find(';');
         if (semi != std::string_view::npos) {
-            NumberFields fields(c, semi + 1);
-            const int n = std::min(Bounded(ToInt(c), fields.Count() / 3), s->no_verts);
+            // As for the vertices, a list holding plainly the normals its count gives is read without measuring.
+            int n = std::min(std::max(ToInt(c), 0), s->no_verts);
+            if (AppendPlainFloats(s->vert_norm, c, semi + 1, 3 * static_cast<size_t>(n)) == std::string_view::npos) {
+                NumberFields fields(c, semi + 1);
+                n = std::min(Bounded(ToInt(c), fields.Count() / 3), s->no_verts);
+                AppendFloats(s->vert_norm, fields, 3 * static_cast<size_t>(n));
+            }
             float* out = s->vert_norm.data();
-            fields.ReadFloats(out, 3 * static_cast<size_t>(n));
             for (int i = 0; i < n; ++i)
                 out[3 * i + 2] = -out[3 * i + 2];
             if (n) s->reset_vbo |= SURF_CHANGED_NORMALS;
         }
+        s->vert_norm.resize(3 * total);
     }
     if (!uvs.empty()) {
         const std::string_view c = uvs[0]->content;
         const size_t semi = c.find(';');
         if (semi != std::string_view::npos) {
-            NumberFields fields(c, semi + 1);
-            const int n = std::min(Bounded(ToInt(c), fields.Count() / 2), s->no_verts);
-            fields.ReadFloats(s->vert_tex_coords0.data(), 2 * static_cast<size_t>(n));
+            int n = std::min(std::max(ToInt(c), 0), s->no_verts);
+            if (AppendPlainFloats(s->vert_tex_coords0, c, semi + 1, 2 * static_cast<size_t>(n)) ==
+                std::string_view::npos) {
+                NumberFields fields(c, semi + 1);
+                n = std::min(Bounded(ToInt(c), fields.Count() / 2), s->no_verts);
+                AppendFloats(s->vert_tex_coords0, fields, 2 * static_cast<size_t>(n));
+            }
             if (n) s->reset_vbo |= SURF_CHANGED_TEX_COORDS;
         }
     }
+    s->vert_tex_coords0.resize(2 * total);
 
     XPart& part = build.parts.emplace_back();
     part.geometry = s;
@@ -746,10 +986,23 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
         const char* const c_end = c.data() + c.size();
         int t = 0;
 #ifdef __SSE2__
-        // Far from the end the commas are found 64 bytes at a time first, so each entry is read on its own;
-        // plain ones (spaces, then fewer than eight digits) straight.
+        // Far from the end the commas (and spaces) are found 64 bytes at a time first, so each entry is read on
+        // its own; plain ones straight: spaces then one digit from the masks, spaces then fewer than eight digits
+        // from their bytes.
         for (const char* base = q; t < entries && c_end - base >= 64 + 16; base += 64) {
+            const uint64_t spaces = ByteMask64(base, ' ');
             for (uint64_t commas = ByteMask64(base, ','); commas && t < entries; commas &= commas - 1, ++t) {
+                const long from = q - base;
+                const int comma = __builtin_ctzll(commas);
+                if (from >= 0 && comma > from && Digit(base[comma - 1])) {
+                    const uint64_t lead = (uint64_t{1} << (comma - 1 - from)) - 1;
+                    if (((spaces >> from) & lead) == lead) {
+                        face_material[t] = base[comma - 1] - '0';
+                        if (face_material[t] < materials) ++first[face_material[t] + 1];
+                        q = base + comma + 1;
+                        continue;
+                    }
+                }
                 const char* r = q;
                 while (*r == ' ')
                     ++r;

@@ -152,6 +152,31 @@ TEST_F(ReaderXTest, MaterialListSplitsTheSurface) {
     EXPECT_EQ(ModelFault(m), "");
 }
 
+TEST_F(ReaderXTest, LongMaterialListsReadEntriesAsTheCLibraryDoes) {
+    // Entries far from a list's end are read from masks of its commas and spaces; every form must still name the
+    // material strtol reads (those naming none stay on the first surface).
+    const std::vector<std::string> forms = {"0", "1", " 1", "   0", "1 ", " 1 ", "+1", "-1", "01", "2", "", " ", "10"};
+    std::string mesh = "Mesh m {3; 0;0;0;, 1;0;0;, 0;1;0;; 260; ";
+    for (int f = 0; f < 260; ++f)
+        mesh += f + 1 < 260 ? "3;0,1,2;," : "3;0,1,2;;";
+    mesh += "MeshMaterialList { 2; 260; ";
+    int named[2] = {0, 0};
+    for (int f = 0; f < 260; ++f) {
+        const std::string& form = forms[static_cast<size_t>(f) % forms.size()];
+        mesh += form + (f + 1 < 260 ? "," : ";;");
+        const long material = std::strtol(form.c_str(), nullptr, 10);
+        if (material == 0 || material == 1) ++named[material];
+    }
+    mesh += " Material { 1; 0; 0; 1;; 1.0; 0;0;0;; 0;0;0;; }\n Material { 0; 0; 1; 1;; 1.0; 0;0;0;; 0;0;0;; }\n}\n}";
+    Mesh* m = LoadXBytes(XText(mesh), "m.x", nullptr);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->no_surfs, 3);
+    EXPECT_EQ(m->surf_list[0]->no_tris, 260 - named[0] - named[1]);
+    EXPECT_EQ(m->surf_list[1]->no_tris, named[0]);
+    EXPECT_EQ(m->surf_list[2]->no_tris, named[1]);
+    EXPECT_EQ(ModelFault(m), "");
+}
+
 TEST_F(ReaderXTest, FacesWithoutAMaterialStayOnTheFirstSurfaceWithWholeVertices) {
     // The list names no usable material for the middle face, and stops before the last.
     const std::string mesh = "Mesh m {5; 0;0;0;, 1;0;0;, 0;1;0;, 1;1;0;, 2;2;0;; 3; 3;0,1,2;, 3;1,3,2;, 3;2,3,4;;\n"
@@ -333,7 +358,7 @@ TEST_F(ReaderXTest, NumbersReadAsTheCLibraryReadsThem) {
 TEST_F(ReaderXTest, LongListsReadNumbersAsTheCLibraryDoes) {
     // Numbers far from a list's end are read several digits at a time; every kind must still read as strtod
     // and strtol read it. Each vertex repeats one number in x, y and z, in a list long enough on both sides.
-    const std::vector<std::string> numbers = {"0.000000",
+    const std::vector<std::string> named = {"0.000000",
                                               "-0.000000",
                                               "1.000000",
                                               "0.523810",
@@ -359,7 +384,56 @@ TEST_F(ReaderXTest, LongListsReadNumbersAsTheCLibraryDoes) {
                                               "4 2",
                                               "99999999999999999999",
                                               "-",
-                                              "7.25.5"};
+                                              "7.25.5",
+                                              // At and near the midpoints between floats.
+                                              "8388608.5",
+                                              "8388609.5",
+                                              "-4194304.25",
+                                              "4194304.75",
+                                              "16777217.0",
+                                              "16777217.000001",
+                                              "33554434.00",
+                                              "8388608.499999",
+                                              "1.00000005960464",
+                                              "1.00000005960465",
+                                              "999999999999999",
+                                              "99999999999999.9",
+                                              ".000000000000001",
+                                              "847804.53125",
+                                              "-865437.65625",
+                                              "60959.712890625",
+                                              "92.8079490661621",
+                                              "23.9429235458374",
+                                              // Whole numbers as printed with six zeros, and near forms.
+                                              "123.000000",
+                                              "12345678.000000",
+                                              "123456789.000000",
+                                              "0012.000000",
+                                              "1.0000000",
+                                              "1.00000",
+                                              "1.000001",
+                                              "+5.000000",
+                                              ".000000",
+                                              "-.000000",
+                                              "-12.000000",
+                                              "--7.000000",
+                                              "-+7.000000",
+                                              "1-7.000000",
+                                              "87654321.000000"};
+    // And decimals of every length, with the point anywhere.
+    std::vector<std::string> numbers = named;
+    uint64_t seed = 12345;
+    auto next = [&seed](uint64_t below) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        return (seed >> 33) % below;
+    };
+    for (int i = 0; i < 400; ++i) {
+        std::string n = next(4) == 0 ? "-" : "";
+        const int digits = 1 + static_cast<int>(next(15)), point = static_cast<int>(next(digits + 1));
+        for (int d = 0; d < digits; ++d)
+            n += (d == point ? "." : "") + std::to_string(next(10));
+        numbers.push_back(n);
+    }
     const int pad = 40;
     std::string mesh = "Mesh m {" + std::to_string(numbers.size() + 2 * pad) + ";";
     auto vertex = [](const std::string& n, bool last) { return n + ";" + n + ";" + n + ";" + (last ? ";" : ","); };
@@ -405,6 +479,89 @@ TEST_F(ReaderXTest, LongListsReadNumbersAsTheCLibraryDoes) {
         ++t;
     }
     EXPECT_EQ(s->no_tris, t + pad);
+}
+
+TEST_F(ReaderXTest, LongListsEndWhereTheirCountsAndSeparatorsSay) {
+    // Long lists that plainly hold the numbers their counts give are read without being measured first; every
+    // list must still end at its count or its first ";;", whichever comes first, and a list without ";;" at the
+    // end of its block. Entry i of each list is i + 0.5 (then -i and 0.25 for a vertex, 0.25 for a uv).
+    auto entries = [](int n, int width, const std::string& end, const std::string& odd = "") {
+        std::string list;
+        for (int i = 0; i < n; ++i) {
+            list += (i == n / 2 && !odd.empty() ? odd : std::to_string(i) + ".5") + ";";
+            if (width == 3) list += "-" + std::to_string(i) + ";0.25;";
+            if (width == 2) list += "0.25;";
+            list += i + 1 < n ? "," : end;
+        }
+        return list;
+    };
+    struct Case {
+        std::string vertices;   // the count and its list, up to and with its ";;"
+        std::string normals;    // the MeshNormals block's data
+        std::string uvs;        // the MeshTextureCoords block's data
+        int verts, normal_count, uv_count; // as read
+    };
+    const Case cases[] = {
+        {"60;" + entries(60, 3, ";"), "60;" + entries(60, 3, ";"), "60;" + entries(60, 2, ";"), 60, 60, 60},
+        // Counts past their lists, and lists past their counts.
+        {"70;" + entries(60, 3, ";"), "70;" + entries(60, 3, ";"), "61;" + entries(60, 2, ";"), 60, 60, 60},
+        {"50;" + entries(60, 3, ";"), "45;" + entries(60, 3, ";"), "40;" + entries(60, 2, ";"), 50, 45, 40},
+        // Lists ended by their block without ";;", and a uv list whose last entry stops short.
+        {"60;" + entries(60, 3, ";"), "60;" + entries(60, 3, ""), "60;" + entries(60, 2, "").substr(0, 500), 60, 60,
+         46},
+        // A number of another form in the middle of each list.
+        {"60;" + entries(60, 3, ";", "00000000000000000030"), "60;" + entries(60, 3, ";", "+.5e2"), "60;" + entries(60, 2, ";", "4 0"),
+         60, 60, 60},
+        // A ";;" in the middle of each list ends it there.
+        {"60;" + entries(30, 3, ";") + entries(30, 3, ";"), "60;" + entries(20, 3, ";") + entries(40, 3, ";"),
+         "60;" + entries(10, 2, ";") + entries(50, 2, ";"), 30, 20, 10},
+        // Empty lists, and counts no list holds.
+        {"0;;", "0;" + entries(60, 3, ";"), "-3;" + entries(60, 2, ";"), 0, 0, 0},
+        {"2;" + entries(1, 3, ";"), "60;;", "60;", 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        const std::string mesh = "Mesh m {" + c.vertices + "1;3;0,1,2;;MeshNormals {" + c.normals +
+                                 "}MeshTextureCoords {" + c.uvs + "}}";
+        Mesh* m = LoadXBytes(XText(mesh), "lists.x", nullptr);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(ModelFault(m), "");
+        ASSERT_EQ(m->no_surfs, 1);
+        const Surface* s = m->surf_list[0];
+        ASSERT_EQ(s->no_verts, c.verts);
+        for (int i = 0; i < s->no_verts; ++i) {
+            SCOPED_TRACE(i);
+            const float odd = i == 30 && c.vertices.find("00000000000000000030") != std::string::npos ? 30.0f : i + 0.5f;
+            EXPECT_EQ(s->VertexX(i), odd);
+            EXPECT_EQ(s->VertexY(i), static_cast<float>(-i));
+            EXPECT_EQ(s->VertexZ(i), 0.25f);
+            const float normal = i == 30 && c.normals.find("+.5e2") != std::string::npos ? 50.0f : i + 0.5f;
+            EXPECT_EQ(s->VertexNX(i), i < c.normal_count ? normal : 0.0f);
+            const float uv = i == 30 && c.uvs.find("4 0") != std::string::npos ? 4.0f : i + 0.5f;
+            EXPECT_EQ(s->VertexU(i), i < c.uv_count ? uv : 0.0f);
+            EXPECT_EQ(s->VertexV(i), i < c.uv_count ? 0.25f : 0.0f);
+        }
+    }
+    // Lists one entry short of their counts, each followed by more numbers near its block's end and moved by
+    // leading spaces, so that the reading stops to find the list's end at every place: the entries read are
+    // those listed.
+    std::string more;
+    for (int i = 0; i < 6; ++i)
+        more += "7.5;8.5;";
+    for (int pad = 0; pad < 64; ++pad) {
+        SCOPED_TRACE(pad);
+        const int n = 50;
+        const std::string mesh = "Mesh m {70;" + entries(70, 3, ";") + "1;3;0,1,2;;MeshTextureCoords {51;" +
+                                 std::string(pad, ' ') + entries(n, 2, ";") + more + "}}";
+        Mesh* m = LoadXBytes(XText(mesh), "lists.x", nullptr);
+        ASSERT_NE(m, nullptr);
+        const Surface* s = m->surf_list[0];
+        ASSERT_EQ(s->no_verts, 70);
+        for (int i = 0; i < 70; ++i) {
+            EXPECT_EQ(s->VertexU(i), i < n ? i + 0.5f : 0.0f) << i;
+            EXPECT_EQ(s->VertexV(i), i < n ? 0.25f : 0.0f) << i;
+        }
+    }
 }
 
 TEST_F(ReaderXTest, CleaningTheTextMatchesItsPlainDefinition) {
@@ -479,7 +636,7 @@ TEST_F(ReaderXTest, SpacesInAMeshReadAsIfTakenOut) {
 TEST_F(ReaderXTest, TextScansMatchPlainLoops) {
     unsigned seed = 777;
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 3000; ++round) {
         std::string text;
         const int n = static_cast<int>(next() % 100);
         for (int i = 0; i < n; ++i)
@@ -509,6 +666,15 @@ TEST_F(ReaderXTest, TextScansMatchPlainLoops) {
                 lead = lead && (i == 0 || std::string("; ,").find(numbers[i - 1]) != std::string::npos) &&
                        (i + 1 == numbers.size() || std::string(" 1.-").find(numbers[i + 1]) != std::string::npos);
         EXPECT_EQ(XSpacesOnlyLeadNumbers(numbers), lead) << numbers;
+        // The same, up to the first letter, found together with it.
+        std::string lettered;
+        for (int i = 0; i < n; ++i)
+            lettered += "; ,1.-"[next() % 6];
+        if (n && next() % 4) lettered[next() % n] = "xQ"[next() % 2];
+        const size_t letter = lettered.find_first_of("xQ");
+        bool spaces_lead = false;
+        EXPECT_EQ(XFirstLetterCheckingSpaces(lettered, spaces_lead), letter) << lettered;
+        EXPECT_EQ(spaces_lead, XSpacesOnlyLeadNumbers(std::string_view(lettered).substr(0, letter))) << lettered;
     }
 }
 
