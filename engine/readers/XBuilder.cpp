@@ -753,7 +753,8 @@ void AppendFloats(std::vector<float>& v, NumberFields& fields, size_t n) {
     constexpr size_t kBlock = kGrowBytes / sizeof(float);
     // Room for the fields the text holds at two bytes each (more still fit): a count past it reserves no more.
     v.reserve(v.size() + std::min(n, fields.Room()));
-    for (size_t done = 0; done < n;) {
+    // A list found to hold fewer fields than n stops the growth, so a count past the text keeps no room.
+    for (size_t done = 0; done < n && !fields.Failed();) {
         const size_t k = std::min(kBlock, n - done), at = v.size();
         v.resize(at + k);
         fields.ReadFloats(v.data() + at, k);

@@ -678,4 +678,23 @@ TEST_F(ReaderXTest, TextScansMatchPlainLoops) {
     }
 }
 
+TEST_F(ReaderXTest, CountsAboveWhatAListHoldsKeepNoRoomForTheirClaim) {
+    // Each mesh claims a surface's worth of vertices, faces, normals and coordinates but holds one triangle: what
+    // the reader keeps follows the text, not the counts, however many such meshes a file holds.
+    std::string body;
+    for (int i = 0; i < 20; ++i)
+        body += "Mesh m {\n 65535;\n 0.0; 0.0; 0.0;,\n 1.0; 0.0; 0.0;,\n 0.0; 1.0; 0.0;;\n 65535;\n 3; 0, 1, 2;;\n"
+                " MeshNormals { 65535; 0.0;0.0;1.0;, 0.0;0.0;1.0;, 0.0;0.0;1.0;; 65535; 3;0,1,2;; }\n"
+                " MeshTextureCoords { 65535; 0.0;0.0;, 1.0;0.0;, 0.0;1.0;; }\n}\n";
+    Mesh* m = LoadXBytes(XText(body), "claims.x", nullptr);
+    ASSERT_TRUE(m);
+    ASSERT_FALSE(m->surf_list.empty());
+    for (const Surface* s : m->surf_list) {
+        EXPECT_LT(s->vert_coords.capacity(), 4096u);
+        EXPECT_LT(s->vert_norm.capacity(), 4096u);
+        EXPECT_LT(s->vert_tex_coords0.capacity(), 4096u);
+        EXPECT_LT(s->tris.capacity(), 4096u);
+    }
+}
+
 } // namespace
