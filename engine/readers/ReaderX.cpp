@@ -356,29 +356,40 @@ size_t XFirstLetterCheckingSpaces(std::string_view s, bool& spaces_lead) {
     const char* const p = s.data();
     const size_t n = s.size();
     bool fine = true;
-    size_t i = 1; // the bytes up to i hold no letter; the spaces from 1 up to i are checked
+    size_t i = 0; // the bytes before i hold no letter, and their spaces are checked
     if (n && Letter(p[0])) {
         spaces_lead = true;
         return 0;
     }
 #ifdef __SSE2__
-    // The bytes after each sixteen are searched for a letter first: when there is none, every neighbour of the
-    // sixteen lies before the first letter, and their spaces are checked as XSpacesOnlyLeadNumbers checks them.
+    // Thirty-two bytes at a time while they hold no letter: each space is checked against the bits of the bytes
+    // it may follow and lead, taken from the same loads; at the edges from the bytes around (the one after them is
+    // the first letter, when a letter, or the end).
     auto eq = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
-    for (const bool second_letter = n > 1 && Letter(p[1]); !second_letter && i + 17 <= n; i += 16) {
-        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-        const __m128i t = _mm_sub_epi8(_mm_or_si128(after, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(25)), t))) break;
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(eq(x, ' ')));
+    auto masks = [&](__m128i x, unsigned& letters, unsigned& spaces, unsigned& follow, unsigned& lead) {
+        const __m128i t = _mm_sub_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+        letters = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(25)), t)));
+        const __m128i sp = eq(x, ' '), comma = eq(x, ',');
+        spaces = static_cast<unsigned>(_mm_movemask_epi8(sp));
+        follow = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(sp, comma), eq(x, ';'))));
+        // '+' to '9' but for ',' and '/': a sign, a point or a digit.
+        const __m128i r = _mm_sub_epi8(x, _mm_set1_epi8('+'));
+        const __m128i range = _mm_cmpeq_epi8(_mm_min_epu8(r, _mm_set1_epi8('9' - '+')), r);
+        lead = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(_mm_or_si128(comma, eq(x, '/')), range), sp)));
+    };
+    for (; i + 32 <= n; i += 32) {
+        unsigned l0, s0, f0, d0, l1, s1, f1, d1;
+        masks(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), l0, s0, f0, d0);
+        masks(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16)), l1, s1, f1, d1);
+        if (l0 | l1) break;
+        const uint32_t spaces = s0 | s1 << 16;
         if (!spaces || !fine) continue;
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 1));
-        const __m128i follow = _mm_or_si128(_mm_or_si128(eq(before, ' '), eq(before, ';')), eq(before, ','));
-        const __m128i digit_at = _mm_sub_epi8(after, _mm_set1_epi8('0'));
-        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(digit_at, _mm_set1_epi8(9)), digit_at);
-        const __m128i lead = _mm_or_si128(_mm_or_si128(_mm_or_si128(eq(after, ' '), digit), eq(after, '.')),
-                                          _mm_or_si128(eq(after, '-'), eq(after, '+')));
-        const unsigned ok = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(follow, lead)));
+        const uint32_t follow = f0 | f1 << 16, lead = d0 | d1 << 16;
+        const bool first_follows = i == 0 || SpaceMayFollow(p[i - 1]);
+        const bool last_leads = i + 32 == n || SpaceMayLead(p[i + 32]) || Letter(p[i + 32]);
+        const uint32_t ok = ((follow << 1) | static_cast<uint32_t>(first_follows)) &
+                            ((lead >> 1) | static_cast<uint32_t>(last_leads) << 31);
         fine = !(spaces & ~ok);
     }
 #endif
@@ -389,7 +400,6 @@ size_t XFirstLetterCheckingSpaces(std::string_view s, bool& spaces_lead) {
     auto fits = [&](size_t at) {
         return p[at] != ' ' || ((at == 0 || SpaceMayFollow(p[at - 1])) && (at + 1 == f || SpaceMayLead(p[at + 1])));
     };
-    if (f) fine = fine && fits(0);
     for (size_t at = std::min(i, f); fine && at < f; ++at)
         fine = fits(at);
     spaces_lead = fine;

@@ -734,12 +734,18 @@ TEST_F(ReaderXTest, TextScansMatchPlainLoops) {
         // The same, up to the first letter, found together with it.
         std::string lettered;
         for (int i = 0; i < n; ++i)
-            lettered += "; ,1.-"[next() % 6];
+            lettered += round % 2 ? "; ,1.-"[next() % 6] : "; ,1.-+/*:09@[`{"[next() % 16];
         if (n && next() % 4) lettered[next() % n] = "xQ"[next() % 2];
         const size_t letter = lettered.find_first_of("xQ");
         bool spaces_lead = false;
         EXPECT_EQ(XFirstLetterCheckingSpaces(lettered, spaces_lead), letter) << lettered;
-        EXPECT_EQ(spaces_lead, XSpacesOnlyLeadNumbers(std::string_view(lettered).substr(0, letter))) << lettered;
+        bool before_letter = true;
+        for (size_t i = 0; i < std::min(letter, lettered.size()); ++i)
+            if (lettered[i] == ' ')
+                before_letter = before_letter && (i == 0 || std::string("; ,").find(lettered[i - 1]) != std::string::npos) &&
+                                (i + 1 == std::min(letter, lettered.size()) ||
+                                 std::string(" 0123456789.-+").find(lettered[i + 1]) != std::string::npos);
+        EXPECT_EQ(spaces_lead, before_letter) << lettered;
     }
 }
 
