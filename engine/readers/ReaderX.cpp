@@ -362,36 +362,34 @@ size_t XFirstLetterCheckingSpaces(std::string_view s, bool& spaces_lead) {
         return 0;
     }
 #ifdef __SSE2__
-    // Thirty-two bytes at a time while they hold no letter: each space is checked against the bits of the bytes
-    // it may follow and lead, taken from the same loads; at the edges from the bytes around (the one after them is
-    // the first letter, when a letter, or the end).
+    // Each pair of neighbours is checked, sixteen at a time from the bytes at i and those at i + 1: a space after a
+    // byte it may not follow, or before one it may not lead, is a fault. The bytes at i + 1 are searched for a
+    // letter first, so that no pair ends at the first letter (where any space is fine); faults are gathered and
+    // looked at once.
     auto eq = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
-    auto masks = [&](__m128i x, unsigned& letters, unsigned& spaces, unsigned& follow, unsigned& lead) {
+    auto letters = [](__m128i x) {
         const __m128i t = _mm_sub_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-        letters = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(25)), t)));
-        const __m128i sp = eq(x, ' '), comma = eq(x, ',');
-        spaces = static_cast<unsigned>(_mm_movemask_epi8(sp));
-        follow = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(sp, comma), eq(x, ';'))));
-        // '+' to '9' but for ',' and '/': a sign, a point or a digit.
-        const __m128i r = _mm_sub_epi8(x, _mm_set1_epi8('+'));
-        const __m128i range = _mm_cmpeq_epi8(_mm_min_epu8(r, _mm_set1_epi8('9' - '+')), r);
-        lead = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(_mm_or_si128(comma, eq(x, '/')), range), sp)));
+        return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(25)), t);
     };
-    for (; i + 32 <= n; i += 32) {
-        unsigned l0, s0, f0, d0, l1, s1, f1, d1;
-        masks(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), l0, s0, f0, d0);
-        masks(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16)), l1, s1, f1, d1);
-        if (l0 | l1) break;
-        const uint32_t spaces = s0 | s1 << 16;
-        if (!spaces || !fine) continue;
-        const uint32_t follow = f0 | f1 << 16, lead = d0 | d1 << 16;
-        const bool first_follows = i == 0 || SpaceMayFollow(p[i - 1]);
-        const bool last_leads = i + 32 == n || SpaceMayLead(p[i + 32]) || Letter(p[i + 32]);
-        const uint32_t ok = ((follow << 1) | static_cast<uint32_t>(first_follows)) &
-                            ((lead >> 1) | static_cast<uint32_t>(last_leads) << 31);
-        fine = !(spaces & ~ok);
+    auto faults = [&eq](__m128i x, __m128i y) {
+        const __m128i space_x = eq(x, ' '), space_y = eq(y, ' ');
+        const __m128i follow = _mm_or_si128(_mm_or_si128(space_x, eq(x, ';')), eq(x, ','));
+        // '+' to '9' but for ',' and '/': a sign, a point or a digit.
+        const __m128i r = _mm_sub_epi8(y, _mm_set1_epi8('+'));
+        const __m128i range = _mm_cmpeq_epi8(_mm_min_epu8(r, _mm_set1_epi8('9' - '+')), r);
+        const __m128i lead = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(eq(y, ','), eq(y, '/')), range), space_y);
+        return _mm_or_si128(_mm_andnot_si128(follow, space_y), _mm_andnot_si128(lead, space_x));
+    };
+    __m128i bad = _mm_setzero_si128();
+    for (; i + 33 <= n; i += 32) {
+        const __m128i y0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        const __m128i y1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 17));
+        if (_mm_movemask_epi8(_mm_or_si128(letters(y0), letters(y1)))) break;
+        const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+        bad = _mm_or_si128(bad, _mm_or_si128(faults(x0, y0), faults(x1, y1)));
     }
+    fine = !_mm_movemask_epi8(bad);
 #endif
     size_t f = std::min(i, n);
     while (f < n && !Letter(p[f]))
