@@ -572,8 +572,9 @@ private:
 /// long as each is plainly three indexes after a count that is not empty (no ";;" then comes among them, so the list
 /// holds them all); near the text's end the list's end is found, and the faces left are read as above when the list
 /// holds them. False (with tris cut back) once a face is not plain or the list holds fewer faces.
+template <bool plain_only>
 bool ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vector<unsigned short>& tris,
-               bool& bad_index, bool plain_only = false) {
+               bool& bad_index) {
     // Steps past the separator ending a field (and the commas after it).
     auto past_separator = [&](const char* q) {
         if (q < end)
@@ -930,14 +931,14 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
         // As writers put them, the list holds plainly the faces its count gives (each of eight bytes at least):
         // they are read without the list measured first.
         const bool plain = nf >= 0 && static_cast<size_t>(nf) <= (d.size() - f0) / 8 + 1 &&
-                           ReadFaces(d.data() + f0, d.data() + d.size(), nf, s->no_verts, tris, bad_index, true);
+                           ReadFaces<true>(d.data() + f0, d.data() + d.size(), nf, s->no_verts, tris, bad_index);
         if (!plain) {
             bad_index = false;
             size_t separators = 0;
             const size_t fend = XFindPairCounting(d, f0, ';', separators);
             const int faces = Bounded(nf, (separators + 1) / 2);
             tris.reserve(tris.size() + 3 * static_cast<size_t>(faces));
-            ReadFaces(d.data() + f0, d.data() + fend, faces, s->no_verts, tris, bad_index);
+            ReadFaces<false>(d.data() + f0, d.data() + fend, faces, s->no_verts, tris, bad_index);
         }
         s->no_tris = static_cast<int>(tris.size() / 3);
         if (s->no_tris) s->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS;
