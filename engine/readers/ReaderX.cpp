@@ -356,31 +356,40 @@ size_t XFirstLetterCheckingSpaces(std::string_view s, bool& spaces_lead) {
     const char* const p = s.data();
     const size_t n = s.size();
     bool fine = true;
-    size_t i = 1; // the bytes up to i hold no letter; the spaces from 1 up to i are checked
+    size_t i = 0; // the bytes before i hold no letter, and their spaces are checked
     if (n && Letter(p[0])) {
         spaces_lead = true;
         return 0;
     }
 #ifdef __SSE2__
-    // The bytes after each sixteen are searched for a letter first: when there is none, every neighbour of the
-    // sixteen lies before the first letter, and their spaces are checked as XSpacesOnlyLeadNumbers checks them.
+    // Each pair of neighbours is checked, sixteen at a time from the bytes at i and those at i + 1: a space after a
+    // byte it may not follow, or before one it may not lead, is a fault. The bytes at i + 1 are searched for a
+    // letter first, so that no pair ends at the first letter (where any space is fine); faults are gathered and
+    // looked at once.
     auto eq = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
-    for (const bool second_letter = n > 1 && Letter(p[1]); !second_letter && i + 17 <= n; i += 16) {
-        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-        const __m128i t = _mm_sub_epi8(_mm_or_si128(after, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(25)), t))) break;
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(eq(x, ' ')));
-        if (!spaces || !fine) continue;
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 1));
-        const __m128i follow = _mm_or_si128(_mm_or_si128(eq(before, ' '), eq(before, ';')), eq(before, ','));
-        const __m128i digit_at = _mm_sub_epi8(after, _mm_set1_epi8('0'));
-        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(digit_at, _mm_set1_epi8(9)), digit_at);
-        const __m128i lead = _mm_or_si128(_mm_or_si128(_mm_or_si128(eq(after, ' '), digit), eq(after, '.')),
-                                          _mm_or_si128(eq(after, '-'), eq(after, '+')));
-        const unsigned ok = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(follow, lead)));
-        fine = !(spaces & ~ok);
+    auto letters = [](__m128i x) {
+        const __m128i t = _mm_sub_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+        return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(25)), t);
+    };
+    auto faults = [&eq](__m128i x, __m128i y) {
+        const __m128i space_x = eq(x, ' '), space_y = eq(y, ' ');
+        const __m128i follow = _mm_or_si128(_mm_or_si128(space_x, eq(x, ';')), eq(x, ','));
+        // '+' to '9' but for ',' and '/': a sign, a point or a digit.
+        const __m128i r = _mm_sub_epi8(y, _mm_set1_epi8('+'));
+        const __m128i range = _mm_cmpeq_epi8(_mm_min_epu8(r, _mm_set1_epi8('9' - '+')), r);
+        const __m128i lead = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(eq(y, ','), eq(y, '/')), range), space_y);
+        return _mm_or_si128(_mm_andnot_si128(follow, space_y), _mm_andnot_si128(lead, space_x));
+    };
+    __m128i bad = _mm_setzero_si128();
+    for (; i + 33 <= n; i += 32) {
+        const __m128i y0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        const __m128i y1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 17));
+        if (_mm_movemask_epi8(_mm_or_si128(letters(y0), letters(y1)))) break;
+        const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+        bad = _mm_or_si128(bad, _mm_or_si128(faults(x0, y0), faults(x1, y1)));
     }
+    fine = !_mm_movemask_epi8(bad);
 #endif
     size_t f = std::min(i, n);
     while (f < n && !Letter(p[f]))
@@ -389,7 +398,6 @@ size_t XFirstLetterCheckingSpaces(std::string_view s, bool& spaces_lead) {
     auto fits = [&](size_t at) {
         return p[at] != ' ' || ((at == 0 || SpaceMayFollow(p[at - 1])) && (at + 1 == f || SpaceMayLead(p[at + 1])));
     };
-    if (f) fine = fine && fits(0);
     for (size_t at = std::min(i, f); fine && at < f; ++at)
         fine = fits(at);
     spaces_lead = fine;

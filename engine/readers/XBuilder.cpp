@@ -568,7 +568,12 @@ private:
 /// What one build keeps across its mesh blocks.
 /// Reads faces faces from [p, end) (each an index count and ','-separated indexes, ended by ';'), appending the
 /// triangles of those with three or four indexes below no_verts to tris; bad_index is set when one is past them.
-void ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vector<unsigned short>& tris,
+/// With plain_only, end is the text's end, not the list's: the faces are read without the list measured first, so
+/// long as each is plainly three indexes after a count that is not empty (no ";;" then comes among them, so the list
+/// holds them all); near the text's end the list's end is found, and the faces left are read as above when the list
+/// holds them. False (with tris cut back) once a face is not plain or the list holds fewer faces.
+template <bool plain_only>
+bool ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vector<unsigned short>& tris,
                bool& bad_index) {
     // Steps past the separator ending a field (and the commas after it).
     auto past_separator = [&](const char* q) {
@@ -626,6 +631,8 @@ void ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
         }
     };
     int f = 0;
+    // While plain_only, the last ';' read (the one before the list at first).
+    const char* last = p - 1;
 #ifdef __SSE2__
     {
         // Each face ends its index count and its indexes with a ';'. Far from the end the separators, commas
@@ -637,9 +644,14 @@ void ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
             const FaceMasks masks(base);
             const uint64_t commas = masks.commas, digits = masks.digits;
             int count_end = -1; // the ';' after the index count of face f, once found
+            bool failed = false;
             for (uint64_t semis = masks.semis; semis && f < faces; semis &= semis - 1) {
                 const int b = __builtin_ctzll(semis);
                 if (count_end < 0) {
+                    if (plain_only && base + b <= last + 1) {
+                        failed = true; // an empty count: the list may end here
+                        break;
+                    }
                     count_end = b;
                     continue;
                 }
@@ -657,6 +669,10 @@ void ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
                                       static_cast<int>(DigitsValue(base + c1 + 1, c2 - c1 - 1)) & 0xffff,
                                       static_cast<int>(DigitsValue(base + c2 + 1, b - c2 - 1)) & 0xffff};
                     add_face(i, 3);
+                    last = base + b;
+                } else if (plain_only) {
+                    failed = true;
+                    break;
                 } else {
                     const char* q = base + a + 1;
                     while (*q == ',')
@@ -664,6 +680,10 @@ void ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
                     int i[4] = {};
                     add_face(i, read_indexes(q, i));
                 }
+            }
+            if (plain_only && (failed || count_end == 0)) {
+                tris.resize(used);
+                return false;
             }
             if (count_end == 0) {
                 // A face longer than the window.
@@ -684,6 +704,18 @@ void ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
         p = base;
     }
 #endif
+    if (plain_only && f < faces) {
+        // The list's end is found from the last ';' read: the ";;" may start there.
+        const char* const from = f ? last : last + 1;
+        size_t separators = 0;
+        const size_t to = XFindPairCounting(std::string_view(from, static_cast<size_t>(end - from)), 0, ';', separators);
+        const size_t listed = f ? 2 * static_cast<size_t>(f) - 1 + separators : separators;
+        if ((listed + 1) / 2 < static_cast<size_t>(faces)) {
+            tris.resize(used);
+            return false;
+        }
+        end = from + to;
+    }
     for (; f < faces; ++f) {
         // The index count is not read: the indexes listed decide.
         while (p < end && *p != ';')
@@ -695,6 +727,7 @@ void ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
         add_face(i, pieces);
     }
     tris.resize(static_cast<size_t>(out - tris.data()));
+    return true;
 }
 
 /// A mesh block read from the text, waiting for its faces to be moved to their material's surfaces.
@@ -894,15 +927,20 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
         const int nf = ClampInt(ReadLong(d.data() + f0));
         const size_t semi = d.find(';', f0);
         f0 = semi == std::string::npos ? d.size() : semi + 1;
-        size_t separators = 0;
-        const size_t fend = XFindPairCounting(d, f0, ';', separators);
-        const char* p = d.data() + f0;
-        const char* end = d.data() + fend;
-        const int faces = Bounded(nf, (separators + 1) / 2);
         std::vector<unsigned short>& tris = s->tris;
-        tris.reserve(tris.size() + 3 * static_cast<size_t>(faces));
         bool bad_index = false;
-        ReadFaces(p, end, faces, s->no_verts, tris, bad_index);
+        // As writers put them, the list holds plainly the faces its count gives (each of eight bytes at least):
+        // they are read without the list measured first.
+        const bool plain = nf >= 0 && static_cast<size_t>(nf) <= (d.size() - f0) / 8 + 1 &&
+                           ReadFaces<true>(d.data() + f0, d.data() + d.size(), nf, s->no_verts, tris, bad_index);
+        if (!plain) {
+            bad_index = false;
+            size_t separators = 0;
+            const size_t fend = XFindPairCounting(d, f0, ';', separators);
+            const int faces = Bounded(nf, (separators + 1) / 2);
+            tris.reserve(tris.size() + 3 * static_cast<size_t>(faces));
+            ReadFaces<false>(d.data() + f0, d.data() + fend, faces, s->no_verts, tris, bad_index);
+        }
         s->no_tris = static_cast<int>(tris.size() / 3);
         if (s->no_tris) s->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS;
         if (bad_index) PrintMessage("LoadXFile: a face names a vertex past the mesh's vertices; it is left out");

@@ -564,6 +564,71 @@ TEST_F(ReaderXTest, LongListsEndWhereTheirCountsAndSeparatorsSay) {
     }
 }
 
+TEST_F(ReaderXTest, FaceListsEndWhereTheirCountsAndSeparatorsSay) {
+    // Face lists that plainly hold the faces their counts give are read without being measured first; each must
+    // still end at its count or its first ";;", whichever comes first, and a list without ";;" at the end of its
+    // block. Face i is (i, i * 7 + 1, i * 13 + 2) modulo the 60 vertices.
+    std::string vertices = "60;";
+    for (int i = 0; i < 60; ++i)
+        vertices += std::to_string(i) + ".5;0;0;" + (i + 1 < 60 ? "," : ";");
+    auto face = [](int i) { return std::vector<int>{i % 60, (i * 7 + 1) % 60, (i * 13 + 2) % 60}; };
+    auto faces = [&](int from, int n, const std::string& end, const std::string& odd = "") {
+        std::string list;
+        for (int i = from; i < from + n; ++i) {
+            const std::vector<int> f = face(i);
+            list += i == from + n / 2 && !odd.empty()
+                        ? odd
+                        : "3;" + std::to_string(f[0]) + "," + std::to_string(f[1]) + "," + std::to_string(f[2]) + ";";
+            list += i + 1 < from + n ? "," : end;
+        }
+        return list;
+    };
+    struct Case {
+        std::string list; // the count and its faces
+        int read;         // faces read
+    };
+    const std::string odd = "3; 20 ,021,000000022;"; // face 20 with spaces, and indexes led by zeros
+    const Case cases[] = {
+        {"40;" + faces(0, 40, ";"), 40},
+        {"50;" + faces(0, 40, ";"), 40},
+        {"30;" + faces(0, 40, ";"), 30},
+        {"40;" + faces(0, 40, ""), 40},
+        {"40;" + faces(0, 40, ";", odd), 40},
+        {"40;" + faces(0, 20, ";") + faces(20, 20, ";"), 20},
+        {"40;" + faces(0, 20, ",") + ";" + faces(20, 20, ";"), 20},
+        {"40;" + faces(0, 20, ",") + "," + faces(20, 20, ";"), 40},
+        {"40;;" + faces(0, 40, ";"), 0},
+        {"0;" + faces(0, 40, ";"), 0},
+        {"-4;" + faces(0, 40, ";"), 0},
+        {"400000;" + faces(0, 40, ";"), 40},
+    };
+    auto check = [&](const std::string& list, int read) {
+        Mesh* m = LoadXBytes(XText("Mesh m {" + vertices + list + "MeshNormals {1;0;1;0;;1;3;0,0,0;;}}"), "f.x",
+                             nullptr);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(ModelFault(m), "");
+        ASSERT_EQ(m->no_surfs, 1);
+        const Surface* s = m->surf_list[0];
+        ASSERT_EQ(s->no_tris, read);
+        for (int t = 0; t < read; ++t) {
+            const std::vector<int> f = face(t);
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(s->TriangleVertex(t, k), f[k]) << t << " " << k;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        check(c.list, c.read);
+    }
+    // Lists near their block's end, moved by leading spaces so that the reading stops to find the list's end at
+    // every place: one face short of its count, holding it, and holding more.
+    for (int pad = 0; pad < 64; ++pad) {
+        SCOPED_TRACE(pad);
+        for (const int count : {9, 8, 7})
+            check(std::to_string(count) + ";" + std::string(pad, ' ') + faces(0, 8, ";"), std::min(count, 8));
+    }
+}
+
 TEST_F(ReaderXTest, CleaningTheTextMatchesItsPlainDefinition) {
     // Control codes deleted, then spaces around braces removed by repeated replacing, as the format describes it;
     // texts of many lengths and mixes, so every chunk boundary is crossed, cleaned in place and into a copy.
@@ -669,12 +734,18 @@ TEST_F(ReaderXTest, TextScansMatchPlainLoops) {
         // The same, up to the first letter, found together with it.
         std::string lettered;
         for (int i = 0; i < n; ++i)
-            lettered += "; ,1.-"[next() % 6];
+            lettered += round % 2 ? "; ,1.-"[next() % 6] : "; ,1.-+/*:09@[`{"[next() % 16];
         if (n && next() % 4) lettered[next() % n] = "xQ"[next() % 2];
         const size_t letter = lettered.find_first_of("xQ");
         bool spaces_lead = false;
         EXPECT_EQ(XFirstLetterCheckingSpaces(lettered, spaces_lead), letter) << lettered;
-        EXPECT_EQ(spaces_lead, XSpacesOnlyLeadNumbers(std::string_view(lettered).substr(0, letter))) << lettered;
+        bool before_letter = true;
+        for (size_t i = 0; i < std::min(letter, lettered.size()); ++i)
+            if (lettered[i] == ' ')
+                before_letter = before_letter && (i == 0 || std::string("; ,").find(lettered[i - 1]) != std::string::npos) &&
+                                (i + 1 == std::min(letter, lettered.size()) ||
+                                 std::string(" 0123456789.-+").find(lettered[i + 1]) != std::string::npos);
+        EXPECT_EQ(spaces_lead, before_letter) << lettered;
     }
 }
 
