@@ -179,7 +179,7 @@ XBlock* Parse(XTree& tree, const BraceMatches& braces, std::string_view text, XB
         const bool frame_or_mesh = cur->type == "frame" || cur->type == "mesh";
         const bool material_list = cur->type == "meshmateriallist";
         // A mesh's data is searched for spaces that do more than lead numbers as its end is found.
-        const size_t f = cur->type == "mesh" ? XFirstLetterCheckingSpaces(body, cur->spaces_lead_numbers)
+        const size_t f = cur->type == "mesh"              ? XFirstLetterCheckingSpaces(body, cur->spaces_lead_numbers)
                          : frame_or_mesh || material_list ? FirstLetter(body)
                                                           : std::string_view::npos;
         // A frame or mesh keeps only the data before its nested blocks.
@@ -472,9 +472,9 @@ char* Preprocess(const char* p, const char* const end, char* out, bool in_place,
                                                 _mm_or_si128(_mm_cmpeq_epi8(b, open), _mm_cmpeq_epi8(b, close)));
             if (_mm_movemask_epi8(braces)) break;
             const __m128i blank = _mm_set1_epi8(32);
-            const unsigned keep =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(a, blank), a))) |
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(b, blank), b))) << 16;
+            const unsigned keep = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(a, blank), a))) |
+                                  static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(b, blank), b)))
+                                      << 16;
             if (keep == 0xffffffff) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), b);

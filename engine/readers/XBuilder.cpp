@@ -320,8 +320,8 @@ constexpr LaneMasks kLaneMasks = MakeLaneMasks();
 [[gnu::always_inline]] inline bool ShortNumber(const char* p, const char* semi, float& value) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(semi - 16));
     const unsigned field = (0xffffu << (16 - (semi - p))) & 0xffff;
-    const unsigned skips = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(',')), _mm_cmpeq_epi8(x, _mm_set1_epi8(' ')))));
+    const unsigned skips = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(',')), _mm_cmpeq_epi8(x, _mm_set1_epi8(' ')))));
     const __m128i t = _mm_sub_epi8(x, _mm_set1_epi8('0'));
     const unsigned digits =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(9)), t)));
@@ -537,8 +537,8 @@ private:
         const bool started = p_ > start_;
         const size_t start = static_cast<size_t>(p_ - text) - started;
         size_t separators = 0;
-        const size_t to = XFindPairCounting(std::string_view(text, static_cast<size_t>(end_ - text)), start, ';',
-                                            separators);
+        const size_t to =
+            XFindPairCounting(std::string_view(text, static_cast<size_t>(end_ - text)), start, ';', separators);
         const size_t fields = to < static_cast<size_t>(p_ - text) ? 0 : separators + !started;
         if (fields < left_) return false;
         end_ = text + to;
@@ -559,7 +559,7 @@ private:
     bool spaced_;
     bool plain_only_ = false;
     bool failed_ = false;
-    size_t left_ = 0; ///< while only plain fields are read, how many are left to read
+    size_t left_ = 0;             ///< while only plain fields are read, how many are left to read
     const char* start_ = nullptr; ///< where the list starts, while only plain fields are read
     size_t count_;
     std::string scratch_;
@@ -708,7 +708,8 @@ bool ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
         // The list's end is found from the last ';' read: the ";;" may start there.
         const char* const from = f ? last : last + 1;
         size_t separators = 0;
-        const size_t to = XFindPairCounting(std::string_view(from, static_cast<size_t>(end - from)), 0, ';', separators);
+        const size_t to =
+            XFindPairCounting(std::string_view(from, static_cast<size_t>(end - from)), 0, ';', separators);
         const size_t listed = f ? 2 * static_cast<size_t>(f) - 1 + separators : separators;
         if ((listed + 1) / 2 < static_cast<size_t>(faces)) {
             tris.resize(used);

@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // time on trigonometry for millions of grid points. The header is only read where the loaders would read it.
     int w = 0, h = 0, comp = 0;
     std::string why;
-    if (DecoderCanTake(data, size, why) && stbi_info_from_memory(data, int(size), &w, &h, &comp) && w > 1024)
-        return 0;
+    if (DecoderCanTake(data, size, why) && stbi_info_from_memory(data, int(size), &w, &h, &comp) && w > 1024) return 0;
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);

@@ -358,68 +358,18 @@ TEST_F(ReaderXTest, NumbersReadAsTheCLibraryReadsThem) {
 TEST_F(ReaderXTest, LongListsReadNumbersAsTheCLibraryDoes) {
     // Numbers far from a list's end are read several digits at a time; every kind must still read as strtod
     // and strtol read it. Each vertex repeats one number in x, y and z, in a list long enough on both sides.
-    const std::vector<std::string> named = {"0.000000",
-                                              "-0.000000",
-                                              "1.000000",
-                                              "0.523810",
-                                              "-12.5",
-                                              "+7",
-                                              ".5",
-                                              "1.",
-                                              "1234567",
-                                              "12345678",
-                                              "123456789.25",
-                                              "0.1234567",
-                                              "0.12345678",
-                                              "1234567.8",
-                                              ".12345678",
-                                              "12345678.",
-                                              "3.141592653589793",
-                                              "-98765432.123456789",
-                                              "9007199254740993",
-                                              "-.25",
-                                              "+0.0000001",
-                                              "0",
-                                              "00000000001.5",
-                                              "4 2",
-                                              "99999999999999999999",
-                                              "-",
-                                              "7.25.5",
-                                              // At and near the midpoints between floats.
-                                              "8388608.5",
-                                              "8388609.5",
-                                              "-4194304.25",
-                                              "4194304.75",
-                                              "16777217.0",
-                                              "16777217.000001",
-                                              "33554434.00",
-                                              "8388608.499999",
-                                              "1.00000005960464",
-                                              "1.00000005960465",
-                                              "999999999999999",
-                                              "99999999999999.9",
-                                              ".000000000000001",
-                                              "847804.53125",
-                                              "-865437.65625",
-                                              "60959.712890625",
-                                              "92.8079490661621",
-                                              "23.9429235458374",
-                                              // Whole numbers as printed with six zeros, and near forms.
-                                              "123.000000",
-                                              "12345678.000000",
-                                              "123456789.000000",
-                                              "0012.000000",
-                                              "1.0000000",
-                                              "1.00000",
-                                              "1.000001",
-                                              "+5.000000",
-                                              ".000000",
-                                              "-.000000",
-                                              "-12.000000",
-                                              "--7.000000",
-                                              "-+7.000000",
-                                              "1-7.000000",
-                                              "87654321.000000"};
+    const std::vector<std::string> named = {
+        "0.000000", "-0.000000", "1.000000", "0.523810", "-12.5", "+7", ".5", "1.", "1234567", "12345678",
+        "123456789.25", "0.1234567", "0.12345678", "1234567.8", ".12345678", "12345678.", "3.141592653589793",
+        "-98765432.123456789", "9007199254740993", "-.25", "+0.0000001", "0", "00000000001.5", "4 2",
+        "99999999999999999999", "-", "7.25.5",
+        // At and near the midpoints between floats.
+        "8388608.5", "8388609.5", "-4194304.25", "4194304.75", "16777217.0", "16777217.000001", "33554434.00",
+        "8388608.499999", "1.00000005960464", "1.00000005960465", "999999999999999", "99999999999999.9",
+        ".000000000000001", "847804.53125", "-865437.65625", "60959.712890625", "92.8079490661621", "23.9429235458374",
+        // Whole numbers as printed with six zeros, and near forms.
+        "123.000000", "12345678.000000", "123456789.000000", "0012.000000", "1.0000000", "1.00000", "1.000001",
+        "+5.000000", ".000000", "-.000000", "-12.000000", "--7.000000", "-+7.000000", "1-7.000000", "87654321.000000"};
     // And decimals of every length, with the point anywhere.
     std::vector<std::string> numbers = named;
     uint64_t seed = 12345;
@@ -496,9 +446,9 @@ TEST_F(ReaderXTest, LongListsEndWhereTheirCountsAndSeparatorsSay) {
         return list;
     };
     struct Case {
-        std::string vertices;   // the count and its list, up to and with its ";;"
-        std::string normals;    // the MeshNormals block's data
-        std::string uvs;        // the MeshTextureCoords block's data
+        std::string vertices;              // the count and its list, up to and with its ";;"
+        std::string normals;               // the MeshNormals block's data
+        std::string uvs;                   // the MeshTextureCoords block's data
         int verts, normal_count, uv_count; // as read
     };
     const Case cases[] = {
@@ -510,8 +460,8 @@ TEST_F(ReaderXTest, LongListsEndWhereTheirCountsAndSeparatorsSay) {
         {"60;" + entries(60, 3, ";"), "60;" + entries(60, 3, ""), "60;" + entries(60, 2, "").substr(0, 500), 60, 60,
          46},
         // A number of another form in the middle of each list.
-        {"60;" + entries(60, 3, ";", "00000000000000000030"), "60;" + entries(60, 3, ";", "+.5e2"), "60;" + entries(60, 2, ";", "4 0"),
-         60, 60, 60},
+        {"60;" + entries(60, 3, ";", "00000000000000000030"), "60;" + entries(60, 3, ";", "+.5e2"),
+         "60;" + entries(60, 2, ";", "4 0"), 60, 60, 60},
         // A ";;" in the middle of each list ends it there.
         {"60;" + entries(30, 3, ";") + entries(30, 3, ";"), "60;" + entries(20, 3, ";") + entries(40, 3, ";"),
          "60;" + entries(10, 2, ";") + entries(50, 2, ";"), 30, 20, 10},
@@ -521,8 +471,8 @@ TEST_F(ReaderXTest, LongListsEndWhereTheirCountsAndSeparatorsSay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(&c - cases);
-        const std::string mesh = "Mesh m {" + c.vertices + "1;3;0,1,2;;MeshNormals {" + c.normals +
-                                 "}MeshTextureCoords {" + c.uvs + "}}";
+        const std::string mesh =
+            "Mesh m {" + c.vertices + "1;3;0,1,2;;MeshNormals {" + c.normals + "}MeshTextureCoords {" + c.uvs + "}}";
         Mesh* m = LoadXBytes(XText(mesh), "lists.x", nullptr);
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(ModelFault(m), "");
@@ -531,7 +481,8 @@ TEST_F(ReaderXTest, LongListsEndWhereTheirCountsAndSeparatorsSay) {
         ASSERT_EQ(s->no_verts, c.verts);
         for (int i = 0; i < s->no_verts; ++i) {
             SCOPED_TRACE(i);
-            const float odd = i == 30 && c.vertices.find("00000000000000000030") != std::string::npos ? 30.0f : i + 0.5f;
+            const float odd =
+                i == 30 && c.vertices.find("00000000000000000030") != std::string::npos ? 30.0f : i + 0.5f;
             EXPECT_EQ(s->VertexX(i), odd);
             EXPECT_EQ(s->VertexY(i), static_cast<float>(-i));
             EXPECT_EQ(s->VertexZ(i), 0.25f);
@@ -603,8 +554,8 @@ TEST_F(ReaderXTest, FaceListsEndWhereTheirCountsAndSeparatorsSay) {
         {"400000;" + faces(0, 40, ";"), 40},
     };
     auto check = [&](const std::string& list, int read) {
-        Mesh* m = LoadXBytes(XText("Mesh m {" + vertices + list + "MeshNormals {1;0;1;0;;1;3;0,0,0;;}}"), "f.x",
-                             nullptr);
+        Mesh* m =
+            LoadXBytes(XText("Mesh m {" + vertices + list + "MeshNormals {1;0;1;0;;1;3;0,0,0;;}}"), "f.x", nullptr);
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(ModelFault(m), "");
         ASSERT_EQ(m->no_surfs, 1);
@@ -742,7 +693,8 @@ TEST_F(ReaderXTest, TextScansMatchPlainLoops) {
         bool before_letter = true;
         for (size_t i = 0; i < std::min(letter, lettered.size()); ++i)
             if (lettered[i] == ' ')
-                before_letter = before_letter && (i == 0 || std::string("; ,").find(lettered[i - 1]) != std::string::npos) &&
+                before_letter = before_letter &&
+                                (i == 0 || std::string("; ,").find(lettered[i - 1]) != std::string::npos) &&
                                 (i + 1 == std::min(letter, lettered.size()) ||
                                  std::string(" 0123456789.-+").find(lettered[i + 1]) != std::string::npos);
         EXPECT_EQ(spaces_lead, before_letter) << lettered;
