@@ -19,12 +19,11 @@
 #include <xmmintrin.h>
 #endif
 
-Surface::Surface() : brush(new Brush()), ShaderMat(Global::ambient_shader), vbo_enabled(Global::vbo_enabled) {}
+Surface::Surface() : ShaderMat(Global::ambient_shader), vbo_enabled(Global::vbo_enabled) {}
 
 Surface::~Surface() {
     // Only a surface that was drawn from buffer objects has any; headless use never reaches GL here.
     if (vbo_id[0] != 0) glDeleteBuffers(SURFACE_VBO_MADE, vbo_id);
-    delete brush;
 }
 
 void Surface::FreeVBO() {

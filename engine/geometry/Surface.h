@@ -1,10 +1,10 @@
 #pragma once
+#include "engine/geometry/Brush.h"
 #include "platform/BuildVariant.h"
 
 #include <cstddef>
 #include <vector>
 
-class Brush;
 class Shader;
 
 /// The most vertices one surface can hold: triangles index them with 16 bits.
@@ -65,7 +65,12 @@ public:
     std::vector<float> vert_weight2;
     std::vector<float> vert_weight3;
     std::vector<float> vert_weight4;
-    Brush* brush;
+
+private:
+    Brush own_brush_; ///< the surface's brush lives with it: one allocation less for every surface
+
+public:
+    Brush* brush = &own_brush_;
     Shader* ShaderMat;
     unsigned int vbo_id[SURFACE_VBO_SLOTS] = {};
     int vert_array_size = 1;

@@ -18,10 +18,8 @@
 #include <cstring>
 #include <deque>
 #include <memory>
-#include <memory_resource>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -225,8 +223,7 @@ private:
                         if (first_unnamed_ == index) first_unnamed_ = kNone;
                         ahead_.clear();
                     } else if (named_listed_) {
-                        auto old = first_named_.find(std::string_view(material_->name));
-                        if (old != first_named_.end() && old->second == index) first_named_.erase(old);
+                        ForgetName(material_->name, index);
                         ahead_.clear();
                     }
                     material_->name = name;
@@ -675,15 +672,71 @@ private:
         if (name.empty()) return first_unnamed_;
         if (!named_listed_) {
             // The names are listed when a face list first needs one: every material is usually read by then, so the
-            // map is sized once and filled in one go.
+            // table is sized once and filled in one go.
             named_listed_ = true;
-            first_named_.reserve(materials_.size());
+            size_t slots = 16;
+            while (slots < 2 * materials_.size())
+                slots *= 2;
+            first_named_.assign(slots, NameSlot{});
             for (size_t i = 0; i < materials_.size(); ++i)
-                if (!materials_[i].name.empty())
-                    first_named_.try_emplace(std::pmr::string(materials_[i].name, &names_memory_), i);
+                if (!materials_[i].name.empty()) NoteName(materials_[i].name, i);
         }
-        const auto named = first_named_.find(name);
-        return named == first_named_.end() ? kNone : named->second;
+        const size_t hash = NameHash(name);
+        const size_t mask = first_named_.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const NameSlot slot = first_named_[at];
+            if (slot.index == NameSlot::kFree) return kNone;
+            if (slot.check == static_cast<uint32_t>(hash >> 32) && materials_[slot.index].name == name)
+                return slot.index;
+        }
+    }
+
+    static size_t NameHash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+    /// Lists material index under its name, unless a lower one has that name already. A material's entry names it
+    /// by its number: the newest material is the only one whose name changes, and its entry goes first.
+    void NoteName(std::string_view name, size_t index) {
+        if (index >= NameSlot::kFree) return; // past what a file held in memory can list
+        if (2 * (first_named_count_ + 1) > first_named_.size()) {
+            std::vector<NameSlot> old(2 * first_named_.size(), NameSlot{});
+            old.swap(first_named_);
+            const size_t mask = first_named_.size() - 1;
+            for (const NameSlot& slot : old) {
+                if (slot.index == NameSlot::kFree) continue;
+                size_t at = NameHash(materials_[slot.index].name) & mask;
+                while (first_named_[at].index != NameSlot::kFree)
+                    at = (at + 1) & mask;
+                first_named_[at] = slot;
+            }
+        }
+        const size_t hash = NameHash(name);
+        const size_t mask = first_named_.size() - 1;
+        size_t at = hash & mask;
+        for (; first_named_[at].index != NameSlot::kFree; at = (at + 1) & mask)
+            if (first_named_[at].check == static_cast<uint32_t>(hash >> 32) &&
+                materials_[first_named_[at].index].name == name)
+                return;
+        first_named_[at] = NameSlot{static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(index)};
+        ++first_named_count_;
+    }
+
+    /// Takes out the entry of name when it is material index's. Only the newest material is renamed, and its entry
+    /// is the last one placed (the listing goes in material order, and a growth of the table comes before the new
+    /// entry), so no entry after it in its run was placed through its slot, and the slot is simply freed.
+    void ForgetName(std::string_view name, size_t index) {
+        const size_t hash = NameHash(name);
+        const size_t mask = first_named_.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const NameSlot slot = first_named_[at];
+            if (slot.index == NameSlot::kFree) return;
+            if (slot.check == static_cast<uint32_t>(hash >> 32) && materials_[slot.index].name == name) {
+                if (slot.index == index) {
+                    first_named_[at] = NameSlot{};
+                    --first_named_count_;
+                }
+                return;
+            }
+        }
     }
 
     /// MaterialNamed for the face material list h. The lists that follow it straight away are looked up with it,
@@ -734,7 +787,7 @@ private:
     void Enter(const std::string& name, size_t index) {
         ahead_.clear();
         if (!name.empty()) {
-            if (named_listed_) first_named_.try_emplace(std::pmr::string(name, &names_memory_), index);
+            if (named_listed_) NoteName(name, index);
         } else if (first_unnamed_ == kNone) {
             first_unnamed_ = index;
         }
@@ -767,12 +820,15 @@ private:
     /// The first (lowest) material number of each name, so a face list finds its material without a scan.
     /// Every material starts without a name, so those are kept apart: most are named at once, and the map then
     /// sees one entry a material instead of an entry made and dropped again.
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    /// The table is open, at most half full, and probed slot by slot from a name's hash: a slot holds the upper
+    /// half of the hash and the material's number, and the name is checked against the material's own.
+    struct NameSlot {
+        static constexpr uint32_t kFree = UINT32_MAX;
+        uint32_t check = 0;
+        uint32_t index = kFree;
     };
-    std::pmr::monotonic_buffer_resource names_memory_;
-    std::pmr::unordered_map<std::pmr::string, size_t, NameHash, std::equal_to<>> first_named_{&names_memory_};
+    std::vector<NameSlot> first_named_;
+    size_t first_named_count_ = 0;
     bool named_listed_ = false; ///< whether first_named_ lists the names yet
     static constexpr size_t kNone = static_cast<size_t>(-1);
     /// Face material lists looked up ahead: where each starts and the material it names. Any change to the names

@@ -494,6 +494,74 @@ TEST_F(Reader3DSTest, ARenamedMaterialIsFoundUnderItsNewNameOnly) {
         EXPECT_NEAR(m->surf_list[i + 1]->brush->red, 10 * (i + 1) / 255.0f, 1e-6) << i;
 }
 
+// Materials named, renamed and added between face lists, in any order: each face list takes the lowest-numbered
+// material whose name is the list's now. Names come from a small pool so that many share one, and the newest
+// material is renamed before and after the names are first listed, inside its block and out of it.
+TEST_F(Reader3DSTest, FaceListsFindTheFirstMaterialOfTheirNameAsMaterialsComeAndAreRenamed) {
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        Writer3DS w;
+        w.Start();
+        std::vector<std::string> names; // each material's name so far
+        std::vector<int> expected;      // for each object, the material its face list names, or -1
+        unsigned state = seed;
+        auto next = [&state](unsigned n) {
+            state = state * 1103515245u + 12345u;
+            return (state >> 8) % n;
+        };
+        auto pool = [&] { return next(20) == 0 ? std::string() : "n" + std::to_string(next(400)); };
+        for (int step = 0; step < 1500; ++step) {
+            if (next(3) != 0) {
+                const int i = static_cast<int>(names.size());
+                names.push_back(pool());
+                w.Material(names.back());
+                for (unsigned k = next(4); k > 0; --k) {
+                    names.back() = pool();
+                    w.Chunk(0xA000, names.back() + '\0');
+                }
+                w.DiffuseBytes(i % 200, i / 200, 7);
+                w.TextureMap({}); // no file: the material takes its diffuse colour
+                w.End();
+            } else {
+                // An object of one face under a material's name now, or a pool name: the object keeps the face
+                // white when no material has the name.
+                const std::string name = !names.empty() && next(2) ? names[next(unsigned(names.size()))] : pool();
+                const auto found = std::find(names.begin(), names.end(), name);
+                expected.push_back(found == names.end() ? -1 : static_cast<int>(found - names.begin()));
+                w.Object("o");
+                w.Vertices({0, 0, 0, 1, 0, 0, 0, 1, 0});
+                w.Faces({0, 1, 2});
+                w.FaceMaterials(name, {0});
+                w.End(); // face list
+                w.End(); // tri-mesh
+                w.End(); // object
+                // A name chunk out here still renames the newest material, after the names have been listed.
+                if (!names.empty() && next(4) == 0) {
+                    names.back() = pool();
+                    w.Chunk(0xA000, names.back() + '\0');
+                }
+            }
+        }
+        w.EndAll();
+        CaptureStdout(); // a line for each map without a file
+        Mesh* m = Load(w.bytes);
+        GetCapturedStdout();
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(m->no_surfs, static_cast<int>(expected.size())) << seed;
+        for (size_t o = 0; o < expected.size(); ++o) {
+            const Brush& b = *m->surf_list[o]->brush;
+            const int i = expected[o];
+            if (i < 0) {
+                EXPECT_EQ(b.blue, 1.0f) << seed << " object " << o << " names no material";
+            } else {
+                EXPECT_NEAR(b.red, (i % 200) / 255.0f, 1e-6) << seed << " object " << o << " material " << i;
+                EXPECT_NEAR(b.green, (i / 200) / 255.0f, 1e-6) << seed << " object " << o << " material " << i;
+                EXPECT_NEAR(b.blue, 7 / 255.0f, 1e-6) << seed << " object " << o << " material " << i;
+            }
+        }
+        m->FreeEntity();
+    }
+}
+
 // The reader smooths each object's surfaces from one welding of its vertices where that welding is plain; every
 // surface must still hold, to the bit, the normals its own smoothing gives. Files whose welding is plain, and files
 // with positions just within the tolerance of each other or far off, where the reader leaves the welding to each
