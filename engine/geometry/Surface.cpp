@@ -1065,7 +1065,9 @@ void Surface::UpdateNewNormals(const std::vector<int>& number, int count) {
 void Surface::SmoothWelded(const int* group, int groups, bool grow) {
     const int verts = VertsIn(vert_coords, 3);
     std::vector<Sum3>& sums = Scratch().sums;
-    sums.assign(static_cast<size_t>(groups), Sum3{});
+    // Cleared as plain floats, which the compiler turns into one fill; a loop over the sums stores one at a time.
+    sums.resize(static_cast<size_t>(groups));
+    if (!sums.empty()) std::fill_n(&sums[0].x, 4 * sums.size(), 0.0f);
     AddFaceNormals(vert_coords, tris, TrisHeld(), verts, group, sums.data());
     // Each welded position's sum becomes its unit normal once; its vertices copy that. A vertex no triangle uses
     // (or whose faces cancel out) keeps the normal it had.
