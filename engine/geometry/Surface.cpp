@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -677,8 +676,9 @@ bool HashesOfFour(const float* p, std::uint32_t* out, unsigned char* inside) {
                                FloorOf4(_mm_mul_ps(_mm_add_ps(v, up), per_unit)));
     };
     const int in = _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(_mm_and_si128(same(x), same(y)), same(z))));
-    for (int i = 0; i < 4; ++i)
-        inside[i] = static_cast<unsigned char>(in >> i & 1);
+    // Each bit of the mask becomes a byte of 0 or 1, the four stored at once.
+    const std::uint32_t bytes = (static_cast<std::uint32_t>(in) * 0x00204081u) & 0x01010101u;
+    std::memcpy(inside, &bytes, 4);
     return true;
 }
 #endif
@@ -703,6 +703,21 @@ bool ReachInside(const float* p) {
 // How many vertices ahead a bucket is fetched, so that its cache miss overlaps the work on the vertices between.
 constexpr size_t kAhead = 8;
 
+/// The rank of a position q within the tolerance of p but not equal to it: which of the cells p looks in holds q, in
+/// search order, or -1 when p does not look in q's cell. Both cells are worked out here: they are needed only where
+/// positions are this close, so the usual lookup carries none of it.
+[[gnu::noinline]] int NeighbourRank(const float* p, const float* q) {
+    const CellReach reach(p), there(q);
+    int rank = 0;
+    bool looked_at = true;
+    for (int k = 0; k < 3; ++k) {
+        const std::int64_t d = there.cell[k] - reach.cell[k];
+        looked_at = looked_at && d >= reach.lo[k] && d <= reach.hi[k];
+        rank = rank * 3 + static_cast<int>(d + 1);
+    }
+    return looked_at ? rank : -1;
+}
+
 /// The number of the welded position that the near vertex v at p joins by the rule, or -1 when there is none, looking
 /// through the table's slots of hash from its bucket on (mask: the table's size less one); empty is set to the
 /// first empty slot. plain is cleared where a position within the tolerance is not equal to p.
@@ -710,7 +725,6 @@ int FindWelded(const std::vector<float>& coords, const std::vector<int>& group, 
                int base, std::uint32_t hash, int shift, const float* p, size_t& empty, bool& plain) {
     // The position found and its rank: which neighbour it lies in (in search order), then the newest.
     int found = -1, found_rank = 0;
-    std::optional<CellReach> reach;
     size_t slot = hash >> shift;
     for (;; slot = (slot + 1) & mask) {
         const WeldSlot& at = table[slot];
@@ -723,17 +737,8 @@ int FindWelded(const std::vector<float>& coords, const std::vector<int>& group, 
         int rank = 13; // the vertex's own cell
         if (q[0] != p[0] || q[1] != p[1] || q[2] != p[2]) {
             plain = false;
-            if (!reach) reach.emplace(p);
-            // The position's cell, worked out again: it is needed only where positions are this close.
-            const CellReach there(q);
-            rank = 0;
-            bool looked_at = true;
-            for (int k = 0; k < 3; ++k) {
-                const std::int64_t d = there.cell[k] - reach->cell[k];
-                looked_at = looked_at && d >= reach->lo[k] && d <= reach->hi[k];
-                rank = rank * 3 + static_cast<int>(d + 1);
-            }
-            if (!looked_at) continue;
+            rank = NeighbourRank(p, q);
+            if (rank < 0) continue;
         }
         if (found < 0 || rank < found_rank || (rank == found_rank && r > found)) {
             found = r;
@@ -776,7 +781,10 @@ int WeldPositions(const std::vector<float>& coords, int verts, NormalScratch& sc
         unsigned char* is = &kind[first];
 #if defined(__SSE2__)
         if (first + 4 <= count && HashesOfFour(&coords[3 * first], out, is)) {
-            need += 32 - 7 * static_cast<size_t>(is[0] + is[1] + is[2] + is[3]);
+            std::uint32_t four;
+            std::memcpy(&four, is, 4);
+            need += 32 - 7 * static_cast<size_t>((four * 0x01010101u) >> 24); // the bytes' sum
+
             continue;
         }
 #endif
