@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -562,18 +562,23 @@ int WeldFarPositions(const std::vector<float>& coords, int verts, std::vector<in
     return static_cast<int>(rep_vertex.size());
 }
 
-// An entry carries its position's coordinates, so that looking through a bucket reads one array.
-struct WeldEntry {
-    float at[3];
-    int position, older;
+// A slot of the table of welded positions, which is probed from a coarse cell's bucket to the first empty slot: the
+// cell's full hash, so that slots of other cells are passed over without a look at their positions, and the vertex
+// that started the position, stamped with the call's base (see NormalScratch).
+struct WeldSlot {
+    std::uint32_t hash;
+    int stamped;
 };
 
-// Storage kept between calls: a model smooths many surfaces, and fresh pages cost more than the work on them.
+// Storage kept between calls: a model smooths many surfaces, and fresh pages cost more than the work on them. The
+// table is not cleared between calls: each call stamps its slots with a base above every stamp before it, and a slot
+// stamped below the base is empty.
 struct NormalScratch {
-    std::vector<int> group, head;
-    std::vector<std::uint32_t> bucket;
-    std::vector<unsigned char> inside;
-    std::vector<WeldEntry> entries;
+    std::vector<int> group;
+    std::vector<std::uint32_t> hash;
+    std::vector<unsigned char> kind;
+    std::vector<WeldSlot> table;
+    int base = 0;
     std::vector<Sum3> sums;
 };
 
@@ -593,27 +598,26 @@ std::int64_t CoarseCell(float v, float shift) {
 // Coordinates below this size have coarse cells that fit 32 bits, which SSE works out four at a time.
 constexpr float kCoarseNear = 4e4f;
 
-/// The bucket of a coarse cell: the cells' low 32 bits combined and mixed (xor-shift, then multiply-shift), in 32-bit
-/// arithmetic so that SSE can work out four at a time. The xor-shift spreads the regular keys of a grid of positions
-/// over the buckets, which the multiply alone leaves crowded. Coarse cells share a bucket when their keys collide;
-/// that only adds candidates, which the rule sorts out.
+/// The hash of a coarse cell: the cells' low 32 bits combined and mixed (xor-shift, then multiply), in 32-bit
+/// arithmetic so that SSE can work out four at a time; its top bits are the cell's bucket. The xor-shift spreads the
+/// regular keys of a grid of positions over the buckets, which the multiply alone leaves crowded. Coarse cells share
+/// a hash or a bucket when their keys collide; that only adds candidates, which the rule sorts out.
 constexpr std::uint32_t kAxisMix[3] = {0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du};
 constexpr std::uint32_t kBucketMix = 0x27D4EB2Fu;
-std::uint32_t BucketOf(std::int64_t x, std::int64_t y, std::int64_t z, int shift) {
+std::uint32_t HashOf(std::int64_t x, std::int64_t y, std::int64_t z) {
     const std::uint32_t key = static_cast<std::uint32_t>(x) * kAxisMix[0] +
                               static_cast<std::uint32_t>(y) * kAxisMix[1] + static_cast<std::uint32_t>(z) * kAxisMix[2];
-    return ((key ^ (key >> 15)) * kBucketMix) >> shift;
+    return (key ^ (key >> 15)) * kBucketMix;
 }
 
-// The bucket number of a far or non-finite vertex, which is not looked up.
-constexpr std::uint32_t kNoBucket = 0xFFFFFFFFu;
-
-/// The bucket of a position's coarse cell, or kNoBucket for a far or non-finite one.
-std::uint32_t BucketOfPosition(const float* p, int shift) {
-    if (IsFar(p)) return kNoBucket;
-    return BucketOf(CoarseCell(p[0], kCoarseShift), CoarseCell(p[1], kCoarseShift), CoarseCell(p[2], kCoarseShift),
-                    shift);
+/// The hash of a position's coarse cell (not far or non-finite).
+std::uint32_t HashOfPosition(const float* p) {
+    return HashOf(CoarseCell(p[0], kCoarseShift), CoarseCell(p[1], kCoarseShift), CoarseCell(p[2], kCoarseShift));
 }
+
+// What the welding makes of a vertex: its reach crosses into other coarse cells, stays in its own, or it is far off
+// or not finite.
+enum WeldKind : unsigned char { kReachOut = 0, kReachInside = 1, kFar = 2 };
 
 #if defined(__SSE2__)
 /// The three floats at p in the first three lanes, 0 in the fourth. Vertex data is only 4-byte aligned, so the
@@ -636,10 +640,10 @@ __m128i MulLo4(__m128i a, std::uint32_t k) {
                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
-/// The buckets of the four positions at p (twelve floats), as BucketOfPosition gives them, and whether the reach of
-/// each stays inside its coarse cell, as ReachInside says; false, with nothing written, when one of them is not near
-/// (the caller then takes them one by one).
-bool BucketsOfFour(const float* p, int shift, std::uint32_t* out, unsigned char* inside) {
+/// The hashes of the four positions at p (twelve floats), as HashOfPosition gives them, and whether the reach of each
+/// stays inside its coarse cell, as ReachInside says; false, with nothing written, when one of them is not near (the
+/// caller then takes them one by one).
+bool HashesOfFour(const float* p, std::uint32_t* out, unsigned char* inside) {
     const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4), c = _mm_loadu_ps(p + 8);
     // a = x0 y0 z0 x1, b = y1 z1 x2 y2, c = z2 x3 y3 z3
     const __m128 b2c1 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2));
@@ -663,8 +667,7 @@ bool BucketsOfFour(const float* p, int shift, std::uint32_t* out, unsigned char*
     const __m128i key =
         _mm_add_epi32(_mm_add_epi32(MulLo4(cx, kAxisMix[0]), MulLo4(cy, kAxisMix[1])), MulLo4(cz, kAxisMix[2]));
     const __m128i mixed = _mm_xor_si128(key, _mm_srli_epi32(key, 15));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_srl_epi32(MulLo4(mixed, kBucketMix), _mm_cvtsi32_si128(shift)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), MulLo4(mixed, kBucketMix));
     // Lane for lane the steps of ReachInside.
     const __m128 down = _mm_set1_ps(kCoarseShiftDown), up = _mm_set1_ps(kCoarseShiftUp);
     const auto same = [&](__m128 v) {
@@ -672,8 +675,9 @@ bool BucketsOfFour(const float* p, int shift, std::uint32_t* out, unsigned char*
                                FloorOf4(_mm_mul_ps(_mm_add_ps(v, up), per_unit)));
     };
     const int in = _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(_mm_and_si128(same(x), same(y)), same(z))));
-    for (int i = 0; i < 4; ++i)
-        inside[i] = static_cast<unsigned char>(in >> i & 1);
+    // Each bit of the mask becomes a byte of 0 or 1, the four stored at once.
+    const std::uint32_t bytes = (static_cast<std::uint32_t>(in) * 0x00204081u) & 0x01010101u;
+    std::memcpy(inside, &bytes, 4);
     return true;
 }
 #endif
@@ -698,97 +702,133 @@ bool ReachInside(const float* p) {
 // How many vertices ahead a bucket is fetched, so that its cache miss overlaps the work on the vertices between.
 constexpr size_t kAhead = 8;
 
+/// The rank of a position q within the tolerance of p but not equal to it: which of the cells p looks in holds q, in
+/// search order, or -1 when p does not look in q's cell. Both cells are worked out here: they are needed only where
+/// positions are this close, so the usual lookup carries none of it.
+[[gnu::noinline]] int NeighbourRank(const float* p, const float* q) {
+    const CellReach reach(p), there(q);
+    int rank = 0;
+    bool looked_at = true;
+    for (int k = 0; k < 3; ++k) {
+        const std::int64_t d = there.cell[k] - reach.cell[k];
+        looked_at = looked_at && d >= reach.lo[k] && d <= reach.hi[k];
+        rank = rank * 3 + static_cast<int>(d + 1);
+    }
+    return looked_at ? rank : -1;
+}
+
+/// The number of the welded position that the near vertex v at p joins by the rule, or -1 when there is none, looking
+/// through the table's slots of hash from its bucket on (mask: the table's size less one); empty is set to the
+/// first empty slot. plain is cleared where a position within the tolerance is not equal to p.
+int FindWelded(const std::vector<float>& coords, const std::vector<int>& group, const WeldSlot* table, size_t mask,
+               int base, std::uint32_t hash, int shift, const float* p, size_t& empty, bool& plain) {
+    // The position found and its rank: which neighbour it lies in (in search order), then the newest.
+    int found = -1, found_rank = 0;
+    size_t slot = hash >> shift;
+    for (;; slot = (slot + 1) & mask) {
+        const WeldSlot& at = table[slot];
+        if (at.stamped < base) break;
+        if (at.hash != hash) continue;
+        const int vertex = at.stamped - base;
+        const float* q = &coords[3 * static_cast<size_t>(vertex)];
+        if (!WithinTolerance(p, q)) continue;
+        const int r = group[static_cast<size_t>(vertex)];
+        int rank = 13; // the vertex's own cell
+        if (q[0] != p[0] || q[1] != p[1] || q[2] != p[2]) {
+            plain = false;
+            rank = NeighbourRank(p, q);
+            if (rank < 0) continue;
+        }
+        if (found < 0 || rank < found_rank || (rank == found_rank && r > found)) {
+            found = r;
+            found_rank = rank;
+        }
+    }
+    empty = slot;
+    return found;
+}
+
+/// Enters the slot (hash, stamped) in the table from hash's bucket on.
+void EnterWelded(WeldSlot* table, size_t mask, int base, std::uint32_t hash, int shift, int stamped) {
+    size_t slot = hash >> shift;
+    while (table[slot].stamped >= base)
+        slot = (slot + 1) & mask;
+    table[slot] = WeldSlot{hash, stamped};
+}
+
 // Gives every vertex the number of its welded position (the rule above). Each position is entered in the cells of
 // a coarse grid that its reach overlaps (nearly always one), so a vertex finds every position within the
-// tolerance among the entries of its own coarse cell with one look, and the rule then picks among those.
+// tolerance among the entries of its own coarse cell with one look, and the rule then picks among those. The entries
+// are slots of a table at most half full, probed from the cell's bucket; as the rule picks by rank and number alone,
+// the order in which a vertex meets them does not matter, nor does meeting an entry of another bucket.
 // plain is cleared when some vertex is far off or lies within the tolerance of a different position: only then can
 // the welding differ from plain equality of positions.
 int WeldPositions(const std::vector<float>& coords, int verts, NormalScratch& scratch, bool& plain) {
     const size_t count = static_cast<size_t>(verts);
     std::vector<int>& group = scratch.group;
     group.resize(count); // every vertex is given its number below
-    int bucket_bits = 4;
-    while ((size_t{1} << bucket_bits) < 2 * count && bucket_bits < 30)
-        ++bucket_bits;
-    const int shift = 32 - bucket_bits;
-    std::vector<int>& head = scratch.head; // newest entry of each bucket
-    head.assign(size_t{1} << bucket_bits, -1);
-    // Every vertex's bucket, worked out four at a time in one pass before the lookups, so that each bucket can be
-    // fetched kAhead vertices before its lookup.
-    // Whether each reach stays inside its coarse cell comes with it.
-    std::vector<std::uint32_t>& ahead = scratch.bucket;
-    std::vector<unsigned char>& inside = scratch.inside;
-    if (ahead.size() < count) ahead.resize(count);
-    if (inside.size() < count) inside.resize(count);
+    // Every vertex's hash, worked out four at a time in one pass before the lookups, so that each bucket can be
+    // fetched kAhead vertices before its lookup; and what kind of vertex it is. How many entries the positions can
+    // need at most comes with it: one, or up to eight where the reach crosses cells.
+    std::vector<std::uint32_t>& hash = scratch.hash;
+    std::vector<unsigned char>& kind = scratch.kind;
+    if (hash.size() < count) hash.resize(count);
+    if (kind.size() < count) kind.resize(count);
+    size_t need = 0;
     for (size_t first = 0; first < count; first += 4) {
-        std::uint32_t* out = &ahead[first];
+        std::uint32_t* out = &hash[first];
+        unsigned char* is = &kind[first];
 #if defined(__SSE2__)
-        if (first + 4 <= count && BucketsOfFour(&coords[3 * first], shift, out, &inside[first])) continue;
+        if (first + 4 <= count && HashesOfFour(&coords[3 * first], out, is)) {
+            std::uint32_t four;
+            std::memcpy(&four, is, 4);
+            need += 32 - 7 * static_cast<size_t>((four * 0x01010101u) >> 24); // the bytes' sum
+
+            continue;
+        }
 #endif
         for (size_t u = first; u < std::min(first + 4, count); ++u) {
-            out[u - first] = BucketOfPosition(&coords[3 * u], shift);
-            inside[u] = out[u - first] != kNoBucket && ReachInside(&coords[3 * u]);
+            const float* p = &coords[3 * u];
+            if (IsFar(p)) {
+                is[u - first] = kFar;
+                continue;
+            }
+            out[u - first] = HashOfPosition(p);
+            is[u - first] = ReachInside(p) ? kReachInside : kReachOut;
+            need += is[u - first] == kReachInside ? 1 : 8;
         }
     }
-    std::vector<WeldEntry>& entries = scratch.entries;
-    entries.clear();
-    entries.reserve(count + count / 8);
+    int bucket_bits = 4;
+    while ((size_t{1} << bucket_bits) < 2 * need && bucket_bits < 30)
+        ++bucket_bits;
+    const int shift = 32 - bucket_bits;
+    const size_t mask = (size_t{1} << bucket_bits) - 1;
+    std::vector<WeldSlot>& table = scratch.table;
+    if (table.size() <= mask) table.resize(mask + 1, WeldSlot{0, INT_MIN});
+    if (scratch.base > INT_MAX - verts) {
+        std::fill(table.begin(), table.end(), WeldSlot{0, INT_MIN});
+        scratch.base = 0;
+    }
+    const int base = scratch.base;
+    scratch.base += verts;
+    WeldSlot* slots = table.data();
     int positions = 0;
     bool far = false;
     for (size_t v = 0; v < count; ++v) {
-        if (v + kAhead < count) {
-            const std::uint32_t next = ahead[v + kAhead];
-            if (next != kNoBucket) __builtin_prefetch(&head[next]);
-        }
-        const float* p = &coords[3 * v];
-        const size_t bucket = ahead[v];
-        if (bucket == kNoBucket) {
+        if (v + kAhead < count && kind[v + kAhead] != kFar) __builtin_prefetch(&slots[hash[v + kAhead] >> shift]);
+        if (kind[v] == kFar) {
             far = true;
             continue;
         }
-        // The position found and its rank: which neighbour it lies in (in search order), then the newest.
-        int found = -1, found_rank = 0;
-        std::optional<CellReach> reach;
-        const int newest = head[bucket];
-        if (newest >= 0) {
-            // The usual cases first: the bucket's only entry, at exactly this position.
-            const WeldEntry& only = entries[static_cast<size_t>(newest)];
-            if (only.older < 0 && only.at[0] == p[0] && only.at[1] == p[1] && only.at[2] == p[2]) {
-                group[v] = only.position;
-                continue;
-            }
-        }
-        for (int e = newest; e >= 0;) {
-            const WeldEntry& entry = entries[static_cast<size_t>(e)];
-            e = entry.older;
-            if (!WithinTolerance(p, entry.at)) continue;
-            const int r = entry.position;
-            int rank = 13; // the vertex's own cell
-            if (entry.at[0] != p[0] || entry.at[1] != p[1] || entry.at[2] != p[2]) {
-                plain = false;
-                if (!reach) reach.emplace(p);
-                // The position's cell, worked out again: it is needed only where positions are this close.
-                const CellReach there(entry.at);
-                rank = 0;
-                bool looked_at = true;
-                for (int k = 0; k < 3; ++k) {
-                    const std::int64_t d = there.cell[k] - reach->cell[k];
-                    looked_at = looked_at && d >= reach->lo[k] && d <= reach->hi[k];
-                    rank = rank * 3 + static_cast<int>(d + 1);
-                }
-                if (!looked_at) continue;
-            }
-            if (found < 0 || rank < found_rank || (rank == found_rank && r > found)) {
-                found = r;
-                found_rank = rank;
-            }
-        }
+        const float* p = &coords[3 * v];
+        size_t empty;
+        int found = FindWelded(coords, group, slots, mask, base, hash[v], shift, p, empty, plain);
         if (found < 0) {
             found = positions++;
-            if (inside[v]) {
-                // The usual case: the reach is the vertex's own coarse cell, whose bucket is known.
-                entries.push_back(WeldEntry{{p[0], p[1], p[2]}, found, head[bucket]});
-                head[bucket] = static_cast<int>(entries.size() - 1);
+            const int stamped = base + static_cast<int>(v);
+            if (kind[v] == kReachInside) {
+                // The usual case: the reach is the vertex's own coarse cell, whose probe ended at an empty slot.
+                slots[empty] = WeldSlot{hash[v], stamped};
             } else {
                 std::int64_t lo[3], hi[3];
                 for (int k = 0; k < 3; ++k) {
@@ -797,11 +837,8 @@ int WeldPositions(const std::vector<float>& coords, int verts, NormalScratch& sc
                 }
                 for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
                     for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
-                        for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
-                            const size_t b = BucketOf(x, y, z, shift);
-                            entries.push_back(WeldEntry{{p[0], p[1], p[2]}, found, head[b]});
-                            head[b] = static_cast<int>(entries.size() - 1);
-                        }
+                        for (std::int64_t z = lo[2]; z <= hi[2]; ++z)
+                            EnterWelded(slots, mask, base, HashOf(x, y, z), shift, stamped);
             }
         }
         group[v] = found;
@@ -998,7 +1035,9 @@ int Surface::NumberPlainPositions(const std::vector<float>& coords, int verts, s
     bool plain = true;
     const int groups = WeldPositions(coords, verts, scratch, plain);
     if (!plain) return -1;
-    number.assign(scratch.group.begin(), scratch.group.begin() + verts);
+    // The numbers are handed over rather than copied; the scratch keeps the caller's old room for next time.
+    number.swap(scratch.group);
+    number.resize(static_cast<size_t>(verts));
     return groups;
 }
 
@@ -1033,7 +1072,9 @@ void Surface::UpdateNewNormals(const std::vector<int>& number, int count) {
 void Surface::SmoothWelded(const int* group, int groups, bool grow) {
     const int verts = VertsIn(vert_coords, 3);
     std::vector<Sum3>& sums = Scratch().sums;
-    sums.assign(static_cast<size_t>(groups), Sum3{});
+    // Cleared as plain floats, which the compiler turns into one fill; a loop over the sums stores one at a time.
+    sums.resize(static_cast<size_t>(groups));
+    if (!sums.empty()) std::fill_n(&sums[0].x, 4 * sums.size(), 0.0f);
     AddFaceNormals(vert_coords, tris, TrisHeld(), verts, group, sums.data());
     // Each welded position's sum becomes its unit normal once; its vertices copy that. A vertex no triangle uses
     // (or whose faces cancel out) keeps the normal it had.

@@ -84,6 +84,17 @@ void ResizeWithOnes(std::vector<float>& v, size_t n) {
     }
 }
 
+/// Copies the three floats at from to to, where a fourth float may be written after them.
+inline void CopyPosition(float* to, const float* from) {
+#if defined(__SSE2__)
+    // The first two as one unaligned 8-byte value, so nothing past the third float is read.
+    const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)));
+    _mm_storeu_ps(to, _mm_movelh_ps(xy, _mm_load_ss(from + 2)));
+#else
+    std::memcpy(to, from, 3 * sizeof(float));
+#endif
+}
+
 /// Whether each of the n corners is below verts: one pass, eight at a time where SSE2 is at hand, since files
 /// nearly always pass and only then is each face looked at.
 bool CornersBelow(const unsigned short* corner, size_t n, int verts) {
@@ -404,7 +415,8 @@ private:
         // copies may alias any member as far as the compiler knows, which would reload every one of them for each
         // face.
         constexpr size_t kBlock = 128;
-        float xyz[9 * kBlock], uv[6 * kBlock];
+        // Room for the fourth float that a store of a whole register leaves after the last position.
+        float xyz[9 * kBlock + 1], uv[6 * kBlock];
         unsigned short tri[3 * kBlock], source[3 * kBlock];
         const float* from_xyz = from.vert_coords.data();
         const float* from_uv = from.vert_tex_coords0.data();
@@ -420,9 +432,9 @@ private:
                 const size_t v0 = stored[2], v1 = stored[1], v2 = stored[0];
                 float* to_xyz = xyz + 9 * i;
                 float* to_uv = uv + 6 * i;
-                std::memcpy(to_xyz, from_xyz + 3 * v0, 3 * sizeof(float));
-                std::memcpy(to_xyz + 3, from_xyz + 3 * v1, 3 * sizeof(float));
-                std::memcpy(to_xyz + 6, from_xyz + 3 * v2, 3 * sizeof(float));
+                CopyPosition(to_xyz, from_xyz + 3 * v0);
+                CopyPosition(to_xyz + 3, from_xyz + 3 * v1);
+                CopyPosition(to_xyz + 6, from_xyz + 3 * v2);
                 std::memcpy(to_uv, from_uv + 2 * v0, 2 * sizeof(float));
                 std::memcpy(to_uv + 2, from_uv + 2 * v1, 2 * sizeof(float));
                 std::memcpy(to_uv + 4, from_uv + 2 * v2, 2 * sizeof(float));

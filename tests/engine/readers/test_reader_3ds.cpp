@@ -577,7 +577,7 @@ TEST_F(Reader3DSTest, NormalsAreTheSurfacesOwnSmoothingToTheBit) {
     auto cloud = [&](const std::vector<float>& offsets, bool far) {
         Writer3DS w;
         w.Start();
-        for (const char* name : {"a", "b"}) {
+        for (const char* name : {"a", "b", "c"}) {
             w.Material(name);
             w.End();
         }
@@ -602,6 +602,7 @@ TEST_F(Reader3DSTest, NormalsAreTheSurfacesOwnSmoothingToTheBit) {
             }
             w.FaceMaterials("a", a);
             w.FaceMaterials("b", b);
+            w.FaceMaterials("c", {899, 7, 7, 450}); // far fewer corners than positions
             w.End(); // face list
             w.End(); // tri-mesh
             w.End(); // object
@@ -621,15 +622,48 @@ TEST_F(Reader3DSTest, NormalsAreTheSurfacesOwnSmoothingToTheBit) {
     for (const auto& c : cases) {
         Mesh* m = Load(c.bytes);
         ASSERT_NE(m, nullptr) << c.what;
-        EXPECT_GE(m->no_surfs, 3) << c.what;
+        EXPECT_GE(m->no_surfs, 4) << c.what;
         for (Surface* s : m->surf_list) {
             const std::vector<float> loaded = s->vert_norm;
             s->UpdateNormals();
             ASSERT_EQ(loaded.size(), s->vert_norm.size()) << c.what;
             EXPECT_EQ(std::memcmp(loaded.data(), s->vert_norm.data(), loaded.size() * sizeof(float)), 0) << c.what;
-            EXPECT_TRUE(std::any_of(loaded.begin(), loaded.end(), [](float n) { return n != 0; })) << c.what;
+            EXPECT_TRUE(std::any_of(loaded.begin(), loaded.end(), [](float n) { return n != 0; }) || s->no_verts == 0)
+                << c.what;
         }
         m->FreeEntity();
+    }
+}
+
+// A material surface copies the object's vertices as they are when its face list is read: a map list that comes
+// after it gives the object its coordinates, not the copies.
+TEST_F(Reader3DSTest, AMapListAfterTheFaceMaterialsLeavesTheCopiesTheirCoordinates) {
+    Writer3DS w;
+    w.Start();
+    w.Material("red");
+    w.End();
+    w.Object("o");
+    Square(w, 0);
+    w.Faces({0, 1, 2, 0, 2, 3});
+    w.FaceMaterials("red", {1});
+    w.End(); // face list
+    w.MapList({0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f});
+    w.EndAll();
+    Mesh* m = Load(w.bytes);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->no_surfs, 2);
+    EXPECT_EQ(ModelFault(m), "");
+    const Surface* open = m->surf_list[0];
+    const Surface* copy = m->surf_list[1];
+    ASSERT_EQ(open->no_tris, 1);
+    ASSERT_EQ(copy->no_verts, 3);
+    EXPECT_FLOAT_EQ(open->VertexV(2), -0.5f);
+    // The copy of face 1 (0, 2, 3) took the coordinates the first map list gave those vertices.
+    const float u[3] = {0, 1, 0.25f}, v[3] = {0, -1, -0.75f};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(copy->VertexU(i), u[i]) << i;
+        EXPECT_FLOAT_EQ(copy->VertexV(i), v[i]) << i;
+        EXPECT_FLOAT_EQ(copy->VertexNZ(i), 1.0f) << i;
     }
 }
 
