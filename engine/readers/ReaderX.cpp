@@ -14,6 +14,7 @@
 #include <memory>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace {
@@ -86,6 +87,76 @@ inline char* CompactChunk32(const char* chunk, unsigned drop, char* out) {
         copy32(out + i - k, chunk + i + 1);
     }
     return out + 32 - k;
+}
+#endif
+
+#ifdef __SSE2__
+/// For each set of kept bytes of eight (bit i for byte i), the byte shuffle that moves them to the front in order
+/// (the rest zeroed), and how many there are.
+struct KeptBytes {
+    uint64_t shuffle[256];
+    uint8_t count[256];
+};
+constexpr KeptBytes MakeKeptBytes() {
+    KeptBytes k{};
+    for (unsigned m = 0; m < 256; ++m) {
+        uint64_t shuffle = 0;
+        int n = 0;
+        for (int i = 0; i < 8; ++i)
+            if (m & (1u << i)) shuffle |= static_cast<uint64_t>(i) << (8 * n++);
+        for (int j = n; j < 8; ++j)
+            shuffle |= uint64_t{0x80} << (8 * j);
+        k.shuffle[m] = shuffle;
+        k.count[m] = static_cast<uint8_t>(n);
+    }
+    return k;
+}
+constexpr KeptBytes kKeptBytes = MakeKeptBytes();
+
+/// Whether the processor shuffles bytes (SSSE3); the cleaning then drops control codes without a branch per byte.
+const bool kShufflesBytes = __builtin_cpu_supports("ssse3");
+
+/// Writes the bytes of x whose bit is set in kept (of 16) to o, in order, and moves o past them; up to 16 bytes from
+/// o are written.
+[[gnu::target("ssse3"), gnu::always_inline]] inline void PackKept(__m128i x, unsigned kept, char*& o) {
+    const unsigned low = kept & 0xff, high = (kept >> 8) & 0xff;
+    const __m128i low_shuffle = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kKeptBytes.shuffle + low));
+    const __m128i high_shuffle = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kKeptBytes.shuffle + high));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(x, low_shuffle));
+    o += kKeptBytes.count[low];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(_mm_srli_si128(x, 8), high_shuffle));
+    o += kKeptBytes.count[high];
+}
+
+/// The cleaning's run of 32 bytes at a time while no brace comes, far from the end and, in place, far behind the
+/// input (as in Preprocess), with each half of eight bytes packed by one shuffle. Up to 16 bytes from out are
+/// written for each sixteen read.
+[[gnu::target("ssse3")]] void CleanRunShuffled(const char*& p, const char* const end, char*& out, bool in_place) {
+    const char* q = p;
+    char* o = out;
+    while (end - q >= 64 && (!in_place || q - o >= 64)) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16));
+        const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}');
+        const __m128i braces = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, open), _mm_cmpeq_epi8(a, close)),
+                                            _mm_or_si128(_mm_cmpeq_epi8(b, open), _mm_cmpeq_epi8(b, close)));
+        if (_mm_movemask_epi8(braces)) break;
+        const __m128i blank = _mm_set1_epi8(32);
+        const unsigned keep = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(a, blank), a))) |
+                              static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(b, blank), b)))
+                                  << 16;
+        if (keep == 0xffffffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), b);
+            o += 32;
+        } else {
+            PackKept(a, keep & 0xffff, o);
+            PackKept(b, keep >> 16, o);
+        }
+        q += 32;
+    }
+    p = q;
+    out = o;
 }
 #endif
 
@@ -464,6 +535,7 @@ char* Preprocess(const char* p, const char* const end, char* out, bool in_place,
     for (;;) {
 #ifdef __SSE2__
         // Thirty-two bytes at a time while no brace comes, far from the end and, in place, far behind the input.
+        if (kShufflesBytes) CleanRunShuffled(p, end, out, in_place);
         while (end - p >= 64 && (!in_place || p - out >= 64)) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));

@@ -296,6 +296,35 @@ struct FaceMasks {
     return true;
 }
 
+/// Reads the field [p, semi) of at most 16 bytes (the 16 before semi are readable) when it is a number with six
+/// digits after the point as writers print it: commas and spaces, a '-' or not, one to eight digits, a point and
+/// six digits. Gives what ShortNumber gives there; false for any other field.
+[[gnu::always_inline]] inline bool PrintedDecimal(const char* p, const char* semi, float& value) {
+    uint64_t tail, w;
+    std::memcpy(&tail, semi - 8, 8);
+    // The six digits after the point, as values in the word's top bytes.
+    const uint64_t fraction = (tail ^ 0x3030303030303030) & 0xffffffffffff0000;
+    if (((tail >> 8) & 0xff) != '.' ||
+        ((((fraction & 0x7f7f7f7f7f7f7f7f) + 0x7676767676767676) | fraction) & 0x8080808080800000))
+        return false;
+    std::memcpy(&w, semi - 15, 8);
+    const uint64_t x = w ^ 0x3030303030303030;
+    const uint64_t others = (((x & 0x7f7f7f7f7f7f7f7f) + 0x7676767676767676) | x) & 0x8080808080808080;
+    const int n = others ? 7 - (63 - __builtin_clzll(others)) / 8 : 8;
+    long lead = semi - 7 - n - p;
+    if (n == 0 || lead < 0) return false;
+    const bool negative = lead > 0 && p[lead - 1] == '-';
+    lead -= negative;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned skips = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))));
+    const unsigned leading = (1u << lead) - 1;
+    if ((skips & leading) != leading) return false;
+    const uint64_t whole = JoinDigits(x & (~uint64_t{0} << (8 * (8 - n))));
+    value = DecimalFloat(whole * 1000000 + JoinDigits(fraction), 6, negative);
+    return true;
+}
+
 /// Byte masks: row i has its bytes from the i-th on set.
 struct LaneMasks {
     alignas(16) unsigned char from[17][16];
@@ -478,7 +507,8 @@ public:
             for (; semis && out < stop_at; semis &= semis - 1) {
                 const char* const semi = base + __builtin_ctzll(semis);
                 float v;
-                if (semi - p <= 16 && semi - floor_ >= 24 ? PrintedWhole(p, semi, v) || ShortNumber(p, semi, v)
+                if (semi - p <= 16 && semi - floor_ >= 24 ? PrintedWhole(p, semi, v) || PrintedDecimal(p, semi, v) ||
+                                                                    ShortNumber(p, semi, v)
                                                           : PlainNumber(p, semi, v)) {
                     *out++ = v; // below 10^16 in size: ClampFloat would keep it as it is
                     p = semi + 1;
