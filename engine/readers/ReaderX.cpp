@@ -44,12 +44,24 @@ size_t FirstLetter(std::string_view s) {
     size_t i = 0;
 #ifdef __SSE2__
     // A byte is a letter when, with bit 5 set, it lies in 'a' to 'z'.
-    for (; i + 16 <= s.size(); i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    auto letters = [&s](size_t at) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
         const __m128i t = _mm_sub_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-        const int letters = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(25)), t));
-        if (letters) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(letters)));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(25)), t)));
+    };
+    // Sixty-four bytes at a time, only bytes from 'A' to 0x7f are looked at closer: numbers hold none.
+    for (; i + 64 <= s.size(); i += 64) {
+        auto above = [&s, i](size_t k) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 16 * k));
+            return _mm_cmpgt_epi8(x, _mm_set1_epi8('@'));
+        };
+        if (!_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(above(0), above(1)), _mm_or_si128(above(2), above(3)))))
+            continue;
+        for (size_t k = 0; k < 64; k += 16)
+            if (const unsigned found = letters(i + k)) return i + k + static_cast<size_t>(__builtin_ctz(found));
     }
+    for (; i + 16 <= s.size(); i += 16)
+        if (const unsigned found = letters(i)) return i + static_cast<size_t>(__builtin_ctz(found));
 #endif
     for (; i < s.size(); ++i)
         if (Letter(s[i])) return i;
@@ -249,10 +261,7 @@ XBlock* Parse(XTree& tree, const BraceMatches& braces, std::string_view text, XB
 
         const bool frame_or_mesh = cur->type == "frame" || cur->type == "mesh";
         const bool material_list = cur->type == "meshmateriallist";
-        // A mesh's data is searched for spaces that do more than lead numbers as its end is found.
-        const size_t f = cur->type == "mesh"              ? XFirstLetterCheckingSpaces(body, cur->spaces_lead_numbers)
-                         : frame_or_mesh || material_list ? FirstLetter(body)
-                                                          : std::string_view::npos;
+        const size_t f = frame_or_mesh || material_list ? FirstLetter(body) : std::string_view::npos;
         // A frame or mesh keeps only the data before its nested blocks.
         cur->content = frame_or_mesh ? body.substr(0, f) : body;
         if (frame_or_mesh || material_list) {
@@ -392,18 +401,25 @@ bool SpaceMayLead(char c) {
 } // namespace
 
 bool XSpacesOnlyLeadNumbers(std::string_view s) {
+    return XSpacesLeadNumbersIn(s, 0, s.size());
+}
+
+bool XSpacesLeadNumbersIn(std::string_view s, size_t from, size_t to) {
     const char* const p = s.data();
     const size_t n = s.size();
-    size_t i = 0;
+    to = std::min(to, n);
     auto fits = [&](size_t at) {
         return p[at] != ' ' || ((at == 0 || SpaceMayFollow(p[at - 1])) && (at + 1 == n || SpaceMayLead(p[at + 1])));
     };
-    if (n && !fits(0)) return false;
-    i = 1;
+    size_t i = from;
+    if (i == 0 && i < to) {
+        if (!fits(0)) return false;
+        i = 1;
+    }
 #ifdef __SSE2__
     // Each space's neighbours are compared sixteen at a time.
     auto eq = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
-    for (; i + 17 <= n; i += 16) {
+    for (; i + 16 <= to && i + 17 <= n; i += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(eq(x, ' ')));
         if (!spaces) continue;
@@ -418,61 +434,9 @@ bool XSpacesOnlyLeadNumbers(std::string_view s) {
         if (spaces & ~fine) return false;
     }
 #endif
-    for (; i < n; ++i)
+    for (; i < to; ++i)
         if (!fits(i)) return false;
     return true;
-}
-
-size_t XFirstLetterCheckingSpaces(std::string_view s, bool& spaces_lead) {
-    const char* const p = s.data();
-    const size_t n = s.size();
-    bool fine = true;
-    size_t i = 0; // the bytes before i hold no letter, and their spaces are checked
-    if (n && Letter(p[0])) {
-        spaces_lead = true;
-        return 0;
-    }
-#ifdef __SSE2__
-    // Each pair of neighbours is checked, sixteen at a time from the bytes at i and those at i + 1: a space after a
-    // byte it may not follow, or before one it may not lead, is a fault. The bytes at i + 1 are searched for a
-    // letter first, so that no pair ends at the first letter (where any space is fine); faults are gathered and
-    // looked at once.
-    auto eq = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
-    auto letters = [](__m128i x) {
-        const __m128i t = _mm_sub_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-        return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(25)), t);
-    };
-    auto faults = [&eq](__m128i x, __m128i y) {
-        const __m128i space_x = eq(x, ' '), space_y = eq(y, ' ');
-        const __m128i follow = _mm_or_si128(_mm_or_si128(space_x, eq(x, ';')), eq(x, ','));
-        // '+' to '9' but for ',' and '/': a sign, a point or a digit.
-        const __m128i r = _mm_sub_epi8(y, _mm_set1_epi8('+'));
-        const __m128i range = _mm_cmpeq_epi8(_mm_min_epu8(r, _mm_set1_epi8('9' - '+')), r);
-        const __m128i lead = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(eq(y, ','), eq(y, '/')), range), space_y);
-        return _mm_or_si128(_mm_andnot_si128(follow, space_y), _mm_andnot_si128(lead, space_x));
-    };
-    __m128i bad = _mm_setzero_si128();
-    for (; i + 33 <= n; i += 32) {
-        const __m128i y0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-        const __m128i y1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 17));
-        if (_mm_movemask_epi8(_mm_or_si128(letters(y0), letters(y1)))) break;
-        const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
-        bad = _mm_or_si128(bad, _mm_or_si128(faults(x0, y0), faults(x1, y1)));
-    }
-    fine = !_mm_movemask_epi8(bad);
-#endif
-    size_t f = std::min(i, n);
-    while (f < n && !Letter(p[f]))
-        ++f;
-    // The spaces of the rest, and the first byte's, are checked against the text up to the first letter.
-    auto fits = [&](size_t at) {
-        return p[at] != ' ' || ((at == 0 || SpaceMayFollow(p[at - 1])) && (at + 1 == f || SpaceMayLead(p[at + 1])));
-    };
-    for (size_t at = std::min(i, f); fine && at < f; ++at)
-        fine = fits(at);
-    spaces_lead = fine;
-    return f == n ? std::string_view::npos : f;
 }
 
 size_t XCount(std::string_view s, char c) {

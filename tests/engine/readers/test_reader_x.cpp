@@ -649,6 +649,39 @@ TEST_F(ReaderXTest, SpacesInAMeshReadAsIfTakenOut) {
     }
 }
 
+TEST_F(ReaderXTest, ASpaceAnywhereInALongMeshReadsAsIfTakenOut) {
+    // Long lists are read a window at a time, each window vouching for the spaces it holds; one space that does more
+    // than lead a number, wherever it stands, must still give the numbers of the text without it.
+    std::string vertices, faces;
+    for (int i = 0; i < 90; ++i)
+        vertices += ",  " + std::to_string(i) + ".000000;0.5" + std::to_string(i % 10) + "0000;-" + std::to_string(i % 7) +
+                    ".000000;";
+    for (int i = 0; i < 88; ++i)
+        faces += ",  3;" + std::to_string(i) + "," + std::to_string(i + 1) + "," + std::to_string(i + 2) + ";";
+    const std::string content = "90;" + vertices.substr(1) + ";  88;" + faces.substr(1) + ";  ";
+    std::vector<std::string> texts;
+    for (size_t at = 0; at <= content.size(); at += 7)
+        for (const char* space : {" ", "1 "})
+            texts.push_back(content.substr(0, at) + space + content.substr(at));
+    // A face's index count that is only a space: without it, the list ends there.
+    for (size_t at = content.find(",  3;"); at != std::string::npos; at = content.find(",  3;", at + 200))
+        texts.push_back(content.substr(0, at) + " ;" + content.substr(at + 5));
+    for (const std::string& spaced : texts) {
+        std::string packed = spaced;
+        packed.erase(std::remove(packed.begin(), packed.end(), ' '), packed.end());
+        SCOPED_TRACE(spaced);
+        Mesh* m = LoadXBytes(XText("Mesh {" + spaced + "}"), "spaced.x", nullptr);
+        Mesh* want = LoadXBytes(XText("Mesh {" + packed + "}"), "packed.x", nullptr);
+        ASSERT_EQ(m->no_surfs, want->no_surfs);
+        for (int i = 0; i < m->no_surfs; ++i) {
+            EXPECT_EQ(m->surf_list[i]->vert_coords, want->surf_list[i]->vert_coords);
+            EXPECT_EQ(m->surf_list[i]->tris, want->surf_list[i]->tris);
+        }
+        m->FreeEntity();
+        want->FreeEntity();
+    }
+}
+
 TEST_F(ReaderXTest, TextScansMatchPlainLoops) {
     unsigned seed = 777;
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
@@ -682,22 +715,18 @@ TEST_F(ReaderXTest, TextScansMatchPlainLoops) {
                 lead = lead && (i == 0 || std::string("; ,").find(numbers[i - 1]) != std::string::npos) &&
                        (i + 1 == numbers.size() || std::string(" 1.-").find(numbers[i + 1]) != std::string::npos);
         EXPECT_EQ(XSpacesOnlyLeadNumbers(numbers), lead) << numbers;
-        // The same, up to the first letter, found together with it.
-        std::string lettered;
+        // The same over a stretch, each space judged by its neighbours in the whole text.
+        std::string mixed;
         for (int i = 0; i < n; ++i)
-            lettered += round % 2 ? "; ,1.-"[next() % 6] : "; ,1.-+/*:09@[`{"[next() % 16];
-        if (n && next() % 4) lettered[next() % n] = "xQ"[next() % 2];
-        const size_t letter = lettered.find_first_of("xQ");
-        bool spaces_lead = false;
-        EXPECT_EQ(XFirstLetterCheckingSpaces(lettered, spaces_lead), letter) << lettered;
-        bool before_letter = true;
-        for (size_t i = 0; i < std::min(letter, lettered.size()); ++i)
-            if (lettered[i] == ' ')
-                before_letter = before_letter &&
-                                (i == 0 || std::string("; ,").find(lettered[i - 1]) != std::string::npos) &&
-                                (i + 1 == std::min(letter, lettered.size()) ||
-                                 std::string(" 0123456789.-+").find(lettered[i + 1]) != std::string::npos);
-        EXPECT_EQ(spaces_lead, before_letter) << lettered;
+            mixed += round % 2 ? "; ,1.-"[next() % 6] : "; ,1.-+/*:09@[`{x"[next() % 17];
+        const size_t first = next() % (mixed.size() + 2), to = first + next() % (mixed.size() + 2);
+        bool stretch_lead = true;
+        for (size_t i = first; i < std::min(to, mixed.size()); ++i)
+            if (mixed[i] == ' ')
+                stretch_lead = stretch_lead && (i == 0 || std::string("; ,").find(mixed[i - 1]) != std::string::npos) &&
+                               (i + 1 == mixed.size() ||
+                                std::string(" 0123456789.-+").find(mixed[i + 1]) != std::string::npos);
+        EXPECT_EQ(XSpacesLeadNumbersIn(mixed, first, to), stretch_lead) << mixed << " from " << first << " to " << to;
     }
 }
 
