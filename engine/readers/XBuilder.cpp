@@ -281,6 +281,15 @@ struct FaceMasks {
     std::memcpy(&w, semi - 15, 8);
     const uint64_t x = w ^ 0x3030303030303030;
     const uint64_t others = (((x & 0x7f7f7f7f7f7f7f7f) + 0x7676767676767676) | x) & 0x8080808080808080;
+    // Most fields are the digits and nothing before them.
+    const long length = semi - p;
+    if (static_cast<unsigned long>(length - 8) <= 7) {
+        const uint64_t digits = ~uint64_t{0} << (8 * (15 - length));
+        if (!(others & digits)) {
+            value = static_cast<float>(static_cast<int64_t>(JoinDigits(x & digits)));
+            return true;
+        }
+    }
     const int n = others ? 7 - (63 - __builtin_clzll(others)) / 8 : 8;
     long lead = semi - 7 - n - p;
     if (n == 0 || lead < 0) return false;
@@ -310,6 +319,15 @@ struct FaceMasks {
     std::memcpy(&w, semi - 15, 8);
     const uint64_t x = w ^ 0x3030303030303030;
     const uint64_t others = (((x & 0x7f7f7f7f7f7f7f7f) + 0x7676767676767676) | x) & 0x8080808080808080;
+    // Most fields are the digits and nothing before them.
+    const long length = semi - p;
+    if (static_cast<unsigned long>(length - 8) <= 7) {
+        const uint64_t digits = ~uint64_t{0} << (8 * (15 - length));
+        if (!(others & digits)) {
+            value = DecimalFloat(JoinDigits(x & digits) * 1000000 + JoinDigits(fraction), 6, false);
+            return true;
+        }
+    }
     const int n = others ? 7 - (63 - __builtin_clzll(others)) / 8 : 8;
     long lead = semi - 7 - n - p;
     if (n == 0 || lead < 0) return false;
