@@ -269,6 +269,10 @@ struct FaceMasks {
 #endif
 
 #ifdef __SSE2__
+/// Row i has the top i + 1 bytes of a word set.
+constexpr uint64_t kTopBytes[8] = {0xff00000000000000, 0xffff000000000000, 0xffffff0000000000, 0xffffffff00000000,
+                                   0xffffffffff000000, 0xffffffffffff0000, 0xffffffffffffff00, 0xffffffffffffffff};
+
 /// Reads the field [p, semi) of at most 16 bytes (the 16 before semi are readable) when it is a whole number as
 /// writers print it: commas and spaces, a '-' or not, one to eight digits, a point and six zeros. Its value is its
 /// digits, as ReadDouble's division by a power of ten then rounding twice gives it. False for any other field.
@@ -284,7 +288,7 @@ struct FaceMasks {
     // Most fields are the digits and nothing before them.
     const long length = semi - p;
     if (static_cast<unsigned long>(length - 8) <= 7) {
-        const uint64_t digits = ~uint64_t{0} << (8 * (15 - length));
+        const uint64_t digits = kTopBytes[length - 8];
         if (!(others & digits)) {
             value = static_cast<float>(static_cast<int64_t>(JoinDigits(x & digits)));
             return true;
@@ -322,7 +326,7 @@ struct FaceMasks {
     // Most fields are the digits and nothing before them.
     const long length = semi - p;
     if (static_cast<unsigned long>(length - 8) <= 7) {
-        const uint64_t digits = ~uint64_t{0} << (8 * (15 - length));
+        const uint64_t digits = kTopBytes[length - 8];
         if (!(others & digits)) {
             value = DecimalFloat(JoinDigits(x & digits) * 1000000 + JoinDigits(fraction), 6, false);
             return true;
@@ -530,6 +534,8 @@ public:
         // Read in one step, a field holds spaces only before its number, each after a separator or space and
         // before a space or the number: a space before a comma is the only fault it may hide.
         bool vouching = validated_ != nullptr;
+        // Fields ending this far into the text have the 24 bytes before their separator to read.
+        const char* const far = floor_ + 24;
         while (out < stop_at && end_ - base >= 64 + 24) {
             uint64_t semis = ByteMask64(base, ';');
             if (vouching && (ByteMask64(base, ' ') & ByteMask64(base + 1, ','))) {
@@ -537,28 +543,37 @@ public:
                 *validated_ = p;
                 validated_ = nullptr;
             }
-            for (; semis && out < stop_at; semis &= semis - 1) {
-                const char* const semi = base + __builtin_ctzll(semis);
+            // Reads the field ending at semi; false once nothing more is to be read.
+            auto field = [&](const char* semi) __attribute__((always_inline)) {
                 float v;
-                if (semi - p <= 16 && semi - floor_ >= 24 ? PrintedWhole(p, semi, v) || PrintedDecimal(p, semi, v) ||
-                                                                    ShortNumber(p, semi, v)
-                                                          : PlainNumber(p, semi, v)) {
+                if (semi - p <= 16 && semi >= far ? PrintedWhole(p, semi, v) || PrintedDecimal(p, semi, v) ||
+                                                        ShortNumber(p, semi, v)
+                                                  : PlainNumber(p, semi, v)) {
                     *out++ = v; // below 10^16 in size: ClampFloat would keep it as it is
                     p = semi + 1;
-                } else {
-                    if (vouching) {
-                        vouching = false;
-                        *validated_ = p;
-                        validated_ = nullptr;
-                    }
-                    p_ = p;
-                    if (plain_only_) {
-                        failed_ = true;
-                        return;
-                    }
-                    *out++ = NextFloat(); // ends past semi too
-                    p = p_;
+                    return true;
                 }
+                if (vouching) {
+                    vouching = false;
+                    *validated_ = p;
+                    validated_ = nullptr;
+                }
+                p_ = p;
+                if (plain_only_) {
+                    failed_ = true;
+                    return false;
+                }
+                *out++ = NextFloat(); // ends past semi too
+                p = p_;
+                return true;
+            };
+            // A window holds at most 64 fields: with room for them, the fields left need not be counted.
+            if (stop_at - out >= 64) {
+                for (; semis; semis &= semis - 1)
+                    if (!field(base + __builtin_ctzll(semis))) return;
+            } else {
+                for (; semis && out < stop_at; semis &= semis - 1)
+                    if (!field(base + __builtin_ctzll(semis))) return;
             }
             base += 64;
         }
