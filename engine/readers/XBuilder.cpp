@@ -692,6 +692,13 @@ bool ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
     tris.resize(used + 3 * static_cast<size_t>(std::max(faces, 0)));
     unsigned short* out = tris.data() + used;
     unsigned short* room_end = tris.data() + tris.size();
+    // Room for two triangles more at least.
+    auto grow = [&] {
+        const size_t at = static_cast<size_t>(out - tris.data());
+        tris.resize(std::max(2 * tris.size(), at + 6));
+        out = tris.data() + at;
+        room_end = tris.data() + tris.size();
+    };
     auto add_face = [&](const int* i, int pieces) {
         if (pieces != 3 && pieces != 4) return;
         bool ok = true;
@@ -701,12 +708,7 @@ bool ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
             bad_index = true;
             return;
         }
-        if (room_end - out < 6) {
-            const size_t at = static_cast<size_t>(out - tris.data());
-            tris.resize(std::max(2 * tris.size(), at + 6));
-            out = tris.data() + at;
-            room_end = tris.data() + tris.size();
-        }
+        if (room_end - out < 3 * (pieces - 2)) grow();
         // Stored corners are reversed.
         out[0] = static_cast<unsigned short>(i[2]);
         out[1] = static_cast<unsigned short>(i[1]);
@@ -766,12 +768,23 @@ bool ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
                 const int c1 = __builtin_ctzll(split | (uint64_t{1} << 63)),
                           c2 = __builtin_ctzll(second | (uint64_t{1} << 63));
                 ++f;
-                if (second && !(second & (second - 1)) && !(field & ~(commas | digits)) && c1 - a >= 2 && c1 - a <= 9 &&
-                    c2 - c1 >= 2 && c2 - c1 <= 9 && b - c2 >= 2 && b - c2 <= 9) {
-                    const int i[3] = {static_cast<int>(DigitsValue(base + a + 1, c1 - a - 1)) & 0xffff,
-                                      static_cast<int>(DigitsValue(base + c1 + 1, c2 - c1 - 1)) & 0xffff,
-                                      static_cast<int>(DigitsValue(base + c2 + 1, b - c2 - 1)) & 0xffff};
-                    add_face(i, 3);
+                // Each index one to eight digits long.
+                auto short_run = [](int from, int to) { return static_cast<unsigned>(to - from - 2) <= 7; };
+                if (second && !(second & (second - 1)) && !(field & ~(commas | digits)) && short_run(a, c1) &&
+                    short_run(c1, c2) && short_run(c2, b)) {
+                    const int i0 = static_cast<int>(DigitsValue(base + a + 1, c1 - a - 1)) & 0xffff,
+                              i1 = static_cast<int>(DigitsValue(base + c1 + 1, c2 - c1 - 1)) & 0xffff,
+                              i2 = static_cast<int>(DigitsValue(base + c2 + 1, b - c2 - 1)) & 0xffff;
+                    if ((i0 < no_verts) & (i1 < no_verts) & (i2 < no_verts)) {
+                        if (room_end - out < 3) grow();
+                        // Stored corners are reversed.
+                        out[0] = static_cast<unsigned short>(i2);
+                        out[1] = static_cast<unsigned short>(i1);
+                        out[2] = static_cast<unsigned short>(i0);
+                        out += 3;
+                    } else {
+                        bad_index = true;
+                    }
                     last = base + b;
                 } else if (plain_only) {
                     failed = true;
