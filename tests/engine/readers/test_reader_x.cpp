@@ -649,6 +649,25 @@ TEST_F(ReaderXTest, SpacesInAMeshReadAsIfTakenOut) {
     }
 }
 
+TEST_F(ReaderXTest, AFaceListTakesNoMoreRoomThanItsTriangles) {
+    // The faces are read into room for the count's triangles: the last one, read far from the text's end or near
+    // it, must not grow the array.
+    std::string vertices, faces;
+    for (int i = 0; i < 60; ++i)
+        vertices += std::to_string(i) + ".0;0.0;0.0;" + (i == 59 ? ";" : ",");
+    for (int i = 0; i < 58; ++i)
+        faces += "3;" + std::to_string(i) + "," + std::to_string(i + 1) + "," + std::to_string(i + 2) + ";" +
+                 (i == 57 ? ";" : ",");
+    for (const std::string& after : {std::string(), " MeshTextureCoords { 1; 0.0;0.0;; }" + std::string(200, ' ')}) {
+        Mesh* m = LoadXBytes(XText("Mesh {60;" + vertices + "58;" + faces + after + "}"), "faces.x", nullptr);
+        ASSERT_EQ(m->no_surfs, 1);
+        const Surface* s = m->surf_list[0];
+        EXPECT_EQ(s->no_tris, 58);
+        EXPECT_EQ(s->tris.capacity(), s->tris.size());
+        m->FreeEntity();
+    }
+}
+
 TEST_F(ReaderXTest, ASpaceAnywhereInALongMeshReadsAsIfTakenOut) {
     // Long lists are read a window at a time, each window vouching for the spaces it holds; one space that does more
     // than lead a number, wherever it stands, must still give the numbers of the text without it.
