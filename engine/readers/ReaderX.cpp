@@ -140,32 +140,39 @@ const bool kShufflesBytes = __builtin_cpu_supports("ssse3");
     o += kKeptBytes.count[high];
 }
 
-/// The cleaning's run of 32 bytes at a time while no brace comes, far from the end and, in place, far behind the
+/// The cleaning's run of 64 bytes at a time while no brace comes, short of the end and, in place, far behind the
 /// input (as in Preprocess), with each half of eight bytes packed by one shuffle. Up to 16 bytes from out are
 /// written for each sixteen read.
 [[gnu::target("ssse3")]] void CleanRunShuffled(const char*& p, const char* const end, char*& out, bool in_place) {
     const char* q = p;
     char* o = out;
     while (end - q >= 64 && (!in_place || q - o >= 64)) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16));
-        const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}');
-        const __m128i braces = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, open), _mm_cmpeq_epi8(a, close)),
-                                            _mm_or_si128(_mm_cmpeq_epi8(b, open), _mm_cmpeq_epi8(b, close)));
-        if (_mm_movemask_epi8(braces)) break;
-        const __m128i blank = _mm_set1_epi8(32);
-        const unsigned keep = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(a, blank), a))) |
-                              static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(b, blank), b)))
-                                  << 16;
-        if (keep == 0xffffffff) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), a);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), b);
-            o += 32;
+        const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16));
+        const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 32));
+        const __m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 48));
+        auto brace = [](__m128i x) __attribute__((always_inline)) {
+            return _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}')));
+        };
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(brace(x0), brace(x1)), _mm_or_si128(brace(x2), brace(x3)))))
+            break;
+        auto kept = [](__m128i x) __attribute__((always_inline)) {
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8(32)), x)));
+        };
+        const unsigned k0 = kept(x0), k1 = kept(x1), k2 = kept(x2), k3 = kept(x3);
+        if ((k0 & k1 & k2 & k3) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), x1);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 32), x2);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 48), x3);
+            o += 64;
         } else {
-            PackKept(a, keep & 0xffff, o);
-            PackKept(b, keep >> 16, o);
+            PackKept(x0, k0, o);
+            PackKept(x1, k1, o);
+            PackKept(x2, k2, o);
+            PackKept(x3, k3, o);
         }
-        q += 32;
+        q += 64;
     }
     p = q;
     out = o;
