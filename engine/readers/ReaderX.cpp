@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <tuple>
+#include <utility>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #include <tmmintrin.h>
@@ -140,12 +142,11 @@ const bool kShufflesBytes = __builtin_cpu_supports("ssse3");
     o += kKeptBytes.count[high];
 }
 
-/// The cleaning's run of 64 bytes at a time while no brace comes, short of the end and, in place, far behind the
-/// input (as in Preprocess), with each half of eight bytes packed by one shuffle. Up to 16 bytes from out are
-/// written for each sixteen read.
-[[gnu::target("ssse3")]] void CleanRunShuffled(const char*& p, const char* const end, char*& out, bool in_place) {
-    const char* q = p;
-    char* o = out;
+/// The cleaning's run of 64 bytes at a time from q to o while no brace comes, short of the end and, in place, far
+/// behind the input (as in Preprocess), with each half of eight bytes packed by one shuffle; returns where both
+/// stop. Up to 16 bytes from o are written for each sixteen read.
+[[gnu::target("ssse3")]] std::pair<const char*, char*> CleanRunShuffled(const char* q, const char* const end, char* o,
+                                                                        bool in_place) {
     while (end - q >= 64 && (!in_place || q - o >= 64)) {
         const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
         const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16));
@@ -174,8 +175,7 @@ const bool kShufflesBytes = __builtin_cpu_supports("ssse3");
         }
         q += 64;
     }
-    p = q;
-    out = o;
+    return {q, o};
 }
 #endif
 
@@ -503,10 +503,10 @@ namespace {
 char* Preprocess(const char* p, const char* const end, char* out, bool in_place,
                  std::vector<size_t>* braces = nullptr) {
     char* const start = out;
+    int run = 0; // chunks cleaned since the last brace
     for (;;) {
 #ifdef __SSE2__
         // Thirty-two bytes at a time while no brace comes, far from the end and, in place, far behind the input.
-        if (kShufflesBytes) CleanRunShuffled(p, end, out, in_place);
         while (end - p >= 64 && (!in_place || p - out >= 64)) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
@@ -526,7 +526,10 @@ char* Preprocess(const char* p, const char* const end, char* out, bool in_place,
                 out = CompactChunk32(p, ~keep, out);
             }
             p += 32;
+            // A long run without braces goes on with shuffles (short blocks never get that far).
+            if (++run == 4 && kShufflesBytes) std::tie(p, out) = CleanRunShuffled(p, end, out, in_place);
         }
+        run = 0;
         // Sixteen bytes at a time while no brace comes.
         while (end - p >= 16) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));

@@ -1074,9 +1074,17 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
     auto vouched_to = [&content](const char* vouched, size_t from) {
         return vouched ? static_cast<size_t>(vouched - content.data()) : from;
     };
-    if (!XSpacesLeadNumbersIn(content, 0, vertices_at) ||
-        !XSpacesLeadNumbersIn(content, vouched_to(vertices_vouched, vertices_at), faces_at) ||
-        !XSpacesLeadNumbersIn(content, vouched_to(faces_vouched, faces_at), content.size())) {
+    // The stretches not vouched for: before the vertices, from the last vertex vouched for to the faces, and from
+    // the last face vouched for to the end (those that meet looked at as one).
+    const size_t vertices_to = vouched_to(vertices_vouched, vertices_at), faces_to = vouched_to(faces_vouched, faces_at);
+    bool fine = true;
+    size_t from = 0;
+    for (const auto& [to, next] : {std::pair{vertices_at, vertices_to}, std::pair{faces_at, faces_to}}) {
+        if (next <= to) continue;
+        fine = fine && XSpacesLeadNumbersIn(content, from, to);
+        from = next;
+    }
+    if (!fine || !XSpacesLeadNumbersIn(content, from, content.size())) {
         fewer_vertices = refused_vertices = bad_index = false;
         s->vert_coords.clear();
         s->tris.clear();
