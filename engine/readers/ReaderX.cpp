@@ -128,7 +128,10 @@ constexpr KeptBytes MakeKeptBytes() {
 constexpr KeptBytes kKeptBytes = MakeKeptBytes();
 
 /// Whether the processor shuffles bytes (SSSE3); the cleaning then drops control codes without a branch per byte.
-const bool kShufflesBytes = __builtin_cpu_supports("ssse3");
+const bool kShufflesBytes = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
 
 /// Writes the bytes of x whose bit is set in kept (of 16) to o, in order, and moves o past them; up to 16 bytes from
 /// o are written.

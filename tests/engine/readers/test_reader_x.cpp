@@ -582,7 +582,8 @@ TEST_F(ReaderXTest, FaceListsEndWhereTheirCountsAndSeparatorsSay) {
 
 TEST_F(ReaderXTest, CleaningTheTextMatchesItsPlainDefinition) {
     // Control codes deleted, then spaces around braces removed by repeated replacing, as the format describes it;
-    // texts of many lengths and mixes, so every chunk boundary is crossed, cleaned in place and into a copy.
+    // texts of many lengths and mixes, so every chunk boundary is crossed, cleaned in place and into a copy; every
+    // other text has few braces, so long runs without them are cleaned too.
     auto plain = [](std::string s) {
         s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }), s.end());
         for (const char* pair : {" {", "{ ", " }", "} "})
@@ -596,9 +597,12 @@ TEST_F(ReaderXTest, CleaningTheTextMatchesItsPlainDefinition) {
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
     for (int round = 0; round < 400; ++round) {
         std::string text;
-        const int n = static_cast<int>(next() % 120);
-        for (int i = 0; i < n; ++i)
-            text += pieces[next() % std::size(pieces)];
+        const bool long_runs = round % 2;
+        const int n = static_cast<int>(next() % (long_runs ? 400 : 120));
+        for (int i = 0; i < n; ++i) {
+            const std::string& piece = pieces[next() % std::size(pieces)];
+            text += long_runs && (piece == "{" || piece == "}") && next() % 16 ? "1.5;" : piece;
+        }
         SCOPED_TRACE(round);
         const std::string want = plain(text);
         EXPECT_EQ(PreprocessXText(text), want);
