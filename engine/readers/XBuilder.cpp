@@ -1189,7 +1189,6 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
                     const uint64_t lead = (uint64_t{1} << (comma - 1 - from)) - 1;
                     if (((spaces >> from) & lead) == lead) {
                         face_material[t] = base[comma - 1] - '0';
-                        if (face_material[t] < materials) ++first[face_material[t] + 1];
                         q = base + comma + 1;
                         continue;
                     }
@@ -1200,28 +1199,42 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
                 uint64_t v;
                 const int n = Digits8(r, v);
                 face_material[t] = n > 0 && n < 8 ? static_cast<int>(v) : ClampInt(ReadLong(q, nullptr, c_end));
-                if (face_material[t] >= 0 && face_material[t] < materials) ++first[face_material[t] + 1];
                 q = base + __builtin_ctzll(commas) + 1;
             }
         }
 #endif
         for (; t < entries; ++t) {
             face_material[t] = ClampInt(ReadLong(q, nullptr, c_end));
-            if (face_material[t] >= 0 && face_material[t] < materials) ++first[face_material[t] + 1];
             while (q < c_end && *q != ',')
                 ++q;
             if (q == c_end) break; // the last field
             ++q;
         }
     }
+    // Faces come in runs of one material: each run is counted, then listed, at once.
+    auto for_runs = [&](auto&& run) {
+        for (int t = 0; t < entries;) {
+            const int mat = face_material[t];
+            int end = t + 1;
+            while (end < entries && face_material[end] == mat)
+                ++end;
+            if (mat >= 0 && mat < materials) run(mat, t, end);
+            t = end;
+        }
+    };
+    for_runs([&first](int mat, int from, int to) { first[mat + 1] += to - from; });
     for (int mat = 0; mat < materials; ++mat)
         first[mat + 1] += first[mat];
     std::vector<int>& by_material = part.by_material;
     by_material.resize(static_cast<size_t>(first[materials]));
     {
         std::vector<int> fill(first.begin(), first.end() - 1);
-        for (int t = 0; t < entries; ++t)
-            if (face_material[t] >= 0 && face_material[t] < materials) by_material[fill[face_material[t]]++] = t;
+        for_runs([&](int mat, int from, int to) {
+            int* out = by_material.data() + fill[mat];
+            for (int t = from; t < to; ++t)
+                *out++ = t;
+            fill[mat] += to - from;
+        });
     }
     // Each material's faces fill one surface after another (a full one goes on in another painted alike, so no
     // face is lost) as long as the work allowance lasts.
