@@ -546,9 +546,9 @@ public:
             // Reads the field ending at semi; false once nothing more is to be read.
             auto field = [&](const char* semi) __attribute__((always_inline)) {
                 float v;
-                if (semi - p <= 16 && semi >= far ? PrintedWhole(p, semi, v) || PrintedDecimal(p, semi, v) ||
-                                                        ShortNumber(p, semi, v)
-                                                  : PlainNumber(p, semi, v)) {
+                if (semi - p <= 16 && semi >= far
+                        ? PrintedWhole(p, semi, v) || PrintedDecimal(p, semi, v) || ShortNumber(p, semi, v)
+                        : PlainNumber(p, semi, v)) {
                     *out++ = v; // below 10^16 in size: ClampFloat would keep it as it is
                     p = semi + 1;
                     return true;
@@ -739,10 +739,10 @@ bool ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
                 // Every space of the window, each after a separator or space and before a space or digit (the
                 // bytes next to the window's ends looked at apart).
                 const uint64_t spaces = ByteMask64(base, ' ');
-                const uint64_t follow = ((spaces | commas | masks.semis) << 1) |
-                                        (base[-1] == ' ' || base[-1] == ';' || base[-1] == ',');
-                const uint64_t lead = ((spaces | digits) >> 1) |
-                                      (static_cast<uint64_t>(base[64] == ' ' || Digit(base[64])) << 63);
+                const uint64_t follow =
+                    ((spaces | commas | masks.semis) << 1) | (base[-1] == ' ' || base[-1] == ';' || base[-1] == ',');
+                const uint64_t lead =
+                    ((spaces | digits) >> 1) | (static_cast<uint64_t>(base[64] == ' ' || Digit(base[64])) << 63);
                 if (spaces & ~(follow & lead)) {
                     vouching = false;
                     *validated = last + 1;
@@ -1013,10 +1013,10 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
             // As writers put them, the list holds plainly the vertices its count gives, each within a surface's
             // room: they are read without the list measured first, and its end is then found just past them.
             int verts = nv;
-            const size_t last = nv >= 0 && nv <= SURFACE_MAX_VERTS
-                                    ? AppendPlainFloats(s->vert_coords, d, at, 3 * static_cast<size_t>(nv), in_place,
-                                                        vertices_vouched)
-                                    : std::string_view::npos;
+            const size_t last =
+                nv >= 0 && nv <= SURFACE_MAX_VERTS
+                    ? AppendPlainFloats(s->vert_coords, d, at, 3 * static_cast<size_t>(nv), in_place, vertices_vouched)
+                    : std::string_view::npos;
             if (last != std::string_view::npos) {
                 vend = XFindPair(d, last, ';');
             } else {
@@ -1050,9 +1050,9 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
             std::vector<unsigned short>& tris = s->tris;
             // As writers put them, the list holds plainly the faces its count gives (each of eight bytes at least):
             // they are read without the list measured first.
-            const bool plain = nf >= 0 && static_cast<size_t>(nf) <= (d.size() - f0) / 8 + 1 &&
-                               ReadFaces<true>(d.data() + f0, d.data() + d.size(), nf, s->no_verts, tris, bad_index,
-                                               faces_vouched);
+            const bool plain =
+                nf >= 0 && static_cast<size_t>(nf) <= (d.size() - f0) / 8 + 1 &&
+                ReadFaces<true>(d.data() + f0, d.data() + d.size(), nf, s->no_verts, tris, bad_index, faces_vouched);
             if (!plain) {
                 bad_index = false;
                 size_t separators = 0;
@@ -1076,7 +1076,8 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
     };
     // The stretches not vouched for: before the vertices, from the last vertex vouched for to the faces, and from
     // the last face vouched for to the end (those that meet looked at as one).
-    const size_t vertices_to = vouched_to(vertices_vouched, vertices_at), faces_to = vouched_to(faces_vouched, faces_at);
+    const size_t vertices_to = vouched_to(vertices_vouched, vertices_at),
+                 faces_to = vouched_to(faces_vouched, faces_at);
     bool fine = true;
     size_t from = 0;
     for (const auto& [to, next] : {std::pair{vertices_at, vertices_to}, std::pair{faces_at, faces_to}}) {

@@ -677,8 +677,8 @@ TEST_F(ReaderXTest, ASpaceAnywhereInALongMeshReadsAsIfTakenOut) {
     // than lead a number, wherever it stands, must still give the numbers of the text without it.
     std::string vertices, faces;
     for (int i = 0; i < 90; ++i)
-        vertices += ",  " + std::to_string(i) + ".000000;0.5" + std::to_string(i % 10) + "0000;-" + std::to_string(i % 7) +
-                    ".000000;";
+        vertices += ",  " + std::to_string(i) + ".000000;0.5" + std::to_string(i % 10) + "0000;-" +
+                    std::to_string(i % 7) + ".000000;";
     for (int i = 0; i < 88; ++i)
         faces += ",  3;" + std::to_string(i) + "," + std::to_string(i + 1) + "," + std::to_string(i + 2) + ";";
     const std::string content = "90;" + vertices.substr(1) + ";  88;" + faces.substr(1) + ";  ";
@@ -746,9 +746,9 @@ TEST_F(ReaderXTest, TextScansMatchPlainLoops) {
         bool stretch_lead = true;
         for (size_t i = first; i < std::min(to, mixed.size()); ++i)
             if (mixed[i] == ' ')
-                stretch_lead = stretch_lead && (i == 0 || std::string("; ,").find(mixed[i - 1]) != std::string::npos) &&
-                               (i + 1 == mixed.size() ||
-                                std::string(" 0123456789.-+").find(mixed[i + 1]) != std::string::npos);
+                stretch_lead =
+                    stretch_lead && (i == 0 || std::string("; ,").find(mixed[i - 1]) != std::string::npos) &&
+                    (i + 1 == mixed.size() || std::string(" 0123456789.-+").find(mixed[i + 1]) != std::string::npos);
         EXPECT_EQ(XSpacesLeadNumbersIn(mixed, first, to), stretch_lead) << mixed << " from " << first << " to " << to;
     }
 }
