@@ -12,8 +12,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <tuple>
+#include <utility>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace {
@@ -43,12 +46,24 @@ size_t FirstLetter(std::string_view s) {
     size_t i = 0;
 #ifdef __SSE2__
     // A byte is a letter when, with bit 5 set, it lies in 'a' to 'z'.
-    for (; i + 16 <= s.size(); i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    auto letters = [&s](size_t at) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
         const __m128i t = _mm_sub_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-        const int letters = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(25)), t));
-        if (letters) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(letters)));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(25)), t)));
+    };
+    // Sixty-four bytes at a time, only bytes from 'A' to 0x7f are looked at closer: numbers hold none.
+    for (; i + 64 <= s.size(); i += 64) {
+        auto above = [&s, i](size_t k) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 16 * k));
+            return _mm_cmpgt_epi8(x, _mm_set1_epi8('@'));
+        };
+        if (!_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(above(0), above(1)), _mm_or_si128(above(2), above(3)))))
+            continue;
+        for (size_t k = 0; k < 64; k += 16)
+            if (const unsigned found = letters(i + k)) return i + k + static_cast<size_t>(__builtin_ctz(found));
     }
+    for (; i + 16 <= s.size(); i += 16)
+        if (const unsigned found = letters(i)) return i + static_cast<size_t>(__builtin_ctz(found));
 #endif
     for (; i < s.size(); ++i)
         if (Letter(s[i])) return i;
@@ -86,6 +101,84 @@ inline char* CompactChunk32(const char* chunk, unsigned drop, char* out) {
         copy32(out + i - k, chunk + i + 1);
     }
     return out + 32 - k;
+}
+#endif
+
+#ifdef __SSE2__
+/// For each set of kept bytes of eight (bit i for byte i), the byte shuffle that moves them to the front in order
+/// (the rest zeroed), and how many there are.
+struct KeptBytes {
+    uint64_t shuffle[256];
+    uint8_t count[256];
+};
+constexpr KeptBytes MakeKeptBytes() {
+    KeptBytes k{};
+    for (unsigned m = 0; m < 256; ++m) {
+        uint64_t shuffle = 0;
+        int n = 0;
+        for (int i = 0; i < 8; ++i)
+            if (m & (1u << i)) shuffle |= static_cast<uint64_t>(i) << (8 * n++);
+        for (int j = n; j < 8; ++j)
+            shuffle |= uint64_t{0x80} << (8 * j);
+        k.shuffle[m] = shuffle;
+        k.count[m] = static_cast<uint8_t>(n);
+    }
+    return k;
+}
+constexpr KeptBytes kKeptBytes = MakeKeptBytes();
+
+/// Whether the processor shuffles bytes (SSSE3); the cleaning then drops control codes without a branch per byte.
+const bool kShufflesBytes = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
+
+/// Writes the bytes of x whose bit is set in kept (of 16) to o, in order, and moves o past them; up to 16 bytes from
+/// o are written.
+[[gnu::target("ssse3"), gnu::always_inline]] inline void PackKept(__m128i x, unsigned kept, char*& o) {
+    const unsigned low = kept & 0xff, high = (kept >> 8) & 0xff;
+    const __m128i low_shuffle = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kKeptBytes.shuffle + low));
+    const __m128i high_shuffle = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kKeptBytes.shuffle + high));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(x, low_shuffle));
+    o += kKeptBytes.count[low];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(_mm_srli_si128(x, 8), high_shuffle));
+    o += kKeptBytes.count[high];
+}
+
+/// The cleaning's run of 64 bytes at a time from q to o while no brace comes, short of the end and, in place, far
+/// behind the input (as in Preprocess), with each half of eight bytes packed by one shuffle; returns where both
+/// stop. Up to 16 bytes from o are written for each sixteen read.
+[[gnu::target("ssse3")]] std::pair<const char*, char*> CleanRunShuffled(const char* q, const char* const end, char* o,
+                                                                        bool in_place) {
+    while (end - q >= 64 && (!in_place || q - o >= 64)) {
+        const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16));
+        const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 32));
+        const __m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 48));
+        auto brace = [](__m128i x) __attribute__((always_inline)) {
+            return _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('{')), _mm_cmpeq_epi8(x, _mm_set1_epi8('}')));
+        };
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(brace(x0), brace(x1)), _mm_or_si128(brace(x2), brace(x3)))))
+            break;
+        auto kept = [](__m128i x) __attribute__((always_inline)) {
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8(32)), x)));
+        };
+        const unsigned k0 = kept(x0), k1 = kept(x1), k2 = kept(x2), k3 = kept(x3);
+        if ((k0 & k1 & k2 & k3) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), x1);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 32), x2);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 48), x3);
+            o += 64;
+        } else {
+            PackKept(x0, k0, o);
+            PackKept(x1, k1, o);
+            PackKept(x2, k2, o);
+            PackKept(x3, k3, o);
+        }
+        q += 64;
+    }
+    return {q, o};
 }
 #endif
 
@@ -178,10 +271,7 @@ XBlock* Parse(XTree& tree, const BraceMatches& braces, std::string_view text, XB
 
         const bool frame_or_mesh = cur->type == "frame" || cur->type == "mesh";
         const bool material_list = cur->type == "meshmateriallist";
-        // A mesh's data is searched for spaces that do more than lead numbers as its end is found.
-        const size_t f = cur->type == "mesh"              ? XFirstLetterCheckingSpaces(body, cur->spaces_lead_numbers)
-                         : frame_or_mesh || material_list ? FirstLetter(body)
-                                                          : std::string_view::npos;
+        const size_t f = frame_or_mesh || material_list ? FirstLetter(body) : std::string_view::npos;
         // A frame or mesh keeps only the data before its nested blocks.
         cur->content = frame_or_mesh ? body.substr(0, f) : body;
         if (frame_or_mesh || material_list) {
@@ -321,18 +411,25 @@ bool SpaceMayLead(char c) {
 } // namespace
 
 bool XSpacesOnlyLeadNumbers(std::string_view s) {
+    return XSpacesLeadNumbersIn(s, 0, s.size());
+}
+
+bool XSpacesLeadNumbersIn(std::string_view s, size_t from, size_t to) {
     const char* const p = s.data();
     const size_t n = s.size();
-    size_t i = 0;
+    to = std::min(to, n);
     auto fits = [&](size_t at) {
         return p[at] != ' ' || ((at == 0 || SpaceMayFollow(p[at - 1])) && (at + 1 == n || SpaceMayLead(p[at + 1])));
     };
-    if (n && !fits(0)) return false;
-    i = 1;
+    size_t i = from;
+    if (i == 0 && i < to) {
+        if (!fits(0)) return false;
+        i = 1;
+    }
 #ifdef __SSE2__
     // Each space's neighbours are compared sixteen at a time.
     auto eq = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
-    for (; i + 17 <= n; i += 16) {
+    for (; i + 16 <= to && i + 17 <= n; i += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(eq(x, ' ')));
         if (!spaces) continue;
@@ -347,61 +444,9 @@ bool XSpacesOnlyLeadNumbers(std::string_view s) {
         if (spaces & ~fine) return false;
     }
 #endif
-    for (; i < n; ++i)
+    for (; i < to; ++i)
         if (!fits(i)) return false;
     return true;
-}
-
-size_t XFirstLetterCheckingSpaces(std::string_view s, bool& spaces_lead) {
-    const char* const p = s.data();
-    const size_t n = s.size();
-    bool fine = true;
-    size_t i = 0; // the bytes before i hold no letter, and their spaces are checked
-    if (n && Letter(p[0])) {
-        spaces_lead = true;
-        return 0;
-    }
-#ifdef __SSE2__
-    // Each pair of neighbours is checked, sixteen at a time from the bytes at i and those at i + 1: a space after a
-    // byte it may not follow, or before one it may not lead, is a fault. The bytes at i + 1 are searched for a
-    // letter first, so that no pair ends at the first letter (where any space is fine); faults are gathered and
-    // looked at once.
-    auto eq = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
-    auto letters = [](__m128i x) {
-        const __m128i t = _mm_sub_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-        return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(25)), t);
-    };
-    auto faults = [&eq](__m128i x, __m128i y) {
-        const __m128i space_x = eq(x, ' '), space_y = eq(y, ' ');
-        const __m128i follow = _mm_or_si128(_mm_or_si128(space_x, eq(x, ';')), eq(x, ','));
-        // '+' to '9' but for ',' and '/': a sign, a point or a digit.
-        const __m128i r = _mm_sub_epi8(y, _mm_set1_epi8('+'));
-        const __m128i range = _mm_cmpeq_epi8(_mm_min_epu8(r, _mm_set1_epi8('9' - '+')), r);
-        const __m128i lead = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(eq(y, ','), eq(y, '/')), range), space_y);
-        return _mm_or_si128(_mm_andnot_si128(follow, space_y), _mm_andnot_si128(lead, space_x));
-    };
-    __m128i bad = _mm_setzero_si128();
-    for (; i + 33 <= n; i += 32) {
-        const __m128i y0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-        const __m128i y1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 17));
-        if (_mm_movemask_epi8(_mm_or_si128(letters(y0), letters(y1)))) break;
-        const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
-        bad = _mm_or_si128(bad, _mm_or_si128(faults(x0, y0), faults(x1, y1)));
-    }
-    fine = !_mm_movemask_epi8(bad);
-#endif
-    size_t f = std::min(i, n);
-    while (f < n && !Letter(p[f]))
-        ++f;
-    // The spaces of the rest, and the first byte's, are checked against the text up to the first letter.
-    auto fits = [&](size_t at) {
-        return p[at] != ' ' || ((at == 0 || SpaceMayFollow(p[at - 1])) && (at + 1 == f || SpaceMayLead(p[at + 1])));
-    };
-    for (size_t at = std::min(i, f); fine && at < f; ++at)
-        fine = fits(at);
-    spaces_lead = fine;
-    return f == n ? std::string_view::npos : f;
 }
 
 size_t XCount(std::string_view s, char c) {
@@ -461,6 +506,7 @@ namespace {
 char* Preprocess(const char* p, const char* const end, char* out, bool in_place,
                  std::vector<size_t>* braces = nullptr) {
     char* const start = out;
+    int run = 0; // chunks cleaned since the last brace
     for (;;) {
 #ifdef __SSE2__
         // Thirty-two bytes at a time while no brace comes, far from the end and, in place, far behind the input.
@@ -483,7 +529,10 @@ char* Preprocess(const char* p, const char* const end, char* out, bool in_place,
                 out = CompactChunk32(p, ~keep, out);
             }
             p += 32;
+            // A long run without braces goes on with shuffles (short blocks never get that far).
+            if (++run == 4 && kShufflesBytes) std::tie(p, out) = CleanRunShuffled(p, end, out, in_place);
         }
+        run = 0;
         // Sixteen bytes at a time while no brace comes.
         while (end - p >= 16) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));

@@ -19,8 +19,6 @@ struct XBlock {
     std::string name;
     /// Creation order within the tree; searches list blocks in this order.
     size_t order = 0;
-    /// For a mesh: whether its data's spaces only lead numbers (see XSpacesOnlyLeadNumbers).
-    bool spaces_lead_numbers = false;
 };
 
 /// Owns every block of one parse. Destroyed flatly, so a deep tree cannot exhaust the stack.
@@ -65,8 +63,8 @@ size_t XCopyWithout(std::string_view s, char c, char* out);
 /// Whether every run of spaces in s follows a ';' or ',' (or starts s) and comes before a digit, sign or point (or
 /// ends s): then reading numbers that skip leading spaces finds what it would find in s without its spaces.
 bool XSpacesOnlyLeadNumbers(std::string_view s);
-/// The position of s's first letter (npos when none), and in spaces_lead whether XSpacesOnlyLeadNumbers holds for
-/// the text before it, found in one pass.
-size_t XFirstLetterCheckingSpaces(std::string_view s, bool& spaces_lead);
+/// Whether XSpacesOnlyLeadNumbers holds for the spaces of s at positions from from up to to (each judged by its
+/// neighbours in s).
+bool XSpacesLeadNumbersIn(std::string_view s, size_t from, size_t to);
 /// How many bytes c s holds.
 size_t XCount(std::string_view s, char c);

@@ -269,6 +269,10 @@ struct FaceMasks {
 #endif
 
 #ifdef __SSE2__
+/// Row i has the top i + 1 bytes of a word set.
+constexpr uint64_t kTopBytes[8] = {0xff00000000000000, 0xffff000000000000, 0xffffff0000000000, 0xffffffff00000000,
+                                   0xffffffffff000000, 0xffffffffffff0000, 0xffffffffffffff00, 0xffffffffffffffff};
+
 /// Reads the field [p, semi) of at most 16 bytes (the 16 before semi are readable) when it is a whole number as
 /// writers print it: commas and spaces, a '-' or not, one to eight digits, a point and six zeros. Its value is its
 /// digits, as ReadDouble's division by a power of ten then rounding twice gives it. False for any other field.
@@ -281,6 +285,15 @@ struct FaceMasks {
     std::memcpy(&w, semi - 15, 8);
     const uint64_t x = w ^ 0x3030303030303030;
     const uint64_t others = (((x & 0x7f7f7f7f7f7f7f7f) + 0x7676767676767676) | x) & 0x8080808080808080;
+    // Most fields are the digits and nothing before them.
+    const long length = semi - p;
+    if (static_cast<unsigned long>(length - 8) <= 7) {
+        const uint64_t digits = kTopBytes[length - 8];
+        if (!(others & digits)) {
+            value = static_cast<float>(static_cast<int64_t>(JoinDigits(x & digits)));
+            return true;
+        }
+    }
     const int n = others ? 7 - (63 - __builtin_clzll(others)) / 8 : 8;
     long lead = semi - 7 - n - p;
     if (n == 0 || lead < 0) return false;
@@ -293,6 +306,44 @@ struct FaceMasks {
     if ((skips & leading) != leading) return false;
     const float f = static_cast<float>(static_cast<int64_t>(JoinDigits(x & (~uint64_t{0} << (8 * (8 - n))))));
     value = negative ? -f : f;
+    return true;
+}
+
+/// Reads the field [p, semi) of at most 16 bytes (the 16 before semi are readable) when it is a number with six
+/// digits after the point as writers print it: commas and spaces, a '-' or not, one to eight digits, a point and
+/// six digits. Gives what ShortNumber gives there; false for any other field.
+[[gnu::always_inline]] inline bool PrintedDecimal(const char* p, const char* semi, float& value) {
+    uint64_t tail, w;
+    std::memcpy(&tail, semi - 8, 8);
+    // The six digits after the point, as values in the word's top bytes.
+    const uint64_t fraction = (tail ^ 0x3030303030303030) & 0xffffffffffff0000;
+    if (((tail >> 8) & 0xff) != '.' ||
+        ((((fraction & 0x7f7f7f7f7f7f7f7f) + 0x7676767676767676) | fraction) & 0x8080808080800000))
+        return false;
+    std::memcpy(&w, semi - 15, 8);
+    const uint64_t x = w ^ 0x3030303030303030;
+    const uint64_t others = (((x & 0x7f7f7f7f7f7f7f7f) + 0x7676767676767676) | x) & 0x8080808080808080;
+    // Most fields are the digits and nothing before them.
+    const long length = semi - p;
+    if (static_cast<unsigned long>(length - 8) <= 7) {
+        const uint64_t digits = kTopBytes[length - 8];
+        if (!(others & digits)) {
+            value = DecimalFloat(JoinDigits(x & digits) * 1000000 + JoinDigits(fraction), 6, false);
+            return true;
+        }
+    }
+    const int n = others ? 7 - (63 - __builtin_clzll(others)) / 8 : 8;
+    long lead = semi - 7 - n - p;
+    if (n == 0 || lead < 0) return false;
+    const bool negative = lead > 0 && p[lead - 1] == '-';
+    lead -= negative;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned skips = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))));
+    const unsigned leading = (1u << lead) - 1;
+    if ((skips & leading) != leading) return false;
+    const uint64_t whole = JoinDigits(x & (~uint64_t{0} << (8 * (8 - n))));
+    value = DecimalFloat(whole * 1000000 + JoinDigits(fraction), 6, negative);
     return true;
 }
 
@@ -456,6 +507,13 @@ public:
         : p_(text.data() + from), end_(text.data() + text.size()), floor_(text.data()), spaced_(spaced),
           plain_only_(true), left_(plain.n), start_(p_), count_(0) {}
     bool Failed() const { return failed_; }
+    /// Vouches for the text's spaces while fields are read: from then on, *validated is kept at the end of a stretch
+    /// (from the next field on) where every space follows a ';', ',' or space and comes before a space, sign, point
+    /// or digit. It stops growing at the first field read otherwise than in one step.
+    void Vouch(const char** validated) {
+        validated_ = validated;
+        *validated_ = p_;
+    }
     /// Where the next field starts.
     const char* Position() const { return p_; }
     /// How many fields at most the text from the next one holds.
@@ -473,29 +531,57 @@ public:
         // A field is read up to 24 bytes past its separator, which is within the 64 bytes searched.
         const char* base = p_;
         const char* p = p_; // kept in a register while fields are read here
+        // Read in one step, a field holds spaces only before its number, each after a separator or space and
+        // before a space or the number: a space before a comma is the only fault it may hide.
+        bool vouching = validated_ != nullptr;
+        // Fields ending this far into the text have the 24 bytes before their separator to read.
+        const char* const far = floor_ + 24;
         while (out < stop_at && end_ - base >= 64 + 24) {
             uint64_t semis = ByteMask64(base, ';');
-            for (; semis && out < stop_at; semis &= semis - 1) {
-                const char* const semi = base + __builtin_ctzll(semis);
+            if (vouching && (ByteMask64(base, ' ') & ByteMask64(base + 1, ','))) {
+                vouching = false;
+                *validated_ = p;
+                validated_ = nullptr;
+            }
+            // Reads the field ending at semi; false once nothing more is to be read.
+            auto field = [&](const char* semi) __attribute__((always_inline)) {
                 float v;
-                if (semi - p <= 16 && semi - floor_ >= 24 ? PrintedWhole(p, semi, v) || ShortNumber(p, semi, v)
-                                                          : PlainNumber(p, semi, v)) {
+                if (semi - p <= 16 && semi >= far
+                        ? PrintedWhole(p, semi, v) || PrintedDecimal(p, semi, v) || ShortNumber(p, semi, v)
+                        : PlainNumber(p, semi, v)) {
                     *out++ = v; // below 10^16 in size: ClampFloat would keep it as it is
                     p = semi + 1;
-                } else if (plain_only_) {
-                    p_ = p;
-                    failed_ = true;
-                    return;
-                } else {
-                    p_ = p;
-                    *out++ = NextFloat(); // ends past semi too
-                    p = p_;
+                    return true;
                 }
+                if (vouching) {
+                    vouching = false;
+                    *validated_ = p;
+                    validated_ = nullptr;
+                }
+                p_ = p;
+                if (plain_only_) {
+                    failed_ = true;
+                    return false;
+                }
+                *out++ = NextFloat(); // ends past semi too
+                p = p_;
+                return true;
+            };
+            // A window holds at most 64 fields: with room for them, the fields left need not be counted.
+            if (stop_at - out >= 64) {
+                for (; semis; semis &= semis - 1)
+                    if (!field(base + __builtin_ctzll(semis))) return;
+            } else {
+                for (; semis && out < stop_at; semis &= semis - 1)
+                    if (!field(base + __builtin_ctzll(semis))) return;
             }
             base += 64;
         }
         p_ = p;
+        if (vouching) *validated_ = p;
 #endif
+        // Fields read one by one are not vouched for.
+        if (out < stop_at) validated_ = nullptr;
         if (plain_only_) {
             left_ -= static_cast<size_t>(out - (stop_at - n));
             if (out < stop_at && !MeasureRest()) {
@@ -563,6 +649,7 @@ private:
     const char* start_ = nullptr; ///< where the list starts, while only plain fields are read
     size_t count_;
     std::string scratch_;
+    const char** validated_ = nullptr;
 };
 
 /// What one build keeps across its mesh blocks.
@@ -571,10 +658,12 @@ private:
 /// With plain_only, end is the text's end, not the list's: the faces are read without the list measured first, so
 /// long as each is plainly three indexes after a count that is not empty (no ";;" then comes among them, so the list
 /// holds them all); near the text's end the list's end is found, and the faces left are read as above when the list
-/// holds them. False (with tris cut back) once a face is not plain or the list holds fewer faces.
+/// holds them. False (with tris cut back) once a face is not plain or the list holds fewer faces. With validated,
+/// *validated is kept at the end of the stretch from p on whose spaces each follow a ';', ',' or space and come
+/// before a space or digit, as far as the faces read in one step show it.
 template <bool plain_only>
 bool ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vector<unsigned short>& tris,
-               bool& bad_index) {
+               bool& bad_index, const char** validated = nullptr) {
     // Steps past the separator ending a field (and the commas after it).
     auto past_separator = [&](const char* q) {
         if (q < end)
@@ -603,6 +692,13 @@ bool ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
     tris.resize(used + 3 * static_cast<size_t>(std::max(faces, 0)));
     unsigned short* out = tris.data() + used;
     unsigned short* room_end = tris.data() + tris.size();
+    // Room for two triangles more at least.
+    auto grow = [&] {
+        const size_t at = static_cast<size_t>(out - tris.data());
+        tris.resize(std::max(2 * tris.size(), at + 6));
+        out = tris.data() + at;
+        room_end = tris.data() + tris.size();
+    };
     auto add_face = [&](const int* i, int pieces) {
         if (pieces != 3 && pieces != 4) return;
         bool ok = true;
@@ -612,12 +708,7 @@ bool ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
             bad_index = true;
             return;
         }
-        if (room_end - out < 6) {
-            const size_t at = static_cast<size_t>(out - tris.data());
-            tris.resize(std::max(2 * tris.size(), at + 6));
-            out = tris.data() + at;
-            room_end = tris.data() + tris.size();
-        }
+        if (room_end - out < 3 * (pieces - 2)) grow();
         // Stored corners are reversed.
         out[0] = static_cast<unsigned short>(i[2]);
         out[1] = static_cast<unsigned short>(i[1]);
@@ -640,9 +731,23 @@ bool ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
         // its own: three indexes that are plain digit runs parted by single commas are read straight from the
         // masks; any other face as above.
         const char* base = p;
+        bool vouching = validated != nullptr;
         while (f < faces && end - base >= 64 + 16) {
             const FaceMasks masks(base);
             const uint64_t commas = masks.commas, digits = masks.digits;
+            if (vouching) {
+                // Every space of the window, each after a separator or space and before a space or digit (the
+                // bytes next to the window's ends looked at apart).
+                const uint64_t spaces = ByteMask64(base, ' ');
+                const uint64_t follow =
+                    ((spaces | commas | masks.semis) << 1) | (base[-1] == ' ' || base[-1] == ';' || base[-1] == ',');
+                const uint64_t lead =
+                    ((spaces | digits) >> 1) | (static_cast<uint64_t>(base[64] == ' ' || Digit(base[64])) << 63);
+                if (spaces & ~(follow & lead)) {
+                    vouching = false;
+                    *validated = last + 1;
+                }
+            }
             int count_end = -1; // the ';' after the index count of face f, once found
             bool failed = false;
             for (uint64_t semis = masks.semis; semis && f < faces; semis &= semis - 1) {
@@ -663,12 +768,23 @@ bool ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
                 const int c1 = __builtin_ctzll(split | (uint64_t{1} << 63)),
                           c2 = __builtin_ctzll(second | (uint64_t{1} << 63));
                 ++f;
-                if (second && !(second & (second - 1)) && !(field & ~(commas | digits)) && c1 - a >= 2 && c1 - a <= 9 &&
-                    c2 - c1 >= 2 && c2 - c1 <= 9 && b - c2 >= 2 && b - c2 <= 9) {
-                    const int i[3] = {static_cast<int>(DigitsValue(base + a + 1, c1 - a - 1)) & 0xffff,
-                                      static_cast<int>(DigitsValue(base + c1 + 1, c2 - c1 - 1)) & 0xffff,
-                                      static_cast<int>(DigitsValue(base + c2 + 1, b - c2 - 1)) & 0xffff};
-                    add_face(i, 3);
+                // Each index one to eight digits long.
+                auto short_run = [](int from, int to) { return static_cast<unsigned>(to - from - 2) <= 7; };
+                if (second && !(second & (second - 1)) && !(field & ~(commas | digits)) && short_run(a, c1) &&
+                    short_run(c1, c2) && short_run(c2, b)) {
+                    const int i0 = static_cast<int>(DigitsValue(base + a + 1, c1 - a - 1)) & 0xffff,
+                              i1 = static_cast<int>(DigitsValue(base + c1 + 1, c2 - c1 - 1)) & 0xffff,
+                              i2 = static_cast<int>(DigitsValue(base + c2 + 1, b - c2 - 1)) & 0xffff;
+                    if ((i0 < no_verts) & (i1 < no_verts) & (i2 < no_verts)) {
+                        if (room_end - out < 3) grow();
+                        // Stored corners are reversed.
+                        out[0] = static_cast<unsigned short>(i2);
+                        out[1] = static_cast<unsigned short>(i1);
+                        out[2] = static_cast<unsigned short>(i0);
+                        out += 3;
+                    } else {
+                        bad_index = true;
+                    }
                     last = base + b;
                 } else if (plain_only) {
                     failed = true;
@@ -682,6 +798,7 @@ bool ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
                 }
             }
             if (plain_only && (failed || count_end == 0)) {
+                if (vouching) *validated = last + 1;
                 tris.resize(used);
                 return false;
             }
@@ -702,6 +819,7 @@ bool ReadFaces(const char* p, const char* end, int faces, int no_verts, std::vec
         // The faces left are read below from where the last window stopped: within a face's index count or
         // at its end.
         p = base;
+        if (vouching) *validated = last + 1;
     }
 #endif
     if (plain_only && f < faces) {
@@ -804,10 +922,13 @@ void GrowSpare(Surface* s) {
 
 /// Appends the first n number fields of the list at from in text to v, when each is plainly one number far from
 /// the text's end: the list then holds n fields at least, whatever its end. Returns the position of the last
-/// one's separator (from when n is 0); npos, with v as it was, when a field is not such a number.
-size_t AppendPlainFloats(std::vector<float>& v, std::string_view text, size_t from, size_t n, bool spaced = false) {
+/// one's separator (from when n is 0); npos, with v as it was, when a field is not such a number. With validated,
+/// the fields' spaces are vouched for as NumberFields::Vouch tells.
+size_t AppendPlainFloats(std::vector<float>& v, std::string_view text, size_t from, size_t n, bool spaced = false,
+                         const char** validated = nullptr) {
     const size_t size = v.size();
     NumberFields fields(text, from, NumberFields::PlainOnly{n}, spaced);
+    if (validated) fields.Vouch(validated);
     AppendFloats(v, fields, n);
     if (fields.Failed()) {
         v.resize(size);
@@ -872,81 +993,112 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
     if (!XSpendWork(cost)) return;
     Surface* s = mesh->CreateSurface();
     // Spaces play no part in the numbers. Where they only lead numbers (as writers put them) the numbers are read
-    // in place, skipping them; otherwise from a copy without them, which goes once the faces are read.
-    std::string copy;
-    std::string_view d = k->content;
-    const bool in_place = k->spaces_lead_numbers;
-    if (!in_place) {
-        copy.resize(d.size());
-        copy.resize(XCopyWithout(d, ' ', copy.data()));
-        d = copy;
-    }
+    // in place, skipping them; otherwise from a copy without them. Which holds is found as they are read in place:
+    // those read in one step vouch for their spaces, and only the rest of the text is looked at; when a space does
+    // more, everything is read again from the copy. What the reading has to say waits until it stands.
+    bool fewer_vertices = false, refused_vertices = false, bad_index = false;
+    auto read_geometry = [&](std::string_view d, bool in_place, const char** vertices_vouched,
+                             const char** faces_vouched, size_t& vertices_at, size_t& faces_at) {
+        // Vertices: the count, ';', then x;y;z; triples up to ";;".
+        size_t at = d.find(';');
+        const int nv = ClampInt(ReadLong(d.data()));
+        at = at == std::string::npos ? d.size() : at + 1;
+        vertices_at = at;
+        size_t vend;
+        {
+            // The colours and second uv set wait until the surface is known to stay; the normals and uv sets are
+            // sized as they are read.
+            const size_t first = static_cast<size_t>(s->no_verts);
+            s->vert_coords.resize(3 * first);
+            // As writers put them, the list holds plainly the vertices its count gives, each within a surface's
+            // room: they are read without the list measured first, and its end is then found just past them.
+            int verts = nv;
+            const size_t last =
+                nv >= 0 && nv <= SURFACE_MAX_VERTS
+                    ? AppendPlainFloats(s->vert_coords, d, at, 3 * static_cast<size_t>(nv), in_place, vertices_vouched)
+                    : std::string_view::npos;
+            if (last != std::string_view::npos) {
+                vend = XFindPair(d, last, ';');
+            } else {
+                NumberFields fields(d, at, in_place);
+                vend = static_cast<size_t>(fields.End() - d.data());
+                const int wanted = Bounded(nv, fields.Count() / 3);
+                fewer_vertices = wanted != nv;
+                verts = std::min(wanted, SURFACE_MAX_VERTS);
+                refused_vertices = verts < wanted;
+                AppendFloats(s->vert_coords, fields, 3 * static_cast<size_t>(verts));
+            }
+            s->no_verts += verts;
+            float* out = s->vert_coords.data() + 3 * first;
+            for (int v = 0; v < verts; ++v, out += 3) {
+                const float x = out[0], y = out[1], z = out[2];
+                out[0] = x * m[0] + y * m[4] + z * m[8] + m[12];
+                out[1] = x * m[1] + y * m[5] + z * m[9] + m[13];
+                out[2] = -(x * m[2] + y * m[6] + z * m[10] + m[14]); // surfaces keep z negated
+            }
+        }
 
-    // Vertices: the count, ';', then x;y;z; triples up to ";;".
-    size_t at = d.find(';');
-    const int nv = ClampInt(ReadLong(d.data()));
-    at = at == std::string::npos ? d.size() : at + 1;
-    size_t vend;
-    {
-        // The colours and second uv set wait until the surface is known to stay; the normals and uv sets are
-        // sized as they are read.
-        const size_t first = static_cast<size_t>(s->no_verts);
-        s->vert_coords.resize(3 * first);
-        // As writers put them, the list holds plainly the vertices its count gives, each within a surface's
-        // room: they are read without the list measured first, and its end is then found just past them.
-        int verts = nv;
-        const size_t last = nv >= 0 && nv <= SURFACE_MAX_VERTS
-                                ? AppendPlainFloats(s->vert_coords, d, at, 3 * static_cast<size_t>(nv), in_place)
-                                : std::string_view::npos;
-        if (last != std::string_view::npos) {
-            vend = XFindPair(d, last, ';');
-        } else {
-            NumberFields fields(d, at, in_place);
-            vend = static_cast<size_t>(fields.End() - d.data());
-            const int wanted = Bounded(nv, fields.Count() / 3);
-            if (wanted != nv)
-                PrintMessage("LoadXFile: a mesh lists fewer vertices than its count; the rest are left out");
-            verts = std::min(wanted, SURFACE_MAX_VERTS);
-            if (verts < wanted)
-                PrintMessage("AddVertex: a surface holds at most %d vertices; vertex refused", SURFACE_MAX_VERTS);
-            AppendFloats(s->vert_coords, fields, 3 * static_cast<size_t>(verts));
+        // Faces: after the ";;", the count, ';', then faces of an index count and indexes, each ended by ';' and
+        // parted by ',' (";," counts as ';', however many commas follow), up to the next ";;".
+        faces_at = d.size();
+        if (vend + 2 <= d.size()) {
+            size_t f0 = vend + 2;
+            const int nf = ClampInt(ReadLong(d.data() + f0));
+            const size_t semi = d.find(';', f0);
+            f0 = semi == std::string::npos ? d.size() : semi + 1;
+            faces_at = f0;
+            std::vector<unsigned short>& tris = s->tris;
+            // As writers put them, the list holds plainly the faces its count gives (each of eight bytes at least):
+            // they are read without the list measured first.
+            const bool plain =
+                nf >= 0 && static_cast<size_t>(nf) <= (d.size() - f0) / 8 + 1 &&
+                ReadFaces<true>(d.data() + f0, d.data() + d.size(), nf, s->no_verts, tris, bad_index, faces_vouched);
+            if (!plain) {
+                bad_index = false;
+                size_t separators = 0;
+                const size_t fend = XFindPairCounting(d, f0, ';', separators);
+                const int faces = Bounded(nf, (separators + 1) / 2);
+                tris.reserve(tris.size() + 3 * static_cast<size_t>(faces));
+                ReadFaces<false>(d.data() + f0, d.data() + fend, faces, s->no_verts, tris, bad_index);
+            }
+            s->no_tris = static_cast<int>(tris.size() / 3);
+            if (s->no_tris) s->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS;
         }
-        s->no_verts += verts;
-        float* out = s->vert_coords.data() + 3 * first;
-        for (int v = 0; v < verts; ++v, out += 3) {
-            const float x = out[0], y = out[1], z = out[2];
-            out[0] = x * m[0] + y * m[4] + z * m[8] + m[12];
-            out[1] = x * m[1] + y * m[5] + z * m[9] + m[13];
-            out[2] = -(x * m[2] + y * m[6] + z * m[10] + m[14]); // surfaces keep z negated
-        }
+    };
+    const std::string_view content = k->content;
+    const int reset_vbo = s->reset_vbo;
+    const char* vertices_vouched = nullptr;
+    const char* faces_vouched = nullptr;
+    size_t vertices_at = 0, faces_at = 0;
+    read_geometry(content, true, &vertices_vouched, &faces_vouched, vertices_at, faces_at);
+    auto vouched_to = [&content](const char* vouched, size_t from) {
+        return vouched ? static_cast<size_t>(vouched - content.data()) : from;
+    };
+    // The stretches not vouched for: before the vertices, from the last vertex vouched for to the faces, and from
+    // the last face vouched for to the end (those that meet looked at as one).
+    const size_t vertices_to = vouched_to(vertices_vouched, vertices_at),
+                 faces_to = vouched_to(faces_vouched, faces_at);
+    bool fine = true;
+    size_t from = 0;
+    for (const auto& [to, next] : {std::pair{vertices_at, vertices_to}, std::pair{faces_at, faces_to}}) {
+        if (next <= to) continue;
+        fine = fine && XSpacesLeadNumbersIn(content, from, to);
+        from = next;
     }
-
-    // Faces: after the ";;", the count, ';', then faces of an index count and indexes, each ended by ';' and
-    // parted by ',' (";," counts as ';', however many commas follow), up to the next ";;".
-    if (vend + 2 <= d.size()) {
-        size_t f0 = vend + 2;
-        const int nf = ClampInt(ReadLong(d.data() + f0));
-        const size_t semi = d.find(';', f0);
-        f0 = semi == std::string::npos ? d.size() : semi + 1;
-        std::vector<unsigned short>& tris = s->tris;
-        bool bad_index = false;
-        // As writers put them, the list holds plainly the faces its count gives (each of eight bytes at least):
-        // they are read without the list measured first.
-        const bool plain = nf >= 0 && static_cast<size_t>(nf) <= (d.size() - f0) / 8 + 1 &&
-                           ReadFaces<true>(d.data() + f0, d.data() + d.size(), nf, s->no_verts, tris, bad_index);
-        if (!plain) {
-            bad_index = false;
-            size_t separators = 0;
-            const size_t fend = XFindPairCounting(d, f0, ';', separators);
-            const int faces = Bounded(nf, (separators + 1) / 2);
-            tris.reserve(tris.size() + 3 * static_cast<size_t>(faces));
-            ReadFaces<false>(d.data() + f0, d.data() + fend, faces, s->no_verts, tris, bad_index);
-        }
-        s->no_tris = static_cast<int>(tris.size() / 3);
-        if (s->no_tris) s->reset_vbo |= SURF_CHANGED_COORDS | SURF_CHANGED_TEX_COORDS | SURF_CHANGED_TRIS;
-        if (bad_index) PrintMessage("LoadXFile: a face names a vertex past the mesh's vertices; it is left out");
+    if (!fine || !XSpacesLeadNumbersIn(content, from, content.size())) {
+        fewer_vertices = refused_vertices = bad_index = false;
+        s->vert_coords.clear();
+        s->tris.clear();
+        s->no_verts = s->no_tris = 0;
+        s->reset_vbo = reset_vbo;
+        std::string copy(content.size(), '\0');
+        copy.resize(XCopyWithout(content, ' ', copy.data()));
+        read_geometry(copy, false, nullptr, nullptr, vertices_at, faces_at);
     }
-    std::string().swap(copy);
+    if (fewer_vertices) PrintMessage("LoadXFile: a mesh lists fewer vertices than its count; the rest are left out");
+    if (refused_vertices)
+        PrintMessage("AddVertex: a surface holds at most %d vertices; vertex refused", SURFACE_MAX_VERTS);
+    if (bad_index) PrintMessage("LoadXFile: a face names a vertex past the mesh's vertices; it is left out");
 
     // A vertex the lists below leave out has zeros.
     const size_t total = static_cast<size_t>(s->no_verts);
@@ -1038,7 +1190,6 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
                     const uint64_t lead = (uint64_t{1} << (comma - 1 - from)) - 1;
                     if (((spaces >> from) & lead) == lead) {
                         face_material[t] = base[comma - 1] - '0';
-                        if (face_material[t] < materials) ++first[face_material[t] + 1];
                         q = base + comma + 1;
                         continue;
                     }
@@ -1049,28 +1200,42 @@ void ReadMeshBlock(XBuild& build, XBlock* k, const float* m, Mesh* mesh) {
                 uint64_t v;
                 const int n = Digits8(r, v);
                 face_material[t] = n > 0 && n < 8 ? static_cast<int>(v) : ClampInt(ReadLong(q, nullptr, c_end));
-                if (face_material[t] >= 0 && face_material[t] < materials) ++first[face_material[t] + 1];
                 q = base + __builtin_ctzll(commas) + 1;
             }
         }
 #endif
         for (; t < entries; ++t) {
             face_material[t] = ClampInt(ReadLong(q, nullptr, c_end));
-            if (face_material[t] >= 0 && face_material[t] < materials) ++first[face_material[t] + 1];
             while (q < c_end && *q != ',')
                 ++q;
             if (q == c_end) break; // the last field
             ++q;
         }
     }
+    // Faces come in runs of one material: each run is counted, then listed, at once.
+    auto for_runs = [&](auto&& run) {
+        for (int t = 0; t < entries;) {
+            const int mat = face_material[t];
+            int end = t + 1;
+            while (end < entries && face_material[end] == mat)
+                ++end;
+            if (mat >= 0 && mat < materials) run(mat, t, end);
+            t = end;
+        }
+    };
+    for_runs([&first](int mat, int from, int to) { first[mat + 1] += to - from; });
     for (int mat = 0; mat < materials; ++mat)
         first[mat + 1] += first[mat];
     std::vector<int>& by_material = part.by_material;
     by_material.resize(static_cast<size_t>(first[materials]));
     {
         std::vector<int> fill(first.begin(), first.end() - 1);
-        for (int t = 0; t < entries; ++t)
-            if (face_material[t] >= 0 && face_material[t] < materials) by_material[fill[face_material[t]]++] = t;
+        for_runs([&](int mat, int from, int to) {
+            int* out = by_material.data() + fill[mat];
+            for (int t = from; t < to; ++t)
+                *out++ = t;
+            fill[mat] += to - from;
+        });
     }
     // Each material's faces fill one surface after another (a full one goes on in another painted alike, so no
     // face is lost) as long as the work allowance lasts.

@@ -582,7 +582,8 @@ TEST_F(ReaderXTest, FaceListsEndWhereTheirCountsAndSeparatorsSay) {
 
 TEST_F(ReaderXTest, CleaningTheTextMatchesItsPlainDefinition) {
     // Control codes deleted, then spaces around braces removed by repeated replacing, as the format describes it;
-    // texts of many lengths and mixes, so every chunk boundary is crossed, cleaned in place and into a copy.
+    // texts of many lengths and mixes, so every chunk boundary is crossed, cleaned in place and into a copy; every
+    // other text has few braces, so long runs without them are cleaned too.
     auto plain = [](std::string s) {
         s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }), s.end());
         for (const char* pair : {" {", "{ ", " }", "} "})
@@ -596,9 +597,12 @@ TEST_F(ReaderXTest, CleaningTheTextMatchesItsPlainDefinition) {
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
     for (int round = 0; round < 400; ++round) {
         std::string text;
-        const int n = static_cast<int>(next() % 120);
-        for (int i = 0; i < n; ++i)
-            text += pieces[next() % std::size(pieces)];
+        const bool long_runs = round % 2;
+        const int n = static_cast<int>(next() % (long_runs ? 400 : 120));
+        for (int i = 0; i < n; ++i) {
+            const std::string& piece = pieces[next() % std::size(pieces)];
+            text += long_runs && (piece == "{" || piece == "}") && next() % 16 ? "1.5;" : piece;
+        }
         SCOPED_TRACE(round);
         const std::string want = plain(text);
         EXPECT_EQ(PreprocessXText(text), want);
@@ -649,6 +653,58 @@ TEST_F(ReaderXTest, SpacesInAMeshReadAsIfTakenOut) {
     }
 }
 
+TEST_F(ReaderXTest, AFaceListTakesNoMoreRoomThanItsTriangles) {
+    // The faces are read into room for the count's triangles: the last one, read far from the text's end or near
+    // it, must not grow the array.
+    std::string vertices, faces;
+    for (int i = 0; i < 60; ++i)
+        vertices += std::to_string(i) + ".0;0.0;0.0;" + (i == 59 ? ";" : ",");
+    for (int i = 0; i < 58; ++i)
+        faces += "3;" + std::to_string(i) + "," + std::to_string(i + 1) + "," + std::to_string(i + 2) + ";" +
+                 (i == 57 ? ";" : ",");
+    for (const std::string& after : {std::string(), " MeshTextureCoords { 1; 0.0;0.0;; }" + std::string(200, ' ')}) {
+        Mesh* m = LoadXBytes(XText("Mesh {60;" + vertices + "58;" + faces + after + "}"), "faces.x", nullptr);
+        ASSERT_EQ(m->no_surfs, 1);
+        const Surface* s = m->surf_list[0];
+        EXPECT_EQ(s->no_tris, 58);
+        EXPECT_EQ(s->tris.capacity(), s->tris.size());
+        m->FreeEntity();
+    }
+}
+
+TEST_F(ReaderXTest, ASpaceAnywhereInALongMeshReadsAsIfTakenOut) {
+    // Long lists are read a window at a time, each window vouching for the spaces it holds; one space that does more
+    // than lead a number, wherever it stands, must still give the numbers of the text without it.
+    std::string vertices, faces;
+    for (int i = 0; i < 90; ++i)
+        vertices += ",  " + std::to_string(i) + ".000000;0.5" + std::to_string(i % 10) + "0000;-" +
+                    std::to_string(i % 7) + ".000000;";
+    for (int i = 0; i < 88; ++i)
+        faces += ",  3;" + std::to_string(i) + "," + std::to_string(i + 1) + "," + std::to_string(i + 2) + ";";
+    const std::string content = "90;" + vertices.substr(1) + ";  88;" + faces.substr(1) + ";  ";
+    std::vector<std::string> texts;
+    for (size_t at = 0; at <= content.size(); at += 7)
+        for (const char* space : {" ", "1 "})
+            texts.push_back(content.substr(0, at) + space + content.substr(at));
+    // A face's index count that is only a space: without it, the list ends there.
+    for (size_t at = content.find(",  3;"); at != std::string::npos; at = content.find(",  3;", at + 200))
+        texts.push_back(content.substr(0, at) + " ;" + content.substr(at + 5));
+    for (const std::string& spaced : texts) {
+        std::string packed = spaced;
+        packed.erase(std::remove(packed.begin(), packed.end(), ' '), packed.end());
+        SCOPED_TRACE(spaced);
+        Mesh* m = LoadXBytes(XText("Mesh {" + spaced + "}"), "spaced.x", nullptr);
+        Mesh* want = LoadXBytes(XText("Mesh {" + packed + "}"), "packed.x", nullptr);
+        ASSERT_EQ(m->no_surfs, want->no_surfs);
+        for (int i = 0; i < m->no_surfs; ++i) {
+            EXPECT_EQ(m->surf_list[i]->vert_coords, want->surf_list[i]->vert_coords);
+            EXPECT_EQ(m->surf_list[i]->tris, want->surf_list[i]->tris);
+        }
+        m->FreeEntity();
+        want->FreeEntity();
+    }
+}
+
 TEST_F(ReaderXTest, TextScansMatchPlainLoops) {
     unsigned seed = 777;
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
@@ -682,22 +738,18 @@ TEST_F(ReaderXTest, TextScansMatchPlainLoops) {
                 lead = lead && (i == 0 || std::string("; ,").find(numbers[i - 1]) != std::string::npos) &&
                        (i + 1 == numbers.size() || std::string(" 1.-").find(numbers[i + 1]) != std::string::npos);
         EXPECT_EQ(XSpacesOnlyLeadNumbers(numbers), lead) << numbers;
-        // The same, up to the first letter, found together with it.
-        std::string lettered;
+        // The same over a stretch, each space judged by its neighbours in the whole text.
+        std::string mixed;
         for (int i = 0; i < n; ++i)
-            lettered += round % 2 ? "; ,1.-"[next() % 6] : "; ,1.-+/*:09@[`{"[next() % 16];
-        if (n && next() % 4) lettered[next() % n] = "xQ"[next() % 2];
-        const size_t letter = lettered.find_first_of("xQ");
-        bool spaces_lead = false;
-        EXPECT_EQ(XFirstLetterCheckingSpaces(lettered, spaces_lead), letter) << lettered;
-        bool before_letter = true;
-        for (size_t i = 0; i < std::min(letter, lettered.size()); ++i)
-            if (lettered[i] == ' ')
-                before_letter = before_letter &&
-                                (i == 0 || std::string("; ,").find(lettered[i - 1]) != std::string::npos) &&
-                                (i + 1 == std::min(letter, lettered.size()) ||
-                                 std::string(" 0123456789.-+").find(lettered[i + 1]) != std::string::npos);
-        EXPECT_EQ(spaces_lead, before_letter) << lettered;
+            mixed += round % 2 ? "; ,1.-"[next() % 6] : "; ,1.-+/*:09@[`{x"[next() % 17];
+        const size_t first = next() % (mixed.size() + 2), to = first + next() % (mixed.size() + 2);
+        bool stretch_lead = true;
+        for (size_t i = first; i < std::min(to, mixed.size()); ++i)
+            if (mixed[i] == ' ')
+                stretch_lead =
+                    stretch_lead && (i == 0 || std::string("; ,").find(mixed[i - 1]) != std::string::npos) &&
+                    (i + 1 == mixed.size() || std::string(" 0123456789.-+").find(mixed[i + 1]) != std::string::npos);
+        EXPECT_EQ(XSpacesLeadNumbersIn(mixed, first, to), stretch_lead) << mixed << " from " << first << " to " << to;
     }
 }
 
