@@ -602,7 +602,8 @@ TEST_F(Reader3DSTest, NormalsAreTheSurfacesOwnSmoothingToTheBit) {
             }
             w.FaceMaterials("a", a);
             w.FaceMaterials("b", b);
-            w.FaceMaterials("c", {899, 7, 7, 450}); // far fewer corners than positions
+            // Far fewer corners than positions.
+            w.FaceMaterials("c", {899, 7, 7, 450});
             w.End(); // face list
             w.End(); // tri-mesh
             w.End(); // object
