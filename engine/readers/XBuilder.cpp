@@ -273,15 +273,13 @@ struct FaceMasks {
 constexpr uint64_t kTopBytes[8] = {0xff00000000000000, 0xffff000000000000, 0xffffff0000000000, 0xffffffff00000000,
                                    0xffffffffff000000, 0xffffffffffff0000, 0xffffffffffffff00, 0xffffffffffffffff};
 
-/// Reads the field [p, semi) of at most 16 bytes (the 16 before semi are readable) when it is a whole number as
-/// writers print it: commas and spaces, a '-' or not, one to eight digits, a point and six zeros. Its value is its
-/// digits, as ReadDouble's division by a power of ten then rounding twice gives it. False for any other field.
-[[gnu::always_inline]] inline bool PrintedWhole(const char* p, const char* semi, float& value) {
-    uint64_t tail, w;
-    std::memcpy(&tail, semi - 8, 8);
-    if ((tail >> 8) != 0x003030303030302e) return false; // ".000000"
+/// The digits before the point of the field [p, semi) of at most 16 bytes (the 16 before semi are readable) whose last
+/// seven bytes are the point and six more, when it is as writers print it: commas and spaces, a '-' or not, then one
+/// to eight digits. False for any other field.
+[[gnu::always_inline]] inline bool DigitsBeforePoint(const char* p, const char* semi, uint64_t& whole, bool& negative) {
     // The digits end at the point: their run is found from the eight bytes before it (a byte's test carries into
     // no other byte).
+    uint64_t w;
     std::memcpy(&w, semi - 15, 8);
     const uint64_t x = w ^ 0x3030303030303030;
     const uint64_t others = (((x & 0x7f7f7f7f7f7f7f7f) + 0x7676767676767676) | x) & 0x8080808080808080;
@@ -290,21 +288,36 @@ constexpr uint64_t kTopBytes[8] = {0xff00000000000000, 0xffff000000000000, 0xfff
     if (static_cast<unsigned long>(length - 8) <= 7) {
         const uint64_t digits = kTopBytes[length - 8];
         if (!(others & digits)) {
-            value = static_cast<float>(static_cast<int64_t>(JoinDigits(x & digits)));
+            whole = JoinDigits(x & digits);
+            negative = false;
             return true;
         }
     }
     const int n = others ? 7 - (63 - __builtin_clzll(others)) / 8 : 8;
     long lead = semi - 7 - n - p;
     if (n == 0 || lead < 0) return false;
-    const bool negative = lead > 0 && p[lead - 1] == '-';
+    negative = lead > 0 && p[lead - 1] == '-';
     lead -= negative;
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const unsigned skips = static_cast<unsigned>(_mm_movemask_epi8(
         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))));
     const unsigned leading = (1u << lead) - 1;
     if ((skips & leading) != leading) return false;
-    const float f = static_cast<float>(static_cast<int64_t>(JoinDigits(x & (~uint64_t{0} << (8 * (8 - n))))));
+    whole = JoinDigits(x & (~uint64_t{0} << (8 * (8 - n))));
+    return true;
+}
+
+/// Reads the field [p, semi) of at most 16 bytes (the 16 before semi are readable) when it is a whole number as
+/// writers print it: commas and spaces, a '-' or not, one to eight digits, a point and six zeros. Its value is its
+/// digits, as ReadDouble's division by a power of ten then rounding twice gives it. False for any other field.
+[[gnu::always_inline]] inline bool PrintedWhole(const char* p, const char* semi, float& value) {
+    uint64_t tail;
+    std::memcpy(&tail, semi - 8, 8);
+    if ((tail >> 8) != 0x003030303030302e) return false; // ".000000"
+    uint64_t whole;
+    bool negative;
+    if (!DigitsBeforePoint(p, semi, whole, negative)) return false;
+    const float f = static_cast<float>(static_cast<int64_t>(whole));
     value = negative ? -f : f;
     return true;
 }
@@ -313,36 +326,16 @@ constexpr uint64_t kTopBytes[8] = {0xff00000000000000, 0xffff000000000000, 0xfff
 /// digits after the point as writers print it: commas and spaces, a '-' or not, one to eight digits, a point and
 /// six digits. Gives what ShortNumber gives there; false for any other field.
 [[gnu::always_inline]] inline bool PrintedDecimal(const char* p, const char* semi, float& value) {
-    uint64_t tail, w;
+    uint64_t tail;
     std::memcpy(&tail, semi - 8, 8);
     // The six digits after the point, as values in the word's top bytes.
     const uint64_t fraction = (tail ^ 0x3030303030303030) & 0xffffffffffff0000;
     if (((tail >> 8) & 0xff) != '.' ||
         ((((fraction & 0x7f7f7f7f7f7f7f7f) + 0x7676767676767676) | fraction) & 0x8080808080800000))
         return false;
-    std::memcpy(&w, semi - 15, 8);
-    const uint64_t x = w ^ 0x3030303030303030;
-    const uint64_t others = (((x & 0x7f7f7f7f7f7f7f7f) + 0x7676767676767676) | x) & 0x8080808080808080;
-    // Most fields are the digits and nothing before them.
-    const long length = semi - p;
-    if (static_cast<unsigned long>(length - 8) <= 7) {
-        const uint64_t digits = kTopBytes[length - 8];
-        if (!(others & digits)) {
-            value = DecimalFloat(JoinDigits(x & digits) * 1000000 + JoinDigits(fraction), 6, false);
-            return true;
-        }
-    }
-    const int n = others ? 7 - (63 - __builtin_clzll(others)) / 8 : 8;
-    long lead = semi - 7 - n - p;
-    if (n == 0 || lead < 0) return false;
-    const bool negative = lead > 0 && p[lead - 1] == '-';
-    lead -= negative;
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const unsigned skips = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))));
-    const unsigned leading = (1u << lead) - 1;
-    if ((skips & leading) != leading) return false;
-    const uint64_t whole = JoinDigits(x & (~uint64_t{0} << (8 * (8 - n))));
+    uint64_t whole;
+    bool negative;
+    if (!DigitsBeforePoint(p, semi, whole, negative)) return false;
     value = DecimalFloat(whole * 1000000 + JoinDigits(fraction), 6, negative);
     return true;
 }
