@@ -24,6 +24,15 @@
 
 namespace {
 
+/// Expects the two models' surfaces to hold the same positions and triangles, surface by surface.
+void ExpectSameGeometry(const Mesh* m, const Mesh* want) {
+    ASSERT_EQ(m->no_surfs, want->no_surfs);
+    for (int i = 0; i < m->no_surfs; ++i) {
+        EXPECT_EQ(m->surf_list[i]->vert_coords, want->surf_list[i]->vert_coords) << "surface " << i;
+        EXPECT_EQ(m->surf_list[i]->tris, want->surf_list[i]->tris) << "surface " << i;
+    }
+}
+
 class ReaderXTest : public EngineTest {
 protected:
     TempDir dir{true};
@@ -614,11 +623,7 @@ TEST_F(ReaderXTest, CleaningTheTextMatchesItsPlainDefinition) {
         Mesh* a = LoadXBytes(file, "a.x", nullptr);
         Mesh* b = Load(file);
         ASSERT_TRUE(a && b);
-        ASSERT_EQ(a->no_surfs, b->no_surfs);
-        for (int k = 0; k < a->no_surfs; ++k) {
-            EXPECT_EQ(a->surf_list[k]->vert_coords, b->surf_list[k]->vert_coords);
-            EXPECT_EQ(a->surf_list[k]->tris, b->surf_list[k]->tris);
-        }
+        ExpectSameGeometry(a, b);
         a->FreeEntity();
         b->FreeEntity();
     }
@@ -642,11 +647,7 @@ TEST_F(ReaderXTest, SpacesInAMeshReadAsIfTakenOut) {
         Mesh* want = LoadXBytes(XText(packed), "packed.x", nullptr);
         ASSERT_NE(m, nullptr);
         ASSERT_NE(want, nullptr);
-        ASSERT_EQ(m->no_surfs, want->no_surfs);
-        for (int i = 0; i < m->no_surfs; ++i) {
-            EXPECT_EQ(m->surf_list[i]->vert_coords, want->surf_list[i]->vert_coords);
-            EXPECT_EQ(m->surf_list[i]->tris, want->surf_list[i]->tris);
-        }
+        ExpectSameGeometry(m, want);
         EXPECT_EQ(ModelFault(m), "");
         m->FreeEntity();
         want->FreeEntity();
@@ -695,11 +696,7 @@ TEST_F(ReaderXTest, ASpaceAnywhereInALongMeshReadsAsIfTakenOut) {
         SCOPED_TRACE(spaced);
         Mesh* m = LoadXBytes(XText("Mesh {" + spaced + "}"), "spaced.x", nullptr);
         Mesh* want = LoadXBytes(XText("Mesh {" + packed + "}"), "packed.x", nullptr);
-        ASSERT_EQ(m->no_surfs, want->no_surfs);
-        for (int i = 0; i < m->no_surfs; ++i) {
-            EXPECT_EQ(m->surf_list[i]->vert_coords, want->surf_list[i]->vert_coords);
-            EXPECT_EQ(m->surf_list[i]->tris, want->surf_list[i]->tris);
-        }
+        ExpectSameGeometry(m, want);
         m->FreeEntity();
         want->FreeEntity();
     }
