@@ -86,25 +86,6 @@ inline char* CompactChunk(const char* chunk, unsigned drop, char* out) {
     return out + 16 - k;
 }
 
-/// CompactChunk for 32 bytes, whose bit set in drop are left out: chunk holds 64 readable bytes, and up to 63
-/// bytes from out may be written.
-inline char* CompactChunk32(const char* chunk, unsigned drop, char* out) {
-    auto copy32 = [](char* to, const char* from) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)));
-    };
-    copy32(out, chunk);
-    int k = 0;
-    for (; drop; ++k, drop &= drop - 1) {
-        const int i = __builtin_ctz(drop);
-        copy32(out + i - k, chunk + i + 1);
-    }
-    return out + 32 - k;
-}
-#endif
-
-#ifdef __SSE2__
 /// For each set of kept bytes of eight (bit i for byte i), the byte shuffle that moves them to the front in order
 /// (the rest zeroed), and how many there are.
 struct KeptBytes {
@@ -526,7 +507,8 @@ char* Preprocess(const char* p, const char* const end, char* out, bool in_place,
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), b);
                 out += 32;
             } else {
-                out = CompactChunk32(p, ~keep, out);
+                out = CompactChunk(p, ~keep & 0xffff, out);
+                out = CompactChunk(p + 16, ~keep >> 16, out);
             }
             p += 32;
             // A long run without braces goes on with shuffles (short blocks never get that far).
