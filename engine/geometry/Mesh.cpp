@@ -34,11 +34,16 @@ void ForgetSurfaces(const std::vector<Surface*>& gone) {
 } // namespace
 
 void Mesh::DestroySurfaces(std::vector<Surface*> gone) {
-    std::sort(gone.begin(), gone.end(), std::less<>());
-    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
-    ForgetSurfaces(gone);
-    for (Surface* s : gone)
-        delete s;
+    std::vector<Surface*> sorted = gone;
+    std::sort(sorted.begin(), sorted.end(), std::less<>());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    ForgetSurfaces(sorted);
+    // Newest first, as the list gives them (a mesh lists its surfaces as they were made): each brush then leaves the
+    // live list from its end, and the heap takes back its latest blocks first. A list that names a surface twice is
+    // taken in address order instead, each once.
+    const std::vector<Surface*>& order = sorted.size() == gone.size() ? gone : sorted;
+    for (auto s = order.rbegin(); s != order.rend(); ++s)
+        delete *s;
 }
 
 // ---------------------------------------------------------------- creation, copy, release

@@ -403,8 +403,12 @@ private:
         auto start = [&](size_t faces_left) {
             surf = mesh_->CreateSurface(nullptr);
             const size_t room = 3 * std::min(faces_left, kFacesPerSurface);
+            // Every array is sized here, so that a surface's storage lies together however many surfaces follow.
             surf->vert_coords.reserve(3 * room);
+            surf->vert_norm.reserve(3 * room);
             surf->vert_tex_coords0.reserve(2 * room);
+            surf->vert_tex_coords1.reserve(2 * room);
+            surf->vert_col.reserve(4 * room);
             surf->tris.reserve(room);
             copies_.push_back(Copied{surf, sources_.size()});
             added = 0;
@@ -682,6 +686,12 @@ private:
     /// The number of the first material named name, or kNone.
     size_t MaterialNamed(std::string_view name) {
         if (name.empty()) return first_unnamed_;
+        ListNames();
+        return MaterialNamed(name, NameHash(name));
+    }
+
+    /// Lists every material's name, the first time a face list needs one.
+    void ListNames() {
         if (!named_listed_) {
             // The names are listed when a face list first needs one: every material is usually read by then, so the
             // table is sized once and filled in one go.
@@ -693,7 +703,10 @@ private:
             for (size_t i = 0; i < materials_.size(); ++i)
                 if (!materials_[i].name.empty()) NoteName(materials_[i].name, i);
         }
-        const size_t hash = NameHash(name);
+    }
+
+    /// MaterialNamed for a name that is not empty, once the names are listed, given the name's hash.
+    size_t MaterialNamed(std::string_view name, size_t hash) const {
         const size_t mask = first_named_.size() - 1;
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
             const NameSlot slot = first_named_[at];
@@ -761,7 +774,15 @@ private:
         const size_t index = MaterialNamed(name);
         const unsigned char* file = in_.Here() - in_.Pos();
         const size_t size = in_.Size();
-        for (size_t at = h.end, k = 1; k < kLookAhead && size - at >= 6; ++k) {
+        // The names are found first and their slots fetched, then looked up.
+        struct Next {
+            size_t start;
+            std::string_view name;
+            size_t hash;
+        };
+        Next next[kLookAhead];
+        size_t found = 0;
+        for (size_t at = h.end; found + 1 < kLookAhead && size - at >= 6; ++found) {
             uint16_t id;
             int32_t length;
             std::memcpy(&id, file + at, 2);
@@ -776,10 +797,18 @@ private:
                 end = at + static_cast<size_t>(length);
             const void* zero = end > data ? std::memchr(file + data, 0, end - data) : nullptr;
             const size_t name_end = zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - file) : end;
-            const std::string_view next(reinterpret_cast<const char*>(file + data), name_end - data);
-            ahead_.push_back(LookedUp{at, MaterialNamed(next)});
+            const std::string_view named(reinterpret_cast<const char*>(file + data), name_end - data);
+            next[found] = Next{at, named, 0};
+            if (!named.empty()) {
+                ListNames();
+                next[found].hash = NameHash(named);
+                __builtin_prefetch(&first_named_[next[found].hash & (first_named_.size() - 1)]);
+            }
             at = end;
         }
+        for (size_t k = 0; k < found; ++k)
+            ahead_.push_back(LookedUp{next[k].start, next[k].name.empty() ? first_unnamed_
+                                                                          : MaterialNamed(next[k].name, next[k].hash)});
         return index;
     }
 

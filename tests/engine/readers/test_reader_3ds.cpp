@@ -502,7 +502,7 @@ TEST_F(Reader3DSTest, FaceListsFindTheFirstMaterialOfTheirNameAsMaterialsComeAnd
         Writer3DS w;
         w.Start();
         std::vector<std::string> names; // each material's name so far
-        std::vector<int> expected;      // for each object, the material its face list names, or -1
+        std::vector<int> expected;      // for each surface, the material it is painted with, or -1 for white
         unsigned state = seed;
         auto next = [&state](unsigned n) {
             state = state * 1103515245u + 12345u;
@@ -522,15 +522,26 @@ TEST_F(Reader3DSTest, FaceListsFindTheFirstMaterialOfTheirNameAsMaterialsComeAnd
                 w.TextureMap({}); // no file: the material takes its diffuse colour
                 w.End();
             } else {
-                // An object of one face under a material's name now, or a pool name: the object keeps the face
-                // white when no material has the name.
-                const std::string name = !names.empty() && next(2) ? names[next(unsigned(names.size()))] : pool();
-                const auto found = std::find(names.begin(), names.end(), name);
-                expected.push_back(found == names.end() ? -1 : static_cast<int>(found - names.begin()));
+                // An object of one to four faces, each named by a face list of its own, one after another, under
+                // a material's name now or a pool name. A face whose list names no material stays on the object's
+                // own surface, which comes first and is white; every other list makes a surface of its material.
+                const unsigned faces = 1 + next(4);
+                std::vector<int> listed;
                 w.Object("o");
                 w.Vertices({0, 0, 0, 1, 0, 0, 0, 1, 0});
-                w.Faces({0, 1, 2});
-                w.FaceMaterials(name, {0});
+                std::vector<int> corners;
+                for (unsigned f = 0; f < faces; ++f)
+                    corners.insert(corners.end(), {0, 1, 2});
+                w.Faces(corners);
+                for (unsigned f = 0; f < faces; ++f) {
+                    const std::string name = !names.empty() && next(2) ? names[next(unsigned(names.size()))] : pool();
+                    const auto found = std::find(names.begin(), names.end(), name);
+                    listed.push_back(found == names.end() ? -1 : static_cast<int>(found - names.begin()));
+                    w.FaceMaterials(name, {static_cast<int>(f)});
+                }
+                if (std::count(listed.begin(), listed.end(), -1) > 0) expected.push_back(-1);
+                for (int i : listed)
+                    if (i >= 0) expected.push_back(i);
                 w.End(); // face list
                 w.End(); // tri-mesh
                 w.End(); // object
@@ -551,15 +562,49 @@ TEST_F(Reader3DSTest, FaceListsFindTheFirstMaterialOfTheirNameAsMaterialsComeAnd
             const Brush& b = *m->surf_list[o]->brush;
             const int i = expected[o];
             if (i < 0) {
-                EXPECT_EQ(b.blue, 1.0f) << seed << " object " << o << " names no material";
+                EXPECT_EQ(b.blue, 1.0f) << seed << " surface " << o << " is white";
             } else {
-                EXPECT_NEAR(b.red, (i % 200) / 255.0f, 1e-6) << seed << " object " << o << " material " << i;
-                EXPECT_NEAR(b.green, (i / 200) / 255.0f, 1e-6) << seed << " object " << o << " material " << i;
-                EXPECT_NEAR(b.blue, 7 / 255.0f, 1e-6) << seed << " object " << o << " material " << i;
+                EXPECT_NEAR(b.red, (i % 200) / 255.0f, 1e-6) << seed << " surface " << o << " material " << i;
+                EXPECT_NEAR(b.green, (i / 200) / 255.0f, 1e-6) << seed << " surface " << o << " material " << i;
+                EXPECT_NEAR(b.blue, 7 / 255.0f, 1e-6) << seed << " surface " << o << " material " << i;
             }
         }
         m->FreeEntity();
     }
+}
+
+// Face lists in a row are looked up together; the first of the file's lists names no name, so the names are listed
+// only while the lists that follow it are read.
+TEST_F(Reader3DSTest, FaceListsInARowAfterOneWithoutANameFindTheirMaterials) {
+    Writer3DS w;
+    w.Start();
+    for (const char* name : {"", "a", "b"}) {
+        w.Material(name);
+        w.DiffuseBytes(10 * static_cast<int>(std::strlen(name) ? name[0] - 'a' + 1 : 0), 0, 7);
+        w.TextureMap({}); // no file: the material takes its diffuse colour
+        w.End();
+    }
+    w.Object("o");
+    w.Vertices({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    w.Faces({0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2});
+    w.FaceMaterials("", {0});
+    w.FaceMaterials("a", {1});
+    w.FaceMaterials("zz", {2});
+    w.FaceMaterials("b", {3});
+    w.EndAll();
+    CaptureStdout(); // a line for each map without a file
+    Mesh* m = Load(w.bytes);
+    GetCapturedStdout();
+    ASSERT_NE(m, nullptr);
+    // The object's own surface keeps the face whose list names no material; then one surface a list that does.
+    ASSERT_EQ(m->no_surfs, 4);
+    EXPECT_EQ(m->surf_list[0]->brush->blue, 1.0f);
+    EXPECT_EQ(m->surf_list[0]->no_tris, 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(m->surf_list[1 + i]->brush->red, 10 * i / 255.0f, 1e-6) << i;
+        EXPECT_NEAR(m->surf_list[1 + i]->brush->blue, 7 / 255.0f, 1e-6) << i;
+    }
+    m->FreeEntity();
 }
 
 // The reader smooths each object's surfaces from one welding of its vertices where that welding is plain; every
