@@ -31,6 +31,22 @@ void ForgetSurfaces(const std::vector<Surface*>& gone) {
         for (CollisionImpact* impact : e->collision)
             if (impact && impact->surf && in(impact->surf)) impact->surf = nullptr;
 }
+
+// Deleting many surfaces waits on memory: each surface and its arrays lie wherever the heap put them. These fetch
+// what a delete reads ahead of it: the surface, then, once that is at hand, the start of each array and the heap's
+// record just before it.
+void FetchSurface(const Surface* s) {
+    const char* at = reinterpret_cast<const char*>(s);
+    for (size_t k = 0; k < sizeof(Surface); k += 64)
+        __builtin_prefetch(at + k);
+}
+void FetchArrays(const Surface* s) {
+    for (const void* data :
+         {static_cast<const void*>(s->vert_coords.data()), static_cast<const void*>(s->vert_norm.data()),
+          static_cast<const void*>(s->vert_tex_coords0.data()), static_cast<const void*>(s->vert_tex_coords1.data()),
+          static_cast<const void*>(s->vert_col.data()), static_cast<const void*>(s->tris.data())})
+        if (data) __builtin_prefetch(static_cast<const char*>(data) - 16);
+}
 } // namespace
 
 void Mesh::DestroySurfaces(std::vector<Surface*> gone) {
@@ -42,8 +58,12 @@ void Mesh::DestroySurfaces(std::vector<Surface*> gone) {
     // live list from its end, and the heap takes back its latest blocks first. A list that names a surface twice is
     // taken in address order instead, each once.
     const std::vector<Surface*>& order = sorted.size() == gone.size() ? gone : sorted;
-    for (auto s = order.rbegin(); s != order.rend(); ++s)
-        delete *s;
+    constexpr size_t kSurfaceAhead = 8, kArraysAhead = 4;
+    for (size_t i = order.size(); i-- > 0;) {
+        if (i >= kSurfaceAhead) FetchSurface(order[i - kSurfaceAhead]);
+        if (i >= kArraysAhead) FetchArrays(order[i - kArraysAhead]);
+        delete order[i];
+    }
 }
 
 // ---------------------------------------------------------------- creation, copy, release
