@@ -31,6 +31,13 @@ protected:
         dir.Write("model.3ds", bytes);
         return Load3DSFile("model.3ds", parent);
     }
+    /// Load for files whose materials name maps without a file: the reader prints a line for each.
+    Mesh* LoadQuietly(const std::string& bytes) {
+        CaptureStdout();
+        Mesh* m = Load(bytes);
+        GetCapturedStdout();
+        return m;
+    }
 };
 
 /// A square of two faces at z, with uvs, in the open object.
@@ -455,9 +462,7 @@ TEST_F(Reader3DSTest, AFaceListFindsTheFirstMaterialOfItsNameAmongMany) {
     w.FaceMaterials("m1499", {0});
     w.FaceMaterials("m7", {1});
     w.EndAll();
-    CaptureStdout(); // a line for each map without a file
-    Mesh* m = Load(w.bytes);
-    GetCapturedStdout();
+    Mesh* m = LoadQuietly(w.bytes);
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->no_surfs, 2);
     EXPECT_NEAR(m->surf_list[0]->brush->red, (1499 % 256) / 255.0f, 1e-6);
@@ -553,9 +558,7 @@ TEST_F(Reader3DSTest, FaceListsFindTheFirstMaterialOfTheirNameAsMaterialsComeAnd
             }
         }
         w.EndAll();
-        CaptureStdout(); // a line for each map without a file
-        Mesh* m = Load(w.bytes);
-        GetCapturedStdout();
+        Mesh* m = LoadQuietly(w.bytes);
         ASSERT_NE(m, nullptr);
         ASSERT_EQ(m->no_surfs, static_cast<int>(expected.size())) << seed;
         for (size_t o = 0; o < expected.size(); ++o) {
@@ -592,9 +595,7 @@ TEST_F(Reader3DSTest, FaceListsInARowAfterOneWithoutANameFindTheirMaterials) {
     w.FaceMaterials("zz", {2});
     w.FaceMaterials("b", {3});
     w.EndAll();
-    CaptureStdout(); // a line for each map without a file
-    Mesh* m = Load(w.bytes);
-    GetCapturedStdout();
+    Mesh* m = LoadQuietly(w.bytes);
     ASSERT_NE(m, nullptr);
     // The object's own surface keeps the face whose list names no material; then one surface a list that does.
     ASSERT_EQ(m->no_surfs, 4);
