@@ -41,6 +41,7 @@ void FetchSurface(const Surface* s) {
         __builtin_prefetch(at + k);
 }
 void FetchArrays(const Surface* s) {
+    if (!s) return;
     for (const void* data :
          {static_cast<const void*>(s->vert_coords.data()), static_cast<const void*>(s->vert_norm.data()),
           static_cast<const void*>(s->vert_tex_coords0.data()), static_cast<const void*>(s->vert_tex_coords1.data()),
