@@ -707,13 +707,19 @@ private:
 
     /// MaterialNamed for a name that is not empty, once the names are listed, given the name's hash.
     size_t MaterialNamed(std::string_view name, size_t hash) const {
+        const NameSlot slot = first_named_[SlotOf(name, hash)];
+        return slot.index == NameSlot::kFree ? kNone : slot.index;
+    }
+
+    /// The slot of the name table that lists name (whose hash is given), or the free slot its probe ends at.
+    size_t SlotOf(std::string_view name, size_t hash) const {
         const size_t mask = first_named_.size() - 1;
-        for (size_t at = hash & mask;; at = (at + 1) & mask) {
-            const NameSlot slot = first_named_[at];
-            if (slot.index == NameSlot::kFree) return kNone;
-            if (slot.check == static_cast<uint32_t>(hash >> 32) && materials_[slot.index].name == name)
-                return slot.index;
-        }
+        size_t at = hash & mask;
+        for (; first_named_[at].index != NameSlot::kFree; at = (at + 1) & mask)
+            if (first_named_[at].check == static_cast<uint32_t>(hash >> 32) &&
+                materials_[first_named_[at].index].name == name)
+                break;
+        return at;
     }
 
     static size_t NameHash(std::string_view name) { return std::hash<std::string_view>{}(name); }
@@ -735,13 +741,9 @@ private:
             }
         }
         const size_t hash = NameHash(name);
-        const size_t mask = first_named_.size() - 1;
-        size_t at = hash & mask;
-        for (; first_named_[at].index != NameSlot::kFree; at = (at + 1) & mask)
-            if (first_named_[at].check == static_cast<uint32_t>(hash >> 32) &&
-                materials_[first_named_[at].index].name == name)
-                return;
-        first_named_[at] = NameSlot{static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(index)};
+        NameSlot& slot = first_named_[SlotOf(name, hash)];
+        if (slot.index != NameSlot::kFree) return;
+        slot = NameSlot{static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(index)};
         ++first_named_count_;
     }
 
@@ -749,18 +751,10 @@ private:
     /// is the last one placed (the listing goes in material order, and a growth of the table comes before the new
     /// entry), so no entry after it in its run was placed through its slot, and the slot is simply freed.
     void ForgetName(std::string_view name, size_t index) {
-        const size_t hash = NameHash(name);
-        const size_t mask = first_named_.size() - 1;
-        for (size_t at = hash & mask;; at = (at + 1) & mask) {
-            const NameSlot slot = first_named_[at];
-            if (slot.index == NameSlot::kFree) return;
-            if (slot.check == static_cast<uint32_t>(hash >> 32) && materials_[slot.index].name == name) {
-                if (slot.index == index) {
-                    first_named_[at] = NameSlot{};
-                    --first_named_count_;
-                }
-                return;
-            }
+        NameSlot& slot = first_named_[SlotOf(name, NameHash(name))];
+        if (slot.index != NameSlot::kFree && slot.index == index) {
+            slot = NameSlot{};
+            --first_named_count_;
         }
     }
 
