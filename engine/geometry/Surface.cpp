@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -725,6 +726,28 @@ int FindWelded(const std::vector<float>& coords, const std::vector<int>& group, 
     // The position found and its rank: which neighbour it lies in (in search order), then the newest.
     int found = -1, found_rank = 0;
     size_t slot = hash >> shift;
+#if defined(__SSE2__)
+    // The usual case without a branch a slot: the bucket and the three slots after it are looked at together, and
+    // where none of the taken ones before the first empty one holds the hash, there is nothing to find.
+    static_assert(sizeof(WeldSlot) == 8 && offsetof(WeldSlot, stamped) == 4);
+    if (slot + 4 <= mask + 1) {
+        const __m128 lo = _mm_loadu_ps(reinterpret_cast<const float*>(&table[slot]));
+        const __m128 hi = _mm_loadu_ps(reinterpret_cast<const float*>(&table[slot + 2]));
+        const __m128i hashes = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i stamps = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
+        const int taken = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(stamps, _mm_set1_epi32(base - 1))));
+        const int same =
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(hashes, _mm_set1_epi32(static_cast<int>(hash)))));
+        const int free_slots = ~taken & 15;
+        if (free_slots != 0) {
+            const int first = __builtin_ctz(static_cast<unsigned>(free_slots));
+            if ((same & ((1 << first) - 1)) == 0) {
+                empty = slot + static_cast<size_t>(first);
+                return -1;
+            }
+        }
+    }
+#endif
     for (;; slot = (slot + 1) & mask) {
         const WeldSlot& at = table[slot];
         if (at.stamped < base) break;
