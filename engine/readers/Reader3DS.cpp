@@ -66,14 +66,15 @@ struct Header {
 };
 
 /// Sizes v to n values, the new ones 1 (white vertex colours). A plain fill stores one float at a time; copying
-/// from a block of ones moves whole lines. Room grows as resize grows it, so many small steps stay linear.
+/// from a block of ones moves whole lines (a 1 KB block copies faster than larger ones, which the compiler copies with
+/// a string instruction). Room grows as resize grows it, so many small steps stay linear.
 void ResizeWithOnes(std::vector<float>& v, size_t n) {
     if (n <= v.size()) {
         v.resize(n);
         return;
     }
-    static const std::array<float, 1024> ones = [] {
-        std::array<float, 1024> a;
+    static const std::array<float, 256> ones = [] {
+        std::array<float, 256> a;
         a.fill(1.0f);
         return a;
     }();
