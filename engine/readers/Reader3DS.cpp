@@ -684,13 +684,6 @@ private:
         sources_.clear();
     }
 
-    /// The number of the first material named name, or kNone.
-    size_t MaterialNamed(std::string_view name) {
-        if (name.empty()) return first_unnamed_;
-        ListNames();
-        return MaterialNamed(name, NameHash(name));
-    }
-
     /// Lists every material's name, the first time a face list needs one.
     void ListNames() {
         if (!named_listed_) {
@@ -706,7 +699,8 @@ private:
         }
     }
 
-    /// MaterialNamed for a name that is not empty, once the names are listed, given the name's hash.
+    /// The number of the first material named name, or kNone, for a name that is not empty, once the names are
+    /// listed, given the name's hash.
     size_t MaterialNamed(std::string_view name, size_t hash) const {
         const NameSlot slot = first_named_[SlotOf(name, hash)];
         return slot.index == NameSlot::kFree ? kNone : slot.index;
@@ -759,25 +753,36 @@ private:
         }
     }
 
-    /// MaterialNamed for the face material list h. The lists that follow it straight away are looked up with it,
-    /// their names read without a word about any damage (the walk says that when it reaches them): lookups that do
-    /// not wait on each other overlap their cache misses, where one at a time each waits for its own.
+    /// The number of the first material named name (the name of face material list h), or kNone. The lists that follow
+    /// it straight away are looked up with it, their names read without a word about any damage (the walk says that
+    /// when it reaches them): lookups that do not wait on each other overlap their cache misses, where one at a time
+    /// each waits for its own.
     size_t FindMaterial(const Header& h, const std::string& name) {
         if (ahead_next_ < ahead_.size() && ahead_[ahead_next_].start == h.start) return ahead_[ahead_next_++].index;
         ahead_.clear();
         ahead_next_ = 0;
-        const size_t index = MaterialNamed(name);
         const unsigned char* file = in_.Here() - in_.Pos();
         const size_t size = in_.Size();
-        // The names are found first and their slots fetched, then looked up.
+        // The names, this list's first, are found first and their slots fetched, then the materials those slots name
+        // (whose names the lookups compare), then they are looked up.
         struct Next {
             size_t start;
             std::string_view name;
-            size_t hash;
+            size_t hash = 0;
         };
         Next next[kLookAhead];
         size_t found = 0;
-        for (size_t at = h.end; found + 1 < kLookAhead && size - at >= 6; ++found) {
+        const auto note = [&](size_t start, std::string_view named) {
+            next[found] = Next{start, named};
+            if (!named.empty()) {
+                ListNames();
+                next[found].hash = NameHash(named);
+                __builtin_prefetch(&first_named_[next[found].hash & (first_named_.size() - 1)]);
+            }
+            ++found;
+        };
+        note(h.start, name);
+        for (size_t at = h.end; found < kLookAhead && size - at >= 6;) {
             uint16_t id;
             int32_t length;
             std::memcpy(&id, file + at, 2);
@@ -792,19 +797,21 @@ private:
                 end = at + static_cast<size_t>(length);
             const void* zero = end > data ? std::memchr(file + data, 0, end - data) : nullptr;
             const size_t name_end = zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - file) : end;
-            const std::string_view named(reinterpret_cast<const char*>(file + data), name_end - data);
-            next[found] = Next{at, named, 0};
-            if (!named.empty()) {
-                ListNames();
-                next[found].hash = NameHash(named);
-                __builtin_prefetch(&first_named_[next[found].hash & (first_named_.size() - 1)]);
-            }
+            note(at, std::string_view(reinterpret_cast<const char*>(file + data), name_end - data));
             at = end;
         }
-        for (size_t k = 0; k < found; ++k)
-            ahead_.push_back(LookedUp{next[k].start, next[k].name.empty() ? first_unnamed_
-                                                                          : MaterialNamed(next[k].name, next[k].hash)});
-        return index;
+        for (size_t k = 0; k < found; ++k) {
+            if (next[k].name.empty()) continue;
+            const NameSlot slot = first_named_[next[k].hash & (first_named_.size() - 1)];
+            if (slot.index != NameSlot::kFree && slot.check == static_cast<uint32_t>(next[k].hash >> 32))
+                __builtin_prefetch(&materials_[slot.index]);
+        }
+        const auto lookup = [&](const Next& n) {
+            return n.name.empty() ? first_unnamed_ : MaterialNamed(n.name, n.hash);
+        };
+        for (size_t k = 1; k < found; ++k)
+            ahead_.push_back(LookedUp{next[k].start, lookup(next[k])});
+        return lookup(next[0]);
     }
 
     /// The material's own brush, made from the plain look the first time it is needed.
