@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -93,6 +94,46 @@ inline void CopyPosition(float* to, const float* from) {
     _mm_storeu_ps(to, _mm_movelh_ps(xy, _mm_load_ss(from + 2)));
 #else
     std::memcpy(to, from, 3 * sizeof(float));
+#endif
+}
+
+/// The n positions of a vertex list at from as surfaces keep them (z negated), to to.
+void PositionsFromFile(float* to, const unsigned char* from, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Four vertices are three registers, z in lane 2 of the first, 1 of the second and 0 of the third; the negation
+    // flips the sign bit, as one at a time.
+    const __m128 z0 = _mm_castsi128_ps(_mm_set_epi32(0, INT_MIN, 0, 0));
+    const __m128 z1 = _mm_castsi128_ps(_mm_set_epi32(0, 0, INT_MIN, 0));
+    const __m128 z2 = _mm_castsi128_ps(_mm_set_epi32(INT_MIN, 0, 0, INT_MIN));
+    for (; i + 4 <= n; i += 4, from += 48, to += 12) {
+        _mm_storeu_ps(to, _mm_xor_ps(_mm_loadu_ps(reinterpret_cast<const float*>(from)), z0));
+        _mm_storeu_ps(to + 4, _mm_xor_ps(_mm_loadu_ps(reinterpret_cast<const float*>(from + 16)), z1));
+        _mm_storeu_ps(to + 8, _mm_xor_ps(_mm_loadu_ps(reinterpret_cast<const float*>(from + 32)), z2));
+    }
+#endif
+    std::memcpy(to, from, 12 * (n - i));
+    for (size_t k = 0; k < n - i; ++k)
+        to[3 * k + 2] = -to[3 * k + 2];
+}
+
+/// The corners of the n faces of a face list at from (three corners and the edge flags each), as surfaces store them
+/// (reversed), to to, which has room for one value more: the flags of the last face may be written after it.
+void CornersFromFile(unsigned short* to, const unsigned char* from, size_t n) {
+#if defined(__SSE2__)
+    // A face's four values reversed in one register and stored whole: the flags land where the next face goes.
+    for (size_t i = 0; i < n; ++i, from += 8, to += 3)
+        _mm_storel_epi64(
+            reinterpret_cast<__m128i*>(to),
+            _mm_shufflelo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)), _MM_SHUFFLE(3, 0, 1, 2)));
+#else
+    for (size_t i = 0; i < n; ++i, from += 8, to += 3) {
+        uint16_t abc[3];
+        std::memcpy(abc, from, 6); // the edge flags are not used
+        to[0] = abc[2];
+        to[1] = abc[1];
+        to[2] = abc[0];
+    }
 #endif
 }
 
@@ -287,9 +328,7 @@ private:
         float block[3 * kBlock];
         for (size_t done = 0; done < n;) {
             const size_t k = std::min(kBlock, n - done);
-            std::memcpy(block, from + 12 * done, 12 * k);
-            for (size_t i = 0; i < k; ++i)
-                block[3 * i + 2] = -block[3 * i + 2];
+            PositionsFromFile(block, from + 12 * done, k);
             xyz.insert(xyz.end(), block, block + 3 * k);
             done += k;
         }
@@ -332,18 +371,12 @@ private:
                 tris.reserve(std::max(tris.size() + 3 * count, 2 * tris.size()));
             // A block at a time through the stack, so the list's room is written once.
             constexpr size_t kBlock = 512;
-            unsigned short block[3 * kBlock];
+            unsigned short block[3 * kBlock + 1]; // room for what CornersFromFile leaves after the last face
             const unsigned char* p = body.Here();
             for (size_t done = 0; done < count;) {
                 const size_t k = std::min(kBlock, count - done);
-                unsigned short* to = block;
-                for (size_t i = 0; i < k; ++i, p += 8, to += 3) {
-                    uint16_t abc[3];
-                    std::memcpy(abc, p, 6); // the fourth value, edge flags, is not used
-                    to[0] = abc[2];         // stored corners reversed
-                    to[1] = abc[1];
-                    to[2] = abc[0];
-                }
+                CornersFromFile(block, p, k);
+                p += 8 * k;
                 tris.insert(tris.end(), block, block + 3 * k);
                 done += k;
             }
