@@ -742,15 +742,16 @@ private:
     /// The slot of the name table that lists name (whose hash is given), or the free slot its probe ends at.
     size_t SlotOf(std::string_view name, size_t hash) const {
         const size_t mask = first_named_.size() - 1;
-        size_t at = hash & mask;
+        size_t at = BucketOf(hash);
         for (; first_named_[at].index != NameSlot::kFree; at = (at + 1) & mask)
-            if (first_named_[at].check == static_cast<uint32_t>(hash >> 32) &&
-                materials_[first_named_[at].index].name == name)
-                break;
+            if (first_named_[at].check == CheckOf(hash) && materials_[first_named_[at].index].name == name) break;
         return at;
     }
 
     static size_t NameHash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+    /// Where the probe for a name of this hash starts, and the part of the hash its slot keeps.
+    size_t BucketOf(size_t hash) const { return hash & (first_named_.size() - 1); }
+    static uint32_t CheckOf(size_t hash) { return static_cast<uint32_t>(hash >> 32); }
 
     /// Lists material index under its name, unless a lower one has that name already. A material's entry names it
     /// by its number: the newest material is the only one whose name changes, and its entry goes first.
@@ -762,7 +763,7 @@ private:
             const size_t mask = first_named_.size() - 1;
             for (const NameSlot& slot : old) {
                 if (slot.index == NameSlot::kFree) continue;
-                size_t at = NameHash(materials_[slot.index].name) & mask;
+                size_t at = BucketOf(NameHash(materials_[slot.index].name));
                 while (first_named_[at].index != NameSlot::kFree)
                     at = (at + 1) & mask;
                 first_named_[at] = slot;
@@ -771,7 +772,7 @@ private:
         const size_t hash = NameHash(name);
         NameSlot& slot = first_named_[SlotOf(name, hash)];
         if (slot.index != NameSlot::kFree) return;
-        slot = NameSlot{static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(index)};
+        slot = NameSlot{CheckOf(hash), static_cast<uint32_t>(index)};
         ++first_named_count_;
     }
 
@@ -810,7 +811,7 @@ private:
             if (!named.empty()) {
                 ListNames();
                 next[found].hash = NameHash(named);
-                __builtin_prefetch(&first_named_[next[found].hash & (first_named_.size() - 1)]);
+                __builtin_prefetch(&first_named_[BucketOf(next[found].hash)]);
             }
             ++found;
         };
@@ -835,8 +836,8 @@ private:
         }
         for (size_t k = 0; k < found; ++k) {
             if (next[k].name.empty()) continue;
-            const NameSlot slot = first_named_[next[k].hash & (first_named_.size() - 1)];
-            if (slot.index != NameSlot::kFree && slot.check == static_cast<uint32_t>(next[k].hash >> 32))
+            const NameSlot slot = first_named_[BucketOf(next[k].hash)];
+            if (slot.index != NameSlot::kFree && slot.check == CheckOf(next[k].hash))
                 __builtin_prefetch(&materials_[slot.index]);
         }
         const auto lookup = [&](const Next& n) {
