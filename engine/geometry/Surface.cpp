@@ -461,7 +461,7 @@ Surface* Surface::Copy() const {
 
 namespace {
 // A welded position's sum of face normals. The fourth value pads it to one SSE register and stays 0 while the sums
-// add up; once they are made normals it is 1 for a sum with no direction to give.
+// add up; once they are made normals it is 1 for a sum with no direction to give, whose three values are then 0.
 struct alignas(16) Sum3 {
     float x = 0, y = 0, z = 0, pad = 0;
 };
@@ -998,8 +998,8 @@ void AddFaceNormals(const std::vector<float>& coords, const std::vector<unsigned
     }
 }
 
-/// Makes every sum a unit normal, or marks it (fourth value 1) when it has no direction to give: no face, or faces
-/// that cancel out. Four at a time where SSE is at hand, with the same roundings as one at a time.
+/// Makes every sum a unit normal, or marks it (fourth value 1, the others 0) when it has no direction to give: no
+/// face, or faces that cancel out. Four at a time where SSE is at hand, with the same roundings as one at a time.
 void NormaliseAll(std::vector<Sum3>& sums);
 
 /// Makes a sum a unit normal; false when it has no direction.
@@ -1029,9 +1029,9 @@ void NormaliseAll(std::vector<Sum3>& sums) {
         const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
         // A length that is not above 0 or not finite (not-a-number compares false) gives no normal.
         const __m128 has = _mm_and_ps(_mm_cmpgt_ps(len, zero), _mm_cmple_ps(len, largest));
-        x = _mm_div_ps(x, len);
-        y = _mm_div_ps(y, len);
-        z = _mm_div_ps(z, len);
+        x = _mm_and_ps(_mm_div_ps(x, len), has);
+        y = _mm_and_ps(_mm_div_ps(y, len), has);
+        z = _mm_and_ps(_mm_div_ps(z, len), has);
         mark = _mm_andnot_ps(has, one);
         _MM_TRANSPOSE4_PS(x, y, z, mark);
         _mm_store_ps(at, x);
@@ -1041,7 +1041,7 @@ void NormaliseAll(std::vector<Sum3>& sums) {
     }
 #endif
     for (; g < sums.size(); ++g)
-        sums[g].pad = Normalise(sums[g]) ? 0.0f : 1.0f;
+        if (!Normalise(sums[g])) sums[g] = Sum3{0, 0, 0, 1};
 }
 } // namespace
 
@@ -1121,13 +1121,9 @@ void Surface::SmoothWelded(const int* group, int groups, bool grow) {
         const int n = std::min(kBlock, no_verts - v), end = v + n;
         float* to = block;
 #if defined(__SSE2__)
-        // Without branches: a sum with no direction (mark 1) gives 0, the mark compared with 0 masking it out. Each
-        // store's fourth value is overwritten by the next vertex.
-        for (; v < std::min(end, verts); ++v, to += 3) {
-            const __m128 s = _mm_load_ps(&sum[group[v]].x);
-            const __m128 has = _mm_cmpeq_ps(_mm_shuffle_ps(s, s, _MM_SHUFFLE(3, 3, 3, 3)), _mm_setzero_ps());
-            _mm_storeu_ps(to, _mm_and_ps(s, has));
-        }
+        // A sum with no direction holds 0 as its normal. Each store's fourth value is overwritten by the next vertex.
+        for (; v < std::min(end, verts); ++v, to += 3)
+            _mm_storeu_ps(to, _mm_load_ps(&sum[group[v]].x));
 #endif
         for (; v < end; ++v, to += 3) {
             const Sum3* s = v < verts ? &sum[group[v]] : nullptr;

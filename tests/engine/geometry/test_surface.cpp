@@ -255,6 +255,62 @@ TEST_F(SurfaceTest, SmoothedNormalsOfAnAwkwardCloudStayBitForBit) {
     EXPECT_EQ(h, 3598134990680781266ull);
 }
 
+// Three triangles facing three ways, nine vertices apart: numbers that make all nine one position give each the sum
+// of all three normals. Numbers that leave a vertex out, wherever it stands, are refused with a message and the
+// surface is welded afresh.
+TEST_F(SurfaceTest, GivenPositionNumbersAreTakenOnlyWhenTheyCoverEveryVertex) {
+    const float corners[9][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0},
+                                 {5, 0, 1}, {9, 0, 0}, {9, 1, 0}, {9, 0, 1}};
+    const auto make = [&corners] {
+        auto s = std::make_unique<Surface>();
+        for (const auto& c : corners)
+            s->AddVertex(c[0], c[1], c[2]);
+        for (int t = 0; t < 3; ++t)
+            s->AddTriangle(3 * t, 3 * t + 1, 3 * t + 2);
+        return s;
+    };
+    auto welded = make();
+    welded->UpdateNormals();
+    const std::vector<int> one(9, 0);
+    struct Case {
+        const char* what;
+        std::vector<int> number;
+        int count;
+        bool taken;
+    };
+    const auto with = [&one](int at, int value) {
+        std::vector<int> n = one;
+        n[static_cast<size_t>(at)] = value;
+        return n;
+    };
+    const Case cases[] = {
+        {"one position", one, 1, true},
+        {"more positions than used", one, 4, true},
+        {"too few numbers", std::vector<int>(8, 0), 1, false},
+        {"a negative number first", with(0, -1), 1, false},
+        {"a negative number in the middle", with(5, -7), 1, false},
+        {"a number past the count last", with(8, 1), 1, false},
+        {"a number equal to the count", with(3, 2), 2, false},
+        {"no positions", one, 0, false},
+    };
+    for (const Case& c : cases) {
+        log_lines.clear();
+        auto s = make();
+        s->UpdateNormals(c.number, c.count);
+        EXPECT_EQ(Logged("do not cover"), !c.taken) << c.what;
+        if (c.taken) {
+            const float n = 1 / std::sqrt(3.0f);
+            for (int v = 0; v < 9; ++v) {
+                EXPECT_NEAR(std::fabs(s->VertexNX(v)), n, 1e-6) << c.what << " vertex " << v;
+                EXPECT_NEAR(std::fabs(s->VertexNY(v)), n, 1e-6) << c.what << " vertex " << v;
+                EXPECT_NEAR(std::fabs(s->VertexNZ(v)), n, 1e-6) << c.what << " vertex " << v;
+            }
+        } else {
+            EXPECT_EQ(s->vert_norm, welded->vert_norm) << c.what;
+        }
+    }
+}
+
 TEST_F(SurfaceTest, PlanarCoordinatesSpanTheBoxAndFlatAxesGiveZero) {
     surf->AddVertex(-2, 0, 1);
     surf->AddVertex(2, 4, 1);

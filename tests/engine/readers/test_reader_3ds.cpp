@@ -677,6 +677,8 @@ TEST_F(Reader3DSTest, NormalsAreTheSurfacesOwnSmoothingToTheBit) {
             EXPECT_EQ(std::memcmp(loaded.data(), s->vert_norm.data(), loaded.size() * sizeof(float)), 0) << c.what;
             EXPECT_TRUE(std::any_of(loaded.begin(), loaded.end(), [](float n) { return n != 0; }) || s->no_verts == 0)
                 << c.what;
+            // A vertex whose position has no direction to give (no face, or only faces without area) gets 0.
+            EXPECT_TRUE(std::all_of(loaded.begin(), loaded.end(), [](float n) { return std::isfinite(n); })) << c.what;
         }
         m->FreeEntity();
     }
