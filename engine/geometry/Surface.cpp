@@ -1120,17 +1120,15 @@ void Surface::SmoothWelded(const int* group, int groups, bool grow) {
     for (int v = held; v < no_verts;) {
         const int n = std::min(kBlock, no_verts - v), end = v + n;
         float* to = block;
+        // A sum with no direction holds 0 as its normal; a vertex past the positions gets 0 as well.
 #if defined(__SSE2__)
-        // A sum with no direction holds 0 as its normal. Each store's fourth value is overwritten by the next vertex.
+        // Each store's fourth value is overwritten by the next vertex.
         for (; v < std::min(end, verts); ++v, to += 3)
             _mm_storeu_ps(to, _mm_load_ps(&sum[group[v]].x));
 #endif
         for (; v < end; ++v, to += 3) {
-            const Sum3* s = v < verts ? &sum[group[v]] : nullptr;
-            std::uint32_t mark = 1;
-            if (s) std::memcpy(&mark, &s->pad, sizeof mark);
-            if (mark == 0)
-                std::memcpy(to, &s->x, 3 * sizeof(float));
+            if (v < verts)
+                std::memcpy(to, &sum[group[v]].x, 3 * sizeof(float));
             else
                 to[0] = to[1] = to[2] = 0;
         }
