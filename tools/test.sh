@@ -1,45 +1,73 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both deliverables' variants side by side and runs every test in both.
+# Installs what is missing, builds both deliverables' variants and runs every test in both.
+# JOBS sets how many compiles run at once (default: one per core). Each build prints a line at every tenth of
+# its steps and one when it ends; the full compiler output is kept in build/<name>.log and shown on a failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-tools/setup.sh
+start=$(date +%s)
+stage() { printf '[%s, %ds] %s\n' "$(date +%H:%M:%S)" $(($(date +%s) - start)) "$*"; }
 
-jobs=$(nproc)
-build_variant() {
+tools/setup.sh
+jobs=${JOBS:-$(nproc)}
+stage "set-up done; building with $jobs jobs"
+
+# build <folder> <name> [cmake --build arguments...]: the build with a short count of the steps done.
+build() {
+    local dir=$1 name=$2
+    shift 2
+    local log=build/$name.log status
+    set +e
+    NINJA_STATUS='@@ %f/%t ' cmake --build "$dir" -j "$jobs" "$@" 2>&1 | tee "$log" | awk -v name="$name" '
+        /^@@ [0-9]+\/[0-9]+ / {
+            split($2, n, "/")
+            tenth = int(10 * n[1] / n[2])
+            if (tenth > shown) { shown = tenth; printf "  %s: %d of %d steps\n", name, n[1], n[2]; fflush() }
+        }'
+    status=${PIPESTATUS[0]}
+    set -e
+    if [ "$status" -ne 0 ]; then
+        echo "$name build failed:"
+        grep -v '^@@ ' "$log" | tail -n 200
+        return "$status"
+    fi
+    stage "$name built"
+}
+
+configure_variant() {
     local variant=$1
     # The benchmarks are built once, with the debug variant: they only need to keep compiling here.
     local bench=OFF
     [ "$variant" = debug ] && bench=ON
     cmake -S . -B "build/$variant" -G Ninja -DQUORVEL_VARIANT="$variant" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DGRELMOTH_BENCH=$bench >/dev/null
-    cmake --build "build/$variant" -j "$jobs"
+        -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DGRELMOTH_BENCH=$bench >"build/$variant.configure.log" 2>&1 ||
+        { cat "build/$variant.configure.log"; return 1; }
 }
 
-# Both variants build at once; each log is shown when its build ends.
+# One build at a time, each with every job: two at once would ask twice the cores and memory.
 mkdir -p build
-status=0
-build_variant debug >build/debug.log 2>&1 & pid_debug=$!
-build_variant release >build/release.log 2>&1 & pid_release=$!
-wait $pid_debug || { echo "debug build failed:"; cat build/debug.log; status=1; }
-wait $pid_release || { echo "release build failed:"; cat build/release.log; status=1; }
-[ $status -eq 0 ] || exit $status
-echo "both variants built"
+for variant in debug release; do
+    configure_variant "$variant"
+    build "build/$variant" "$variant"
+done
 
 export LP_NUM_THREADS=1 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 for variant in debug release; do
-    echo "== tests: $variant =="
+    stage "tests: $variant"
     ctest --test-dir "build/$variant" --output-on-failure -j "$jobs"
 done
 
 # The fuzz smoke run needs clang's libFuzzer and sanitizers: a third build, of the fuzz targets alone.
 if command -v clang++ >/dev/null 2>&1; then
-    echo "== fuzz smoke run =="
+    stage "fuzz build"
     CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g -DNDEBUG" -DGRELMOTH_BENCH=OFF >/dev/null
-    cmake --build build/fuzz -j "$jobs" --target fuzz_smoke_targets
+        -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g -DNDEBUG" -DGRELMOTH_BENCH=OFF >build/fuzz.configure.log 2>&1 ||
+        { cat build/fuzz.configure.log; exit 1; }
+    build build/fuzz fuzz --target fuzz_smoke_targets
+    stage "fuzz smoke run"
     ctest --test-dir build/fuzz -L fuzz --output-on-failure
 else
-    echo "== fuzz smoke run skipped: clang++ not found =="
+    stage "fuzz smoke run skipped: clang++ not found"
 fi
+stage "all tests passed"

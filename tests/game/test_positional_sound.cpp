@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -166,8 +167,11 @@ TEST_F(PositionalSound, WaveChildPlaysASoundOnTheRight) {
     T3DSound::Update3DSounds();
     ASSERT_EQ(platform::AudioDriverName(), "OpenAL");
     ASSERT_GT(s->Channel->pan, 0.9f);
-    while (platform::ChannelPlaying(s->Channel))
+    // The tone lasts 0.6 s; a device that never finishes it fails here instead of hanging the suite.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (platform::ChannelPlaying(s->Channel) && std::chrono::steady_clock::now() < deadline)
         platform::Delay(10);
+    EXPECT_FALSE(platform::ChannelPlaying(s->Channel)) << "the sound was still playing after 10 s";
     platform::ShutdownAudio();
 }
 
