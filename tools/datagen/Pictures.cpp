@@ -54,19 +54,34 @@ std::string Crosshair() {
     return c.PngRGBA();
 }
 
-/// A 64 x 8 bar: the back is a dark frame, the front a lit fill with a highlight along its top.
-std::string Bar(const Colour& base, bool front) {
-    Canvas c(64, 8, {0, 0, 0, 0});
-    for (int y = 0; y < c.h; ++y)
-        for (int x = 0; x < c.w; ++x) {
-            const bool edge = x == 0 || y == 0 || x == c.w - 1 || y == c.h - 1;
-            if (front) {
-                const float lit = 1.1f - 0.08f * static_cast<float>(y);
-                c.At(x, y) = edge ? Colour{0, 0, 0, 0} : Scaled(base, lit);
-            } else {
-                c.At(x, y) = edge ? Colour{0.8f, 0.8f, 0.8f, 0.9f}
-                                  : Colour{base.r * 0.25f, base.g * 0.25f, base.b * 0.25f, 0.7f};
-            }
+// The HUD draws both bar backs at one place, (8, bottom - back height - 8), and each bar after its own back: the
+// health bar at (14, bottom - 8 - 9) and the stamina bar at (8, bottom - 8 - 16). With 64 x 8 bars that puts the
+// stamina bar 8 rows above the health bar's place, so each back spans both bars (70 x 16, the two bars' places
+// seen from the backs' corner) and is clear everywhere but under its own bar. The stamina back is drawn over the
+// health bar, so it must stay clear there.
+constexpr int kBarW = 64, kBarH = 8, kBackW = 70, kBackH = 16;
+constexpr int kStaminaX = 0, kStaminaY = 0; ///< the stamina bar's corner in its back
+constexpr int kHealthX = 6, kHealthY = 7;   ///< the health bar's corner in its back
+
+/// A bar: a lit fill with a highlight along its top, inside a clear one-pixel border that lets the back's frame
+/// show round it (and keeps the two bars apart where their borders share a row).
+std::string BarFront(const Colour& base) {
+    Canvas c(kBarW, kBarH, {0, 0, 0, 0});
+    for (int y = 1; y < c.h - 1; ++y)
+        for (int x = 1; x < c.w - 1; ++x)
+            c.At(x, y) = Scaled(base, 1.1f - 0.08f * static_cast<float>(y));
+    return c.PngRGBA();
+}
+
+/// A bar's back: a light frame round a dark see-through well of the bar's colour, where the bar lies, on a clear
+/// ground.
+std::string BarBack(const Colour& base, int bar_x, int bar_y) {
+    Canvas c(kBackW, kBackH, {0, 0, 0, 0});
+    for (int y = bar_y; y < bar_y + kBarH; ++y)
+        for (int x = bar_x; x < bar_x + kBarW; ++x) {
+            const bool edge = x == bar_x || y == bar_y || x == bar_x + kBarW - 1 || y == bar_y + kBarH - 1;
+            c.At(x, y) =
+                edge ? Colour{0.8f, 0.8f, 0.8f, 0.9f} : Colour{base.r * 0.25f, base.g * 0.25f, base.b * 0.25f, 0.7f};
         }
     return c.PngRGBA();
 }
@@ -126,10 +141,10 @@ void WritePictures(Output& out) {
     out.Write("data/textures/1.png", BulletHole());
     out.Write("data/textures/crosshair.png", Crosshair());
     const Colour health{0.9f, 0.15f, 0.1f}, stamina{0.2f, 0.55f, 0.95f};
-    out.Write("data/textures/health_b.png", Bar(health, false));
-    out.Write("data/textures/health_f.png", Bar(health, true));
-    out.Write("data/textures/stamina_b.png", Bar(stamina, false));
-    out.Write("data/textures/stamina_f.png", Bar(stamina, true));
+    out.Write("data/textures/health_b.png", BarBack(health, kHealthX, kHealthY));
+    out.Write("data/textures/health_f.png", BarFront(health));
+    out.Write("data/textures/stamina_b.png", BarBack(stamina, kStaminaX, kStaminaY));
+    out.Write("data/textures/stamina_f.png", BarFront(stamina));
     out.Write("embedded/launcher.png", Launcher());
     out.Write("embedded/src/crash2.png", Crash());
 }

@@ -3,7 +3,7 @@
 //   check_picture scanlines FILE              even rows are clearly darker than odd rows
 //   check_picture green FILE                  green text pixels lie in the top third
 //   check_picture crosshair FILE              the crosshair's near-white pixels sit at the window's centre
-//   check_picture hud FILE                    the bars' blue lies in the bottom-left corner
+//   check_picture hud FILE                    the bars' blue and red lie in the bottom-left corner
 //   check_picture plain FILE / sepia FILE     the sky above the horizon is blue / tinted warm (the inventory)
 #include "platform/Pixmap.h"
 
@@ -80,13 +80,17 @@ int main(int argc, char** argv) {
         return count >= 8 ? 0 : 1;
     }
     if (mode == "hud") {
-        // Clearly blue pixels in the bottom-left 200 x 80 corner, where the bars stand.
-        int count = 0;
+        // Clearly blue and clearly red pixels in the bottom-left 200 x 80 corner, where the bars stand: both bars
+        // show most of their fill, neither drawn over by the other's back.
+        int blue = 0, red = 0;
         for (int y = p->height - 80; y < p->height; ++y)
-            for (int x = 0; x < 200; ++x)
-                if (channel(x, y, 0) > 120 && channel(x, y, 0) > channel(x, y, 16) + 60) ++count;
-        std::printf("%d blue bar pixels\n", count);
-        return count >= 200 ? 0 : 1;
+            for (int x = 0; x < 200; ++x) {
+                const int r = channel(x, y, 16), g = channel(x, y, 8), b = channel(x, y, 0);
+                if (b > 120 && b > r + 60) ++blue;
+                if (r > 120 && r > g + 60 && r > b + 60) ++red;
+            }
+        std::printf("%d blue and %d red bar pixels\n", blue, red);
+        return blue >= 600 && red >= 600 ? 0 : 1;
     }
     if (mode == "plain" || mode == "sepia") {
         // The top fifth of the picture, below the debug text: blue sky, or the same sky tinted warm.

@@ -14,11 +14,15 @@
 #include "src/game.h"
 #include "src/hud.h"
 #include "support/EngineFixture.h"
+#include "support/TempDir.h"
+#include "tools/datagen/DataSet.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -112,6 +116,79 @@ TEST_F(HudConsoleGL, HealthBarFillsFromTheBottomOverItsBack) {
     view.health = 100;
     HUD::Draw(view, noThumb, fade);
     EXPECT_EQ(Pixel(20, 349), kBlack);
+}
+
+TEST_F(HudConsoleGL, TheDataSetsBarsBothReadOverTheirBacksAtAnyFill) {
+    // The generated pictures, loaded as the game loads them.
+    TempDir dir(true);
+    datagen::Output out(dir.path());
+    datagen::WritePictures(out);
+    HUD::LoadData();
+    ASSERT_TRUE(HUD::Health_b && HUD::Health_f && HUD::Stamina_b && HUD::Stamina_f);
+    const platform::PixmapPtr health = platform::LoadPixmap(DEFS::STR_TextureDir + "health_f.png");
+    const platform::PixmapPtr stamina = platform::LoadPixmap(DEFS::STR_TextureDir + "stamina_f.png");
+    ASSERT_TRUE(health && stamina);
+
+    HUD::View view;
+    view.player = true;
+    view.width = kWidth;
+    view.height = kHeight;
+    platform::ImagePtr noThumb;
+    float fade = 1;
+    const std::array<int, 3> ground{100, 100, 100};
+
+    // Each opaque pixel of a bar picture, where the HUD puts the bar: the bar's own colour in the rows its fill
+    // draws, and its back (anything but the bare screen) in the rows it leaves out.
+    struct Placed {
+        const char* name;
+        const platform::PixmapPtr& picture;
+        int x, y;
+        int hue; ///< the channel that leads in the bar's colour
+    };
+    const Placed bars[] = {{"health", health, 14, kHeight - health->height - 9, 0},
+                           {"stamina", stamina, 8, kHeight - stamina->height - 16, 2}};
+    const float fills[][2] = {{100, 100}, {0, 0}, {50, 100}, {100, 25}, {0, 100}, {100, 0}};
+    for (const auto& fill : fills) {
+        view.health = fill[0];
+        view.stamina = fill[1];
+        Clear(ground[0], ground[1], ground[2]);
+        HUD::Draw(view, noThumb, fade);
+        for (int b = 0; b < 2; ++b) {
+            const Placed& bar = bars[b];
+            SCOPED_TRACE(std::string("the ") + bar.name + " bar, health " + std::to_string(fill[0]) + ", stamina " +
+                         std::to_string(fill[1]));
+            const int cut = HUD::TopBarCut(bar.picture->height, fill[b]);
+            int opaque = 0, drawn = 0, hidden = 0, led = 0, bare = 0;
+            for (int y = 0; y < bar.picture->height; ++y)
+                for (int x = 0; x < bar.picture->width; ++x) {
+                    const uint32_t argb = bar.picture->ReadPixel(x, y);
+                    if (argb >> 24 != 0xFF) continue;
+                    ++opaque;
+                    const std::array<int, 3> want{static_cast<int>(argb >> 16 & 0xFF),
+                                                  static_cast<int>(argb >> 8 & 0xFF), static_cast<int>(argb & 0xFF)};
+                    const std::array<int, 3> got = Pixel(bar.x + x, bar.y + y);
+                    int off_bar = 0, off_ground = 0;
+                    for (int c = 0; c < 3; ++c) {
+                        off_bar = std::max(off_bar, std::abs(got[c] - want[c]));
+                        off_ground += std::abs(got[c] - ground[c]);
+                    }
+                    if (cut >= 0 && y >= cut) {
+                        ++drawn;
+                        hidden += off_bar > 3;
+                        led += got[bar.hue] == std::max({got[0], got[1], got[2]}) &&
+                               got[bar.hue] > 2 * got[(bar.hue + 1) % 3];
+                    } else {
+                        bare += off_ground < 24;
+                    }
+                }
+            // The bar fills most of its picture; nothing drawn after it hides any of it, it reads as its own
+            // colour, and where it is empty its back shows.
+            EXPECT_GE(opaque, bar.picture->width * bar.picture->height / 2);
+            EXPECT_EQ(hidden, 0);
+            EXPECT_EQ(led, drawn);
+            EXPECT_EQ(bare, 0);
+        }
+    }
 }
 
 TEST_F(HudConsoleGL, TheOpenInventoryTintsTheScreenWarm) {
