@@ -1,6 +1,9 @@
 #include "inc/TEntity.h"
 
 #include "engine/api/Functions.h"
+#include "engine/collision/Terrain.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Light.h"
 #include "engine/core/Pivot.h"
 #include "inc/TBlob.h"
 #include "inc/TBone.h"
@@ -38,6 +41,12 @@ float* TEntity::tformed_y = nullptr;
 float* TEntity::tformed_z = nullptr;
 
 namespace {
+/// One element of a static list, through the iterator of the list's own element kind.
+using ElementAt = Entity* (*)(int class_id, int member_id, int& index);
+template <auto Iter> Entity* At(int class_id, int member_id, int& index) {
+    return Iter(class_id, member_id, index);
+}
+
 /// One of the engine's static entity lists and its mirror. The cursor counts the engine elements dealt with;
 /// those among them without a wrapper are kept in counted, so the cursor can follow when they go, and a wrapper
 /// made for one later is put in its engine place by a rebuild.
@@ -46,15 +55,22 @@ struct StaticMirror {
     int& cursor;
     int owner; // the engine class whose static the list is
     int member;
+    ElementAt at;
     std::unordered_set<const Entity*> counted;
     bool rebuild = false;
 };
-StaticMirror entity_mirror{TEntity::entity_list, TEntity::entity_list_id, ENTITY_class, ENTITY_entity_list, {}};
-StaticMirror animate_mirror{TEntity::animate_list, TEntity::animate_list_id, ENTITY_class, ENTITY_animate_list, {}};
-StaticMirror pick_mirror{TPick::ent_list, TPick::ent_list_id, PICK_class, PICK_ent_list, {}};
-StaticMirror light_mirror{TLight::light_list, TLight::light_list_id, LIGHT_class, LIGHT_light_list, {}};
-StaticMirror cam_mirror{TCamera::cam_list, TCamera::cam_list_id, CAMERA_class, CAMERA_cam_list, {}};
-StaticMirror terrain_mirror{TTerrain::terrain_list, TTerrain::terrain_list_id, TERRAIN_class, TERRAIN_terrain_list, {}};
+StaticMirror entity_mirror{TEntity::entity_list, TEntity::entity_list_id,    ENTITY_class,
+                           ENTITY_entity_list,   &At<StaticIterListEntity_>, {}};
+StaticMirror animate_mirror{TEntity::animate_list, TEntity::animate_list_id,   ENTITY_class,
+                            ENTITY_animate_list,   &At<StaticIterListEntity_>, {}};
+StaticMirror pick_mirror{TPick::ent_list, TPick::ent_list_id,         PICK_class,
+                         PICK_ent_list,   &At<StaticIterListEntity_>, {}};
+StaticMirror light_mirror{TLight::light_list, TLight::light_list_id,     LIGHT_class,
+                          LIGHT_light_list,   &At<StaticIterListLight_>, {}};
+StaticMirror cam_mirror{TCamera::cam_list, TCamera::cam_list_id,       CAMERA_class,
+                        CAMERA_cam_list,   &At<StaticIterListCamera_>, {}};
+StaticMirror terrain_mirror{TTerrain::terrain_list, TTerrain::terrain_list_id,   TERRAIN_class,
+                            TERRAIN_terrain_list,   &At<StaticIterListTerrain_>, {}};
 StaticMirror* const all_mirrors[] = {&entity_mirror, &animate_mirror, &pick_mirror,
                                      &light_mirror,  &cam_mirror,     &terrain_mirror};
 /// The depth of nested MirrorBatch scopes.
@@ -91,7 +107,7 @@ void CatchUp(StaticMirror& m) {
     if (size - m.cursor <= 4) {
         while (m.cursor < size) {
             int at = m.cursor;
-            take(StaticIterListEntity_(m.owner, m.member, at));
+            take(m.at(m.owner, m.member, at));
         }
     } else {
         const std::vector<Entity*> all = StaticListEntities_(m.owner, m.member);

@@ -188,9 +188,9 @@ struct ListSize {
 template <class E> struct ListIter {
     int& index;
     template <class C> std::optional<E*> operator()(C& c) const {
-        using V = typename C::value_type;
-        // A list of a derived kind reads as a list of its base (the lights as entities).
-        if constexpr (std::is_pointer_v<V> && std::is_base_of_v<E, std::remove_pointer_t<V>>) {
+        // Only a list of exactly E: each iterator serves its own lists, so the entity iterator does not answer
+        // for the camera, light or terrain lists (their own iterators do).
+        if constexpr (std::is_same_v<typename C::value_type, E*>) {
             E* result = nullptr;
             if (!c.empty()) {
                 const int size = static_cast<int>(c.size());

@@ -8,6 +8,7 @@
 #include "engine/core/Bone.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Global.h"
+#include "engine/core/Light.h"
 #include "engine/core/Maths.h"
 #include "engine/core/Pivot.h"
 #include "engine/geometry/Brush.h"
@@ -130,6 +131,49 @@ TEST_F(BindingLists, StaticsAreReachedByClassAndMember) {
     EXPECT_EQ(StaticIterListEntity_(PICK_class, PICK_ent_list, index), picked);
     EXPECT_EQ(StaticListSize_(CAMERA_class, CAMERA_render_list), 0);
     EXPECT_EQ(StaticEntity_(GLOBAL_class, GLOBAL_root_ent), nullptr); // the root is handed out as a pivot
+}
+
+template <auto F> const void* Iter(int class_id, int member_id, int& index) {
+    return F(class_id, member_id, index);
+}
+
+TEST_F(BindingLists, IteratorsAnswerOnlyForTheirOwnLists) {
+    // Each list holds one entity, so an iterator answering for it would hand that entity out.
+    Camera* camera = Camera::CreateCamera();
+    Light* light = Light::CreateLight(1);
+    Terrain* terrain = Terrain::CreateTerrain(2);
+    Camera::render_list.push_back(camera);
+    for (std::size_t size :
+         {Camera::cam_list.size(), Camera::render_list.size(), Light::light_list.size(), Terrain::terrain_list.size()})
+        ASSERT_EQ(size, 1u);
+    struct Case {
+        const char* what;
+        const void* (*iter)(int, int, int&);
+        int class_id;
+        int member_id;
+    };
+    const Case refused[] = {
+        {"entity iterator, cameras", &Iter<StaticIterListEntity_>, CAMERA_class, CAMERA_cam_list},
+        {"entity iterator, render list", &Iter<StaticIterListEntity_>, CAMERA_class, CAMERA_render_list},
+        {"entity iterator, lights", &Iter<StaticIterListEntity_>, LIGHT_class, LIGHT_light_list},
+        {"entity iterator, terrains", &Iter<StaticIterListEntity_>, TERRAIN_class, TERRAIN_terrain_list},
+        {"camera iterator, entities", &Iter<StaticIterListCamera_>, ENTITY_class, ENTITY_entity_list},
+        {"light iterator, entities", &Iter<StaticIterListLight_>, ENTITY_class, ENTITY_entity_list},
+        {"terrain iterator, entities", &Iter<StaticIterListTerrain_>, ENTITY_class, ENTITY_entity_list},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        int index = 0;
+        EXPECT_EQ(c.iter(c.class_id, c.member_id, index), nullptr);
+        EXPECT_EQ(index, 0);
+    }
+    // Their own iterators hand them out.
+    int index = 0;
+    EXPECT_EQ(StaticIterListCamera_(CAMERA_class, CAMERA_cam_list, index), camera);
+    index = 0;
+    EXPECT_EQ(StaticIterListLight_(LIGHT_class, LIGHT_light_list, index), light);
+    index = 0;
+    EXPECT_EQ(StaticIterListTerrain_(TERRAIN_class, TERRAIN_terrain_list, index), terrain);
 }
 
 TEST_F(BindingLists, RefusedPairsGiveNothingAndSayWhy) {
