@@ -1,5 +1,6 @@
 #include "engine/geometry/TextureImage.h"
 #include "engine/readers/File.h"
+#include "platform/PicturePayload.h"
 
 #include <stb/stb_image.h>
 
@@ -92,11 +93,8 @@ bool PsdMatteFits(const unsigned char* data, std::size_t size) {
     if (channels < 4 || channels > 16 || w <= 0 || h <= 0 || (depth != 8 && depth != 16) || in.Big16() != 3) {
         return true; // refused by the decoder, or no matte to remove
     }
+    if (!PictureSizeProblem(data, size, w, h).empty()) return true;
     const long long pixels = static_cast<long long>(w) * h;
-    if (w > (1 << 24) || h > (1 << 24) || pixels > MAX_IMAGE_PIXELS ||
-        pixels > MAX_IMAGE_PIXELS_PER_BYTE * static_cast<long long>(size)) {
-        return true;
-    }
     for (int k = 0; k < 3; ++k) // the mode data, the image resources, the reserved data
         in.Skip(static_cast<int>(in.Big32()));
     const unsigned compression = in.Big16();
@@ -264,6 +262,14 @@ bool DecoderCanTake(const unsigned char* data, std::size_t size, std::string& wh
     return true;
 }
 
+std::string PictureSizeProblem(const unsigned char* data, std::size_t size, int w, int h) {
+    if (w <= 0 || h <= 0 || w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE ||
+        static_cast<long long>(w) * h > MAX_IMAGE_PIXELS) {
+        return "picture size " + std::to_string(w) + " x " + std::to_string(h) + " refused";
+    }
+    return platform::PictureDataShortfall(data, size, w, h);
+}
+
 bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, std::string& error) {
     if (!data || size == 0 || size > static_cast<std::size_t>(INT_MAX)) {
         error = "no image data";
@@ -284,10 +290,8 @@ bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, st
         error = stbi_failure_reason() ? stbi_failure_reason() : "not an image";
         return false;
     }
-    if (w <= 0 || h <= 0 || w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE ||
-        static_cast<long long>(w) * h > MAX_IMAGE_PIXELS ||
-        static_cast<long long>(w) * h > MAX_IMAGE_PIXELS_PER_BYTE * static_cast<long long>(size)) {
-        error = "picture size " + std::to_string(w) + " x " + std::to_string(h) + " refused";
+    if (std::string problem = PictureSizeProblem(data, size, w, h); !problem.empty()) {
+        error = problem;
         return false;
     }
     unsigned char* pixels = stbi_load_from_memory(data, len, &w, &h, &comp, 4);

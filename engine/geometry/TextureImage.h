@@ -17,9 +17,11 @@ struct RgbaImage {
 inline constexpr std::size_t MAX_TEXTURE_FILE_BYTES = std::size_t(512) << 20;
 inline constexpr int MAX_IMAGE_SIDE = 32768;
 inline constexpr long long MAX_IMAGE_PIXELS = 1LL << 26;
-/// Beside the absolute cap, a picture may hold at most this many pixels per byte of its file: real pictures
-/// compress far less, and a few hundred bytes must not make the decoder fill hundreds of megabytes.
-inline constexpr long long MAX_IMAGE_PIXELS_PER_BYTE = 4096;
+
+/// "" when a w x h picture from these bytes is within the caps above and no larger than the file's picture data
+/// can describe at its format's best compression (platform::PictureDataShortfall: a few hundred bytes padded
+/// with comments must not make the decoder fill hundreds of megabytes); otherwise the reason.
+std::string PictureSizeProblem(const unsigned char* data, std::size_t size, int w, int h);
 
 /// Reads the whole file into out (FileBuffer, left uncleared before the read, or std::vector<unsigned char>).
 /// False, with the reason in error, when it cannot be read or is too large.

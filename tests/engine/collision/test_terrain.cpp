@@ -275,13 +275,14 @@ TEST_F(TerrainTest, HeightmapTerrainsKeepEveryHeightAndNormalBitForBit) {
     }
 }
 
-// Heightmaps found by fuzzing: files of a few hundred bytes that ask for large grids. A BMP of 2053 x 7 pixels
-// loads whole (its missing rows are 0); a PSD of 17666 x 2 is wider than any grid, so the flat terrain stands in.
-TEST_F(TerrainTest, TinyFilesAskingForLargeGridsLoadOrAreRefusedByWidth) {
+// Heightmaps found by fuzzing: files of a few hundred bytes that ask for large grids, a PSD of 17666 x 2 pixels
+// with no channel data and a BMP of 2053 x 7 with 177 bytes of rows. Both are refused before decoding for what
+// their data can describe, so the flat terrain stands in.
+TEST_F(TerrainTest, TinyFilesAskingForLargeGridsAreRefusedBeforeDecoding) {
     const struct {
         const char* name;
         int size;
-    } cases[] = {{"heightmap-slow-1.bin", 128}, {"heightmap-slow-2.bin", 2053}};
+    } cases[] = {{"heightmap-slow-1.bin", 128}, {"heightmap-slow-2.bin", 128}};
     for (const auto& c : cases) {
         std::string path = GRELMOTH_HOSTILE_DIR "/";
         path += c.name;
@@ -293,7 +294,8 @@ TEST_F(TerrainTest, TinyFilesAskingForLargeGridsLoadOrAreRefusedByWidth) {
         EXPECT_EQ(t->normals.size(), 3 * side * side);
         t->FreeEntity();
     }
-    EXPECT_TRUE(Logged("17666 pixels wide"));
+    EXPECT_TRUE(Logged("picture size 17666 x 2 refused: 0 bytes of PSD picture data describe at most 0 pixels"));
+    EXPECT_TRUE(Logged("picture size 2053 x 7 refused: 177 bytes of BMP picture data describe at most 59 pixels"));
 }
 
 TEST_F(TerrainTest, HostileHeightmapsGiveATerrainNeverACrash) {
