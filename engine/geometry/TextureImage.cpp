@@ -215,6 +215,36 @@ bool JpegHuffmanTablesFit(const unsigned char* data, std::size_t size) {
     return true;
 }
 
+/// False when the data of a Radiance picture end inside a row in runs: past the end the decoder reads counts of 0,
+/// each copying nothing, for ever. The rows are read exactly as the decoder reads them; a row of plain pixels
+/// ends the walk, since the decoder reads the rest as plain pixels.
+bool HdrRunsAdvance(const unsigned char* data, std::size_t size) {
+    const platform::PicturePayload p = platform::MeasurePicturePayload(data, size);
+    if (std::strcmp(p.format, "HDR") != 0 || p.width < 8 || p.width >= 32768) return true;
+    const unsigned w = static_cast<unsigned>(p.width);
+    DecoderBytes in{data, size, size - static_cast<std::size_t>(p.bytes)};
+    for (std::int64_t y = 0; y < p.height; ++y) {
+        const unsigned c1 = in.Byte(), c2 = in.Byte(), high = in.Byte();
+        if (c1 != 2 || c2 != 2 || (high & 0x80)) return true;
+        if ((high << 8 | in.Byte()) != w) return true; // refused by the decoder
+        for (int channel = 0; channel < 4; ++channel)
+            for (unsigned x = 0; x < w;) {
+                unsigned count = in.Byte();
+                if (count > 128) {
+                    in.Byte();
+                    count -= 128;
+                } else if (count == 0) {
+                    if (in.at >= size) return false;
+                } else {
+                    in.Skip(static_cast<int>(count));
+                }
+                if (count > w - x) return true; // refused by the decoder
+                x += count;
+            }
+    }
+    return true;
+}
+
 } // namespace
 
 bool DropLeadingEmptyPngData(const unsigned char* data, std::size_t size, std::vector<unsigned char>& copy) {
@@ -257,6 +287,10 @@ bool DecoderCanTake(const unsigned char* data, std::size_t size, std::string& wh
     }
     if (!PsdMatteFits(data, size)) {
         why = "a PSD picture's colours lie below its white matte";
+        return false;
+    }
+    if (!HdrRunsAdvance(data, size)) {
+        why = "the data end inside a Radiance row of runs";
         return false;
     }
     return true;

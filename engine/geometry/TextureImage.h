@@ -30,8 +30,8 @@ template <typename Bytes> bool ReadWholeFile(const std::string& path, Bytes& out
 /// False, with the reason in why, for data the decoder would mishandle before finding them damaged: a PNG chunk
 /// whose data run past the end of the bytes (the decoder makes room for what a chunk claims before reading it),
 /// a PNM header number too long for an int, a 16-bit PNM picture (the decoder converts it as 8-bit, past its
-/// buffer), or a JPEG Huffman table of more than 256 codes (the decoder would write
-/// past its table). Anything else passes.
+/// buffer), a JPEG Huffman table of more than 256 codes (the decoder would write past its table), or data that
+/// end inside a Radiance row in runs (the decoder would read counts of 0 for ever). Anything else passes.
 bool DecoderCanTake(const unsigned char* data, std::size_t size, std::string& why);
 
 /// Empty image data chunks of a PNG before its first one that holds bytes add nothing to the picture, but the

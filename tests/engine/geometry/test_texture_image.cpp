@@ -531,6 +531,24 @@ TEST(TextureImage, EmptyDataChunksBeforeOrAfterTheFirstFullOneDecodeToTheSamePic
     EXPECT_FALSE(DropLeadingEmptyPngData(later.data(), later.size(), copy));
 }
 
+TEST(TextureImage, RadianceDataEndingInsideARowOfRunsAreRefusedBeforeDecoding) {
+    // Rows of 8 pixels, each channel one run. Past the end of the data the decoder reads counts of 0, which copy
+    // nothing, and would read them for ever; a count of 0 inside the data is passed over.
+    const std::string header = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 8\n";
+    const std::string row = std::string("\x02\x02\x00\x08", 4) + "\x88\x80\x88\x40\x88\x20\x88\x81";
+    std::string zero_inside = header + row + row;
+    zero_inside.insert(header.size() + 6, 1, '\0');
+    const std::string cut = header + row + row.substr(0, 6) + std::string(6, '\0');
+    RgbaImage out;
+    std::string why;
+    for (const std::string& bytes : {header + row + row, zero_inside}) {
+        ASSERT_TRUE(DecodeImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out, why)) << why;
+        EXPECT_EQ(out.height, 2);
+    }
+    EXPECT_FALSE(DecodeImage(reinterpret_cast<const unsigned char*>(cut.data()), cut.size(), out, why));
+    EXPECT_EQ(why, "the data end inside a Radiance row of runs");
+}
+
 /// A PSD picture of one row in RGB mode: the channels one after the other, each w bytes (or w 16-bit values).
 std::vector<unsigned char> PsdRow(int w, const std::vector<std::vector<unsigned>>& channels, int depth = 8) {
     std::vector<unsigned char> b = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0};
