@@ -423,12 +423,13 @@ std::string PictureDataShortfall(const std::uint8_t* data, std::size_t size, std
     const PicturePayload p = MeasurePicturePayload(data, size);
     const bool measured = *p.format != '\0';
     const std::uint64_t bytes = measured ? p.bytes : size;
-    const std::int64_t most = measured ? p.most_pixels : static_cast<std::int64_t>(size) * UNMEASURED_PIXELS_PER_BYTE;
+    const std::int64_t most =
+        std::max(measured ? p.most_pixels : 0, static_cast<std::int64_t>(bytes) * PIXELS_PER_PICTURE_BYTE);
     if (width <= most / height) return "";
     std::string why = "picture size " + std::to_string(width) + " x " + std::to_string(height) +
                       " refused: " + std::to_string(bytes) + " bytes of ";
     why += measured ? std::string(p.format) + " picture data" : "data";
-    return why + " describe at most " + std::to_string(most) + " pixels";
+    return why + " allow at most " + std::to_string(most) + " pixels";
 }
 
 } // namespace platform

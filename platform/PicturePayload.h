@@ -25,12 +25,14 @@ struct PicturePayload {
 /// Measures an image file held in memory.
 PicturePayload MeasurePicturePayload(const std::uint8_t* data, std::size_t size);
 
-/// Pixels per byte allowed to bytes of no format measured here, which some other decoder may know.
-inline constexpr std::int64_t UNMEASURED_PIXELS_PER_BYTE = 4096;
+/// Pixels each byte of picture data may stand for in any format. Real pictures come far below it; a file cut
+/// short still loads as far as it goes, as long as what is left is in proportion. A format whose best compression
+/// packs more (a one-bit PNG) may have that more. Bytes of no format measured here, which some other decoder may
+/// know, count whole.
+inline constexpr std::int64_t PIXELS_PER_PICTURE_BYTE = 4096;
 
-/// "" when a width x height picture fits what the file's picture data can describe; otherwise why it is
-/// refused ("picture size W x H refused: N bytes of FORMAT picture data describe at most M pixels"). Bytes of no
-/// measured format may hold UNMEASURED_PIXELS_PER_BYTE pixels per byte of the whole file.
+/// "" when a width x height picture is in proportion to the file's picture data; otherwise why it is refused
+/// ("picture size W x H refused: N bytes of FORMAT picture data allow at most M pixels").
 std::string PictureDataShortfall(const std::uint8_t* data, std::size_t size, std::int64_t width, std::int64_t height);
 
 } // namespace platform

@@ -142,8 +142,8 @@ TEST(PicturePayload, ThePixmapChainRefusesAPaddedPictureBeforeAnyLoaderRuns) {
     EXPECT_FALSE(p);
     EXPECT_EQ(loader->asked, 0);
     EXPECT_EQ(lines, std::vector<std::string>{"Picture size 4000 x 4000 refused: " + std::to_string(length) +
-                                              " bytes of PNG picture data describe at most " +
-                                              std::to_string(length * 258) + " pixels"});
+                                              " bytes of PNG picture data allow at most " +
+                                              std::to_string(length * 4096) + " pixels"});
     EXPECT_FALSE(DecodePNG(png.data(), png.size()));
 }
 

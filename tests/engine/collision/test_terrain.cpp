@@ -275,14 +275,14 @@ TEST_F(TerrainTest, HeightmapTerrainsKeepEveryHeightAndNormalBitForBit) {
     }
 }
 
-// Heightmaps found by fuzzing: files of a few hundred bytes that ask for large grids, a PSD of 17666 x 2 pixels
-// with no channel data and a BMP of 2053 x 7 with 177 bytes of rows. Both are refused before decoding for what
-// their data can describe, so the flat terrain stands in.
-TEST_F(TerrainTest, TinyFilesAskingForLargeGridsAreRefusedBeforeDecoding) {
+// Heightmaps found by fuzzing: files of a few hundred bytes that ask for large grids. A BMP of 2053 x 7 pixels
+// loads whole (its missing rows are 0); a PSD of 17666 x 2 holds no picture data at all, so it is refused before
+// decoding and the flat terrain stands in.
+TEST_F(TerrainTest, TinyFilesAskingForLargeGridsLoadOrAreRefused) {
     const struct {
         const char* name;
         int size;
-    } cases[] = {{"heightmap-slow-1.bin", 128}, {"heightmap-slow-2.bin", 128}};
+    } cases[] = {{"heightmap-slow-1.bin", 128}, {"heightmap-slow-2.bin", 2053}};
     for (const auto& c : cases) {
         std::string path = GRELMOTH_HOSTILE_DIR "/";
         path += c.name;
@@ -294,8 +294,7 @@ TEST_F(TerrainTest, TinyFilesAskingForLargeGridsAreRefusedBeforeDecoding) {
         EXPECT_EQ(t->normals.size(), 3 * side * side);
         t->FreeEntity();
     }
-    EXPECT_TRUE(Logged("picture size 17666 x 2 refused: 0 bytes of PSD picture data describe at most 0 pixels"));
-    EXPECT_TRUE(Logged("picture size 2053 x 7 refused: 177 bytes of BMP picture data describe at most 59 pixels"));
+    EXPECT_TRUE(Logged("picture size 17666 x 2 refused: 0 bytes of PSD picture data allow at most 0 pixels"));
 }
 
 TEST_F(TerrainTest, HostileHeightmapsGiveATerrainNeverACrash) {

@@ -186,9 +186,8 @@ TEST(TextureImage, PicturesOutOfProportionToTheirBytesAreRefusedBeforeDecoding) 
     RgbaImage out;
     std::string why;
     EXPECT_FALSE(DecodeImage(png.data(), png.size(), out, why));
-    // A 32-bit pixel takes at least 32 / 1032 bits of a deflate stream.
     EXPECT_EQ(why, "picture size 4000 x 4000 refused: " + std::to_string(data_bytes) +
-                       " bytes of PNG picture data describe at most " + std::to_string(data_bytes * 258) + " pixels");
+                       " bytes of PNG picture data allow at most " + std::to_string(data_bytes * 4096) + " pixels");
 }
 
 std::vector<unsigned char> ReadHostile(const std::string& name) {
@@ -198,16 +197,15 @@ std::vector<unsigned char> ReadHostile(const std::string& name) {
 
 TEST(TextureImage, JpegsPaddedWithCommentsAreRefusedBeforeDecoding) {
     // Progressive JPEGs of three full components whose only scan holds 10 bytes, after a comment segment of 9.8
-    // and 16.2 KB; the second is a map's sky picture named as a PNG. Each 8 x 8 block of each component takes at
-    // least a bit, so 10 bytes describe at most 80 * 64 / 3 pixels.
+    // and 16.2 KB; the second is a map's sky picture named as a PNG.
     const struct {
         const char* file;
         const char* why;
     } cases[] = {
         {"jpeg-padded-10000x4112.jpg",
-         "picture size 10000 x 4112 refused: 10 bytes of JPEG picture data describe at most 1706 pixels"},
+         "picture size 10000 x 4112 refused: 10 bytes of JPEG picture data allow at most 40960 pixels"},
         {"sky-jpeg-8192x8192.png",
-         "picture size 8192 x 8192 refused: 10 bytes of JPEG picture data describe at most 1706 pixels"},
+         "picture size 8192 x 8192 refused: 10 bytes of JPEG picture data allow at most 40960 pixels"},
     };
     for (const auto& c : cases) {
         const std::vector<unsigned char> bytes = ReadHostile(c.file);
@@ -285,9 +283,10 @@ struct PaddedCase {
 
 std::vector<PaddedCase> PaddedCases() {
     const int w = 512, h = 512, n = w * h;
-    auto refused = [](int w, int h, int bytes, const char* format, long long most) {
+    // None of these formats packs more than 4096 pixels a byte, the most any picture data may stand for.
+    auto refused = [](int w, int h, int bytes, const char* format) {
         return "picture size " + std::to_string(w) + " x " + std::to_string(h) + " refused: " + std::to_string(bytes) +
-               " bytes of " + format + " picture data describe at most " + std::to_string(most) + " pixels";
+               " bytes of " + format + " picture data allow at most " + std::to_string(4096LL * bytes) + " pixels";
     };
     std::vector<PaddedCase> cases;
     std::vector<unsigned char> noise(n);
@@ -299,7 +298,7 @@ std::vector<PaddedCase> PaddedCases() {
     const auto bmp_header = Cat({Text("BM"), Le(0, 8), Le(14 + 40 + 1024, 4), Le(40, 4), Le(w, 4), Le(h, 4), Le(1, 2),
                                  Le(8, 2), Le(0, 24), std::vector<unsigned char>(1024, 0x80)});
     cases.push_back({"BMP", Cat({bmp_header, noise}), Cat({bmp_header, std::vector<unsigned char>(16, 1)}), w, h,
-                     refused(w, h, 16, "BMP", 16)});
+                     refused(w, h, 16, "BMP")});
 
     // TGA of grey bytes, plain and in runs of 128, behind an identification field of 200 bytes.
     auto tga = [&](unsigned type) {
@@ -313,11 +312,11 @@ std::vector<PaddedCase> PaddedCases() {
     std::vector<unsigned char> runs;
     for (int i = 0; i < n / 128; ++i)
         runs.insert(runs.end(), {0xFF, static_cast<unsigned char>(i)});
-    cases.push_back({"TGA", Cat({tga(3), noise}), tga(3), w, h, refused(w, h, 0, "TGA", 0)});
-    cases.push_back({"TGA runs", Cat({tga(11), runs}), Cat({tga(11), {0xFF, 9}}), w, h, refused(w, h, 2, "TGA", 128)});
+    cases.push_back({"TGA", Cat({tga(3), noise}), tga(3), w, h, refused(w, h, 0, "TGA")});
+    cases.push_back({"TGA runs", Cat({tga(11), runs}), Cat({tga(11), {0xFF, 9}}), w, h, refused(w, h, 2, "TGA")});
 
     // GIF: a comment extension before the image.
-    cases.push_back({"GIF", Gif(w, h, noise, 0), Gif(w, h, {}, 200), w, h, refused(w, h, 3, "GIF", 8192)});
+    cases.push_back({"GIF", Gif(w, h, noise, 0), Gif(w, h, {}, 200), w, h, refused(w, h, 3, "GIF")});
 
     // PSD of three channels: image resources of 200 bytes before the channels, plain or in runs after the row
     // sizes.
@@ -328,9 +327,9 @@ std::vector<PaddedCase> PaddedCases() {
     std::vector<unsigned char> psd_runs(h * 3 * 2, 0);
     for (int i = 0; i < 3; ++i)
         psd_runs.insert(psd_runs.end(), runs.begin(), runs.end());
-    cases.push_back({"PSD", Cat({psd(0), noise, noise, noise}), psd(0), w, h, refused(w, h, 0, "PSD", 0)});
+    cases.push_back({"PSD", Cat({psd(0), noise, noise, noise}), psd(0), w, h, refused(w, h, 0, "PSD")});
     cases.push_back({"PSD runs", Cat({psd(1), psd_runs}), Cat({psd(1), std::vector<unsigned char>(h * 6, 0)}), w, h,
-                     refused(w, h, 0, "PSD", 0)});
+                     refused(w, h, 0, "PSD")});
 
     // PIC: rows of RGB runs of up to 255 pixels; the padded one's packet holds no channel, so its rows read no
     // byte at all.
@@ -348,28 +347,17 @@ std::vector<PaddedCase> PaddedCases() {
         for (int run : {255, 255, 2})
             pic_rows.insert(pic_rows.end(), {static_cast<unsigned char>(run), 10, 20, static_cast<unsigned char>(y)});
     cases.push_back(
-        {"PIC", Cat({pic(1, 0xE0), pic_rows}), Cat({pic(0, 0), {0, 0, 0, 0}}), w, h, refused(w, h, 4, "PIC", 512)});
+        {"PIC", Cat({pic(1, 0xE0), pic_rows}), Cat({pic(0, 0), {0, 0, 0, 0}}), w, h, refused(w, h, 4, "PIC")});
 
     // PNM: a comment in the header.
     cases.push_back({"PNM", Cat({Text("P5\n512 512\n255\n"), noise}),
-                     Text("P5\n# " + std::string(200, 'x') + "\n512 512\n255\n"), w, h, refused(w, h, 0, "PNM", 0)});
+                     Text("P5\n# " + std::string(200, 'x') + "\n512 512\n255\n"), w, h, refused(w, h, 0, "PNM")});
 
-    // Radiance: rows of four-byte pixels (too narrow for runs), after a header line of 200 characters; and rows
-    // in runs of 127 samples.
+    // Radiance: rows of four-byte pixels (too narrow for runs), after a header line of 200 characters.
     const std::string hdr = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n";
     cases.push_back({"HDR", Cat({Text(hdr + "-Y 16384 +X 4\n"), std::vector<unsigned char>(4 * 65536, 0x81)}),
                      Text("#?RADIANCE\n#" + std::string(200, 'x') + "\nFORMAT=32-bit_rle_rgbe\n\n-Y 16384 +X 4\n"), 4,
-                     16384, refused(4, 16384, 0, "HDR", 0)});
-    std::vector<unsigned char> hdr_rows;
-    for (int y = 0; y < h; ++y) {
-        hdr_rows.insert(hdr_rows.end(), {2, 2, 2, 0});
-        for (int channel = 0; channel < 4; ++channel)
-            for (int run : {127, 127, 127, 127, 4})
-                hdr_rows.insert(hdr_rows.end(), {static_cast<unsigned char>(128 + run), 0x81});
-    }
-    cases.push_back({"HDR runs", Cat({Text(hdr + "-Y 512 +X 512\n"), hdr_rows}),
-                     Cat({Text(hdr + "-Y 512 +X 512\n"), std::vector<unsigned char>(44 * 100, 0x81)}), w, h,
-                     refused(w, h, 4400, "HDR", 512 * 100)});
+                     16384, refused(4, 16384, 0, "HDR")});
     return cases;
 }
 
@@ -607,9 +595,7 @@ TEST(TextureImage, ThePsdFoundByFuzzingIsRefused) {
     RgbaImage out;
     std::string why;
     EXPECT_FALSE(DecodeImage(bytes.data() + 4, bytes.size() - 4, out, why));
-    // Its four channels of 2 x 2 pixels hold 13 of their 16 bytes: the decoder, which would read zeros past the
-    // end and take the matte off them, is not reached.
-    EXPECT_EQ(why, "picture size 2 x 2 refused: 13 bytes of PSD picture data describe at most 3 pixels");
+    EXPECT_EQ(why, "a PSD picture's colours lie below its white matte");
     EXPECT_TRUE(out.pixels.empty());
 }
 
