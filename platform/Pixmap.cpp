@@ -1,5 +1,6 @@
 #include "platform/Pixmap.h"
 #include "platform/DebugLog.h"
+#include "platform/PicturePayload.h"
 
 #include <png.h>
 
@@ -159,7 +160,7 @@ PixmapPtr DecodePNG(const uint8_t* data, size_t size) {
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     const int colour = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
-    if (int64_t(w) * h > kMaxPixels) png_longjmp(png, 1);
+    if (int64_t(w) * h > kMaxPixels || !PictureDataShortfall(data, size, w, h).empty()) png_longjmp(png, 1);
     if (depth == 16) png_set_strip_16(png);
     if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
@@ -254,6 +255,17 @@ void UnregisterPixmapLoader(const std::shared_ptr<TPixmapLoader>& loader) {
 
 PixmapPtr LoadPixmap(TStream& stream) {
     const int64_t start = stream.Pos();
+    {
+        // A picture larger than its data can describe is refused before any loader makes room for it.
+        const std::vector<uint8_t> bytes = ReadRemaining(stream);
+        const PicturePayload payload = MeasurePicturePayload(bytes.data(), bytes.size());
+        std::string why = PictureDataShortfall(bytes.data(), bytes.size(), payload.width, payload.height);
+        if (!why.empty()) {
+            why[0] = 'P';
+            DebugLog(why);
+            return nullptr;
+        }
+    }
     for (const auto& loader : Chain()) {
         stream.Seek(start);
         try {

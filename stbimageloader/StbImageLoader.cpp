@@ -12,14 +12,6 @@ namespace {
 
 std::shared_ptr<TPixmapLoaderB3D> registered;
 
-/// A picture the decoder would need far more memory for than its file suggests, or more than any texture
-/// holds, is refused before a pixel is decoded.
-bool SizeAccepted(int w, int h, std::size_t file_bytes) {
-    if (w <= 0 || h <= 0 || w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE) return false;
-    const long long pixels = static_cast<long long>(w) * h;
-    return pixels <= MAX_IMAGE_PIXELS && pixels <= MAX_IMAGE_PIXELS_PER_BYTE * static_cast<long long>(file_bytes);
-}
-
 } // namespace
 
 platform::PixmapPtr TPixmapLoaderB3D::LoadPixmap(platform::TStream& stream) {
@@ -39,7 +31,9 @@ platform::PixmapPtr TPixmapLoaderB3D::LoadPixmap(platform::TStream& stream) {
     if (DropLeadingEmptyPngData(buffer.data(), buffer.size(), trimmed)) buffer.swap(trimmed);
     const int len = static_cast<int>(buffer.size());
     if (stbi_info_from_memory(buffer.data(), len, &width, &height, &channels) != 1) return nullptr;
-    if (!SizeAccepted(width, height, buffer.size())) return nullptr;
+    // A picture larger than any texture, or than its file's picture data can describe, is refused before a pixel
+    // is decoded.
+    if (!PictureSizeProblem(buffer.data(), buffer.size(), width, height).empty()) return nullptr;
     // Four components whatever the file holds: R, G, B, A.
     unsigned char* data = stbi_load_from_memory(buffer.data(), len, &width, &height, &channels, 4);
     if (!data) return nullptr;

@@ -1,5 +1,6 @@
 #include "engine/geometry/TextureImage.h"
 #include "engine/readers/File.h"
+#include "platform/PicturePayload.h"
 
 #include <stb/stb_image.h>
 
@@ -92,11 +93,8 @@ bool PsdMatteFits(const unsigned char* data, std::size_t size) {
     if (channels < 4 || channels > 16 || w <= 0 || h <= 0 || (depth != 8 && depth != 16) || in.Big16() != 3) {
         return true; // refused by the decoder, or no matte to remove
     }
+    if (!PictureSizeProblem(data, size, w, h).empty()) return true;
     const long long pixels = static_cast<long long>(w) * h;
-    if (w > (1 << 24) || h > (1 << 24) || pixels > MAX_IMAGE_PIXELS ||
-        pixels > MAX_IMAGE_PIXELS_PER_BYTE * static_cast<long long>(size)) {
-        return true;
-    }
     for (int k = 0; k < 3; ++k) // the mode data, the image resources, the reserved data
         in.Skip(static_cast<int>(in.Big32()));
     const unsigned compression = in.Big16();
@@ -217,6 +215,36 @@ bool JpegHuffmanTablesFit(const unsigned char* data, std::size_t size) {
     return true;
 }
 
+/// False when the data of a Radiance picture end inside a row in runs: past the end the decoder reads counts of 0,
+/// each copying nothing, for ever. The rows are read exactly as the decoder reads them; a row of plain pixels
+/// ends the walk, since the decoder reads the rest as plain pixels.
+bool HdrRunsAdvance(const unsigned char* data, std::size_t size) {
+    const platform::PicturePayload p = platform::MeasurePicturePayload(data, size);
+    if (std::strcmp(p.format, "HDR") != 0 || p.width < 8 || p.width >= 32768) return true;
+    const unsigned w = static_cast<unsigned>(p.width);
+    DecoderBytes in{data, size, size - static_cast<std::size_t>(p.bytes)};
+    for (std::int64_t y = 0; y < p.height; ++y) {
+        const unsigned c1 = in.Byte(), c2 = in.Byte(), high = in.Byte();
+        if (c1 != 2 || c2 != 2 || (high & 0x80)) return true;
+        if ((high << 8 | in.Byte()) != w) return true; // refused by the decoder
+        for (int channel = 0; channel < 4; ++channel)
+            for (unsigned x = 0; x < w;) {
+                unsigned count = in.Byte();
+                if (count > 128) {
+                    in.Byte();
+                    count -= 128;
+                } else if (count == 0) {
+                    if (in.at >= size) return false;
+                } else {
+                    in.Skip(static_cast<int>(count));
+                }
+                if (count > w - x) return true; // refused by the decoder
+                x += count;
+            }
+    }
+    return true;
+}
+
 } // namespace
 
 bool DropLeadingEmptyPngData(const unsigned char* data, std::size_t size, std::vector<unsigned char>& copy) {
@@ -261,7 +289,19 @@ bool DecoderCanTake(const unsigned char* data, std::size_t size, std::string& wh
         why = "a PSD picture's colours lie below its white matte";
         return false;
     }
+    if (!HdrRunsAdvance(data, size)) {
+        why = "the data end inside a Radiance row of runs";
+        return false;
+    }
     return true;
+}
+
+std::string PictureSizeProblem(const unsigned char* data, std::size_t size, int w, int h) {
+    if (w <= 0 || h <= 0 || w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE ||
+        static_cast<long long>(w) * h > MAX_IMAGE_PIXELS) {
+        return "picture size " + std::to_string(w) + " x " + std::to_string(h) + " refused";
+    }
+    return platform::PictureDataShortfall(data, size, w, h);
 }
 
 bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, std::string& error) {
@@ -284,10 +324,8 @@ bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, st
         error = stbi_failure_reason() ? stbi_failure_reason() : "not an image";
         return false;
     }
-    if (w <= 0 || h <= 0 || w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE ||
-        static_cast<long long>(w) * h > MAX_IMAGE_PIXELS ||
-        static_cast<long long>(w) * h > MAX_IMAGE_PIXELS_PER_BYTE * static_cast<long long>(size)) {
-        error = "picture size " + std::to_string(w) + " x " + std::to_string(h) + " refused";
+    if (std::string problem = PictureSizeProblem(data, size, w, h); !problem.empty()) {
+        error = problem;
         return false;
     }
     unsigned char* pixels = stbi_load_from_memory(data, len, &w, &h, &comp, 4);

@@ -17,9 +17,11 @@ struct RgbaImage {
 inline constexpr std::size_t MAX_TEXTURE_FILE_BYTES = std::size_t(512) << 20;
 inline constexpr int MAX_IMAGE_SIDE = 32768;
 inline constexpr long long MAX_IMAGE_PIXELS = 1LL << 26;
-/// Beside the absolute cap, a picture may hold at most this many pixels per byte of its file: real pictures
-/// compress far less, and a few hundred bytes must not make the decoder fill hundreds of megabytes.
-inline constexpr long long MAX_IMAGE_PIXELS_PER_BYTE = 4096;
+
+/// "" when a w x h picture from these bytes is within the caps above and no larger than the file's picture data
+/// can describe at its format's best compression (platform::PictureDataShortfall: a few hundred bytes padded
+/// with comments must not make the decoder fill hundreds of megabytes); otherwise the reason.
+std::string PictureSizeProblem(const unsigned char* data, std::size_t size, int w, int h);
 
 /// Reads the whole file into out (FileBuffer, left uncleared before the read, or std::vector<unsigned char>).
 /// False, with the reason in error, when it cannot be read or is too large.
@@ -28,8 +30,8 @@ template <typename Bytes> bool ReadWholeFile(const std::string& path, Bytes& out
 /// False, with the reason in why, for data the decoder would mishandle before finding them damaged: a PNG chunk
 /// whose data run past the end of the bytes (the decoder makes room for what a chunk claims before reading it),
 /// a PNM header number too long for an int, a 16-bit PNM picture (the decoder converts it as 8-bit, past its
-/// buffer), or a JPEG Huffman table of more than 256 codes (the decoder would write
-/// past its table). Anything else passes.
+/// buffer), a JPEG Huffman table of more than 256 codes (the decoder would write past its table), or data that
+/// end inside a Radiance row in runs (the decoder would read counts of 0 for ever). Anything else passes.
 bool DecoderCanTake(const unsigned char* data, std::size_t size, std::string& why);
 
 /// Empty image data chunks of a PNG before its first one that holds bytes add nothing to the picture, but the

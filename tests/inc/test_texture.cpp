@@ -11,9 +11,11 @@
 #include "inc/TTexture.h"
 #include "inc/functions/TextureCommands.h"
 #include "platform/BuildVariant.h"
+#include "platform/DebugLog.h"
 #include "platform/Stream.h"
 #include "stbimageloader/StbImageLoader.h"
 #include "support/TextureFiles.h"
+#include "tools/writers/PngWriter.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -23,6 +25,7 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -395,6 +398,32 @@ TEST_F(TextureApiTest, TheImageLoaderRefusesWhatItCannotDecode) {
     };
     for (const auto& [what, bytes] : bad)
         EXPECT_EQ(Decode(bytes), nullptr) << what;
+}
+
+TEST_F(TextureApiTest, PicturesPaddedPastTheirDataAreRefusedOnTheWayToATexture) {
+    // A map's sky picture: a JPEG of 8192 x 8192 (named as a PNG) whose only scan holds ten bytes behind a comment
+    // of 16 KB. It is refused before a decoder makes room for it, with the reason in the debug log.
+    InitStbImageLoaderModule();
+    std::vector<std::string> lines;
+    platform::SetDebugLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    const auto sky = TTexture::LoadTexture(GRELMOTH_HOSTILE_DIR "/sky-jpeg-8192x8192.png", 3);
+    platform::SetDebugLogSink({});
+    EXPECT_EQ(sky, nullptr);
+    const std::string why =
+        "Picture size 8192 x 8192 refused: 10 bytes of JPEG picture data allow at most 40960 pixels";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), why), lines.end());
+
+    // The loader refuses the same way when asked on its own, and still reads a flat picture whose wide rows pack
+    // past 4096 pixels a byte.
+    std::ifstream padded(GRELMOTH_HOSTILE_DIR "/jpeg-padded-10000x4112.jpg", std::ios::binary);
+    EXPECT_EQ(Decode(std::string(std::istreambuf_iterator<char>(padded), {})), nullptr);
+    const std::string flat =
+        writers::PngPalette(16384, 256, std::vector<unsigned char>(16384 * 256, 1), {{0, 0, 0}, {200, 100, 50}}, 1);
+    ASSERT_GT(16384 * 256, 4096 * static_cast<int>(flat.size()));
+    const PixmapPtr wide = Decode(flat);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->ReadPixel(16383, 255), 0xFFC86432u);
+    ResetStbImageLoaderModule();
 }
 
 TEST_F(TextureApiTest, TheImageLoaderIsAskedFirstOnceRegistered) {

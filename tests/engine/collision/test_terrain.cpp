@@ -276,8 +276,9 @@ TEST_F(TerrainTest, HeightmapTerrainsKeepEveryHeightAndNormalBitForBit) {
 }
 
 // Heightmaps found by fuzzing: files of a few hundred bytes that ask for large grids. A BMP of 2053 x 7 pixels
-// loads whole (its missing rows are 0); a PSD of 17666 x 2 is wider than any grid, so the flat terrain stands in.
-TEST_F(TerrainTest, TinyFilesAskingForLargeGridsLoadOrAreRefusedByWidth) {
+// loads whole (its missing rows are 0); a PSD of 17666 x 2 holds no picture data at all, so it is refused before
+// decoding and the flat terrain stands in.
+TEST_F(TerrainTest, TinyFilesAskingForLargeGridsLoadOrAreRefused) {
     const struct {
         const char* name;
         int size;
@@ -293,7 +294,7 @@ TEST_F(TerrainTest, TinyFilesAskingForLargeGridsLoadOrAreRefusedByWidth) {
         EXPECT_EQ(t->normals.size(), 3 * side * side);
         t->FreeEntity();
     }
-    EXPECT_TRUE(Logged("17666 pixels wide"));
+    EXPECT_TRUE(Logged("picture size 17666 x 2 refused: 0 bytes of PSD picture data allow at most 0 pixels"));
 }
 
 TEST_F(TerrainTest, HostileHeightmapsGiveATerrainNeverACrash) {

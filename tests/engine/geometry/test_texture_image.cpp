@@ -1,12 +1,22 @@
 #include "engine/geometry/TextureImage.h"
 #include "support/TextureFiles.h"
+#include "tools/writers/PngWriter.h"
 
 #include <gtest/gtest.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <unistd.h>
 
 namespace {
@@ -169,12 +179,235 @@ TEST(TextureImage, DecodeGivesRgbaOrARefusal) {
 
 TEST(TextureImage, PicturesOutOfProportionToTheirBytesAreRefusedBeforeDecoding) {
     std::vector<unsigned char> png = PngBytes(3, 2);
+    const auto idat = std::search(png.begin(), png.end(), std::begin("IDAT"), std::begin("IDAT") + 4);
+    const unsigned data_bytes = idat[-2] << 8 | idat[-1];
     PutBigEndian(png, 16, 4000);
     PutBigEndian(png, 20, 4000);
     RgbaImage out;
     std::string why;
     EXPECT_FALSE(DecodeImage(png.data(), png.size(), out, why));
-    EXPECT_EQ(why, "picture size 4000 x 4000 refused");
+    EXPECT_EQ(why, "picture size 4000 x 4000 refused: " + std::to_string(data_bytes) +
+                       " bytes of PNG picture data allow at most " + std::to_string(data_bytes * 4096) + " pixels");
+}
+
+std::vector<unsigned char> ReadHostile(const std::string& name) {
+    std::ifstream in(GRELMOTH_HOSTILE_DIR "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(TextureImage, JpegsPaddedWithCommentsAreRefusedBeforeDecoding) {
+    // Progressive JPEGs of three full components whose only scan holds 10 bytes, after a comment segment of 9.8
+    // and 16.2 KB; the second is a map's sky picture named as a PNG.
+    const struct {
+        const char* file;
+        const char* why;
+    } cases[] = {
+        {"jpeg-padded-10000x4112.jpg",
+         "picture size 10000 x 4112 refused: 10 bytes of JPEG picture data allow at most 40960 pixels"},
+        {"sky-jpeg-8192x8192.png",
+         "picture size 8192 x 8192 refused: 10 bytes of JPEG picture data allow at most 40960 pixels"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<unsigned char> bytes = ReadHostile(c.file);
+        ASSERT_GT(bytes.size(), 10000u) << c.file;
+        RgbaImage out;
+        std::string why;
+        EXPECT_FALSE(DecodeImage(bytes.data(), bytes.size(), out, why)) << c.file;
+        EXPECT_EQ(why, c.why);
+        EXPECT_TRUE(out.pixels.empty());
+    }
+}
+
+// Pictures of each format the decoder reads: a real one of w x h, and one whose header declares the same size
+// over a file of the same bulk, made of what carries no pixels. Every padded file is small enough for the old
+// cap of 4096 pixels per byte of file, and each decoded then into a picture of zeros or background.
+std::vector<unsigned char> Le(unsigned v, int bytes) {
+    std::vector<unsigned char> b;
+    for (int i = 0; i < bytes; ++i)
+        b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    return b;
+}
+std::vector<unsigned char> Be(unsigned v, int bytes) {
+    std::vector<unsigned char> b = Le(v, bytes);
+    std::reverse(b.begin(), b.end());
+    return b;
+}
+std::vector<unsigned char> Cat(std::initializer_list<std::vector<unsigned char>> parts) {
+    std::vector<unsigned char> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+std::vector<unsigned char> Text(const std::string& s) {
+    return {s.begin(), s.end()};
+}
+
+/// A GIF of one image of literal 9-bit codes, the table cleared before it would grow.
+std::vector<unsigned char> Gif(int w, int h, const std::vector<unsigned char>& pixels, int padding) {
+    std::vector<unsigned char> b = Cat({Text("GIF89a"), Le(w, 2), Le(h, 2), {0x80, 0, 0}, {0, 0, 0, 255, 255, 255}});
+    b.insert(b.end(), {0x21, 0xFE});
+    for (int left = padding; left > 0; left -= 255) {
+        b.push_back(static_cast<unsigned char>(std::min(left, 255)));
+        b.insert(b.end(), std::min(left, 255), 'x');
+    }
+    b.push_back(0);
+    b = Cat({b, {0x2C}, Le(0, 4), Le(w, 2), Le(h, 2), {0, 8}});
+    std::vector<unsigned char> codes;
+    unsigned bits = 0, count = 0;
+    auto put = [&](unsigned code) {
+        bits |= code << count;
+        for (count += 9; count >= 8; count -= 8, bits >>= 8)
+            codes.push_back(static_cast<unsigned char>(bits));
+    };
+    put(256);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        if (i > 0 && i % 250 == 0) put(256);
+        put(pixels[i]);
+    }
+    put(257);
+    if (count > 0) codes.push_back(static_cast<unsigned char>(bits));
+    for (size_t at = 0; at < codes.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, codes.size() - at);
+        b.push_back(static_cast<unsigned char>(n));
+        b.insert(b.end(), codes.begin() + at, codes.begin() + at + n);
+    }
+    return Cat({b, {0, 0x3B}});
+}
+
+struct PaddedCase {
+    const char* format;
+    std::vector<unsigned char> real, padded;
+    int w, h;
+    std::string why;
+};
+
+std::vector<PaddedCase> PaddedCases() {
+    const int w = 512, h = 512, n = w * h;
+    // None of these formats packs more than 4096 pixels a byte, the most any picture data may stand for.
+    auto refused = [](int w, int h, int bytes, const char* format) {
+        return "picture size " + std::to_string(w) + " x " + std::to_string(h) + " refused: " + std::to_string(bytes) +
+               " bytes of " + format + " picture data allow at most " + std::to_string(4096LL * bytes) + " pixels";
+    };
+    std::vector<PaddedCase> cases;
+    std::vector<unsigned char> noise(n);
+    std::mt19937 random(7);
+    for (auto& v : noise)
+        v = static_cast<unsigned char>(random() & 1);
+
+    // BMP of 8 bits a pixel: a palette of 256 colours before the rows.
+    const auto bmp_header = Cat({Text("BM"), Le(0, 8), Le(14 + 40 + 1024, 4), Le(40, 4), Le(w, 4), Le(h, 4), Le(1, 2),
+                                 Le(8, 2), Le(0, 24), std::vector<unsigned char>(1024, 0x80)});
+    cases.push_back({"BMP", Cat({bmp_header, noise}), Cat({bmp_header, std::vector<unsigned char>(16, 1)}), w, h,
+                     refused(w, h, 16, "BMP")});
+
+    // TGA of grey bytes, plain and in runs of 128, behind an identification field of 200 bytes.
+    auto tga = [&](unsigned type) {
+        return Cat({{200, 0, static_cast<unsigned char>(type)},
+                    Le(0, 9),
+                    Le(w, 2),
+                    Le(h, 2),
+                    {8, 0x20},
+                    std::vector<unsigned char>(200, 'x')});
+    };
+    std::vector<unsigned char> runs;
+    for (int i = 0; i < n / 128; ++i)
+        runs.insert(runs.end(), {0xFF, static_cast<unsigned char>(i)});
+    cases.push_back({"TGA", Cat({tga(3), noise}), tga(3), w, h, refused(w, h, 0, "TGA")});
+    cases.push_back({"TGA runs", Cat({tga(11), runs}), Cat({tga(11), {0xFF, 9}}), w, h, refused(w, h, 2, "TGA")});
+
+    // GIF: a comment extension before the image.
+    cases.push_back({"GIF", Gif(w, h, noise, 0), Gif(w, h, {}, 200), w, h, refused(w, h, 3, "GIF")});
+
+    // PSD of three channels: image resources of 200 bytes before the channels, plain or in runs after the row
+    // sizes.
+    auto psd = [&](unsigned compression) {
+        return Cat({Text("8BPS"), Be(1, 2), Le(0, 6), Be(3, 2), Be(h, 4), Be(w, 4), Be(8, 2), Be(3, 2), Be(0, 4),
+                    Be(200, 4), std::vector<unsigned char>(200, 'x'), Be(0, 4), Be(compression, 2)});
+    };
+    std::vector<unsigned char> psd_runs(h * 3 * 2, 0);
+    for (int i = 0; i < 3; ++i)
+        psd_runs.insert(psd_runs.end(), runs.begin(), runs.end());
+    cases.push_back({"PSD", Cat({psd(0), noise, noise, noise}), psd(0), w, h, refused(w, h, 0, "PSD")});
+    cases.push_back({"PSD runs", Cat({psd(1), psd_runs}), Cat({psd(1), std::vector<unsigned char>(h * 6, 0)}), w, h,
+                     refused(w, h, 0, "PSD")});
+
+    // PIC: rows of RGB runs of up to 255 pixels; the padded one's packet holds no channel, so its rows read no
+    // byte at all.
+    auto pic = [&](unsigned type, unsigned channels) {
+        return Cat({{0x53, 0x80, 0xF6, 0x34},
+                    std::vector<unsigned char>(84, 'x'),
+                    Text("PICT"),
+                    Be(w, 2),
+                    Be(h, 2),
+                    Le(0, 8),
+                    {0, 8, static_cast<unsigned char>(type), static_cast<unsigned char>(channels)}});
+    };
+    std::vector<unsigned char> pic_rows;
+    for (int y = 0; y < h; ++y)
+        for (int run : {255, 255, 2})
+            pic_rows.insert(pic_rows.end(), {static_cast<unsigned char>(run), 10, 20, static_cast<unsigned char>(y)});
+    cases.push_back(
+        {"PIC", Cat({pic(1, 0xE0), pic_rows}), Cat({pic(0, 0), {0, 0, 0, 0}}), w, h, refused(w, h, 4, "PIC")});
+
+    // PNM: a comment in the header.
+    cases.push_back({"PNM", Cat({Text("P5\n512 512\n255\n"), noise}),
+                     Text("P5\n# " + std::string(200, 'x') + "\n512 512\n255\n"), w, h, refused(w, h, 0, "PNM")});
+
+    // Radiance: rows of four-byte pixels (too narrow for runs), after a header line of 200 characters.
+    const std::string hdr = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n";
+    cases.push_back({"HDR", Cat({Text(hdr + "-Y 16384 +X 4\n"), std::vector<unsigned char>(4 * 65536, 0x81)}),
+                     Text("#?RADIANCE\n#" + std::string(200, 'x') + "\nFORMAT=32-bit_rle_rgbe\n\n-Y 16384 +X 4\n"), 4,
+                     16384, refused(4, 16384, 0, "HDR")});
+    return cases;
+}
+
+TEST(TextureImage, EveryFormatCountsOnlyTheBytesThatCarryPixels) {
+    for (const PaddedCase& c : PaddedCases()) {
+        RgbaImage out;
+        std::string why;
+        ASSERT_TRUE(DecodeImage(c.real.data(), c.real.size(), out, why)) << c.format << ": " << why;
+        EXPECT_EQ(out.width, c.w) << c.format;
+        EXPECT_EQ(out.height, c.h) << c.format;
+        ASSERT_LE(static_cast<long long>(c.w) * c.h, 4096LL * static_cast<long long>(c.padded.size())) << c.format;
+        RgbaImage none;
+        EXPECT_FALSE(DecodeImage(c.padded.data(), c.padded.size(), none, why)) << c.format;
+        EXPECT_EQ(why, c.why) << c.format;
+        EXPECT_TRUE(none.pixels.empty()) << c.format;
+    }
+}
+
+struct JpegSink {
+    static void Write(void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<unsigned char>*>(context);
+        out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+    }
+};
+
+TEST(TextureImage, LargePicturesWithRealDataStillLoad) {
+    // A noisy and a flat JPEG of 2048 x 2048, and a flat one-bit PNG of 32768 x 128: one bit a pixel packs at
+    // up to 8256 pixels a byte, and wide rows come past the old cap of 4096 a byte of file.
+    const int side = 2048;
+    std::vector<unsigned char> noisy(side * side * 3), flat(side * side * 3, 90);
+    std::uint32_t random = 3;
+    for (auto& v : noisy)
+        v = static_cast<unsigned char>((random = random * 1664525u + 1013904223u) >> 24);
+    std::vector<std::vector<unsigned char>> files;
+    for (const auto* rgb : {&noisy, &flat}) {
+        files.emplace_back();
+        ASSERT_TRUE(stbi_write_jpg_to_func(&JpegSink::Write, &files.back(), side, side, 3, rgb->data(), 90));
+    }
+    const int wide = 32768, rows = 128;
+    const std::string png =
+        writers::PngPalette(wide, rows, std::vector<unsigned char>(wide * rows, 1), {{0, 0, 0}, {200, 100, 50}}, 1);
+    files.emplace_back(png.begin(), png.end());
+    ASSERT_GT(static_cast<long long>(wide) * rows, 4096LL * static_cast<long long>(png.size()));
+    for (const auto& bytes : files) {
+        RgbaImage out;
+        std::string why;
+        ASSERT_TRUE(DecodeImage(bytes.data(), bytes.size(), out, why)) << bytes.size() << " bytes: " << why;
+        EXPECT_EQ(out.width, &bytes == &files.back() ? wide : side);
+        EXPECT_EQ(out.height, &bytes == &files.back() ? rows : side);
+    }
 }
 
 TEST(TextureImage, AChunkClaimingMoreThanTheFileHoldsIsRefusedBeforeDecoding) {
@@ -284,6 +517,24 @@ TEST(TextureImage, EmptyDataChunksBeforeOrAfterTheFirstFullOneDecodeToTheSamePic
     EXPECT_TRUE(DropLeadingEmptyPngData(first.data(), first.size(), copy));
     EXPECT_EQ(copy, png) << "only the empty chunk goes";
     EXPECT_FALSE(DropLeadingEmptyPngData(later.data(), later.size(), copy));
+}
+
+TEST(TextureImage, RadianceDataEndingInsideARowOfRunsAreRefusedBeforeDecoding) {
+    // Rows of 8 pixels, each channel one run. Past the end of the data the decoder reads counts of 0, which copy
+    // nothing, and would read them for ever; a count of 0 inside the data is passed over.
+    const std::string header = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 8\n";
+    const std::string row = std::string("\x02\x02\x00\x08", 4) + "\x88\x80\x88\x40\x88\x20\x88\x81";
+    std::string zero_inside = header + row + row;
+    zero_inside.insert(header.size() + 6, 1, '\0');
+    const std::string cut = header + row + row.substr(0, 6) + std::string(6, '\0');
+    RgbaImage out;
+    std::string why;
+    for (const std::string& bytes : {header + row + row, zero_inside}) {
+        ASSERT_TRUE(DecodeImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out, why)) << why;
+        EXPECT_EQ(out.height, 2);
+    }
+    EXPECT_FALSE(DecodeImage(reinterpret_cast<const unsigned char*>(cut.data()), cut.size(), out, why));
+    EXPECT_EQ(why, "the data end inside a Radiance row of runs");
 }
 
 /// A PSD picture of one row in RGB mode: the channels one after the other, each w bytes (or w 16-bit values).

@@ -1,0 +1,435 @@
+#include "platform/PicturePayload.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+/// A file read the way the decoders read one held in memory: 0 past the end, and a skip of a negative count
+/// goes to the end.
+struct Bytes {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t at = 0;
+
+    bool AtEnd() const { return at >= size; }
+    std::uint64_t Left() const { return at < size ? size - at : 0; }
+    unsigned U8() { return at < size ? data[at++] : 0u; }
+    unsigned Be16() {
+        const unsigned hi = U8();
+        return hi << 8 | U8();
+    }
+    unsigned Le16() {
+        const unsigned lo = U8();
+        return lo | U8() << 8;
+    }
+    std::uint32_t Be32() {
+        const std::uint32_t hi = Be16();
+        return hi << 16 | Be16();
+    }
+    std::uint32_t Le32() {
+        const std::uint32_t lo = Le16();
+        return lo | std::uint32_t{Le16()} << 16;
+    }
+    void Skip(std::int64_t n) { at = n < 0 ? size : at + static_cast<std::size_t>(std::min<std::uint64_t>(n, Left())); }
+};
+
+bool Starts(const std::uint8_t* data, std::size_t size, std::size_t at, const char* text) {
+    const std::size_t n = std::strlen(text);
+    return size >= at + n && std::memcmp(data + at, text, n) == 0;
+}
+
+// ---- PNG: the image data chunks hold a deflate stream. A deflate symbol takes at least a bit and a copy at
+// least two (its length and its distance), and a copy gives at most 258 bytes: no stream unpacks to more than
+// 1032 times its size. The pixels alone, without the row filter bytes, take width * height * bits-per-pixel bits.
+
+constexpr std::int64_t kDeflateMostRatio = 1032;
+
+PicturePayload Png(Bytes in) {
+    PicturePayload p;
+    p.format = "PNG";
+    in.at = 8;
+    int bits_per_pixel = 0;
+    while (in.Left() >= 8) {
+        const std::uint32_t length = in.Be32();
+        const std::uint32_t type = in.Be32();
+        const std::size_t start = in.at;
+        const std::uint64_t held = std::min<std::uint64_t>(length, in.Left());
+        if (type == 0x49484452u && bits_per_pixel == 0 && length >= 13) { // IHDR
+            p.width = in.Be32();
+            p.height = in.Be32();
+            const int depth = static_cast<int>(in.U8());
+            const int colour = static_cast<int>(in.U8());
+            const int channels = colour == 0   ? 1
+                                 : colour == 2 ? 3
+                                 : colour == 3 ? 1
+                                 : colour == 4 ? 2
+                                 : colour == 6 ? 4
+                                               : 0;
+            bits_per_pixel = depth * channels;
+        }
+        if (type == 0x49444154u) p.bytes += held; // IDAT
+        if (type == 0x49454E44u) break;           // IEND
+        in.at = start;
+        in.Skip(static_cast<std::int64_t>(held) + 4); // the data and the check value
+    }
+    if (bits_per_pixel > 0) p.most_pixels = static_cast<std::int64_t>(p.bytes) * kDeflateMostRatio * 8 / bits_per_pixel;
+    return p;
+}
+
+// ---- JPEG: only the entropy-coded data after each scan header carries pixels; tables, comments and
+// application segments do not. Every 8 x 8 block of every component takes at least one Huffman code (a bit)
+// in the first scan that holds its DC value. A component sampled h x v of the largest factors H x V has
+// h * v / (H * V) of the picture's pixels in its blocks, so the blocks take at least
+// pixels / 64 * sum(h * v) / (H * V) bits: at most 512 pixels a byte for grey, 170 for three full components,
+// 910 for the sparsest sampling the format allows.
+
+/// Counts the entropy-coded bytes from at (just after a scan header) up to the marker that ends the scan, and
+/// returns that marker's position. Stuffed zeros and restart markers belong to the scan.
+std::size_t JpegScan(const std::uint8_t* data, std::size_t size, std::size_t at, std::uint64_t& count) {
+    while (at < size) {
+        if (data[at] != 0xFF) {
+            ++count;
+            ++at;
+            continue;
+        }
+        std::size_t next = at + 1;
+        while (next < size && data[next] == 0xFF) // fill bytes
+            ++next;
+        if (next >= size) return size;
+        const unsigned m = data[next];
+        if (m != 0x00 && (m < 0xD0 || m > 0xD7)) return at;
+        count += 2;
+        at = next + 1;
+    }
+    return at;
+}
+
+PicturePayload Jpeg(const std::uint8_t* data, std::size_t size) {
+    PicturePayload p;
+    p.format = "JPEG";
+    std::size_t at = 0;
+    while (at < size && data[at] == 0xFF)
+        ++at;
+    ++at; // the start marker
+    auto byte = [&](std::size_t i) -> unsigned { return i < size ? data[i] : 0u; };
+    int sampled = 0, h_max = 0, v_max = 0;
+    bool frame = false;
+    while (at < size) {
+        if (data[at] != 0xFF) { // stray bytes between segments carry nothing
+            ++at;
+            continue;
+        }
+        while (at < size && data[at] == 0xFF)
+            ++at;
+        if (at >= size) break;
+        const unsigned m = data[at++];
+        if (m == 0xD9) break; // the end of the image
+        if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD8)) continue;
+        const std::size_t length = std::max<std::size_t>(byte(at) << 8 | byte(at + 1), 2);
+        if (!frame && m >= 0xC0 && m <= 0xC2) { // the frame header the decoder reads
+            frame = true;
+            p.height = byte(at + 3) << 8 | byte(at + 4);
+            p.width = byte(at + 5) << 8 | byte(at + 6);
+            const unsigned components = byte(at + 7);
+            for (unsigned c = 0; c < components; ++c) {
+                const unsigned hv = byte(at + 9 + 3 * std::size_t{c});
+                const int h = static_cast<int>(hv >> 4), v = static_cast<int>(hv & 15);
+                if (h == 0 || v == 0) {
+                    sampled = 0;
+                    break;
+                }
+                sampled += h * v;
+                h_max = std::max(h_max, h);
+                v_max = std::max(v_max, v);
+            }
+        }
+        at += length;
+        if (m == 0xDA) at = JpegScan(data, size, at, p.bytes);
+    }
+    if (frame && sampled > 0) p.most_pixels = static_cast<std::int64_t>(p.bytes) * 8 * 64 * h_max * v_max / sampled;
+    return p;
+}
+
+// ---- GIF: only the first image is decoded, into a buffer of the screen's size. Its codes are at most 12
+// bits, and a code of k bits stands for at most 2^k pixels: at most 4096 pixels for 12 bits, 2730 a byte.
+
+PicturePayload Gif(Bytes in) {
+    PicturePayload p;
+    p.format = "GIF";
+    in.at = 6;
+    p.width = in.Le16();
+    p.height = in.Le16();
+    const unsigned flags = in.U8();
+    in.Skip(2);
+    if (flags & 0x80) in.Skip(3 * (2 << (flags & 7)));
+    for (bool image = false; !image && !in.AtEnd();) {
+        const unsigned tag = in.U8();
+        if (tag == 0x2C) { // the image descriptor, its colours, its code size and its code blocks
+            in.Skip(8);
+            const unsigned local = in.U8();
+            if (local & 0x80) in.Skip(3 * (2 << (local & 7)));
+            in.U8();
+            for (unsigned len = in.U8(); len != 0; len = in.U8()) {
+                p.bytes += std::min<std::uint64_t>(len, in.Left());
+                in.Skip(len);
+            }
+            image = true;
+        } else if (tag == 0x21) { // an extension, read as the decoder reads it
+            if (in.U8() == 0xF9) {
+                const unsigned len = in.U8();
+                in.Skip(len == 4 ? 4 : len);
+                if (len != 4) continue;
+            }
+            for (unsigned len = in.U8(); len != 0; len = in.U8())
+                in.Skip(len);
+        } else {
+            break; // the end of the stream, or damage
+        }
+    }
+    p.most_pixels = static_cast<std::int64_t>(p.bytes) * 8 * 4096 / 12;
+    return p;
+}
+
+// ---- The uncompressed and run-length formats: what follows the header, palette and tables.
+
+/// BMP rows of w * bits pixel bits; the decoder reads no compressed BMP.
+PicturePayload Bmp(Bytes in) {
+    PicturePayload p;
+    p.format = "BMP";
+    in.at = 10;
+    const std::uint32_t offset = in.Le32();
+    const std::uint32_t header = in.Le32();
+    unsigned bits = 0;
+    if (header == 12) {
+        p.width = in.Le16();
+        p.height = in.Le16();
+        in.Le16();
+        bits = in.Le16();
+    } else {
+        p.width = static_cast<std::int32_t>(in.Le32());
+        p.height = std::llabs(static_cast<std::int32_t>(in.Le32())); // negative for rows top-down
+        in.Le16();
+        bits = in.Le16();
+    }
+    p.bytes = offset < in.size ? in.size - offset : 0;
+    if (bits > 0) p.most_pixels = static_cast<std::int64_t>(p.bytes) * 8 / bits;
+    return p;
+}
+
+/// TGA pixels of 1 to 4 bytes, plain or in runs of up to 128 pixels behind a count byte.
+PicturePayload Tga(Bytes in) {
+    PicturePayload p;
+    p.format = "TGA";
+    const unsigned id_length = in.U8();
+    const bool indexed = in.U8() != 0;
+    const unsigned type = in.U8();
+    const unsigned palette_start = in.Le16();
+    const unsigned palette_length = in.Le16();
+    const unsigned palette_bits = in.U8();
+    in.Skip(4);
+    p.width = in.Le16();
+    p.height = in.Le16();
+    const unsigned bits = in.U8();
+    auto bytes_of = [](unsigned b, bool grey) -> std::int64_t {
+        if (b == 15 || (b == 16 && !grey)) return 2;
+        return b / 8;
+    };
+    std::int64_t pixel_bytes = indexed ? (bits == 8 ? 1 : 2) : bytes_of(bits, type % 8 == 3);
+    std::int64_t start = 18 + id_length;
+    if (indexed) start += palette_start + static_cast<std::int64_t>(palette_length) * bytes_of(palette_bits, false);
+    p.bytes = static_cast<std::uint64_t>(start) < in.size ? in.size - static_cast<std::size_t>(start) : 0;
+    const auto bytes = static_cast<std::int64_t>(p.bytes);
+    if (pixel_bytes > 0) p.most_pixels = type >= 8 ? bytes * 128 / (1 + pixel_bytes) : bytes / pixel_bytes;
+    return p;
+}
+
+/// PSD channels one after the other, up to four of them decoded, plain or packed in runs of up to 128 samples
+/// behind a count byte, after the row sizes.
+PicturePayload Psd(Bytes in) {
+    PicturePayload p;
+    p.format = "PSD";
+    in.at = 12;
+    const unsigned channels = in.Be16();
+    const std::int32_t h = static_cast<std::int32_t>(in.Be32());
+    const std::int32_t w = static_cast<std::int32_t>(in.Be32());
+    const unsigned depth = in.Be16();
+    in.Be16();
+    for (int k = 0; k < 3; ++k) // the mode data, the image resources, the reserved data
+        in.Skip(static_cast<std::int32_t>(in.Be32()));
+    const unsigned compression = in.Be16();
+    if (h <= 0 || w <= 0) return p;
+    p.width = w;
+    p.height = h;
+    if (compression == 1) in.Skip(static_cast<std::int64_t>(h) * channels * 2);
+    p.bytes = in.Left();
+    // A picture of no channels reads nothing, which no real picture does: it must still bring data for one.
+    const std::int64_t planes = std::clamp<std::int64_t>(channels, 1, 4);
+    const auto bytes = static_cast<std::int64_t>(p.bytes);
+    p.most_pixels = compression == 1 ? bytes * 64 / planes : bytes / (planes * (depth == 16 ? 2 : 1));
+    return p;
+}
+
+/// PIC rows, each of one or more packets: a row takes at least a count and a value (two bytes, up to 255
+/// pixels), and a row wider than 255 pixels at least four (a long run's marker, 16-bit count and value).
+PicturePayload Pic(Bytes in) {
+    PicturePayload p;
+    p.format = "PIC";
+    in.at = 92;
+    p.width = in.Be16();
+    p.height = in.Be16();
+    in.Skip(8);
+    for (int packets = 0; packets < 10; ++packets) {
+        const unsigned chained = in.U8();
+        in.Skip(3);
+        if (!chained) break;
+    }
+    p.bytes = in.Left();
+    if (p.width > 0) p.most_pixels = p.width * (static_cast<std::int64_t>(p.bytes) / (p.width <= 255 ? 2 : 4));
+    return p;
+}
+
+/// Binary PNM samples of one byte (two above a largest value of 255), one or three to a pixel. The header is read
+/// as the decoder reads it.
+PicturePayload Pnm(Bytes in) {
+    PicturePayload p;
+    p.format = "PNM";
+    const std::int64_t channels = in.data[1] == '6' ? 3 : 1;
+    in.at = 2;
+    int c = static_cast<char>(in.U8());
+    auto space = [](int ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r'; };
+    auto skip_space = [&] {
+        for (;;) {
+            while (!in.AtEnd() && space(c))
+                c = static_cast<char>(in.U8());
+            if (in.AtEnd() || c != '#') return;
+            while (!in.AtEnd() && c != '\n' && c != '\r')
+                c = static_cast<char>(in.U8());
+        }
+    };
+    auto number = [&] {
+        std::int64_t value = 0;
+        while (!in.AtEnd() && c >= '0' && c <= '9') {
+            value = std::min<std::int64_t>(value * 10 + (c - '0'), std::int64_t{1} << 40);
+            c = static_cast<char>(in.U8());
+        }
+        return value;
+    };
+    skip_space();
+    p.width = number();
+    skip_space();
+    p.height = number();
+    skip_space();
+    const std::int64_t largest = number();
+    p.bytes = in.Left();
+    p.most_pixels = static_cast<std::int64_t>(p.bytes) / (channels * (largest > 255 ? 2 : 1));
+    return p;
+}
+
+/// Radiance rows of four-byte pixels; a row of 8 to 32767 pixels may instead come as four runs-coded channels
+/// behind a four-byte mark, each run at most 127 samples in two bytes.
+PicturePayload Hdr(Bytes in) {
+    PicturePayload p;
+    p.format = "HDR";
+    // A line as the decoder reads it: up to the newline, cut at 1023 characters.
+    auto line = [&in] {
+        std::string text;
+        int c = static_cast<char>(in.U8());
+        while (!in.AtEnd() && c != '\n') {
+            text += static_cast<char>(c);
+            if (text.size() == 1023) {
+                while (!in.AtEnd() && in.U8() != '\n') {
+                }
+                break;
+            }
+            c = static_cast<char>(in.U8());
+        }
+        return text;
+    };
+    line(); // the signature
+    while (!line().empty()) {
+    }
+    const std::string size = line();
+    const char* token = size.c_str();
+    if (std::strncmp(token, "-Y ", 3) != 0) return p;
+    char* end = nullptr;
+    p.height = std::strtol(token + 3, &end, 10);
+    while (*end == ' ')
+        ++end;
+    if (std::strncmp(end, "+X ", 3) != 0) return p;
+    p.width = std::strtol(end + 3, nullptr, 10);
+    p.bytes = in.Left();
+    const auto bytes = static_cast<std::int64_t>(p.bytes);
+    if (p.width >= 8 && p.width < 32768)
+        p.most_pixels = p.width * (bytes / (4 + 8 * ((p.width + 126) / 127)));
+    else
+        p.most_pixels = bytes / 4;
+    return p;
+}
+
+/// The decoder's test for a TGA header, the format it tries last for lack of a signature.
+bool LooksLikeTga(Bytes in) {
+    in.U8();
+    const unsigned colour_map = in.U8();
+    if (colour_map > 1) return false;
+    const unsigned type = in.U8();
+    if (colour_map == 1) {
+        if (type != 1 && type != 9) return false;
+        in.Skip(4);
+        const unsigned entry = in.U8();
+        if (entry != 8 && entry != 15 && entry != 16 && entry != 24 && entry != 32) return false;
+        in.Skip(4);
+    } else {
+        if (type != 2 && type != 3 && type != 10 && type != 11) return false;
+        in.Skip(9);
+    }
+    if (in.Le16() < 1 || in.Le16() < 1) return false;
+    const unsigned bits = in.U8();
+    if (colour_map == 1 && bits != 8 && bits != 16) return false;
+    return bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32;
+}
+
+} // namespace
+
+PicturePayload MeasurePicturePayload(const std::uint8_t* data, std::size_t size) {
+    if (!data || size == 0) return {};
+    const Bytes in{data, size};
+    // The formats in the order the decoder tries them.
+    if (Starts(data, size, 0, "\x89PNG\r\n\x1A\n")) return Png(in);
+    if (Starts(data, size, 0, "BM")) {
+        Bytes header = in;
+        header.at = 14;
+        const std::uint32_t length = header.Le32();
+        if (length == 12 || length == 40 || length == 56 || length == 108 || length == 124) return Bmp(in);
+    }
+    if (Starts(data, size, 0, "GIF87a") || Starts(data, size, 0, "GIF89a")) return Gif(in);
+    if (Starts(data, size, 0, "8BPS")) return Psd(in);
+    if (Starts(data, size, 0, "\x53\x80\xF6\x34") && Starts(data, size, 88, "PICT")) return Pic(in);
+    std::size_t fill = 0;
+    while (fill < size && data[fill] == 0xFF)
+        ++fill;
+    if (fill > 0 && fill < size && data[fill] == 0xD8) return Jpeg(data, size);
+    if (size >= 2 && data[0] == 'P' && (data[1] == '5' || data[1] == '6')) return Pnm(in);
+    if (Starts(data, size, 0, "#?RADIANCE\n") || Starts(data, size, 0, "#?RGBE\n")) return Hdr(in);
+    if (LooksLikeTga(in)) return Tga(in);
+    return {};
+}
+
+std::string PictureDataShortfall(const std::uint8_t* data, std::size_t size, std::int64_t width, std::int64_t height) {
+    if (width <= 0 || height <= 0) return "";
+    const PicturePayload p = MeasurePicturePayload(data, size);
+    const bool measured = *p.format != '\0';
+    const std::uint64_t bytes = measured ? p.bytes : size;
+    const std::int64_t most =
+        std::max(measured ? p.most_pixels : 0, static_cast<std::int64_t>(bytes) * PIXELS_PER_PICTURE_BYTE);
+    if (width <= most / height) return "";
+    std::string why = "picture size " + std::to_string(width) + " x " + std::to_string(height) +
+                      " refused: " + std::to_string(bytes) + " bytes of ";
+    why += measured ? std::string(p.format) + " picture data" : "data";
+    return why + " allow at most " + std::to_string(most) + " pixels";
+}
+
+} // namespace platform

@@ -1,0 +1,38 @@
+#pragma once
+// How much of an image file can carry its picture. A small file must not make a decoder fill hundreds of
+// megabytes: each format has a best compression, and a picture larger than the bytes that carry its pixels could
+// describe at that best is refused before anything is decoded. Comments, metadata, tables and gaps count for
+// nothing, since any amount of them can be added to a file without adding a pixel.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+/// What a file's header declares and how much picture data follows it, read the way the decoders read it.
+struct PicturePayload {
+    /// "JPEG", "PNG", "BMP", "GIF", "PSD", "PIC", "PNM", "HDR" or "TGA"; empty for bytes of no such format.
+    const char* format = "";
+    /// The picture size the header declares (for a GIF, its screen: what the decoder fills).
+    std::int64_t width = 0, height = 0;
+    /// The bytes that can carry pixels: a JPEG's entropy-coded scans, a PNG's image data chunks, a GIF's first
+    /// image's code blocks, and for the other formats everything after the header, palette and tables.
+    std::uint64_t bytes = 0;
+    /// The most pixels those bytes can describe at the format's best compression.
+    std::int64_t most_pixels = 0;
+};
+
+/// Measures an image file held in memory.
+PicturePayload MeasurePicturePayload(const std::uint8_t* data, std::size_t size);
+
+/// Pixels each byte of picture data may stand for in any format. Real pictures come far below it; a file cut
+/// short still loads as far as it goes, as long as what is left is in proportion. A format whose best compression
+/// packs more (a one-bit PNG) may have that more. Bytes of no format measured here, which some other decoder may
+/// know, count whole.
+inline constexpr std::int64_t PIXELS_PER_PICTURE_BYTE = 4096;
+
+/// "" when a width x height picture is in proportion to the file's picture data; otherwise why it is refused
+/// ("picture size W x H refused: N bytes of FORMAT picture data allow at most M pixels").
+std::string PictureDataShortfall(const std::uint8_t* data, std::size_t size, std::int64_t width, std::int64_t height);
+
+} // namespace platform
