@@ -197,12 +197,17 @@ int main(int argc, char** argv) {
                                      "exec c.txt\nexec a.txt\ncreatecube\npositionentity 1 2 3\n\xff"
                                      "spawnpos 1 2 3 0 90 0\ncreatesphere\nrotateentity 0 45 0\nexec d.txt\n\xff"
                                      "cls\nclscmd\nset debug 1\nREM done\n");
+    // Variables whose setting also acts: a new frame texture and viewport, the frame timer.
+    Save(root / "console" / "vars", "set gfx.virtualwidth 64\nset gfx.virtualheight 48\nset gfx.hd 1\n"
+                                    "set gfx.timescale 30\nget gfx.hd\n");
     // A map: the length of its command file, whether its model is also its collision model, the command file, then
     // the model.
     const std::string map_bat = "spawnpos 0 20 0 0 0 0\ncreatecube\nexec data\\bat\\maps\\m.txt\n";
     const std::string map_model = Materials3DS();
     Save(root / "map" / "plain", std::string{static_cast<char>(map_bat.size()), 0} + map_bat + map_model);
     Save(root / "map" / "collision", std::string{static_cast<char>(map_bat.size()), 1} + map_bat + map_model);
+    const std::string sizes_bat = "set gfx.virtualwidth 64\nset gfx.virtualheight 48\n";
+    Save(root / "map" / "sizes", std::string{static_cast<char>(sizes_bat.size()), 0} + sizes_bat + map_model);
     Save(root / "buildnumber" / "line", "Global AutoBuildNumber$ = \"1453\"\r\n");
     Save(root / "buildnumber" / "hex", "Global AutoBuildNumber:String\"$7fffffff\"\n");
     Save(root / "inputscript" / "walk", "0 click 1\n60 keydown 87 # walk\n160 keyup 87\n280 mousemove 50 0\n"
