@@ -18,6 +18,18 @@
 #include "src/resources.h"
 #include "src/sound.h"
 
+namespace {
+
+/// Frees a texture the game made with CreateTexture: the engine lists such a texture nowhere, so clearing the world
+/// leaves it and only its maker can free it. A wrapper that is already freed (FreeTexture, or a listed texture taken
+/// by ClearWorld) or that a reset of the object layer has dropped is left alone: its engine texture may be gone.
+void FreeMadeTexture(const std::shared_ptr<TTexture>& tex) {
+    Texture* inst = TTexture::GetInstance(tex);
+    if (inst && TTexture::GetObject(inst) == tex) tex->FreeTexture();
+}
+
+} // namespace
+
 void Game::InitStatics() {
     EnableWorld = 1;
     DebugMode = 0;
@@ -29,6 +41,7 @@ void Game::InitStatics() {
     VirtualWidth = 640;
     VirtualHeight = 480;
     EnableHD = 0;
+    FreeMadeTexture(BackBufferTex);
     BackBufferTex.reset();
     BackBuffer.reset();
     BackBufferL2.reset();

@@ -1,9 +1,12 @@
 // Writes seed inputs for the fuzz targets: small good files of each kind made by the test writers, into
-// <folder>/b3d, <folder>/3ds, <folder>/md2, <folder>/x, <folder>/dds and <folder>/image; lifecycle runs; and the
-// texts the game reads: command files (<folder>/console), build-number files and input scripts.
+// <folder>/b3d, <folder>/3ds, <folder>/md2, <folder>/x, <folder>/dds and <folder>/image; lifecycle runs; the
+// texts the game reads: command files (<folder>/console), build-number files and input scripts; and the platform's
+// decoders' PNG, WAV and Ogg Vorbis files (<folder>/decoders).
 #include "support/MD2Writer.h"
 #include "support/ModelWriters.h"
 #include "support/XWriter.h"
+#include "tools/writers/OggWriter.h"
+#include "tools/writers/PngWriter.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -15,6 +18,7 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -120,6 +124,43 @@ std::string FramedPng(const std::filesystem::path& scratch, int w, int h) {
     return std::string{4, 4, 9, 3} + png;
 }
 
+/// A 16-bit PCM WAV file of the samples at rate Hz, with a chunk the reader skips before its data.
+std::string Wav(const std::vector<std::int16_t>& samples, int channels, int rate) {
+    std::string b;
+    auto put = [&b](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    const std::uint32_t data = static_cast<std::uint32_t>(samples.size() * 2);
+    b += "RIFF";
+    put(4 + 24 + 12 + 8 + data, 4);
+    b += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);
+    put(static_cast<std::uint32_t>(channels), 2);
+    put(static_cast<std::uint32_t>(rate), 4);
+    put(static_cast<std::uint32_t>(rate * channels * 2), 4);
+    put(static_cast<std::uint32_t>(channels * 2), 2);
+    put(16, 2);
+    b += "LIST";
+    put(4, 4);
+    b += "INFO";
+    b += "data";
+    put(data, 4);
+    for (std::int16_t s : samples)
+        put(static_cast<std::uint16_t>(s), 2);
+    return b;
+}
+
+/// A short tone, -1 to 1, interleaved when there are two channels.
+std::vector<float> Tone(int frames, int channels) {
+    std::vector<float> out;
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            out.push_back(0.5f * std::sin(0.05f * float(i) * float(c + 1)));
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -156,16 +197,34 @@ int main(int argc, char** argv) {
                                      "exec c.txt\nexec a.txt\ncreatecube\npositionentity 1 2 3\n\xff"
                                      "spawnpos 1 2 3 0 90 0\ncreatesphere\nrotateentity 0 45 0\nexec d.txt\n\xff"
                                      "cls\nclscmd\nset debug 1\nREM done\n");
+    // Variables whose setting also acts: a new frame texture and viewport, the frame timer.
+    Save(root / "console" / "vars", "set gfx.virtualwidth 64\nset gfx.virtualheight 48\nset gfx.hd 1\n"
+                                    "set gfx.timescale 30\nget gfx.hd\n");
     // A map: the length of its command file, whether its model is also its collision model, the command file, then
     // the model.
     const std::string map_bat = "spawnpos 0 20 0 0 0 0\ncreatecube\nexec data\\bat\\maps\\m.txt\n";
     const std::string map_model = Materials3DS();
     Save(root / "map" / "plain", std::string{static_cast<char>(map_bat.size()), 0} + map_bat + map_model);
     Save(root / "map" / "collision", std::string{static_cast<char>(map_bat.size()), 1} + map_bat + map_model);
+    const std::string sizes_bat = "set gfx.virtualwidth 64\nset gfx.virtualheight 48\n";
+    Save(root / "map" / "sizes", std::string{static_cast<char>(sizes_bat.size()), 0} + sizes_bat + map_model);
     Save(root / "buildnumber" / "line", "Global AutoBuildNumber$ = \"1453\"\r\n");
     Save(root / "buildnumber" / "hex", "Global AutoBuildNumber:String\"$7fffffff\"\n");
     Save(root / "inputscript" / "walk", "0 click 1\n60 keydown 87 # walk\n160 keyup 87\n280 mousemove 50 0\n"
                                         "300 keydown 192\n310 char exit\n320 mousedown 2\n321 mouseup 2\n"
                                         "400 close\n");
+    // The decoders' target: an even first byte then a PNG, an odd one then a WAV or Ogg Vorbis file.
+    std::vector<unsigned char> rgba(8 * 6 * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = static_cast<unsigned char>(i * 29);
+    Save(root / "decoders" / "rgba.png", std::string(1, 0) + writers::PngRGBA(8, 6, rgba));
+    Save(root / "decoders" / "palette.png",
+         std::string(1, 2) + writers::PngPalette(5, 3, {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2},
+                                                 {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, 2));
+    std::vector<std::int16_t> pcm;
+    for (float v : Tone(64, 2))
+        pcm.push_back(static_cast<std::int16_t>(v * 32767));
+    Save(root / "decoders" / "stereo.wav", std::string(1, 1) + Wav(pcm, 2, 22050));
+    Save(root / "decoders" / "mono.ogg", std::string(1, 3) + writers::OggVorbis(Tone(2000, 1), 11025, 1, 0.0f));
     return 0;
 }

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the platform's file decoders: the PNG pixmap loader (first byte even) or the WAV and
 // Ogg Vorbis sound decoder (first byte odd). Run from the build folder, for example:
-//   tests/fuzz/platform_fuzz_decoders -max_total_time=300 corpus/platform
+//   tests/fuzz/fuzz_seeds corpus && tests/fuzz/platform_fuzz_decoders -max_total_time=300 corpus/decoders
 #include "platform/Pixmap.h"
 #include "platform/Sound.h"
 
