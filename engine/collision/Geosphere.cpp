@@ -129,6 +129,7 @@ Geosphere* Geosphere::LoadGeosphere(const std::string& file, Entity* parent) {
         }
     }
     g->MapGrid();
+    g->HeightsChanged();
     return g;
 }
 
@@ -227,6 +228,7 @@ void Geosphere::ModifyGeosphere(int x, int z, float h) {
         row = t + g;
     }
     height[GridElement(q + row, q + g)] = h;
+    height_range.Update(height, static_cast<int>(size) + 1, q + row, q + g);
 }
 
 // ---------------------------------------------------------------- copy and free
@@ -314,8 +316,169 @@ void Geosphere::TreeCheck(CollisionInfo& info) {
         Roots(r);
         for (const auto& f : kFaces)
             col_tree_sub(0, r[f[0]], r[f[1]], r[f[2]]);
+        CloseCracks();
     }
     TakeMeshInfo();
+}
+
+namespace {
+void Cross(const double a[3], const double b[3], double out[3]) {
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+double Dot(const double a[3], const double b[3]) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// A convex bound in recursion space: the points x with n[k] . x >= c[k] for every k.
+struct Bound {
+    double n[6][3], c[6], len[6];
+    int count = 0;
+
+    void Add(const double (&v)[3], double offset) {
+        std::copy(v, v + 3, n[count]);
+        len[count] = std::sqrt(Dot(v, v));
+        c[count++] = offset;
+    }
+    // The cube of half-width r round the centre.
+    void Cube(double r) {
+        count = 0;
+        for (int i = 0; i < 3; ++i)
+            for (double sign : {1.0, -1.0}) {
+                double v[3] = {0, 0, 0};
+                v[i] = sign;
+                Add(v, -r);
+            }
+    }
+};
+
+// The cone from the centre through the corners p (recursion space), cut off where it leaves the sphere of
+// radius top: every point it holds is a sum of the corners times numbers of 0 and up, no farther than top
+// from the centre. Two corners give the flat fan between them. A cone that is flat or spans a hemisphere is
+// bounded by a cube.
+Bound ConeBound(const double (*p)[3], int count, double top) {
+    Bound b;
+    bool ok = top < INFINITY;
+    double side[3];
+    if (count == 3) {
+        // Each side through two corners faces the third.
+        for (int k = 0; k < 3 && ok; ++k) {
+            Cross(p[k], p[(k + 1) % 3], side);
+            const double turn = Dot(side, p[(k + 2) % 3]);
+            ok = turn != 0 && std::isfinite(turn);
+            if (turn < 0)
+                for (double& v : side)
+                    v = -v;
+            b.Add(side, 0);
+        }
+    } else {
+        // The plane through the two corners, from both sides, and the side through each facing the other.
+        Cross(p[0], p[1], side);
+        ok = ok && Dot(side, side) > 0;
+        b.Add(side, 0);
+        double back[3] = {-side[0], -side[1], -side[2]};
+        b.Add(back, 0);
+        for (int k = 0; k < 2 && ok; ++k) {
+            double through[3];
+            Cross(side, p[k], through);
+            if (Dot(through, p[1 - k]) < 0)
+                for (double& v : through)
+                    v = -v;
+            b.Add(through, 0);
+        }
+    }
+    // Nothing in the cone is farther than top along the direction of the corners' sum, which lies inside it
+    // unless the cone spans a hemisphere or more.
+    double sum[3] = {0, 0, 0};
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < 3; ++i)
+            sum[i] += p[k][i];
+    for (int k = 0; k < b.count && ok; ++k)
+        ok = Dot(b.n[k], sum) > 0 || (count == 2 && k < 2);
+    if (ok) {
+        const double away[3] = {-sum[0], -sum[1], -sum[2]};
+        b.Add(away, -top * std::sqrt(Dot(sum, sum)));
+    } else {
+        b.Cube(top);
+    }
+    return b;
+}
+
+// Whether the query of the latest TreeCheck may report something in bound, whose points lie no farther than
+// size from the centre. The tree's query reports only what the moving shape touches at some point o + t d
+// with t up to 1 (it may be found touching a little before the start, never after the end), so only a bound
+// within the shape's reach of that ray can hold it.
+bool BoundReached(const Bound& b, double size) {
+    for (int k = 0; k < Terrain::cull_segs; ++k) {
+        const Terrain::CullSegment& seg = Terrain::cull_seg[k];
+        const double o[3] = {seg.o[0], seg.o[1], seg.o[2]}, d[3] = {seg.d[0], seg.d[1], seg.d[2]};
+        double scale = size;
+        for (int i = 0; i < 3; ++i)
+            scale = std::max({scale, std::fabs(o[i]), std::fabs(o[i] + d[i])});
+        // The points the recursion makes carry the rounding of floats: the reach is widened by far more.
+        const double pad = seg.ball * 1.0001 + scale * 1e-4 + 1e-30;
+        double t0 = -INFINITY, t1 = 1;
+        bool meets = true;
+        for (int j = 0; j < b.count && meets; ++j) {
+            // n . (o + t d) >= c - pad |n|
+            const double at = Dot(b.n[j], o) - b.c[j] + pad * b.len[j], along = Dot(b.n[j], d);
+            if (along > 0)
+                t0 = std::max(t0, -at / along);
+            else if (along < 0)
+                t1 = std::min(t1, -at / along);
+            else
+                meets = at >= 0;
+            meets = meets && t0 <= t1;
+        }
+        if (meets) return true;
+    }
+    return false;
+}
+} // namespace
+
+bool Geosphere::SubtreeReached(const GPoint& a, const GPoint& b, const GPoint& c) {
+    // Every corner the subtree adds is a pushed midpoint of two of its corners: along a direction between
+    // theirs, at the radius of a grid point of the box of their map coordinates. Together with the walls that
+    // CloseCracks hangs from the subtree's edges to the centre, all of it lies in the cone from the centre
+    // through the corners, out to the highest of those radii and of the corners' own.
+    const float s = size;
+    auto grid = [s](float v) { return !(v > 0) ? 0 : v >= s ? static_cast<int>(s) : static_cast<int>(v); };
+    float lo, hi;
+    HeightBounds(grid(std::min({a.u, b.u, c.u})), grid(std::max({a.u, b.u, c.u})), grid(std::min({a.v, b.v, c.v})),
+                 grid(std::max({a.v, b.v, c.v})), lo, hi);
+    const double r_lo = size * (vsize * lo + 1), r_hi = size * (vsize * hi + 1);
+    const double p[3][3] = {{a.x, a.y, a.z}, {b.x, b.y, b.z}, {c.x, c.y, c.z}};
+    double top = std::max(std::fabs(r_lo), std::fabs(r_hi));
+    for (const auto& q : p)
+        top = std::max(top, std::sqrt(Dot(q, q)));
+    // A midpoint pushed to a radius below 0 turns through the centre, out of the cone.
+    Bound bound;
+    if (r_lo >= 0 && r_hi >= 0)
+        bound = ConeBound(p, 3, top);
+    else
+        bound.Cube(top);
+    return BoundReached(bound, top);
+}
+
+void Geosphere::CloseCracks() {
+    // Neighbours split to different depths, and the southern seams of the map whose two sides read their
+    // heights from different grid points, leave gaps between triangles: one side's edge stands above the
+    // other's and something sliding from the lower side would pass under it. A wall from every edge no other
+    // triangle shares down to the centre covers every such gap; elsewhere it lies inside the planet. A wall
+    // the query cannot reach is left out (the tree's query would pass it by): that is every wall along a
+    // neighbour the cull dropped, as the wall lies in the cone of that neighbour's subtree.
+    static std::vector<OpenEdge> open;
+    UnsharedEdges(*mesh_info, open);
+    const Vector centre(0, 0, 0);
+    for (const OpenEdge& e : open) {
+        // Recursion space: the tree's z the other way round.
+        const double p[2][3] = {{e.p.x, e.p.y, -e.p.z}, {e.q.x, e.q.y, -e.q.z}};
+        const double top = std::max(std::sqrt(Dot(p[0], p[0])), std::sqrt(Dot(p[1], p[1])));
+        if (!BoundReached(ConeBound(p, 2, top), top)) continue;
+        AddWallTriangle(*mesh_info, triangleindex, e.p, e.q, centre, e.r);
+    }
 }
 
 void Geosphere::col_tree_sub(int depth, const GPoint& a, const GPoint& b, const GPoint& c) {
@@ -324,7 +487,9 @@ void Geosphere::col_tree_sub(int depth, const GPoint& a, const GPoint& b, const 
         const GPoint g{(a.x + b.x + c.x) * third, (a.y + b.y + c.y) * third, (a.z + b.z + c.z) * third, 0, 0};
         const float r = std::sqrt(std::max({Dist2(c, g), Dist2(b, g), Dist2(a, g), 0.0f})) + col_pad;
         const float o[3] = {col_x, col_y, col_z}, d[3] = {col_dx, col_dy, col_dz};
-        if (!SegmentNear(o, d, g.x, g.y, g.z, r)) return;
+        // Pushed midpoints stand out of the sphere through the corners, so a triangle it drops is still kept
+        // when the bounds of all its subtree may reach the query.
+        if (!SegmentNear(o, d, g.x, g.y, g.z, r) && !SubtreeReached(a, b, c)) return;
         const GPoint eye{eye_x, eye_y, eye_z, 0, 0};
         if (level2dzsize[depth] > Dist2(g, eye)) {
             GPoint m1 = Mid(c, b), m2 = Mid(b, a), m3 = Mid(c, a);

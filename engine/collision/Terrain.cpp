@@ -10,6 +10,7 @@
 #include "engine/readers/File.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -20,6 +21,8 @@ std::vector<float> Terrain::vertex_data;
 float Terrain::col_x = 0, Terrain::col_y = 0, Terrain::col_z = 0;
 float Terrain::col_dx = 0, Terrain::col_dy = 0, Terrain::col_dz = 0;
 float Terrain::col_pad = 0;
+Terrain::CullSegment Terrain::cull_seg[2];
+int Terrain::cull_segs = 0;
 
 namespace {
 constexpr float kByteToUnit = 0.003921569f;
@@ -32,6 +35,100 @@ unsigned char Grey(const unsigned char* rgba) {
 
 Terrain::~Terrain() {
     MeshCollider::FreeColTree(c_col_tree);
+}
+
+// ---------------------------------------------------------------- height bounds
+
+namespace {
+// Widens lo..hi to hold v; a NaN is passed over, so one broken height does not hide the rest.
+inline void Take(float v, float& lo, float& hi) {
+    if (v < lo) lo = v;
+    if (v > hi) hi = v;
+}
+} // namespace
+
+void HeightRange::BuildBlock(const std::vector<float>& height, int level, int i, int j) {
+    float lo = INFINITY, hi = -INFINITY;
+    if (level == 0) {
+        const int a1 = std::min(4 * i + 3, side_ - 1), b1 = std::min(4 * j + 3, side_ - 1);
+        for (int a = 4 * i; a <= a1; ++a)
+            for (int b = 4 * j; b <= b1; ++b)
+                Take(height[size_t(a) * side_ + b], lo, hi);
+    } else {
+        const int below = cells_[level - 1];
+        const std::vector<float>&blo = lo_[level - 1], &bhi = hi_[level - 1];
+        for (int a = 2 * i; a <= std::min(2 * i + 1, below - 1); ++a)
+            for (int b = 2 * j; b <= std::min(2 * j + 1, below - 1); ++b) {
+                Take(blo[size_t(a) * below + b], lo, hi);
+                Take(bhi[size_t(a) * below + b], lo, hi);
+            }
+    }
+    const size_t k = size_t(i) * cells_[level] + j;
+    lo_[level][k] = lo;
+    hi_[level][k] = hi;
+}
+
+void HeightRange::Build(const std::vector<float>& height, int side) {
+    side_ = side;
+    lo_.clear();
+    hi_.clear();
+    cells_.clear();
+    for (int level = 0;; ++level) {
+        const int span = 4 << level;
+        const int cells = (side + span - 1) / span;
+        cells_.push_back(cells);
+        lo_.emplace_back(size_t(cells) * cells);
+        hi_.emplace_back(size_t(cells) * cells);
+        for (int i = 0; i < cells; ++i)
+            for (int j = 0; j < cells; ++j)
+                BuildBlock(height, level, i, j);
+        if (cells <= 1) break;
+    }
+    built_ = true;
+}
+
+void HeightRange::Update(const std::vector<float>& height, int side, int a, int b) {
+    if (!built_) return;
+    if (side != side_ || height.size() < size_t(side) * side) {
+        built_ = false;
+        return;
+    }
+    for (int level = 0; level < int(cells_.size()); ++level)
+        BuildBlock(height, level, a >> (level + 2), b >> (level + 2));
+}
+
+void HeightRange::Range(const std::vector<float>& height, int side, int a0, int a1, int b0, int b1, float& lo,
+                        float& hi) {
+    lo = INFINITY;
+    hi = -INFINITY;
+    if (side < 1 || height.size() < size_t(side) * side) {
+        // No grid: every point reads as height 0.
+        lo = hi = 0;
+        return;
+    }
+    a0 = std::clamp(a0, 0, side - 1);
+    a1 = std::clamp(a1, 0, side - 1);
+    b0 = std::clamp(b0, 0, side - 1);
+    b1 = std::clamp(b1, 0, side - 1);
+    if (a0 > a1) std::swap(a0, a1);
+    if (b0 > b1) std::swap(b0, b1);
+    // A few points are read as they stand.
+    if (a1 - a0 < 4 && b1 - b0 < 4) {
+        for (int a = a0; a <= a1; ++a)
+            for (int b = b0; b <= b1; ++b)
+                Take(height[size_t(a) * side + b], lo, hi);
+        return;
+    }
+    if (!built_ || side != side_) Build(height, side);
+    // Blocks of 2^shift points a side, at least as wide as the span: at most two of them a side cover it.
+    const int span = std::max(a1 - a0, b1 - b0);
+    const int shift = std::max(2, static_cast<int>(std::bit_width(static_cast<unsigned>(span))));
+    const int level = std::min(shift - 2, static_cast<int>(cells_.size()) - 1), cells = cells_[level];
+    for (int i = a0 >> (level + 2); i <= a1 >> (level + 2); ++i)
+        for (int j = b0 >> (level + 2); j <= b1 >> (level + 2); ++j) {
+            Take(lo_[level][size_t(i) * cells + j], lo, hi);
+            Take(hi_[level][size_t(i) * cells + j], lo, hi);
+        }
 }
 
 // ---------------------------------------------------------------- creation
@@ -125,7 +222,7 @@ Terrain* Terrain::LoadTerrain(const std::string& file, Entity* parent) {
         for (int z = 0; z <= n; ++z)
             t->height[size_t(x) * stride + z] = pixels[std::min(z, n - 1)] * kByteToUnit;
     }
-    t->UpdateNormals();
+    t->UpdateNormals(); // also renews the height bounds
     return t;
 }
 
@@ -150,6 +247,11 @@ void Terrain::ModifyTerrain(int x, int z, float h) {
         return;
     }
     height[Element(x, z)] = h;
+    height_range.Update(height, n + 1, x, z);
+}
+
+void Terrain::HeightBounds(int a0, int a1, int b0, int b1, float& lo, float& hi) {
+    height_range.Range(height, static_cast<int>(size) + 1, a0, a1, b0, b1, lo, hi);
 }
 
 float Terrain::TerrainHeight(int x, int z) const {
@@ -184,6 +286,8 @@ float Terrain::TerrainY(float x, float y, float z) const {
 }
 
 void Terrain::UpdateNormals() {
+    // Heights written straight into the grid reach the collision recursion from here on as well.
+    height_range.Invalidate();
     const int n = static_cast<int>(size);
     if (n < 1 || height.empty()) return;
     const float ny = 2 * vsize / n;

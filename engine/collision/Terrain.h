@@ -1,6 +1,7 @@
 #pragma once
 // Heightmap terrains: a square grid of heights drawn and collided with a view-dependent split in two.
 
+#include "engine/collision/Geom.h"
 #include "engine/core/Entity.h"
 
 #include <list>
@@ -21,6 +22,41 @@ struct TPoint {
 /// Whether the segment from o to o + d passes within r of (cx, cy, cz); false for a segment of no length.
 bool SegmentNear(const float o[3], const float d[3], float cx, float cy, float cz, float r);
 
+/// An edge of a collision soup that no other triangle shares: its corners p and q, and the third corner r of
+/// its triangle.
+struct OpenEdge {
+    Vector p, q, r;
+};
+/// The edges of mesh's triangles that no other triangle has with the same two corners.
+void UnsharedEdges(const MeshInfo& mesh, std::vector<OpenEdge>& out);
+/// Appends the triangle a b c (the tree's space) to mesh, wound so that its front faces away from inside, as
+/// triangle index, and counts index on; a triangle without area is left out.
+void AddWallTriangle(MeshInfo& mesh, int& index, const Vector& a, Vector b, Vector c, const Vector& inside);
+
+/// The lowest and highest stored heights over square blocks of grid points, from blocks of 4 x 4 points up to
+/// one block for the whole grid: the collision recursion bounds all that a triangle's subtree can emit with it.
+/// Points are numbered a * side + b, as the terrains and geospheres store them.
+class HeightRange {
+public:
+    /// Forgets the blocks; the next query builds them from the heights again.
+    void Invalidate() { built_ = false; }
+    /// Brings the blocks holding point (a, b) up to date after its height changed (nothing while unbuilt).
+    void Update(const std::vector<float>& height, int side, int a, int b);
+    /// The lowest and highest heights of the points (a, b) with a0 <= a <= a1 and b0 <= b <= b1 (clamped into
+    /// the grid), or of a wider block holding them. NaN heights are left out; with none left, lo > hi.
+    void Range(const std::vector<float>& height, int side, int a0, int a1, int b0, int b1, float& lo, float& hi);
+
+private:
+    void Build(const std::vector<float>& height, int side);
+    void BuildBlock(const std::vector<float>& height, int level, int i, int j);
+
+    bool built_ = false;
+    int side_ = 0;
+    /// Level k holds blocks of 4 << k points a side, row by row, cells_[k] of them a side.
+    std::vector<std::vector<float>> lo_, hi_;
+    std::vector<int> cells_;
+};
+
 /// Bytes a terrain keeps per grid point: its height and its normal.
 inline constexpr int kBytesPerGridPoint = 4 * sizeof(float);
 /// Largest grid a terrain is made with, and the widest heightmap loaded. At 4096 a terrain's arrays take
@@ -39,8 +75,11 @@ public:
     float size = 0;
     float vsize = 30;
     float level2dzsize[21] = {};
-    /// (N + 1) x (N + 1) stored heights, grid point (x, z) at x * (N + 1) + z.
+    /// (N + 1) x (N + 1) stored heights, grid point (x, z) at x * (N + 1) + z. Code that writes them directly
+    /// calls HeightsChanged (or UpdateNormals) before the next collision or pick.
     std::vector<float> height;
+    /// Height bounds over blocks of the grid, for the collision recursion's cull.
+    HeightRange height_range;
     MeshCollider* c_col_tree = nullptr;
     Camera* eyepoint = nullptr;
     Shader* ShaderMat = nullptr;
@@ -53,6 +92,16 @@ public:
     static float col_x, col_y, col_z, col_dx, col_dy, col_dz;
     /// How far the swept shape of the latest TreeCheck reaches from its line, in local units.
     static float col_pad;
+    /// The segment of the latest TreeCheck as the collision tree's own query sees it, in grid space: a triangle
+    /// of the tree is tested only when its box, widened by reach on each axis, meets the segment. A moving
+    /// terrain is swept where it stood at the start of the frame and picked where it stands, so it has two.
+    struct CullSegment {
+        float o[3], d[3], reach[3];
+        /// The moving shape's reach in any direction of the tree's space.
+        float ball;
+    };
+    static CullSegment cull_seg[2];
+    static int cull_segs;
 
     Terrain() = default;
     ~Terrain() override;
@@ -72,6 +121,8 @@ public:
     static Terrain* LoadTerrain(const std::string& file, Entity* parent = nullptr);
     /// Stores h at grid point (x, z); points outside the grid are ignored with a log line.
     void ModifyTerrain(int x, int z, float h);
+    /// Tells the collision recursion that heights were written straight into height.
+    void HeightsChanged() { height_range.Invalidate(); }
     /// The stored value at grid point (x, z) (clamped into the grid), not multiplied by vsize.
     float TerrainHeight(int x, int z) const;
     /// The local x of a world point: its grid x.
@@ -135,6 +186,11 @@ protected:
     bool SetCollisionLine(const CollisionInfo& info);
     /// Replaces c_col_tree with a tree of the latest mesh_info and frees mesh_info.
     void TakeMeshInfo();
+    /// Whether a query of the latest TreeCheck can reach the grid-space box lo to hi; true for a box that holds
+    /// every triangle of a subtree means the subtree may hold one the query tests.
+    static bool CullBoxReached(const float lo[3], const float hi[3]);
+    /// The lowest and highest stored heights over grid points (a0..a1, b0..b1), clamped into the grid.
+    void HeightBounds(int a0, int a1, int b0, int b1, float& lo, float& hi);
     /// Starts an empty mesh_info and frees the old tree.
     void StartMeshInfo();
     /// Ends a branch of the collision recursion: the triangle p1 p2 p3 (grid space) goes into mesh_info with z
@@ -144,4 +200,10 @@ protected:
 private:
     void FillRoots(TPoint& a, TPoint& b, TPoint& c, TPoint& d) const;
     void EmitVertex(const TPoint& p);
+    /// Sets cull_seg from info's line, as the collision tree's query will see it.
+    void SetCullSegments(const CollisionInfo& info);
+    /// Whether the subtree of the collision recursion under p1 p2 p3 may hold a triangle the query tests.
+    bool SubtreeReached(const TPoint& p1, const TPoint& p2, const TPoint& p3);
+    /// Closes the cracks where triangles of different depth meet in mesh_info with upright walls.
+    void CloseCracks();
 };

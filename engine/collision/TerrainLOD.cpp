@@ -13,6 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
 
 namespace {
 float Dist2(const TPoint& a, const TPoint& b) {
@@ -20,7 +24,113 @@ float Dist2(const TPoint& a, const TPoint& b) {
     return dx * dx + dy * dy + dz * dz;
 }
 
+// The lowest point of the grid, scaled, for the latest TreeCheck: the crack walls hang down to it.
+float cull_floor = 0;
+
+bool Same(const Vector& a, const Vector& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// The highest and lowest of some numbers, passing over NaN: a broken height keeps no other from counting.
+float Highest(std::initializer_list<float> values) {
+    float top = -INFINITY;
+    for (float v : values)
+        if (v > top) top = v;
+    return top;
+}
+
+float Lowest(std::initializer_list<float> values) {
+    float bottom = INFINITY;
+    for (float v : values)
+        if (v < bottom) bottom = v;
+    return bottom;
+}
+
+// One axis of a slab test: narrows [t0, t1] to where o + t d lies within [lo, hi]; false when nothing is left.
+bool Slab(float o, float d, float lo, float hi, float& t0, float& t1) {
+    if (!(lo <= hi)) return false; // an empty or broken box
+    if (d == 0) return o >= lo && o <= hi;
+    float ta = (lo - o) / d, tb = (hi - o) / d;
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    return t0 <= t1;
+}
+
+// The slab of axis a of box lo..hi widened for segment s as the tree's own query widens it, with ten times
+// its allowance for rounding (the tree works the segment out by the same steps), so that whatever the tree
+// would test is always kept.
+bool SegmentSlab(const Terrain::CullSegment& s, int a, float lo, float hi, float& t0, float& t1) {
+    const float size = std::max({std::fabs(lo), std::fabs(hi), std::fabs(s.o[a]), std::fabs(s.o[a] + s.d[a])});
+    const float pad = s.reach[a] * 1.0001f + size * 1e-4f + 1e-30f;
+    return Slab(s.o[a], s.d[a], lo - pad, hi + pad, t0, t1);
+}
 } // namespace
+
+void UnsharedEdges(const MeshInfo& mesh, std::vector<OpenEdge>& out) {
+    // Neighbours that meet along a whole edge work its corners out alike, so they store the same two points.
+    // Edges are sorted by a hash of the bits of their corners that does not depend on their order, and only
+    // edges of equal hashes are compared.
+    struct Keyed {
+        uint64_t hash;
+        uint32_t edge;
+        bool operator<(const Keyed& other) const { return hash < other.hash; }
+    };
+    static std::vector<Keyed> keys;
+    static std::vector<OpenEdge> edges;
+    keys.clear();
+    edges.clear();
+    auto point_hash = [](const Vector& v) {
+        // Adding 0 turns -0 into 0, which compares equal to it.
+        const float f[3] = {v.x + 0.0f, v.y + 0.0f, v.z + 0.0f};
+        uint32_t b[3];
+        std::memcpy(b, f, sizeof b);
+        uint64_t h = (uint64_t(b[0]) << 32 | b[1]) * 0x9e3779b97f4a7c15ull;
+        h ^= h >> 29;
+        h = (h + b[2]) * 0xbf58476d1ce4e5b9ull;
+        return h ^ (h >> 32);
+    };
+    for (const ColTriangle& t : mesh.triangles) {
+        const int c[3] = {t.a, t.b, t.c};
+        uint64_t h[3];
+        for (int k = 0; k < 3; ++k)
+            h[k] = point_hash(mesh.vertices[c[k]]);
+        for (int k = 0; k < 3; ++k) {
+            keys.push_back({h[k] + h[(k + 1) % 3], static_cast<uint32_t>(edges.size())});
+            edges.push_back({mesh.vertices[c[k]], mesh.vertices[c[(k + 1) % 3]], mesh.vertices[c[(k + 2) % 3]]});
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    auto same = [](const OpenEdge& e, const OpenEdge& f) {
+        return (Same(e.p, f.p) && Same(e.q, f.q)) || (Same(e.p, f.q) && Same(e.q, f.p));
+    };
+    out.clear();
+    for (size_t i = 0; i < keys.size();) {
+        size_t j = i;
+        while (j < keys.size() && keys[j].hash == keys[i].hash)
+            ++j;
+        for (size_t k = i; k < j; ++k) {
+            bool shared = false;
+            for (size_t m = i; m < j && !shared; ++m)
+                shared = m != k && same(edges[keys[m].edge], edges[keys[k].edge]);
+            if (!shared) out.push_back(edges[keys[k].edge]);
+        }
+        i = j;
+    }
+}
+
+void AddWallTriangle(MeshInfo& mesh, int& index, const Vector& a, Vector b, Vector c, const Vector& inside) {
+    const Vector n = Cross(b - a, c - a);
+    if (!(Dot(n, n) > 0)) return;
+    // The front faces away from the triangle the wall hangs from, towards the neighbour across the edge.
+    if (Dot(n, inside - a) > 0) std::swap(b, c);
+    // Stored like the recursion's triangles: corners 3t + 2, 3t + 1, 3t, the last added first.
+    const int base = static_cast<int>(mesh.vertices.size());
+    mesh.AddVertex(c.x, c.y, c.z);
+    mesh.AddVertex(b.x, b.y, b.z);
+    mesh.AddVertex(a.x, a.y, a.z);
+    mesh.AddTriangle(index++, base + 2, base + 1, base, 0);
+}
 
 bool SegmentNear(const float o[3], const float d[3], float cx, float cy, float cz, float r) {
     const float v[3] = {cx - o[0], cy - o[1], cz - o[2]};
@@ -102,9 +212,99 @@ void Terrain::drawsub(int depth, const TPoint& p1, const TPoint& p2, const TPoin
     ++triangleindex;
 }
 
+void Terrain::SetCullSegments(const CollisionInfo& info) {
+    // The frames the tree's query may bring the line into: none for the moving-destination stage, whose line
+    // is already local; otherwise the entity's placing now and, for a moving entity, at the start of the frame
+    // (the sweep tests it there, picks where it is).
+    Transform frames[2];
+    int count = 0;
+    if (info.line_local) {
+        frames[count++] = Transform();
+    } else {
+        frames[count++] = Transform::FromGLMatrix(mat.data());
+        if (dynamic == 1 && !std::equal(mat.data(), mat.data() + 16, old_mat.data()))
+            frames[count++] = Transform::FromGLMatrix(old_mat.data());
+    }
+    cull_segs = 0;
+    const Vector end = info.coll_line.o + info.coll_line.d;
+    const float r = std::max(info.radius, 0.0f);
+    for (int k = 0; k < count; ++k) {
+        // The same steps as the tree's query: the y scaling of an ellipsoid move, the inverse, and the reach of
+        // the moving sphere along each axis of the tree's space.
+        const Transform dest = info.y_scale != 1 ? info.y_tform * frames[k] : frames[k];
+        Transform inverse;
+        if (!dest.Inverse(inverse)) continue; // the tree's query finds nothing either
+        const Vector o = inverse * info.coll_line.o, d = inverse * end - o;
+        const MMatrix& im = inverse.m;
+        CullSegment& seg = cull_seg[cull_segs++];
+        // Grid space: the tree's z the other way round.
+        seg.o[0] = o.x;
+        seg.o[1] = o.y;
+        seg.o[2] = -o.z;
+        seg.d[0] = d.x;
+        seg.d[1] = d.y;
+        seg.d[2] = -d.z;
+        const float rows[3] = {im.i.x * im.i.x + im.j.x * im.j.x + im.k.x * im.k.x,
+                               im.i.y * im.i.y + im.j.y * im.j.y + im.k.y * im.k.y,
+                               im.i.z * im.i.z + im.j.z * im.j.z + im.k.z * im.k.z};
+        for (int a = 0; a < 3; ++a)
+            seg.reach[a] = r * std::sqrt(rows[a]);
+        // The sphere seen in the tree's space reaches r times the inverse's largest stretch from its centre;
+        // the square of that stretch is at most the largest row sum of the inverse's transpose times itself.
+        const Vector cols[3] = {im.i, im.j, im.k};
+        float stretch = 0;
+        for (int a = 0; a < 3; ++a) {
+            float sum = 0;
+            for (int b = 0; b < 3; ++b)
+                sum += std::fabs(Dot(cols[a], cols[b]));
+            stretch = std::max(stretch, sum);
+        }
+        seg.ball = r * std::sqrt(stretch);
+    }
+}
+
+bool Terrain::CullBoxReached(const float lo[3], const float hi[3]) {
+    for (int k = 0; k < cull_segs; ++k) {
+        float t0 = 0, t1 = 1;
+        if (SegmentSlab(cull_seg[k], 0, lo[0], hi[0], t0, t1) && SegmentSlab(cull_seg[k], 1, lo[1], hi[1], t0, t1) &&
+            SegmentSlab(cull_seg[k], 2, lo[2], hi[2], t0, t1))
+            return true;
+    }
+    return false;
+}
+
+bool Terrain::SubtreeReached(const TPoint& p1, const TPoint& p2, const TPoint& p3) {
+    const float x0 = std::min({p1.x, p2.x, p3.x}), x1 = std::max({p1.x, p2.x, p3.x});
+    const float z0 = std::min({p1.z, p2.z, p3.z}), z1 = std::max({p1.z, p2.z, p3.z});
+    // The box reaches down to the lowest point of the whole grid: a query that passes under the subtree's
+    // edges may be going through a crack, and must see the triangles whose walls close it (CloseCracks).
+    const float bottom = Lowest({cull_floor, p1.y, p2.y, p3.y});
+    float top = 0;
+    bool have_top = false;
+    for (int k = 0; k < cull_segs; ++k) {
+        // Across the grid first: most triangles the sphere drops are off the line there, and need no heights.
+        float t0 = 0, t1 = 1;
+        const CullSegment& s = cull_seg[k];
+        if (!SegmentSlab(s, 0, x0, x1, t0, t1) || !SegmentSlab(s, 2, z0, z1, t0, t1)) continue;
+        if (!have_top) {
+            // Every corner the subtree adds lies in the triangle, at vsize times the height of a grid point of
+            // its box (the point H reads).
+            const float n = size;
+            auto grid = [n](float v) { return !(v > 0) ? 0 : v >= n ? static_cast<int>(n) : static_cast<int>(v); };
+            float lo, hi;
+            HeightBounds(grid(x0), grid(x1), grid(z0), grid(z1), lo, hi);
+            top = Highest({vsize * lo, vsize * hi, p1.y, p2.y, p3.y});
+            have_top = true;
+        }
+        if (SegmentSlab(s, 1, bottom, top, t0, t1)) return true;
+    }
+    return false;
+}
+
 bool Terrain::SetCollisionLine(const CollisionInfo& info) {
     float o[3], d[3], pad = 0;
     if (!LocalLine(info, o, d, pad) || size < 1) return false;
+    SetCullSegments(info);
     col_x = o[0];
     col_y = o[1];
     col_z = -o[2];
@@ -121,10 +321,15 @@ bool Terrain::SetCollisionLine(const CollisionInfo& info) {
 void Terrain::TreeCheck(CollisionInfo& info) {
     StartMeshInfo();
     if (SetCollisionLine(info)) {
+        const int n = static_cast<int>(size);
+        float lo, hi;
+        HeightBounds(0, n, 0, n, lo, hi);
+        cull_floor = Lowest({vsize * lo, vsize * hi});
         TPoint a, b, c, e;
         FillRoots(a, b, c, e);
         col_tree_sub(0, a, b, c);
         col_tree_sub(0, c, e, a);
+        CloseCracks();
     }
     TakeMeshInfo();
 }
@@ -135,8 +340,9 @@ void Terrain::col_tree_sub(int depth, const TPoint& p1, const TPoint& p2, const 
         m.y = vsize * H(m.x, m.z);
         const float r = std::sqrt(std::max({Dist2(p1, m), Dist2(p2, m), Dist2(p3, m), 0.0f}));
         const float o[3] = {col_x, col_y, col_z}, d[3] = {col_dx, col_dy, col_dz};
-        // The swept shape's reach widens every triangle's sphere, so nothing it touches is left out.
-        if (!SegmentNear(o, d, m.x, m.y, m.z, r + col_pad)) return;
+        // The sphere through the corners does not hold the corners the subtree adds (their heights stick out of
+        // it), so a triangle it drops is still kept when its subtree's height bounds may reach the query.
+        if (!SegmentNear(o, d, m.x, m.y, m.z, r + col_pad) && !SubtreeReached(p1, p2, p3)) return;
         const TPoint eye{eye_x, eye_y, eye_z};
         if (level2dzsize[depth] > 3e-9 * Dist2(m, eye)) {
             col_tree_sub(depth + 1, p2, m, p1);
@@ -145,6 +351,33 @@ void Terrain::col_tree_sub(int depth, const TPoint& p1, const TPoint& p2, const 
         }
     }
     AddColTriangle(p1, p2, p3);
+}
+
+void Terrain::CloseCracks() {
+    // Where a triangle meets a neighbour split to another depth, the two share the ends of the edge between
+    // them but not the points on it, so one side's edge passes above the other's and something sliding from
+    // the lower side would pass under it. Every edge no other triangle shares gets an upright wall, facing
+    // away from its triangle, down to the lowest point of the grid: where its side is the higher it closes
+    // the gap, and elsewhere it stands under the surface.
+    static std::vector<OpenEdge> open;
+    UnsharedEdges(*mesh_info, open);
+    const float n = size;
+    for (const OpenEdge& e : open) {
+        // Edges along the grid's border have no neighbour.
+        if ((e.p.x == 0 && e.q.x == 0) || (e.p.x == n && e.q.x == n) || (e.p.z == 0 && e.q.z == 0) ||
+            (e.p.z == -n && e.q.z == -n))
+            continue;
+        const float y = cull_floor, top = std::max(e.p.y, e.q.y);
+        if (!(y < top)) continue;
+        // A wall the query cannot reach is left out (the tree's query would pass it by): that is every wall
+        // along a neighbour the cull dropped, as the wall lies in the box of that neighbour's subtree.
+        const float lo[3] = {std::min(e.p.x, e.q.x), y, -std::max(e.p.z, e.q.z)};
+        const float hi[3] = {std::max(e.p.x, e.q.x), top, -std::min(e.p.z, e.q.z)};
+        if (!CullBoxReached(lo, hi)) continue;
+        const Vector pf(e.p.x, y, e.p.z), qf(e.q.x, y, e.q.z);
+        AddWallTriangle(*mesh_info, triangleindex, e.p, e.q, qf, e.r);
+        AddWallTriangle(*mesh_info, triangleindex, e.p, qf, pf, e.r);
+    }
 }
 
 void Terrain::AddColTriangle(const TPoint& p1, const TPoint& p2, const TPoint& p3) {

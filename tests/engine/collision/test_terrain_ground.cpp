@@ -1,0 +1,356 @@
+// Steep and bumpy ground: balls dropped onto terrains and a geosphere come to rest on them, and short picks
+// find what the split of the whole terrain would give, however little of it a query's tree holds.
+#include "CollisionFixture.h"
+#include "engine/collision/Geosphere.h"
+#include "engine/collision/Pick.h"
+#include "engine/collision/Terrain.h"
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <random>
+
+namespace {
+// Hills rising up to 3 units a grid step at the terrains' height scale of 30.
+float Hill(int x, int z) {
+    return 0.5f + 0.25f * std::sin(0.4f * x) * std::cos(0.3f * z);
+}
+
+// Heights jumping between 0 and 1 from one grid point to the next.
+float Bump(int x, int z) {
+    return float((37 * x + 91 * z) % 17) / 16;
+}
+
+// A query through the middle, which has the cull work out its height bounds as they stand.
+void QueryOnce(Terrain* t) {
+    CollisionInfo info;
+    info.SetMove({t->size / 2, -100, -t->size / 2}, {t->size / 2, 100, -t->size / 2});
+    t->TreeCheck(info);
+}
+
+// Heights are set after a first query, so the cull's bounds must follow every change.
+Terrain* MakeTerrain(int n, float (*height)(int, int)) {
+    Terrain* t = Terrain::CreateTerrain(n);
+    QueryOnce(t);
+    for (int x = 0; x <= n; ++x)
+        for (int z = 0; z <= n; ++z)
+            t->ModifyTerrain(x, z, height(x, z));
+    return t;
+}
+
+Geosphere* BumpyGeosphere() {
+    Geosphere* g = Geosphere::CreateGeosphere(64);
+    QueryOnce(g);
+    const int q = static_cast<int>(g->quarter_size);
+    for (int x = 0; x <= 4 * q; ++x)
+        for (int z = 0; z <= 2 * q; ++z)
+            g->ModifyGeosphere(x, z, Bump(x, z));
+    return g;
+}
+
+// Every triangle the terrain's collision split makes around eye (grid space) with nothing culled, in the
+// tree's space and corner order.
+std::vector<Tri> WholeTerrainSplit(const Terrain& t, const TPoint& eye) {
+    std::vector<Tri> out;
+    std::function<void(int, TPoint, TPoint, TPoint)> sub = [&](int depth, TPoint p1, TPoint p2, TPoint p3) {
+        if (depth <= 19) {
+            TPoint m{(p1.x + p3.x) / 2, 0, (p1.z + p3.z) / 2};
+            m.y = t.vsize * t.H(m.x, m.z);
+            const float dx = m.x - eye.x, dy = m.y - eye.y, dz = m.z - eye.z;
+            if (t.level2dzsize[depth] > 3e-9 * (dx * dx + dy * dy + dz * dz)) {
+                sub(depth + 1, p2, m, p1);
+                sub(depth + 1, p3, m, p2);
+                return;
+            }
+        }
+        out.push_back({Vector(p3.x, p3.y, -p3.z), Vector(p2.x, p2.y, -p2.z), Vector(p1.x, p1.y, -p1.z)});
+    };
+    const float n = t.size;
+    const TPoint a{0, t.vsize * t.H(0, n), n}, b{n, t.vsize * t.H(n, n), n}, c{n, t.vsize * t.H(n, 0), 0},
+        d{0, t.vsize * t.H(0, 0), 0};
+    sub(0, a, b, c);
+    sub(0, c, d, a);
+    return out;
+}
+
+// The same for a geosphere: its eight faces split into four around eye (recursion space).
+std::vector<Tri> WholeGeosphereSplit(const Geosphere& g, const Vector& eye) {
+    std::vector<Tri> out;
+    auto push = [&g](GPoint& m) {
+        const float len = std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z);
+        const float k = g.size * (g.vsize * g.GeosphereHeight(int(m.u), int(m.v)) + 1) / len;
+        m.x *= k;
+        m.y *= k;
+        m.z *= k;
+    };
+    auto mid = [](const GPoint& a, const GPoint& b) {
+        return GPoint{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2, (a.u + b.u) / 2, (a.v + b.v) / 2};
+    };
+    std::function<void(int, GPoint, GPoint, GPoint)> sub = [&](int depth, GPoint a, GPoint b, GPoint c) {
+        if (depth <= 19) {
+            const float third = 0.33333334f;
+            const float gx = (a.x + b.x + c.x) * third - eye.x, gy = (a.y + b.y + c.y) * third - eye.y,
+                        gz = (a.z + b.z + c.z) * third - eye.z;
+            if (g.level2dzsize[depth] > gx * gx + gy * gy + gz * gz) {
+                GPoint m1 = mid(c, b), m2 = mid(b, a), m3 = mid(c, a);
+                push(m1);
+                push(m2);
+                push(m3);
+                sub(depth + 1, c, m3, m1);
+                sub(depth + 1, b, m1, m2);
+                sub(depth + 1, a, m2, m3);
+                sub(depth + 1, m3, m2, m1);
+                return;
+            }
+        }
+        out.push_back({Vector(a.x, a.y, -a.z), Vector(b.x, b.y, -b.z), Vector(c.x, c.y, -c.z)});
+    };
+    constexpr int kFaces[8][3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 1},
+                                  {2, 1, 5}, {3, 2, 6}, {4, 3, 7}, {1, 4, 8}};
+    GPoint r[9];
+    g.Roots(r);
+    for (const auto& f : kFaces)
+        sub(0, r[f[0]], r[f[1]], r[f[2]]);
+    return out;
+}
+
+// The first of tris that line (radius 0, the tree's space) meets: its time, or 1 when none.
+float FirstHit(const std::vector<Tri>& tris, const Line& line) {
+    Collision c;
+    for (const Tri& t : tris)
+        c.TriangleCollide(line, 0, t[0], t[1], t[2]);
+    return c.time;
+}
+} // namespace
+
+class TerrainGroundTest : public CollisionPassTest {
+protected:
+    /// Moves every ball down along its own direction (step each) for frames frames, as gravity would.
+    static void Fall(const std::vector<std::pair<Pivot*, Vector>>& balls, int frames) {
+        for (int f = 0; f < frames; ++f) {
+            RecordFrame();
+            for (const auto& [ball, step] : balls)
+                ball->TranslateEntity(step.x, step.y, step.z);
+            Global::UpdateCollisions();
+        }
+    }
+};
+
+TEST_F(TerrainGroundTest, BallsDroppedOnHillsAndBumpsRestOnThem) {
+    // The sphere round a triangle of the split does not hold the corners its subtree adds: a ball falling past
+    // it must still meet the fine triangles under it.
+    Global::Collisions(1, 2, 2, 2);
+    struct Case {
+        const char* name;
+        int n;
+        float (*height)(int, int);
+        int first, step;
+        float from, drop;
+        int frames;
+        bool smooth; // the surface under a resting ball's centre is below it
+    } cases[] = {{"hills", 32, Hill, 2, 4, 40, 0.1f, 400, true}, {"bumps", 16, Bump, 1, 3, 32, 0.25f, 160, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Terrain* t = MakeTerrain(c.n, c.height);
+        t->EntityType(2);
+        std::vector<std::pair<Pivot*, Vector>> balls;
+        for (int x = c.first; x < c.n; x += c.step)
+            for (int z = c.first; z < c.n; z += c.step)
+                balls.push_back({Ball(x + 0.3f, c.from, -z - 0.3f, 0.5f, 1), Vector(0, -c.drop, 0)});
+        Fall(balls, c.frames);
+        int resting = 0;
+        for (const auto& [ball, step] : balls) {
+            const float x = ball->EntityX(), y = ball->EntityY(), z = ball->EntityZ();
+            // A ball may roll off the grid's edge; one on the grid must lie on it.
+            if (x < 0 || x > c.n || -z < 0 || -z > c.n) continue;
+            ++resting;
+            EXPECT_GT(ball->CountCollisions(), 0) << "at " << x << ", " << y << ", " << z;
+            if (c.smooth) {
+                EXPECT_GT(y, t->TerrainY(x, 0, z)) << "at " << x << ", " << z;
+            }
+        }
+        EXPECT_GE(resting, int(balls.size()) * 3 / 4);
+        for (const auto& [ball, step] : balls)
+            ball->FreeEntity();
+        t->FreeEntity();
+    }
+}
+
+TEST_F(TerrainGroundTest, BallsDroppedOnABumpyGeosphereRestOnIt) {
+    // Along the southern seams of the map the faces on either side read their heights from different grid
+    // points, which leaves gaps between them; a ball sliding along one must not slip through.
+    Global::Collisions(1, 2, 2, 2);
+    Geosphere* g = BumpyGeosphere();
+    g->EntityType(2);
+    std::vector<std::pair<Pivot*, Vector>> balls;
+    const int count = 56;
+    for (int i = 0; i < count; ++i) {
+        // Directions spread evenly over the sphere, by the golden angle.
+        const double theta = std::acos(1 - 2 * (i + 0.5) / count), phi = std::numbers::pi * (1 + std::sqrt(5.0)) * i;
+        const Vector dir(float(std::sin(theta) * std::cos(phi)), float(std::cos(theta)),
+                         float(std::sin(theta) * std::sin(phi)));
+        const Vector from = dir * (1.6f * g->size);
+        balls.push_back({Ball(from.x, from.y, from.z, 0.5f, 1), dir * -0.1f});
+    }
+    Fall(balls, 400);
+    for (const auto& [ball, step] : balls) {
+        const Vector p(ball->EntityX(), ball->EntityY(), ball->EntityZ());
+        EXPECT_GT(Length(p), g->size) << "fell in from " << -step.x << ", " << -step.y << ", " << -step.z;
+        EXPECT_GT(ball->CountCollisions(), 0);
+    }
+}
+
+TEST_F(TerrainGroundTest, ABallStopsAtTheStepWhereNeighboursSplitToDifferentDepths) {
+    // A grid of 4: the triangle (2, 4) (2, 2) (3, 3) near the ball splits once more, at grid point (2, 3), which
+    // stands 30 high; its neighbour across x = 2, whose split point (1, 3) stands as high and so far from the
+    // ball, does not. Along x = 2 one side's edge rises to the peak while the other's stays on the ground.
+    Global::Collisions(1, 2, 2, 2);
+    Terrain* t = Terrain::CreateTerrain(4);
+    t->ModifyTerrain(2, 3, 1);
+    t->ModifyTerrain(1, 3, 1);
+    std::fill(t->level2dzsize, t->level2dzsize + 21, 0.0f);
+    t->level2dzsize[0] = t->level2dzsize[1] = 1;
+    t->level2dzsize[2] = float(3e-9 * 2.3 * 2.3); // split points within 2.3 of the ball
+    t->level2dzsize[3] = float(3e-9 * 40 * 40);
+    t->EntityType(2);
+    // Rolling along the ground towards x = 2, under the peak: the gap under the higher edge is closed.
+    Pivot* ball = Ball(1, 0.501f, -3, 0.5f, 1);
+    Fall({{ball, Vector(0.1f, -0.01f, 0)}}, 30);
+    EXPECT_NEAR(ball->EntityX(), 1.5f, 0.01f);
+    EXPECT_NEAR(ball->EntityY(), 0.501f, 0.01f);
+}
+
+TEST_F(TerrainGroundTest, ShortPicksFindWhatTheWholeSplitGives) {
+    // Picks 4 units long from 2 above each grid point, and just beside it. What they find is the surface the
+    // split around the pick's start makes when nothing is culled; on the hills that is the grid point itself.
+    struct Case {
+        const char* name;
+        int n;
+        float (*height)(int, int);
+        bool all_hit;
+    } cases[] = {{"hills", 32, Hill, true}, {"bumps", 16, Bump, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Terrain* t = MakeTerrain(c.n, c.height);
+        t->EntityPickMode(2);
+        int misses = 0;
+        for (int x = 0; x <= c.n; ++x)
+            for (int z = 0; z <= c.n; ++z)
+                for (const auto& [ox, oz] : {std::pair{0.0f, 0.0f}, {0.001f, 0.0013f}}) {
+                    const float y = 30 * t->TerrainHeight(x, z);
+                    const Line line({x + ox, y + 2, -z - oz}, {0, -4, 0});
+                    const float expected = FirstHit(WholeTerrainSplit(*t, {line.o.x, line.o.y, -line.o.z}), line);
+                    Entity* hit = Pick::LinePick(line.o.x, line.o.y, line.o.z, 0, -4, 0, 0);
+                    if (!hit && x + ox <= c.n && z + oz <= c.n) ++misses; // past the far edges is off the grid
+                    if ((hit != nullptr) != (expected < 1) ||
+                        (hit && std::fabs(Pick::picked_time - expected) > 1e-5f)) {
+                        ADD_FAILURE() << "grid point " << x << ", " << z << " + " << ox << ": picked "
+                                      << (hit ? Pick::picked_time : 1) << ", the whole split " << expected;
+                    } else if (hit && c.all_hit && ox == 0) {
+                        EXPECT_NEAR(Pick::picked_y, y, 1e-3f);
+                    }
+                }
+        if (c.all_hit) {
+            EXPECT_EQ(misses, 0);
+        }
+        t->FreeEntity();
+    }
+}
+
+TEST_F(TerrainGroundTest, PicksSkimmingABumpyGeosphereFindWhatTheWholeSplitGives) {
+    // Pushed midpoints stand out of the sphere round the triangle they split, so the cull bounds a subtree by
+    // the cone from the centre through its corners instead.
+    Geosphere* g = BumpyGeosphere();
+    g->EntityPickMode(2);
+    std::mt19937 rng(3);
+    std::normal_distribution<float> normal;
+    int hits = 0, walls = 0;
+    for (int i = 0; i < 300; ++i) {
+        // From inside the band the heights span, across the ground and a little down.
+        const Vector dir = Normalized(Vector(normal(rng), normal(rng), normal(rng)));
+        const Vector across = Normalized(Cross(dir, Vector(normal(rng), normal(rng), normal(rng))));
+        const Line line(dir * (1.03f * g->size), across * (0.5f * g->size) - dir * (0.05f * g->size));
+        const float expected = FirstHit(WholeGeosphereSplit(*g, {line.o.x, line.o.y, -line.o.z}), line);
+        Entity* hit = Pick::LinePick(line.o.x, line.o.y, line.o.z, line.d.x, line.d.y, line.d.z, 0);
+        const float time = hit ? Pick::picked_time : 1;
+        hits += expected < 1;
+        // Never later than the whole split; sooner only on a wall closing a gap between faces (the southern
+        // seams of the map), which stands square to the radius.
+        EXPECT_LE(time, expected + 1e-5f) << "pick " << i;
+        if (time < expected - 1e-5f) {
+            const Vector at(Pick::picked_x, Pick::picked_y, Pick::picked_z);
+            const Vector n(Pick::picked_nx, Pick::picked_ny, Pick::picked_nz);
+            EXPECT_NEAR(Dot(n, Normalized(at)), 0, 1e-3f) << "pick " << i;
+            ++walls;
+        }
+    }
+    EXPECT_GT(hits, 150);
+    EXPECT_LT(walls, 20);
+}
+
+TEST_F(TerrainGroundTest, AGeosphereRaisedAfterAQueryIsPickedWhereItStands) {
+    // A spike far above the grid points round it, set after the cull first worked out its height bounds.
+    Geosphere* g = Geosphere::CreateGeosphere(64);
+    QueryOnce(g);
+    g->ModifyGeosphere(21, 9, 10);
+    g->EntityPickMode(2);
+    // Its tip: the farthest corner of the whole split.
+    Vector tip;
+    for (const Tri& t : WholeGeosphereSplit(*g, {0, 0, 0}))
+        for (const Vector& v : t)
+            if (Length(v) > Length(tip)) tip = v;
+    ASSERT_GT(Length(tip), 1.4f * g->size);
+    // Lines across it just under the tip, each way round it.
+    const Vector up = Normalized(tip), side = Normalized(Cross(up, Vector(0.2f, 1, 0.3f))), other = Cross(up, side);
+    for (const Vector& across : {side, other, side * -1, other * -1}) {
+        const Line line(tip - up * 0.5f - across * 6, across * 12);
+        const float expected = FirstHit(WholeGeosphereSplit(*g, {line.o.x, line.o.y, -line.o.z}), line);
+        ASSERT_LT(expected, 1);
+        ASSERT_EQ(Pick::LinePick(line.o.x, line.o.y, line.o.z, line.d.x, line.d.y, line.d.z, 0), g);
+        EXPECT_NEAR(Pick::picked_time, expected, 1e-5f);
+    }
+}
+
+TEST(HeightRangeTest, BoundsHoldEveryHeightOfTheirBlockAfterChanges) {
+    // Random heights on a grid that blocks of 4 do not divide; queries of every size, after single changes
+    // kept up point by point, after wholesale writes made known, and with a NaN among the heights.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> h(-2, 3);
+    const int side = 37;
+    std::vector<float> height(size_t(side) * side);
+    for (float& v : height)
+        v = h(rng);
+    HeightRange range;
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::uniform_int_distribution<int> p(0, side - 1);
+        for (int k = 0; k < 400; ++k) {
+            int a0 = p(rng), a1 = p(rng), b0 = p(rng), b1 = p(rng);
+            if (a0 > a1) std::swap(a0, a1);
+            if (b0 > b1) std::swap(b0, b1);
+            float lo, hi;
+            range.Range(height, side, a0, a1, b0, b1, lo, hi);
+            for (int a = a0; a <= a1; ++a)
+                for (int b = b0; b <= b1; ++b) {
+                    const float v = height[size_t(a) * side + b];
+                    if (std::isnan(v)) continue;
+                    ASSERT_LE(lo, v) << a << ", " << b;
+                    ASSERT_GE(hi, v) << a << ", " << b;
+                }
+        }
+    };
+    check("built");
+    for (int k = 0; k < 50; ++k) {
+        const int a = k * 7 % side, b = k * 11 % side;
+        height[size_t(a) * side + b] = 10.0f * (k % 2 ? 1 : -1);
+        range.Update(height, side, a, b);
+    }
+    check("kept up");
+    for (float& v : height)
+        v = h(rng) + 20;
+    range.Invalidate();
+    check("rebuilt");
+    height[size_t(5) * side + 30] = NAN;
+    range.Invalidate();
+    check("with a NaN");
+}
