@@ -420,7 +420,11 @@ PicturePayload MeasurePicturePayload(const std::uint8_t* data, std::size_t size)
 
 std::string PictureDataShortfall(const std::uint8_t* data, std::size_t size, std::int64_t width, std::int64_t height) {
     if (width <= 0 || height <= 0) return "";
-    const PicturePayload p = MeasurePicturePayload(data, size);
+    return PictureDataShortfall(MeasurePicturePayload(data, size), size, width, height);
+}
+
+std::string PictureDataShortfall(const PicturePayload& p, std::size_t size, std::int64_t width, std::int64_t height) {
+    if (width <= 0 || height <= 0) return "";
     const bool measured = *p.format != '\0';
     const std::uint64_t bytes = measured ? p.bytes : size;
     const std::int64_t most =

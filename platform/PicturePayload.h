@@ -34,5 +34,7 @@ inline constexpr std::int64_t PIXELS_PER_PICTURE_BYTE = 4096;
 /// "" when a width x height picture is in proportion to the file's picture data; otherwise why it is refused
 /// ("picture size W x H refused: N bytes of FORMAT picture data allow at most M pixels").
 std::string PictureDataShortfall(const std::uint8_t* data, std::size_t size, std::int64_t width, std::int64_t height);
+/// The same for a file of size bytes already measured as p.
+std::string PictureDataShortfall(const PicturePayload& p, std::size_t size, std::int64_t width, std::int64_t height);
 
 } // namespace platform

@@ -259,7 +259,7 @@ PixmapPtr LoadPixmap(TStream& stream) {
         // A picture larger than its data can describe is refused before any loader makes room for it.
         const std::vector<uint8_t> bytes = ReadRemaining(stream);
         const PicturePayload payload = MeasurePicturePayload(bytes.data(), bytes.size());
-        std::string why = PictureDataShortfall(bytes.data(), bytes.size(), payload.width, payload.height);
+        std::string why = PictureDataShortfall(payload, bytes.size(), payload.width, payload.height);
         if (!why.empty()) {
             why[0] = 'P';
             DebugLog(why);

@@ -18,9 +18,9 @@ inline constexpr std::size_t MAX_TEXTURE_FILE_BYTES = std::size_t(512) << 20;
 inline constexpr int MAX_IMAGE_SIDE = 32768;
 inline constexpr long long MAX_IMAGE_PIXELS = 1LL << 26;
 
-/// "" when a w x h picture from these bytes is within the caps above and no larger than the file's picture data
-/// can describe at its format's best compression (platform::PictureDataShortfall: a few hundred bytes padded
-/// with comments must not make the decoder fill hundreds of megabytes); otherwise the reason.
+/// "" when a w x h picture from these bytes is within the caps above and in proportion to the file's picture data
+/// (platform::PictureDataShortfall: a few hundred bytes padded with comments must not make the decoder fill
+/// hundreds of megabytes); otherwise the reason.
 std::string PictureSizeProblem(const unsigned char* data, std::size_t size, int w, int h);
 
 /// Reads the whole file into out (FileBuffer, left uncleared before the read, or std::vector<unsigned char>).
