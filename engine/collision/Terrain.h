@@ -107,6 +107,8 @@ public:
         float o[3], d[3], reach[3];
         /// The moving shape's reach in any direction of the tree's space.
         float ball;
+        /// Across the grid (x and z): reach with the allowance for rounding over the grid's extent, and 1 / d.
+        float pad[3], inv[3];
     };
     static CullSegment cull_seg[2];
     static int cull_segs;

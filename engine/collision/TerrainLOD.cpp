@@ -62,6 +62,18 @@ bool SegmentSlab(const Terrain::CullSegment& s, int a, float lo, float hi, float
     const float pad = s.reach[a] * 1.0001f + size * 1e-4f + 1e-30f;
     return Slab(s.o[a], s.d[a], lo - pad, hi + pad, t0, t1);
 }
+
+// The same across the grid, for boxes within it: the allowance is worked out once for the whole grid.
+bool GridSlab(const Terrain::CullSegment& s, int a, float lo, float hi, float& t0, float& t1) {
+    lo -= s.pad[a];
+    hi += s.pad[a];
+    if (s.d[a] == 0) return s.o[a] >= lo && s.o[a] <= hi;
+    float ta = (lo - s.o[a]) * s.inv[a], tb = (hi - s.o[a]) * s.inv[a];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    return t0 <= t1;
+}
 } // namespace
 
 void UnsharedEdges(const MeshInfo& mesh, std::vector<OpenEdge>& out) {
@@ -250,6 +262,12 @@ void Terrain::SetCullSegments(const CollisionInfo& info) {
                 a += reach;
             seg.ball += reach;
         }
+        for (int a : {0, 2}) {
+            // Every box across the grid lies within 0 to size; the allowance is SegmentSlab's for the widest.
+            const float widest = std::max({size, std::fabs(seg.o[a]), std::fabs(seg.o[a] + seg.d[a])});
+            seg.pad[a] = seg.reach[a] * 1.0001f + widest * 1e-4f + 1e-30f;
+            seg.inv[a] = seg.d[a] != 0 ? 1 / seg.d[a] : 0;
+        }
     }
 }
 
@@ -280,10 +298,18 @@ bool Terrain::SubtreeReached(const TPoint& p1, const TPoint& p2, const TPoint& p
         t0[k] = 0;
         t1[k] = 1;
         const CullSegment& s = cull_seg[k];
-        across[k] = SegmentSlab(s, 0, x0, x1, t0[k], t1[k]) && SegmentSlab(s, 2, z0, z1, t0[k], t1[k]);
+        across[k] = GridSlab(s, 0, x0, x1, t0[k], t1[k]) && GridSlab(s, 2, z0, z1, t0[k], t1[k]);
         any = any || across[k];
     }
     if (!any) return false;
+    // A segment that meets the box of the corners alone meets the larger one below.
+    {
+        const float lo = Lowest({p1.y, p2.y, p3.y}), hi = Highest({p1.y, p2.y, p3.y});
+        for (int k = 0; k < cull_segs; ++k) {
+            float u0 = t0[k], u1 = t1[k];
+            if (across[k] && SegmentSlab(cull_seg[k], 1, lo, hi, u0, u1)) return true;
+        }
+    }
     // Every corner the subtree adds lies in the triangle at vsize times the height of the grid point H reads,
     // the corner of a cell the triangle's box touches; the walls CloseCracks hangs from its edges reach down to
     // the lowest point of the cells beside them. The box from the lowest to the highest of those cells holds all.
