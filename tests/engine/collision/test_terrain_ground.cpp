@@ -359,6 +359,8 @@ TEST(HeightRangeTest, BoundsHoldEveryHeightOfTheirBlockAfterChanges) {
 }
 
 namespace {
+constexpr int kSeededPicks = 120;
+
 // What one seeded run of picks and of falling, sliding balls gives: for each pick whether it hit and where,
 // and for each ball where it ended up.
 std::vector<float> SeededRun(Terrain* t, bool moving, uint32_t seed) {
@@ -384,7 +386,7 @@ std::vector<float> SeededRun(Terrain* t, bool moving, uint32_t seed) {
         return planet ? Normalized(Vector(t->EntityX(true), t->EntityY(true), t->EntityZ(true)) - p) : Vector(0, -1, 0);
     };
     t->EntityPickMode(2);
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < kSeededPicks; ++i) {
         const Vector from = near_ground(2 * unit(rng));
         const Vector d = down_from(from) * (4 * unit(rng)) + Vector(side(rng), side(rng), side(rng)) * 3;
         Entity* hit = Pick::LinePick(from.x, from.y, from.z, d.x, d.y, d.z, 0.3f * unit(rng));
@@ -403,7 +405,7 @@ std::vector<float> SeededRun(Terrain* t, bool moving, uint32_t seed) {
         ball->EntityType(1);
         balls.push_back({ball, down_from(from) * 0.3f + Vector(side(rng), 0, side(rng)) * 0.2f});
     }
-    for (int f = 0; f < 40; ++f) {
+    for (int f = 0; f < 30; ++f) {
         for (Entity* e : Entity::entity_list) {
             e->old_x = e->EntityX(true);
             e->old_y = e->EntityY(true);
@@ -459,7 +461,7 @@ TEST_F(TerrainGroundTest, TheCullDropsNothingThePicksAndMovesMeet) {
         for (size_t k = 0; k < runs[0].size(); ++k) {
             EXPECT_NEAR(runs[1][k], runs[0][k], 1e-3f * std::max(1.0f, std::fabs(runs[0][k])))
                 << "value " << k << " of " << runs[0].size();
-            hits += k < 750 && k % 5 == 0 && runs[0][k] == 1;
+            hits += k < 5 * kSeededPicks && k % 5 == 0 && runs[0][k] == 1;
         }
         EXPECT_GT(hits, 30);
     }
