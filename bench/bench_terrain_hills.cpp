@@ -1,6 +1,7 @@
 // One collision step and one short pick against steep terrain: hills rising up to 3 units a grid step (grids of
-// 32 and 256) and a geosphere with bumpy heights. Each step starts just above the surface, so every version of
+// 32 to 256) and a geosphere with bumpy heights. Each step starts just above the surface, so every version of
 // the collision tree is asked for the same contact and the figures compare the tree's cost per query.
+#include "engine/api/Binding.h"
 #include "engine/collision/Geosphere.h"
 #include "engine/collision/Pick.h"
 #include "engine/collision/Terrain.h"
@@ -60,10 +61,13 @@ void BM_HillBallStep(benchmark::State& state) {
 }
 BENCHMARK(BM_HillBallStep)->Arg(32)->Arg(256)->Unit(benchmark::kMicrosecond);
 
-// Picks 4 units long straight down from 2 above the grid points of the hills, just beside each point.
+// Picks 4 units long straight down from 2 above the grid points of the hills, just beside each point. The
+// second argument hands the height array's address out first, as the object layer does for every terrain:
+// each pick then checks the height bounds it drops anything by.
 void BM_HillPick(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Terrain* t = Hills(n);
+    if (state.range(1)) TerrainFloat_(t, TERRAIN_height);
     t->EntityPickMode(2);
     int k = 0, hits = 0;
     for (auto _ : state) {
@@ -75,7 +79,7 @@ void BM_HillPick(benchmark::State& state) {
     state.counters["hit_share"] = double(hits) / double(state.iterations());
     FreeAll();
 }
-BENCHMARK(BM_HillPick)->Arg(32)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HillPick)->Args({32, 0})->Args({128, 0})->Args({256, 0})->Args({128, 1})->Unit(benchmark::kMicrosecond);
 
 // A ball placed just outside a bumpy geosphere of creation size 64 and moved a step towards its centre.
 void BM_GeosphereBallStep(benchmark::State& state) {

@@ -521,8 +521,11 @@ Shader* SurfaceMaterial_(Surface* surface, int member_id) {
 }
 
 float* TerrainFloat_(Entity* terrain, int member_id) {
-    return Member<MemberKind::Float, float*>("TerrainFloat_", GRELMOTH_ENTITY_AS(Terrain, terrain, "TerrainFloat_"),
-                                             member_id, AddressOf<float>{});
+    Terrain* t = GRELMOTH_ENTITY_AS(Terrain, terrain, "TerrainFloat_");
+    float* out = Member<MemberKind::Float, float*>("TerrainFloat_", t, member_id, AddressOf<float>{});
+    // The caller may write heights through this at any time from now on.
+    if (out && t && member_id == TERRAIN_height) t->HeightsHandedOut();
+    return out;
 }
 Camera* TerrainEntity_(Entity* terrain, int member_id) {
     return Member<MemberKind::Object, Camera*>("TerrainEntity_", GRELMOTH_ENTITY_AS(Terrain, terrain, "TerrainEntity_"),

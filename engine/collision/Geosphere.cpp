@@ -12,6 +12,11 @@
 std::vector<float> Geosphere::vertex_data;
 
 namespace {
+// Map coordinates (u, v) of each vertex the collision recursion emits, in the order of mesh_info's vertices.
+std::vector<float> col_uv;
+} // namespace
+
+namespace {
 constexpr float kByteToUnit = 0.003921569f;
 constexpr float kThresholdTable[20] = {1700000, 800000,   40000,    10000,    5000,      1000,     200,
                                        10,      1,        0.1f,     0.005f,   0.001f,    0.0005f,  0.0002f,
@@ -311,6 +316,8 @@ void Geosphere::UpdateTerrain() {
 
 void Geosphere::TreeCheck(CollisionInfo& info) {
     StartMeshInfo();
+    NewHeightStamp();
+    col_uv.clear();
     if (SetCollisionLine(info)) {
         GPoint r[9];
         Roots(r);
@@ -441,55 +448,87 @@ bool BoundReached(const Bound& b, double size) {
 bool Geosphere::SubtreeReached(const GPoint& a, const GPoint& b, const GPoint& c) {
     // Every corner the subtree adds is a pushed midpoint of two of its corners: along a direction between
     // theirs, at the radius of a grid point of the box of their map coordinates. Together with the walls that
-    // CloseCracks hangs from the subtree's edges to the centre, all of it lies in the cone from the centre
+    // CloseCracks hangs from the subtree's edges towards the centre, all of it lies in the cone from the centre
     // through the corners, out to the highest of those radii and of the corners' own.
     const float s = size;
     auto grid = [s](float v) { return !(v > 0) ? 0 : v >= s ? static_cast<int>(s) : static_cast<int>(v); };
-    float lo, hi;
-    HeightBounds(grid(std::min({a.u, b.u, c.u})), grid(std::max({a.u, b.u, c.u})), grid(std::min({a.v, b.v, c.v})),
-                 grid(std::max({a.v, b.v, c.v})), lo, hi);
-    const double r_lo = size * (vsize * lo + 1), r_hi = size * (vsize * hi + 1);
+    const int u0 = grid(std::min({a.u, b.u, c.u})), u1 = grid(std::max({a.u, b.u, c.u}));
+    const int v0 = grid(std::min({a.v, b.v, c.v})), v1 = grid(std::max({a.v, b.v, c.v}));
     const double p[3][3] = {{a.x, a.y, a.z}, {b.x, b.y, b.z}, {c.x, c.y, c.z}};
-    double top = std::max(std::fabs(r_lo), std::fabs(r_hi));
+    double corners = 0;
     for (const auto& q : p)
-        top = std::max(top, std::sqrt(Dot(q, q)));
-    // A midpoint pushed to a radius below 0 turns through the centre, out of the cone.
-    Bound bound;
-    if (r_lo >= 0 && r_hi >= 0)
-        bound = ConeBound(p, 3, top);
-    else
-        bound.Cube(top);
-    return BoundReached(bound, top);
+        corners = std::max(corners, std::sqrt(Dot(q, q)));
+    for (int pass = 0; pass < 2; ++pass) {
+        // Bounds as kept first; heights written through a handed-out address are checked only before
+        // dropping the subtree on them.
+        float lo, hi;
+        HeightBounds(u0, u1, v0, v1, lo, hi, pass == 1);
+        const double r_lo = size * (vsize * lo + 1), r_hi = size * (vsize * hi + 1);
+        const double top = std::max({std::fabs(r_lo), std::fabs(r_hi), corners});
+        // A midpoint pushed to a radius below 0 turns through the centre, out of the cone.
+        Bound bound;
+        if (r_lo >= 0 && r_hi >= 0)
+            bound = ConeBound(p, 3, top);
+        else
+            bound.Cube(top);
+        if (BoundReached(bound, top)) return true;
+        if (!heights_out) break;
+    }
+    return false;
 }
 
 void Geosphere::CloseCracks() {
     // Neighbours split to different depths, and the southern seams of the map whose two sides read their
     // heights from different grid points, leave gaps between triangles: one side's edge stands above the
     // other's and something sliding from the lower side would pass under it. A wall from every edge no other
-    // triangle shares down to the centre covers every such gap; elsewhere it lies inside the planet. A wall
-    // the query cannot reach is left out (the tree's query would pass it by): that is every wall along a
-    // neighbour the cull dropped, as the wall lies in the cone of that neighbour's subtree.
+    // triangle shares, hung towards the centre, covers every such gap; elsewhere it lies inside the planet.
+    // Between neighbours of different depth both edges take their radii from the grid points of the cells
+    // beside them, so the wall reaches down to the lowest of those; a seam's two sides read grid points far
+    // apart on the map, so a wall along the map's border reaches the centre. A wall the query cannot reach is
+    // left out (the tree's query would pass it by): that is every wall along a neighbour the cull dropped, as
+    // the wall lies in the cone of that neighbour's subtree.
     static std::vector<OpenEdge> open;
     UnsharedEdges(*mesh_info, open);
     const Vector centre(0, 0, 0);
+    const float s = size;
     for (const OpenEdge& e : open) {
         // Recursion space: the tree's z the other way round.
         const double p[2][3] = {{e.p.x, e.p.y, -e.p.z}, {e.q.x, e.q.y, -e.q.z}};
-        const double top = std::max(std::sqrt(Dot(p[0], p[0])), std::sqrt(Dot(p[1], p[1])));
-        if (!BoundReached(ConeBound(p, 2, top), top)) continue;
-        AddWallTriangle(*mesh_info, triangleindex, e.p, e.q, centre, e.r);
+        const double rp = std::sqrt(Dot(p[0], p[0])), rq = std::sqrt(Dot(p[1], p[1]));
+        const double top = std::max(rp, rq);
+        if (collision_cull && !BoundReached(ConeBound(p, 2, top), top)) continue;
+        double bottom = 0;
+        if (size_t(std::max(e.ip, e.iq)) * 2 + 1 < col_uv.size()) {
+            const float pu = col_uv[size_t(e.ip) * 2], pv = col_uv[size_t(e.ip) * 2 + 1];
+            const float qu = col_uv[size_t(e.iq) * 2], qv = col_uv[size_t(e.iq) * 2 + 1];
+            const bool seam =
+                (pu <= 0 && qu <= 0) || (pu >= s && qu >= s) || (pv <= 1 && qv <= 1) || (pv >= s && qv >= s);
+            if (!seam) {
+                int a0, a1, b0, b1;
+                CellsTouching(std::min(pu, qu), std::max(pu, qu), std::min(pv, qv), std::max(pv, qv), a0, a1, b0, b1);
+                float lo, hi;
+                HeightBounds(a0, a1, b0, b1, lo, hi, true);
+                bottom = std::min({double(size) * (vsize * lo + 1), double(size) * (vsize * hi + 1), rp, rq});
+            }
+        }
+        if (!(bottom > 0)) {
+            AddWallTriangle(*mesh_info, triangleindex, e.p, e.q, centre, e.r);
+            continue;
+        }
+        const float kp = static_cast<float>(bottom / rp), kq = static_cast<float>(bottom / rq);
+        const Vector pf = e.p * kp, qf = e.q * kq;
+        AddWallTriangle(*mesh_info, triangleindex, e.p, e.q, qf, e.r);
+        AddWallTriangle(*mesh_info, triangleindex, e.p, qf, pf, e.r);
     }
 }
 
 void Geosphere::col_tree_sub(int depth, const GPoint& a, const GPoint& b, const GPoint& c) {
     if (depth <= 19) {
+        // A subtree is dropped only when nothing it can emit lies where the tree's query looks. (The sphere
+        // through the corners would not do: pushed midpoints stand out of it.)
+        if (collision_cull && !SubtreeReached(a, b, c)) return;
         const float third = 0.33333334f;
         const GPoint g{(a.x + b.x + c.x) * third, (a.y + b.y + c.y) * third, (a.z + b.z + c.z) * third, 0, 0};
-        const float r = std::sqrt(std::max({Dist2(c, g), Dist2(b, g), Dist2(a, g), 0.0f})) + col_pad;
-        const float o[3] = {col_x, col_y, col_z}, d[3] = {col_dx, col_dy, col_dz};
-        // Pushed midpoints stand out of the sphere through the corners, so a triangle it drops is still kept
-        // when the bounds of all its subtree may reach the query.
-        if (!SegmentNear(o, d, g.x, g.y, g.z, r) && !SubtreeReached(a, b, c)) return;
         const GPoint eye{eye_x, eye_y, eye_z, 0, 0};
         if (level2dzsize[depth] > Dist2(g, eye)) {
             GPoint m1 = Mid(c, b), m2 = Mid(b, a), m3 = Mid(c, a);
@@ -504,4 +543,5 @@ void Geosphere::col_tree_sub(int depth, const GPoint& a, const GPoint& b, const 
         }
     }
     AddColTriangle({c.x, c.y, c.z}, {b.x, b.y, b.z}, {a.x, a.y, a.z});
+    col_uv.insert(col_uv.end(), {c.u, c.v, b.u, b.v, a.u, a.v});
 }

@@ -23,6 +23,7 @@ float Terrain::col_dx = 0, Terrain::col_dy = 0, Terrain::col_dz = 0;
 float Terrain::col_pad = 0;
 Terrain::CullSegment Terrain::cull_seg[2];
 int Terrain::cull_segs = 0;
+bool Terrain::collision_cull = true;
 
 namespace {
 constexpr float kByteToUnit = 0.003921569f;
@@ -84,6 +85,7 @@ void HeightRange::Build(const std::vector<float>& height, int side) {
                 BuildBlock(height, level, i, j);
         if (cells <= 1) break;
     }
+    checked_.assign(lo_[0].size(), 0);
     built_ = true;
 }
 
@@ -95,6 +97,34 @@ void HeightRange::Update(const std::vector<float>& height, int side, int a, int 
     }
     for (int level = 0; level < int(cells_.size()); ++level)
         BuildBlock(height, level, a >> (level + 2), b >> (level + 2));
+}
+
+void HeightRange::Verify(const std::vector<float>& height, int side, int a0, int a1, int b0, int b1, unsigned stamp) {
+    if (side < 1 || height.size() < size_t(side) * side) return;
+    if (!built_ || side != side_) {
+        Build(height, side);
+        std::fill(checked_.begin(), checked_.end(), stamp);
+        return;
+    }
+    a0 = std::clamp(a0, 0, side - 1) >> 2;
+    a1 = std::clamp(a1, 0, side - 1) >> 2;
+    b0 = std::clamp(b0, 0, side - 1) >> 2;
+    b1 = std::clamp(b1, 0, side - 1) >> 2;
+    if (a0 > a1) std::swap(a0, a1);
+    if (b0 > b1) std::swap(b0, b1);
+    const int cells = cells_[0];
+    for (int i = a0; i <= a1; ++i)
+        for (int j = b0; j <= b1; ++j) {
+            const size_t k = size_t(i) * cells + j;
+            if (checked_[k] == stamp) continue;
+            checked_[k] = stamp;
+            const float lo = lo_[0][k], hi = hi_[0][k];
+            BuildBlock(height, 0, i, j);
+            if (lo_[0][k] == lo && hi_[0][k] == hi) continue;
+            // Every wider block stays the range of the blocks under it.
+            for (int level = 1; level < int(cells_.size()); ++level)
+                BuildBlock(height, level, i >> level, j >> level);
+        }
 }
 
 void HeightRange::Range(const std::vector<float>& height, int side, int a0, int a1, int b0, int b1, float& lo,
@@ -250,7 +280,8 @@ void Terrain::ModifyTerrain(int x, int z, float h) {
     height_range.Update(height, n + 1, x, z);
 }
 
-void Terrain::HeightBounds(int a0, int a1, int b0, int b1, float& lo, float& hi) {
+void Terrain::HeightBounds(int a0, int a1, int b0, int b1, float& lo, float& hi, bool fresh) {
+    if (fresh && heights_out) height_range.Verify(height, static_cast<int>(size) + 1, a0, a1, b0, b1, height_stamp);
     height_range.Range(height, static_cast<int>(size) + 1, a0, a1, b0, b1, lo, hi);
 }
 

@@ -19,16 +19,17 @@ struct TPoint {
     float x = 0, y = 0, z = 0;
 };
 
-/// Whether the segment from o to o + d passes within r of (cx, cy, cz); false for a segment of no length.
-bool SegmentNear(const float o[3], const float d[3], float cx, float cy, float cz, float r);
-
-/// An edge of a collision soup that no other triangle shares: its corners p and q, and the third corner r of
-/// its triangle.
+/// An edge of a collision soup that no other triangle shares: its corners p and q (vertices ip and iq of the
+/// soup), and the third corner r of its triangle.
 struct OpenEdge {
     Vector p, q, r;
+    int ip = 0, iq = 0;
 };
 /// The edges of mesh's triangles that no other triangle has with the same two corners.
 void UnsharedEdges(const MeshInfo& mesh, std::vector<OpenEdge>& out);
+/// The grid points a0..a1, b0..b1 of every cell that the box x0..x1, z0..z1 of grid coordinates touches, even
+/// at a corner (not clamped into the grid).
+void CellsTouching(float x0, float x1, float z0, float z1, int& a0, int& a1, int& b0, int& b1);
 /// Appends the triangle a b c (the tree's space) to mesh, wound so that its front faces away from inside, as
 /// triangle index, and counts index on; a triangle without area is left out.
 void AddWallTriangle(MeshInfo& mesh, int& index, const Vector& a, Vector b, Vector c, const Vector& inside);
@@ -42,6 +43,10 @@ public:
     void Invalidate() { built_ = false; }
     /// Brings the blocks holding point (a, b) up to date after its height changed (nothing while unbuilt).
     void Update(const std::vector<float>& height, int side, int a, int b);
+    /// Checks the blocks of 4 x 4 points holding points (a0..a1, b0..b1) against the heights, each at most once
+    /// for one stamp, and mends those that changed and the wider blocks above them: afterwards Range of those
+    /// points holds their heights as they stand, whoever wrote them.
+    void Verify(const std::vector<float>& height, int side, int a0, int a1, int b0, int b1, unsigned stamp);
     /// The lowest and highest heights of the points (a, b) with a0 <= a <= a1 and b0 <= b <= b1 (clamped into
     /// the grid), or of a wider block holding them. NaN heights are left out; with none left, lo > hi.
     void Range(const std::vector<float>& height, int side, int a0, int a1, int b0, int b1, float& lo, float& hi);
@@ -55,6 +60,8 @@ private:
     /// Level k holds blocks of 4 << k points a side, row by row, cells_[k] of them a side.
     std::vector<std::vector<float>> lo_, hi_;
     std::vector<int> cells_;
+    /// The stamp each block of the lowest level was last checked for.
+    std::vector<unsigned> checked_;
 };
 
 /// Bytes a terrain keeps per grid point: its height and its normal.
@@ -75,8 +82,9 @@ public:
     float size = 0;
     float vsize = 30;
     float level2dzsize[21] = {};
-    /// (N + 1) x (N + 1) stored heights, grid point (x, z) at x * (N + 1) + z. Code that writes them directly
-    /// calls HeightsChanged (or UpdateNormals) before the next collision or pick.
+    /// (N + 1) x (N + 1) stored heights, grid point (x, z) at x * (N + 1) + z. Engine code that writes them
+    /// directly calls HeightsChanged (or UpdateNormals) before the next collision or pick; once their address
+    /// has been handed out (HeightsHandedOut) they may change at any time and every query checks them.
     std::vector<float> height;
     /// Height bounds over blocks of the grid, for the collision recursion's cull.
     HeightRange height_range;
@@ -99,9 +107,13 @@ public:
         float o[3], d[3], reach[3];
         /// The moving shape's reach in any direction of the tree's space.
         float ball;
+        /// Across the grid (x and z): reach with the allowance for rounding over the grid's extent, and 1 / d.
+        float pad[3], inv[3];
     };
     static CullSegment cull_seg[2];
     static int cull_segs;
+    /// Off, the collision recursions keep every triangle and wall: the whole split, to check the cull against.
+    static bool collision_cull;
 
     Terrain() = default;
     ~Terrain() override;
@@ -123,6 +135,9 @@ public:
     void ModifyTerrain(int x, int z, float h);
     /// Tells the collision recursion that heights were written straight into height.
     void HeightsChanged() { height_range.Invalidate(); }
+    /// The address of height has left the engine: from now on each query checks the height bounds it drops
+    /// anything by against the heights as they stand.
+    void HeightsHandedOut() { heights_out = true; }
     /// The stored value at grid point (x, z) (clamped into the grid), not multiplied by vsize.
     float TerrainHeight(int x, int z) const;
     /// The local x of a world point: its grid x.
@@ -189,8 +204,15 @@ protected:
     /// Whether a query of the latest TreeCheck can reach the grid-space box lo to hi; true for a box that holds
     /// every triangle of a subtree means the subtree may hold one the query tests.
     static bool CullBoxReached(const float lo[3], const float hi[3]);
-    /// The lowest and highest stored heights over grid points (a0..a1, b0..b1), clamped into the grid.
-    void HeightBounds(int a0, int a1, int b0, int b1, float& lo, float& hi);
+    /// The lowest and highest stored heights over grid points (a0..a1, b0..b1), clamped into the grid, or over
+    /// a wider block; with fresh, checked against the heights first when they may have been written unseen.
+    void HeightBounds(int a0, int a1, int b0, int b1, float& lo, float& hi, bool fresh = false);
+    /// Starts a query: heights handed out may have changed since the last one.
+    void NewHeightStamp() {
+        if (heights_out && ++height_stamp == 0) height_stamp = 1;
+    }
+    bool heights_out = false;
+    unsigned height_stamp = 0;
     /// Starts an empty mesh_info and frees the old tree.
     void StartMeshInfo();
     /// Ends a branch of the collision recursion: the triangle p1 p2 p3 (grid space) goes into mesh_info with z

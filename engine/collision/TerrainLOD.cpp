@@ -24,9 +24,6 @@ float Dist2(const TPoint& a, const TPoint& b) {
     return dx * dx + dy * dy + dz * dz;
 }
 
-// The lowest point of the grid, scaled, for the latest TreeCheck: the crack walls hang down to it.
-float cull_floor = 0;
-
 bool Same(const Vector& a, const Vector& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
@@ -65,6 +62,18 @@ bool SegmentSlab(const Terrain::CullSegment& s, int a, float lo, float hi, float
     const float pad = s.reach[a] * 1.0001f + size * 1e-4f + 1e-30f;
     return Slab(s.o[a], s.d[a], lo - pad, hi + pad, t0, t1);
 }
+
+// The same across the grid, for boxes within it: the allowance is worked out once for the whole grid.
+bool GridSlab(const Terrain::CullSegment& s, int a, float lo, float hi, float& t0, float& t1) {
+    lo -= s.pad[a];
+    hi += s.pad[a];
+    if (s.d[a] == 0) return s.o[a] >= lo && s.o[a] <= hi;
+    float ta = (lo - s.o[a]) * s.inv[a], tb = (hi - s.o[a]) * s.inv[a];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    return t0 <= t1;
+}
 } // namespace
 
 void UnsharedEdges(const MeshInfo& mesh, std::vector<OpenEdge>& out) {
@@ -97,7 +106,8 @@ void UnsharedEdges(const MeshInfo& mesh, std::vector<OpenEdge>& out) {
             h[k] = point_hash(mesh.vertices[c[k]]);
         for (int k = 0; k < 3; ++k) {
             keys.push_back({h[k] + h[(k + 1) % 3], static_cast<uint32_t>(edges.size())});
-            edges.push_back({mesh.vertices[c[k]], mesh.vertices[c[(k + 1) % 3]], mesh.vertices[c[(k + 2) % 3]]});
+            edges.push_back({mesh.vertices[c[k]], mesh.vertices[c[(k + 1) % 3]], mesh.vertices[c[(k + 2) % 3]], c[k],
+                             c[(k + 1) % 3]});
         }
     }
     std::sort(keys.begin(), keys.end());
@@ -130,23 +140,6 @@ void AddWallTriangle(MeshInfo& mesh, int& index, const Vector& a, Vector b, Vect
     mesh.AddVertex(b.x, b.y, b.z);
     mesh.AddVertex(a.x, a.y, a.z);
     mesh.AddTriangle(index++, base + 2, base + 1, base, 0);
-}
-
-bool SegmentNear(const float o[3], const float d[3], float cx, float cy, float cz, float r) {
-    const float v[3] = {cx - o[0], cy - o[1], cz - o[2]};
-    const float dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    if (!(dd > 0)) return false;
-    // A move or pick never reaches past either end of its segment, so nothing beyond them is kept.
-    const float t = std::clamp((d[0] * v[0] + d[1] * v[1] + d[2] * v[2]) / dd, 0.0f, 1.0f);
-    const float e[3] = {v[0] - t * d[0], v[1] - t * d[1], v[2] - t * d[2]};
-    // A line through a corner of a triangle meets its sphere exactly at the rim (the corners of a right
-    // triangle all lie on the circle round the middle of its long side), where rounding decides. The reach
-    // is widened by the rounding of the numbers compared, so such a line always keeps the triangle.
-    const float size =
-        std::max({std::fabs(cx), std::fabs(cy), std::fabs(cz), std::fabs(o[0]), std::fabs(o[1]), std::fabs(o[2]),
-                  std::fabs(o[0] + d[0]), std::fabs(o[1] + d[1]), std::fabs(o[2] + d[2]), r});
-    const float reach = r + size * 1e-5f;
-    return e[0] * e[0] + e[1] * e[1] + e[2] * e[2] <= reach * reach;
 }
 
 void Terrain::FillRoots(TPoint& a, TPoint& b, TPoint& c, TPoint& d) const {
@@ -260,6 +253,21 @@ void Terrain::SetCullSegments(const CollisionInfo& info) {
             stretch = std::max(stretch, sum);
         }
         seg.ball = r * std::sqrt(stretch);
+        if (info.line_local) {
+            // A destination carrying its sources along keeps one tree for every slide of the move; each slide
+            // starts on the path so far and is no longer than what is left of it, so all stay within the
+            // move's length of its start.
+            const float reach = std::sqrt(Dot(d, d));
+            for (float& a : seg.reach)
+                a += reach;
+            seg.ball += reach;
+        }
+        for (int a : {0, 2}) {
+            // Every box across the grid lies within 0 to size; the allowance is SegmentSlab's for the widest.
+            const float widest = std::max({size, std::fabs(seg.o[a]), std::fabs(seg.o[a] + seg.d[a])});
+            seg.pad[a] = seg.reach[a] * 1.0001f + widest * 1e-4f + 1e-30f;
+            seg.inv[a] = seg.d[a] != 0 ? 1 / seg.d[a] : 0;
+        }
     }
 }
 
@@ -273,30 +281,52 @@ bool Terrain::CullBoxReached(const float lo[3], const float hi[3]) {
     return false;
 }
 
+void CellsTouching(float x0, float x1, float z0, float z1, int& a0, int& a1, int& b0, int& b1) {
+    a0 = static_cast<int>(std::ceil(x0)) - 1;
+    a1 = static_cast<int>(std::floor(x1)) + 1;
+    b0 = static_cast<int>(std::ceil(z0)) - 1;
+    b1 = static_cast<int>(std::floor(z1)) + 1;
+}
+
 bool Terrain::SubtreeReached(const TPoint& p1, const TPoint& p2, const TPoint& p3) {
     const float x0 = std::min({p1.x, p2.x, p3.x}), x1 = std::max({p1.x, p2.x, p3.x});
     const float z0 = std::min({p1.z, p2.z, p3.z}), z1 = std::max({p1.z, p2.z, p3.z});
-    // The box reaches down to the lowest point of the whole grid: a query that passes under the subtree's
-    // edges may be going through a crack, and must see the triangles whose walls close it (CloseCracks).
-    const float bottom = Lowest({cull_floor, p1.y, p2.y, p3.y});
-    float top = 0;
-    bool have_top = false;
+    // Across the grid first: most subtrees are off the line there, and need no heights.
+    float t0[2], t1[2];
+    bool across[2] = {false, false}, any = false;
     for (int k = 0; k < cull_segs; ++k) {
-        // Across the grid first: most triangles the sphere drops are off the line there, and need no heights.
-        float t0 = 0, t1 = 1;
+        t0[k] = 0;
+        t1[k] = 1;
         const CullSegment& s = cull_seg[k];
-        if (!SegmentSlab(s, 0, x0, x1, t0, t1) || !SegmentSlab(s, 2, z0, z1, t0, t1)) continue;
-        if (!have_top) {
-            // Every corner the subtree adds lies in the triangle, at vsize times the height of a grid point of
-            // its box (the point H reads).
-            const float n = size;
-            auto grid = [n](float v) { return !(v > 0) ? 0 : v >= n ? static_cast<int>(n) : static_cast<int>(v); };
-            float lo, hi;
-            HeightBounds(grid(x0), grid(x1), grid(z0), grid(z1), lo, hi);
-            top = Highest({vsize * lo, vsize * hi, p1.y, p2.y, p3.y});
-            have_top = true;
+        across[k] = GridSlab(s, 0, x0, x1, t0[k], t1[k]) && GridSlab(s, 2, z0, z1, t0[k], t1[k]);
+        any = any || across[k];
+    }
+    if (!any) return false;
+    // A segment that meets the box of the corners alone meets the larger one below.
+    {
+        const float lo = Lowest({p1.y, p2.y, p3.y}), hi = Highest({p1.y, p2.y, p3.y});
+        for (int k = 0; k < cull_segs; ++k) {
+            float u0 = t0[k], u1 = t1[k];
+            if (across[k] && SegmentSlab(cull_seg[k], 1, lo, hi, u0, u1)) return true;
         }
-        if (SegmentSlab(s, 1, bottom, top, t0, t1)) return true;
+    }
+    // Every corner the subtree adds lies in the triangle at vsize times the height of the grid point H reads,
+    // the corner of a cell the triangle's box touches; the walls CloseCracks hangs from its edges reach down to
+    // the lowest point of the cells beside them. The box from the lowest to the highest of those cells holds all.
+    int a0, a1, b0, b1;
+    CellsTouching(x0, x1, z0, z1, a0, a1, b0, b1);
+    for (int pass = 0; pass < 2; ++pass) {
+        // Bounds as kept first; heights written through a handed-out address are checked only before
+        // dropping the subtree on them.
+        float lo, hi;
+        HeightBounds(a0, a1, b0, b1, lo, hi, pass == 1);
+        const float bottom = Lowest({vsize * lo, vsize * hi, p1.y, p2.y, p3.y});
+        const float top = Highest({vsize * lo, vsize * hi, p1.y, p2.y, p3.y});
+        for (int k = 0; k < cull_segs; ++k) {
+            float u0 = t0[k], u1 = t1[k];
+            if (across[k] && SegmentSlab(cull_seg[k], 1, bottom, top, u0, u1)) return true;
+        }
+        if (!heights_out) break;
     }
     return false;
 }
@@ -320,11 +350,8 @@ bool Terrain::SetCollisionLine(const CollisionInfo& info) {
 
 void Terrain::TreeCheck(CollisionInfo& info) {
     StartMeshInfo();
+    NewHeightStamp();
     if (SetCollisionLine(info)) {
-        const int n = static_cast<int>(size);
-        float lo, hi;
-        HeightBounds(0, n, 0, n, lo, hi);
-        cull_floor = Lowest({vsize * lo, vsize * hi});
         TPoint a, b, c, e;
         FillRoots(a, b, c, e);
         col_tree_sub(0, a, b, c);
@@ -336,13 +363,11 @@ void Terrain::TreeCheck(CollisionInfo& info) {
 
 void Terrain::col_tree_sub(int depth, const TPoint& p1, const TPoint& p2, const TPoint& p3) {
     if (depth <= 19) {
+        // A subtree is dropped only when nothing it can emit lies where the tree's query looks. (The sphere
+        // through the corners would not do: the corners the subtree adds stick out of it.)
+        if (collision_cull && !SubtreeReached(p1, p2, p3)) return;
         TPoint m{(p1.x + p3.x) / 2, 0, (p1.z + p3.z) / 2};
         m.y = vsize * H(m.x, m.z);
-        const float r = std::sqrt(std::max({Dist2(p1, m), Dist2(p2, m), Dist2(p3, m), 0.0f}));
-        const float o[3] = {col_x, col_y, col_z}, d[3] = {col_dx, col_dy, col_dz};
-        // The sphere through the corners does not hold the corners the subtree adds (their heights stick out of
-        // it), so a triangle it drops is still kept when its subtree's height bounds may reach the query.
-        if (!SegmentNear(o, d, m.x, m.y, m.z, r + col_pad) && !SubtreeReached(p1, p2, p3)) return;
         const TPoint eye{eye_x, eye_y, eye_z};
         if (level2dzsize[depth] > 3e-9 * Dist2(m, eye)) {
             col_tree_sub(depth + 1, p2, m, p1);
@@ -357,8 +382,9 @@ void Terrain::CloseCracks() {
     // Where a triangle meets a neighbour split to another depth, the two share the ends of the edge between
     // them but not the points on it, so one side's edge passes above the other's and something sliding from
     // the lower side would pass under it. Every edge no other triangle shares gets an upright wall, facing
-    // away from its triangle, down to the lowest point of the grid: where its side is the higher it closes
-    // the gap, and elsewhere it stands under the surface.
+    // away from its triangle, down to the lowest point of the cells beside it: every point either side's edge
+    // passes through takes its height from one of them, so where this side is the higher the wall closes the
+    // gap, and elsewhere it stands under the surface.
     static std::vector<OpenEdge> open;
     UnsharedEdges(*mesh_info, open);
     const float n = size;
@@ -367,13 +393,18 @@ void Terrain::CloseCracks() {
         if ((e.p.x == 0 && e.q.x == 0) || (e.p.x == n && e.q.x == n) || (e.p.z == 0 && e.q.z == 0) ||
             (e.p.z == -n && e.q.z == -n))
             continue;
-        const float y = cull_floor, top = std::max(e.p.y, e.q.y);
+        int a0, a1, b0, b1;
+        CellsTouching(std::min(e.p.x, e.q.x), std::max(e.p.x, e.q.x), std::min(-e.p.z, -e.q.z),
+                      std::max(-e.p.z, -e.q.z), a0, a1, b0, b1);
+        float h_lo, h_hi;
+        HeightBounds(a0, a1, b0, b1, h_lo, h_hi, true);
+        const float y = Lowest({vsize * h_lo, vsize * h_hi, e.p.y, e.q.y}), top = std::max(e.p.y, e.q.y);
         if (!(y < top)) continue;
         // A wall the query cannot reach is left out (the tree's query would pass it by): that is every wall
         // along a neighbour the cull dropped, as the wall lies in the box of that neighbour's subtree.
         const float lo[3] = {std::min(e.p.x, e.q.x), y, -std::max(e.p.z, e.q.z)};
         const float hi[3] = {std::max(e.p.x, e.q.x), top, -std::min(e.p.z, e.q.z)};
-        if (!CullBoxReached(lo, hi)) continue;
+        if (collision_cull && !CullBoxReached(lo, hi)) continue;
         const Vector pf(e.p.x, y, e.p.z), qf(e.q.x, y, e.q.z);
         AddWallTriangle(*mesh_info, triangleindex, e.p, e.q, qf, e.r);
         AddWallTriangle(*mesh_info, triangleindex, e.p, qf, pf, e.r);

@@ -387,42 +387,6 @@ TEST_F(TerrainTest, EmittedVerticesCarryTheirGridPointsNormalAndCoordinates) {
     EXPECT_TRUE(seen);
 }
 
-TEST_F(TerrainTest, ALineThroughATrianglesCornerKeepsItInTheCollisionTree) {
-    // The recursions keep a triangle when the line passes within its bounding sphere, whose radius is the
-    // distance to its farthest corner: a line through that corner, square to the radius, only just touches it.
-    int dropped = 0, tried = 0;
-    // Terrain triangles: centred on the middle of the long side, corners in the ground plane, lines upright.
-    for (float half : {0.25f, 0.5f, 1.0f, 2.0f, 4.0f})
-        for (int i = 0; i < 16; ++i)
-            for (int j = 0; j < 16; ++j) {
-                const float cx = 3 * i + half, cz = 5 * j + half, y = 0.3f * i + 0.7f * j;
-                const TPoint m{cx, y, cz}, corner{cx - half, y, cz - half};
-                const float r = std::sqrt(2 * half * half);
-                const float o[3] = {corner.x, y + 2, corner.z}, d[3] = {0, -4, 0};
-                dropped += !SegmentNear(o, d, m.x, m.y, m.z, r);
-                ++tried;
-            }
-    // Geosphere-like triangles: any corner, lines at right angles to the radius through it.
-    for (int k = 0; k < 200; ++k) {
-        const float a = 0.37f * k, b = 0.11f * k;
-        const float c[3] = {40 * std::cos(a), 40 * std::sin(a) * std::cos(b), 40 * std::sin(b)};
-        const float u[3] = {std::cos(b) * std::sin(a), std::cos(a), 0.3f}; // corner = c + u
-        const float p[3] = {c[0] + u[0], c[1] + u[1], c[2] + u[2]};
-        const float r = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-        // w = u x (0, 0, 1), square to u.
-        const float w[3] = {u[1], -u[0], 0};
-        const float o[3] = {p[0] - w[0], p[1] - w[1], p[2] - w[2]}, d[3] = {2 * w[0], 2 * w[1], 2 * w[2]};
-        dropped += !SegmentNear(o, d, c[0], c[1], c[2], r);
-        ++tried;
-    }
-    EXPECT_EQ(dropped, 0) << "of " << tried;
-    // Well clear of the sphere, or past either end of the segment, stays out.
-    const float o[3] = {0, 2, 0}, d[3] = {0, -4, 0};
-    EXPECT_FALSE(SegmentNear(o, d, 1.01f, 0, 0, 1));
-    EXPECT_FALSE(SegmentNear(o, d, 0, 3.5f, 0, 1));
-    EXPECT_TRUE(SegmentNear(o, d, 0.99f, 0, 0, 1));
-}
-
 TEST_F(TerrainTest, CollisionTreesFollowTheLine) {
     Terrain* t = Terrain::CreateTerrain(256);
     CollisionInfo info;
@@ -438,8 +402,9 @@ TEST_F(TerrainTest, CollisionTreesFollowTheLine) {
     info.SetMove({20, 5, -10}, {10, 5, -10});
     t->TreeCheck(info);
     EXPECT_TRUE(t->c_col_tree->triangles.empty());
-    // A long move skimming the ground: fine triangles near its start, coarse ones near its end.
+    // A long move of a ball skimming the ground: fine triangles near its start, coarse ones near its end.
     info.SetMove({250, -1, -10}, {10, 1, -10});
+    info.radius = 1.5f;
     t->TreeCheck(info);
     auto mean_area = [&](float lo, float hi) {
         const MeshCollider& tree = *t->c_col_tree;
@@ -458,6 +423,7 @@ TEST_F(TerrainTest, CollisionTreesFollowTheLine) {
     EXPECT_GT(mean_area(200, 256), 10 * mean_area(0, 20));
     // Triangles the first stored with corners 2, 1, 0 and index 0, the next 5, 4, 3 and index 1.
     info.SetMove({20, -1, -10}, {10, 1, -10});
+    info.radius = 0;
     t->TreeCheck(info);
     ASSERT_GT(t->c_col_tree->triangles.size(), 2u);
     EXPECT_GT(Terrain::triangleindex, 2);

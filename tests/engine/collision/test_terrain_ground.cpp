@@ -1,10 +1,13 @@
 // Steep and bumpy ground: balls dropped onto terrains and a geosphere come to rest on them, and short picks
 // find what the split of the whole terrain would give, however little of it a query's tree holds.
 #include "CollisionFixture.h"
+#include "engine/api/Binding.h"
 #include "engine/collision/Geosphere.h"
+#include "engine/collision/MeshCollider.h"
 #include "engine/collision/Pick.h"
 #include "engine/collision/Terrain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -353,4 +356,176 @@ TEST(HeightRangeTest, BoundsHoldEveryHeightOfTheirBlockAfterChanges) {
     height[size_t(5) * side + 30] = NAN;
     range.Invalidate();
     check("with a NaN");
+}
+
+namespace {
+constexpr int kSeededPicks = 120;
+
+// What one seeded run of picks and of falling, sliding balls gives: for each pick whether it hit and where,
+// and for each ball where it ended up.
+std::vector<float> SeededRun(Terrain* t, bool moving, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> unit(0, 1), side(-1, 1);
+    std::vector<float> out;
+    const float n = t->size;
+    const bool planet = dynamic_cast<Geosphere*>(t) != nullptr;
+    // A world point a little above the ground (local units), from the terrain's own space.
+    auto near_ground = [&](float lift) {
+        Vector local;
+        if (planet) {
+            const Vector dir = Normalized(Vector(side(rng), side(rng), side(rng)));
+            local = dir * (n * (1 + t->vsize * unit(rng)) + lift);
+        } else {
+            const float gx = unit(rng) * n, gz = unit(rng) * n;
+            local = Vector(gx, t->vsize * t->TerrainHeight(int(gx), int(gz)) + lift, -gz);
+        }
+        Entity::TFormPoint(local.x, local.y, local.z, t, nullptr);
+        return Vector(Entity::tformed_x, Entity::tformed_y, Entity::tformed_z);
+    };
+    auto down_from = [&](const Vector& p) {
+        return planet ? Normalized(Vector(t->EntityX(true), t->EntityY(true), t->EntityZ(true)) - p) : Vector(0, -1, 0);
+    };
+    t->EntityPickMode(2);
+    for (int i = 0; i < kSeededPicks; ++i) {
+        const Vector from = near_ground(2 * unit(rng));
+        const Vector d = down_from(from) * (4 * unit(rng)) + Vector(side(rng), side(rng), side(rng)) * 3;
+        Entity* hit = Pick::LinePick(from.x, from.y, from.z, d.x, d.y, d.z, 0.3f * unit(rng));
+        if (hit)
+            out.insert(out.end(), {1, Pick::picked_time, Pick::picked_x, Pick::picked_y, Pick::picked_z});
+        else
+            out.insert(out.end(), {0, 1, 0, 0, 0});
+    }
+    t->EntityPickMode(0);
+    std::vector<std::pair<Pivot*, Vector>> balls;
+    for (int i = 0; i < 12; ++i) {
+        const Vector from = near_ground(1 + 2 * unit(rng));
+        Pivot* ball = Pivot::CreatePivot();
+        ball->PositionEntity(from.x, from.y, from.z);
+        ball->EntityRadius(0.3f + 0.4f * unit(rng));
+        ball->EntityType(1);
+        balls.push_back({ball, down_from(from) * 0.3f + Vector(side(rng), 0, side(rng)) * 0.2f});
+    }
+    for (int f = 0; f < 30; ++f) {
+        for (Entity* e : Entity::entity_list) {
+            e->old_x = e->EntityX(true);
+            e->old_y = e->EntityY(true);
+            e->old_z = e->EntityZ(true);
+            e->old_mat.Overwrite(e->mat);
+        }
+        if (moving) {
+            t->TranslateEntity(0.05f, 0.1f * std::sin(0.3f * float(f)), -0.04f);
+            t->TurnEntity(0.4f, 0.7f, -0.3f);
+        }
+        for (const auto& [ball, step] : balls)
+            ball->TranslateEntity(step.x, step.y, step.z);
+        Global::UpdateCollisions();
+    }
+    for (const auto& [ball, step] : balls) {
+        out.insert(out.end(), {ball->EntityX(true), ball->EntityY(true), ball->EntityZ(true)});
+        ball->FreeEntity();
+    }
+    return out;
+}
+} // namespace
+
+TEST_F(TerrainGroundTest, TheCullDropsNothingThePicksAndMovesMeet) {
+    // Seeded picks and sliding balls give the same with the collision recursions' cull as with the whole
+    // split, on placed, turned and scaled ground and on a terrain moving under the balls (swept where it
+    // stood at the start of each frame, picked where it stands).
+    struct Case {
+        const char* name;
+        bool planet, moving;
+        Vector at, turn, scale;
+    } cases[] = {
+        {"placed terrain", false, false, {5, -3, 7}, {20, 35, -10}, {1.5f, 0.7f, 2}},
+        {"placed geosphere", true, false, {-4, 2, 9}, {-15, 60, 25}, {1.3f, 0.8f, 1.1f}},
+        {"moving terrain", false, true, {-6, 1, 4}, {10, -20, 5}, {1.2f, 1, 0.9f}},
+    };
+    Global::Collisions(1, 2, 2, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> runs[2];
+        for (int cull = 0; cull < 2; ++cull) {
+            Terrain* t = c.planet ? static_cast<Terrain*>(BumpyGeosphere()) : MakeTerrain(16, Bump);
+            t->PositionEntity(c.at.x, c.at.y, c.at.z);
+            t->RotateEntity(c.turn.x, c.turn.y, c.turn.z);
+            t->ScaleEntity(c.scale.x, c.scale.y, c.scale.z);
+            t->EntityType(c.moving ? -2 : 2);
+            Terrain::collision_cull = cull == 1;
+            runs[cull] = SeededRun(t, c.moving, 11);
+            Terrain::collision_cull = true;
+            t->FreeEntity();
+        }
+        ASSERT_EQ(runs[0].size(), runs[1].size());
+        int hits = 0;
+        for (size_t k = 0; k < runs[0].size(); ++k) {
+            EXPECT_NEAR(runs[1][k], runs[0][k], 1e-3f * std::max(1.0f, std::fabs(runs[0][k])))
+                << "value " << k << " of " << runs[0].size();
+            hits += k < 5 * kSeededPicks && k % 5 == 0 && runs[0][k] == 1;
+        }
+        EXPECT_GT(hits, 30);
+    }
+}
+
+TEST_F(TerrainGroundTest, HeightsWrittenThroughTheHandedOutAddressAreMet) {
+    // The flat API hands out the height array; a spike written through it after the cull first worked out its
+    // height bounds, with nothing said to the terrain, is picked where it stands.
+    for (bool planet : {false, true}) {
+        SCOPED_TRACE(planet ? "geosphere" : "terrain");
+        Terrain* t = planet ? static_cast<Terrain*>(Geosphere::CreateGeosphere(64)) : Terrain::CreateTerrain(8);
+        float* height = TerrainFloat_(t, TERRAIN_height);
+        ASSERT_NE(height, nullptr);
+        QueryOnce(t);
+        t->EntityPickMode(2);
+        const int side = static_cast<int>(t->size) + 1, a = planet ? 21 : 5, b = planet ? 9 : 3;
+        height[a * side + b] = planet ? 10.0f : 0.2f;
+        // Its tip: the farthest corner of the whole split.
+        std::vector<Tri> whole = planet ? WholeGeosphereSplit(*static_cast<Geosphere*>(t), {0, 0, 0})
+                                        : WholeTerrainSplit(*t, {float(a), 7, float(b)});
+        Vector tip;
+        for (const Tri& tri : whole)
+            for (const Vector& v : tri)
+                if ((planet ? Length(v) : v.y) > (planet ? Length(tip) : tip.y)) tip = v;
+        const Vector up = planet ? Normalized(tip) : Vector(0, 1, 0);
+        ASSERT_GT(Dot(tip, up), planet ? 1.4f * t->size : 5.9f);
+        // A short line straight down onto it and, on the planet, lines across it just under the tip.
+        const Vector side_a = Normalized(Cross(up, Vector(0.2f, 1, 0.3f))), side_b = Cross(up, side_a);
+        std::vector<Line> lines = {Line(tip + up, up * -2)};
+        if (planet) {
+            lines.push_back(Line(tip - up * 0.5f - side_a * 6, side_a * 12));
+            lines.push_back(Line(tip - up * 0.5f - side_b * 6, side_b * 12));
+        }
+        for (const Line& line : lines) {
+            const float expected =
+                FirstHit(planet ? WholeGeosphereSplit(*static_cast<Geosphere*>(t), {line.o.x, line.o.y, -line.o.z})
+                                : WholeTerrainSplit(*t, {line.o.x, line.o.y, -line.o.z}),
+                         line);
+            ASSERT_LT(expected, 1);
+            ASSERT_EQ(Pick::LinePick(line.o.x, line.o.y, line.o.z, line.d.x, line.d.y, line.d.z, 0), t);
+            EXPECT_NEAR(Pick::picked_time, expected, 1e-5f);
+        }
+        t->FreeEntity();
+    }
+}
+
+TEST_F(TerrainGroundTest, CrackWallsReachNoLowerThanTheCellsBesideThem) {
+    // Bumpy ground with a pit far off in one corner: the walls closing the gaps between neighbours of
+    // different depth near a ball hang down to the ground beside them, not into the pit.
+    Terrain* t = MakeTerrain(16, Bump);
+    t->ModifyTerrain(16, 16, -100);
+    CollisionInfo info;
+    info.SetMove({3.3f, 20, -4.6f}, {3.6f, 0, -4.4f});
+    info.radius = 0.5f;
+    t->TreeCheck(info);
+    const MeshCollider& tree = *t->c_col_tree;
+    int walls = 0;
+    float lowest = INFINITY;
+    for (const ColTriangle& tri : tree.triangles) {
+        const Vector &p = tree.vertices[tri.a], &q = tree.vertices[tri.b], &r = tree.vertices[tri.c];
+        lowest = std::min({lowest, p.y, q.y, r.y});
+        walls += std::fabs(Cross(q - p, r - p).y) < 1e-6f * Length(Cross(q - p, r - p));
+    }
+    EXPECT_GT(walls, 0);
+    EXPECT_GE(lowest, 0);
+    t->FreeEntity();
 }
