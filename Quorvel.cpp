@@ -2,6 +2,7 @@
 // runs the start-up command file and then the frame loop, whose order every other part of the game relies on.
 #include "Glimmerack/Glimmerack.h"
 #include "engine/api/RuntimeError.h"
+#include "inc/TCamera.h"
 #include "inc/TEntity.h"
 #include "inc/TFlensk2D.h"
 #include "inc/TLight.h"
@@ -53,7 +54,9 @@ void Fatal(const std::string& text) {
 void PlaceTestModels() {
     sci = LoadAnimMesh("data\\models\\2.b3d", Game::World);
     if (sci) {
-        PositionEntity(sci, 0, 8, 0, 0);
+        // Ahead of the test map's spawn and off to its left, facing it: at the world's origin the player, who
+        // spawns there, would stand inside the figure.
+        PositionEntity(sci, -40, 8, 64, 0);
         Collisions(DEFS::Collision_NPC, DEFS::Collision_Map, 2, 2);
         EntityType(sci, DEFS::Collision_NPC, 0);
         EntityRadius(sci, 4, 8);
@@ -240,6 +243,16 @@ void RegisterDumps() {
                f(OBJ_Player::Pitch) + " yaw " + f(OBJ_Player::Yaw) + "\nhealth " + f(OBJ_Player::Health) + " stamina " +
                f(OBJ_Player::Stamina) + "\non ground " + std::to_string(OBJ_Player::OnGround) + " crouching " +
                std::to_string(OBJ_Player::IsCrouching) + "\n";
+    });
+    platform::RegisterDump("figure", [] {
+        if (!sci || !sci->exists) return std::string("none\n");
+        const auto f = [](float v) { return Console::FloatText(v); };
+        std::string text = "at " + f(EntityX(sci, 1)) + " " + f(EntityY(sci, 1)) + " " + f(EntityZ(sci, 1)) + "\n";
+        if (OBJ_Player::Player) text += "player distance " + f(EntityDistance(sci, OBJ_Player::Player)) + "\n";
+        if (Game::Camera)
+            text += "camera distance " + f(EntityDistance(sci, Game::Camera)) + " in view " +
+                    std::to_string(EntityInView(sci, Game::Camera) ? 1 : 0) + "\n";
+        return text;
     });
 }
 

@@ -170,9 +170,9 @@ TEST_F(DataSetTest, PicturesDecodeAtTheirSizes) {
     } pictures[] = {
         {"embedded/launcher.png", 640, 480, 2, 8},     {"embedded/src/crash2.png", 320, 240, 3, 2},
         {"data/textures/0.png", 64, 64, 6, 8},         {"data/textures/1.png", 32, 32, 6, 8},
-        {"data/textures/crosshair.png", 16, 16, 6, 8}, {"data/textures/health_b.png", 70, 16, 6, 8},
-        {"data/textures/health_f.png", 64, 8, 6, 8},   {"data/textures/stamina_b.png", 70, 16, 6, 8},
-        {"data/textures/stamina_f.png", 64, 8, 6, 8},  {"data/maps/thumb/test.png", 640, 360, 2, 8},
+        {"data/textures/crosshair.png", 16, 16, 6, 8}, {"data/textures/health_b.png", 12, 49, 6, 8},
+        {"data/textures/health_f.png", 5, 40, 6, 8},   {"data/textures/stamina_b.png", 12, 49, 6, 8},
+        {"data/textures/stamina_f.png", 5, 40, 6, 8},  {"data/maps/thumb/test.png", 640, 360, 2, 8},
         {"data/maps/skies/test.png", 256, 256, 2, 8},
     };
     for (const auto& p : pictures) {

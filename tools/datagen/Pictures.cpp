@@ -54,35 +54,33 @@ std::string Crosshair() {
     return c.PngRGBA();
 }
 
-// The HUD draws both bar backs at one place, (8, bottom - back height - 8), and each bar after its own back: the
-// health bar at (14, bottom - 8 - 9) and the stamina bar at (8, bottom - 8 - 16). With 64 x 8 bars that puts the
-// stamina bar 8 rows above the health bar's place, so each back spans both bars (70 x 16, the two bars' places
-// seen from the backs' corner) and is clear everywhere but under its own bar. The stamina back is drawn over the
-// health bar, so it must stay clear there.
-constexpr int kBarW = 64, kBarH = 8, kBackW = 70, kBackH = 16;
-constexpr int kStaminaX = 0, kStaminaY = 0; ///< the stamina bar's corner in its back
-constexpr int kHealthX = 6, kHealthY = 7;   ///< the health bar's corner in its back
+// The HUD empties a bar from the top and stands the two bars side by side: both backs at (8, bottom - back height
+// - 8), the health bar at (14, bottom - bar height - 9) and the stamina bar at (8, bottom - bar height - 16), each
+// after its own back. So the bars are upright, and each back holds a well under its own bar only: the stamina
+// back is drawn over the health bar, and must stay clear over its column.
+constexpr int kBarW = 5, kBarH = 40, kBackW = 12, kBackH = 49;
+/// Each bar's corner in its back, from the places the HUD gives them.
+constexpr int kStaminaX = 8 - 8, kStaminaY = (kBackH + 8) - (kBarH + 16);
+constexpr int kHealthX = 14 - 8, kHealthY = (kBackH + 8) - (kBarH + 9);
+static_assert(kHealthX >= kStaminaX + kBarW + 1 && kHealthX + kBarW < kBackW && kHealthY + kBarH < kBackH,
+              "each bar's frame fits in its back without reaching the other bar's column");
 
-/// A bar: a lit fill with a highlight along its top, inside a clear one-pixel border that lets the back's frame
-/// show round it (and keeps the two bars apart where their borders share a row).
+/// A bar: opaque all over, so every row counts, and shaded across its width so it reads as a rounded rod.
 std::string BarFront(const Colour& base) {
-    Canvas c(kBarW, kBarH, {0, 0, 0, 0});
-    for (int y = 1; y < c.h - 1; ++y)
-        for (int x = 1; x < c.w - 1; ++x)
-            c.At(x, y) = Scaled(base, 1.1f - 0.08f * static_cast<float>(y));
+    constexpr float shade[kBarW] = {0.75f, 1.1f, 1.0f, 0.9f, 0.7f};
+    Canvas c(kBarW, kBarH);
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x)
+            c.At(x, y) = Scaled(base, shade[x]);
     return c.PngRGBA();
 }
 
-/// A bar's back: a light frame round a dark see-through well of the bar's colour, where the bar lies, on a clear
-/// ground.
+/// A bar's back: a dark see-through well of the bar's colour where the bar stands, inside a light one-pixel frame
+/// (cut off where it would leave the picture), on a clear ground.
 std::string BarBack(const Colour& base, int bar_x, int bar_y) {
     Canvas c(kBackW, kBackH, {0, 0, 0, 0});
-    for (int y = bar_y; y < bar_y + kBarH; ++y)
-        for (int x = bar_x; x < bar_x + kBarW; ++x) {
-            const bool edge = x == bar_x || y == bar_y || x == bar_x + kBarW - 1 || y == bar_y + kBarH - 1;
-            c.At(x, y) =
-                edge ? Colour{0.8f, 0.8f, 0.8f, 0.9f} : Colour{base.r * 0.25f, base.g * 0.25f, base.b * 0.25f, 0.7f};
-        }
+    c.Rect(bar_x - 1, bar_y - 1, bar_x + kBarW + 1, bar_y + kBarH + 1, {0.8f, 0.8f, 0.8f, 0.9f});
+    c.Rect(bar_x, bar_y, bar_x + kBarW, bar_y + kBarH, {base.r * 0.25f, base.g * 0.25f, base.b * 0.25f, 0.7f});
     return c.PngRGBA();
 }
 

@@ -80,10 +80,10 @@ int main(int argc, char** argv) {
         return count >= 8 ? 0 : 1;
     }
     if (mode == "hud") {
-        // Clearly blue and clearly red pixels in the bottom-left 200 x 80 corner, where the bars stand: both bars
-        // show most of their fill, neither drawn over by the other's back.
+        // Clearly blue and clearly red pixels in the bottom-left 200 x 160 corner, where the upright bars stand:
+        // both bars show most of their fill, neither drawn over by the other's back.
         int blue = 0, red = 0;
-        for (int y = p->height - 80; y < p->height; ++y)
+        for (int y = p->height - 160; y < p->height; ++y)
             for (int x = 0; x < 200; ++x) {
                 const int r = channel(x, y, 16), g = channel(x, y, 8), b = channel(x, y, 0);
                 if (b > 120 && b > r + 60) ++blue;

@@ -6,6 +6,8 @@
 #   walk:  the player walks and shoots (HUD bars and crosshair on screen, the shots raise the music's intensity),
 #          Tab tints the picture through the inventory, the mouse turns the view, and "exit" typed into the console opened with the
 #          backquote key ends the run at that frame; the dump holds the player's state.
+#   chase: from the spawn the figure is in view, and after a dozen shots it closes in on the player and stops
+#          within 10 units.
 #   exec:  the start-up command file runs a file that runs itself two or three times (inputs found by fuzzing):
 #          each inner run is refused by name, the frames go on and Escape ends the run; the scroll-back holds 21
 #          lines at most.
@@ -39,6 +41,9 @@ play)
     shots=$(ls "$work"/data/screenshots/*.png 2>/dev/null | wc -l)
     [ "$shots" -eq 1 ] || fail "F5 saved $shots screenshots"
     "$check" scanlines "$work"/data/screenshots/*.png || fail "the screenshot shows no scan lines"
+    # The player has stood at the spawn all along: the figure stands clear of the camera, in its view.
+    seen=$(sed -n 's/^camera distance \([0-9]*\)[^ ]* in view \([01]\)$/\1 \2/p' "$work/dump.txt")
+    [ -n "$seen" ] && [ "${seen% *}" -ge 16 ] && [ "${seen#* }" = 1 ] || fail "the figure is not seen from the spawn ($seen)"
     after=$(tr -dc '0-9' <"$work/src/versionnum.qnl")
     case "$(basename "$exe")" in
     *.debug) [ "$after" -eq $((before + 1)) ] || fail "the build number went from $before to $after" ;;
@@ -90,6 +95,19 @@ SCRIPT
     "$check" hud "$work/hud.png" || fail "no HUD bars in the corner"
     "$check" plain "$work/hud.png" || fail "the sky is not blue before the inventory"
     "$check" sepia "$work/inventory.png" || fail "the inventory did not tint the picture"
+    ;;
+chase)
+    {
+        echo "0 click 1"
+        for f in $(seq 100 3 133); do echo "$f click 1"; done
+        echo "560 keydown 27"
+    } >"$work/script.txt"
+    xvfb-run -a -s "-screen 0 1280x720x24" "$game" 2>"$work/stderr.txt"
+    rc=$?
+    [ $rc -eq 0 ] || fail "the game ended with status $rc"
+    # The figure steps 0.2 a frame while it is farther than 10 units.
+    d=$(sed -n 's/^player distance \([0-9]*\.[0-9]\).*/\1/p' "$work/dump.txt" | tr -d .)
+    [ -n "$d" ] && [ "$d" -ge 97 ] && [ "$d" -le 100 ] || fail "the figure did not close in to 10 units (distance $d tenths)"
     ;;
 exec)
     hostile="$(cd "$(dirname "$0")/../../data/hostile" && pwd)" || exit 1

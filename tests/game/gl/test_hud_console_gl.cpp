@@ -191,6 +191,67 @@ TEST_F(HudConsoleGL, TheDataSetsBarsBothReadOverTheirBacksAtAnyFill) {
     }
 }
 
+TEST_F(HudConsoleGL, TheDataSetsBarsShowTheirLevelsUpright) {
+    TempDir dir(true);
+    datagen::Output out(dir.path());
+    datagen::WritePictures(out);
+    HUD::LoadData();
+    ASSERT_TRUE(HUD::Health_f && HUD::Stamina_f);
+
+    HUD::View view;
+    view.player = true;
+    view.width = kWidth;
+    view.height = kHeight;
+    platform::ImagePtr noThumb;
+    float fade = 1;
+
+    // Read off the screen alone: the run of pixels in the bar's own colour up its middle column from its bottom
+    // row, as a share of the run at full level.
+    struct Placed {
+        const char* name;
+        int x, bottom; ///< the middle column and the bottom row, from the HUD's places
+        int hue;       ///< the channel that leads in the bar's colour
+    };
+    const Placed bars[] = {{"health", 14 + HUD::Health_f->width / 2, kHeight - 9 - 1, 0},
+                           {"stamina", 8 + HUD::Stamina_f->width / 2, kHeight - 16 - 1, 2}};
+    auto lit = [](const Placed& bar, int y) {
+        const std::array<int, 3> p = Pixel(bar.x, y);
+        const int other = std::max(p[(bar.hue + 1) % 3], p[(bar.hue + 2) % 3]);
+        return p[bar.hue] > 100 && 2 * p[bar.hue] > 3 * other;
+    };
+    auto run = [&](const Placed& bar) {
+        int n = 0;
+        while (bar.bottom - n >= 0 && lit(bar, bar.bottom - n))
+            ++n;
+        return n;
+    };
+    auto draw = [&](float health, float stamina) {
+        view.health = health;
+        view.stamina = stamina;
+        Clear(100, 100, 100);
+        HUD::Draw(view, noThumb, fade);
+    };
+
+    draw(100, 100);
+    const int full[2] = {run(bars[0]), run(bars[1])};
+    const float levels[][2] = {{80, 30}, {55, 95}, {5, 50}, {33, 80}};
+    for (const auto& level : levels) {
+        draw(level[0], level[1]);
+        for (int b = 0; b < 2; ++b) {
+            const Placed& bar = bars[b];
+            SCOPED_TRACE(std::string("the ") + bar.name + " bar at " + std::to_string(level[b]));
+            ASSERT_GT(full[b], 0);
+            const int n = run(bar);
+            EXPECT_NEAR(static_cast<float>(n) / static_cast<float>(full[b]), level[b] / 100, 0.03f);
+            // Nothing of the bar's colour shows above its level: it empties from the top.
+            int above = 0;
+            for (int y = bar.bottom - full[b]; y < bar.bottom - n; ++y)
+                above += lit(bar, y);
+            EXPECT_EQ(above, 0);
+        }
+    }
+}
+
 TEST_F(HudConsoleGL, TheOpenInventoryTintsTheScreenWarm) {
     HUD::View view;
     view.player = true;
