@@ -5,6 +5,7 @@
 #include "platform/Random.h"
 #include "platform/Sound.h"
 #include "platform/Stream.h"
+#include "platform/Termination.h"
 
 #include <SDL2/SDL.h>
 #include <malloc.h>
@@ -125,6 +126,7 @@ void Startup() {
     const std::string folder = ExecutableFolder();
     if (!folder.empty() && chdir(folder.c_str()) != 0) DebugLog("Could not change to the program's folder: " + folder);
     ReadAutomationSettings();
+    InstallTerminationHandlers();
 }
 
 int FrameCount() {

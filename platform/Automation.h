@@ -6,8 +6,9 @@
 // GRELMOTH_SEED, GRELMOTH_INPUT_SCRIPT, GRELMOTH_MAX_FRAMES, GRELMOTH_SHOT and GRELMOTH_DUMP.
 namespace platform {
 
-/// Program start: raises the heap trim threshold, makes the executable's folder the working directory and
-/// reads the environment settings above. Safe to call more than once.
+/// Program start: raises the heap trim threshold, makes the executable's folder the working directory, reads the
+/// environment settings above and installs the stop and lost-display handlers (Termination.h). Safe to call more
+/// than once.
 void Startup();
 /// Reads the environment settings again (tests change them).
 void ReadAutomationSettings();

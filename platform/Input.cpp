@@ -2,6 +2,7 @@
 #include "platform/Automation.h"
 #include "platform/Clock.h"
 #include "platform/DebugLog.h"
+#include "platform/Termination.h"
 
 #include <SDL2/SDL.h>
 
@@ -260,6 +261,7 @@ int ScancodeFromVirtualKey(int key) {
 }
 
 void PollSystem() {
+    EndIfStopRequested();
     if (!EventsReady()) return;
     // What the system queued since the last frame goes first: the pointer moves that MoveMouse's warps cause reach
     // the queue a little later, and a scripted move fed before them would be undone by them.

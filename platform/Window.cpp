@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 #include "platform/DebugLog.h"
 #include "platform/GLContext.h"
+#include "platform/Termination.h"
 
 #include <SDL2/SDL.h>
 
@@ -38,6 +39,8 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    // Again for each window: the video system may have set a handler of its own while it connected.
+    WatchDisplayConnection();
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_) {
         DebugLog(std::string("The GL context could not be made: ") + SDL_GetError());
