@@ -65,10 +65,12 @@ std::string Setting(const char* name, const std::string& value) {
     return std::string(name) + "=" + value;
 }
 
-/// The problem with writing the file path (already absolute), or "" when its folder is there.
-std::string FolderProblem(const std::string& path) {
-    const std::string folder = std::filesystem::path(WithSlashes(path)).parent_path().string();
+/// Why the file path (already absolute) cannot be written, or "" when it can be tried.
+std::string WriteProblem(const std::string& path) {
+    const std::filesystem::path file(WithSlashes(path));
     std::error_code ec;
+    if (std::filesystem::is_directory(ResolvePath(file.string()), ec)) return file.string() + " is a folder";
+    const std::string folder = file.parent_path().string();
     if (folder.empty() || std::filesystem::is_directory(ResolvePath(folder), ec)) return {};
     return "the folder " + folder + " does not exist";
 }
@@ -105,8 +107,8 @@ void ReadShots(const char* value, std::map<int, std::string>& shots, std::vector
             continue;
         }
         const std::string file = FromStartFolder(item.substr(colon + 1));
-        if (std::string folder = FolderProblem(file); !folder.empty())
-            problems.push_back("GRELMOTH_SHOT item \"" + item + "\": " + folder);
+        if (std::string why = WriteProblem(file); !why.empty())
+            problems.push_back("GRELMOTH_SHOT item \"" + item + "\": " + why);
         else
             shots[frame] = file;
     }
@@ -191,8 +193,8 @@ std::vector<std::string> ReadAutomationSettings() {
     if (const char* dump = Env("GRELMOTH_DUMP")) {
         static bool registered = false;
         const std::string file = FromStartFolder(dump);
-        if (std::string folder = FolderProblem(file); !folder.empty()) {
-            problems.push_back(Setting("GRELMOTH_DUMP", dump) + ": " + folder);
+        if (std::string why = WriteProblem(file); !why.empty()) {
+            problems.push_back(Setting("GRELMOTH_DUMP", dump) + ": " + why);
         } else {
             s.dumpFile = file;
             s.dumpWritten = false;

@@ -61,6 +61,7 @@ TEST_F(AutomationSettings, EachBadValueIsNamedWithWhatWasWrong) {
         {"GRELMOTH_SHOT", "0:a.png", "GRELMOTH_SHOT item \"0:a.png\" is not FRAME:FILE"},
         {"GRELMOTH_SHOT", "3:", "GRELMOTH_SHOT item \"3:\" is not FRAME:FILE"},
         {"GRELMOTH_SHOT", "3:none/a.png", "GRELMOTH_SHOT item \"3:none/a.png\": the folder " + here + "/none does not"},
+        {"GRELMOTH_DUMP", "sub/", "GRELMOTH_DUMP=sub/: " + here + "/sub/ is a folder"},
         {"GRELMOTH_DUMP", "none/d.txt", "GRELMOTH_DUMP=none/d.txt: the folder " + here + "/none does not exist"},
         {"GRELMOTH_INPUT_SCRIPT", "missing.txt",
          "GRELMOTH_INPUT_SCRIPT=missing.txt: cannot read " + here + "/missing.txt"},
