@@ -25,9 +25,11 @@
 #include "src/sound.h"
 #include "src/version.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,13 +38,12 @@ std::shared_ptr<TEntity> sci;
 /// The second test model: it carries a looping positional sound.
 std::shared_ptr<TEntity> blendertest;
 
-/// The frame at which GRELMOTH_FAULT_FRAME raises a run-time error (0: never), to try the crash screen.
+/// The frame at which GRELMOTH_FAULT_FRAME raises a run-time error (0: never), to try the crash screen. Read
+/// once at start, with the platform's settings.
+int faultFrame = 0;
+
 int FaultFrame() {
-    static const int frame = [] {
-        const char* v = std::getenv("GRELMOTH_FAULT_FRAME");
-        return v ? std::atoi(v) : 0;
-    }();
-    return frame;
+    return faultFrame;
 }
 
 void Fatal(const std::string& text) {
@@ -259,7 +260,9 @@ void RegisterDumps() {
 } // namespace
 
 int main() {
-    platform::Startup();
+    std::vector<std::string> problems;
+    platform::ReadNumberSetting("GRELMOTH_FAULT_FRAME", 0, INT_MAX, faultFrame, problems);
+    platform::Startup(problems);
     InitGlimmerackModule();
     ResetGameState();
     RegisterDumps();

@@ -2,6 +2,7 @@
 #include "platform/Clock.h"
 #include "platform/DebugLog.h"
 #include "platform/Input.h"
+#include "platform/Paths.h"
 #include "platform/Random.h"
 #include "platform/Sound.h"
 #include "platform/Stream.h"
@@ -11,6 +12,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,7 @@ struct Settings {
     std::string dumpFile;
     std::vector<std::pair<std::string, std::function<std::string()>>> dumps;
     bool dumpWritten = false;
+    std::string startFolder; // noted once, before the change to the program's folder
 };
 
 Settings& S() {
@@ -45,14 +48,82 @@ const char* Env(const char* name) {
 
 bool ParseInt(const std::string& text, int& out) {
     char* end = nullptr;
+    errno = 0;
     long v = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0' || v < INT_MIN || v > INT_MAX) return false;
+    if (end == text.c_str() || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
     out = static_cast<int>(v);
     return true;
 }
 
+std::string CurrentFolder() {
+    std::error_code ec;
+    const auto folder = std::filesystem::current_path(ec);
+    return ec ? std::string() : folder.string();
+}
+
+/// "NAME=value", as the user wrote it, to start a problem line.
+std::string Setting(const char* name, const std::string& value) {
+    return std::string(name) + "=" + value;
+}
+
+/// Why the file path (already absolute) cannot be written, or "" when it can be tried.
+std::string WriteProblem(const std::string& path) {
+    const std::filesystem::path file(WithSlashes(path));
+    std::error_code ec;
+    if (std::filesystem::is_directory(ResolvePath(file.string()), ec)) return file.string() + " is a folder";
+    const std::string folder = file.parent_path().string();
+    if (folder.empty() || std::filesystem::is_directory(ResolvePath(folder), ec)) return {};
+    return "the folder " + folder + " does not exist";
+}
+
+/// The script's lines, loaded into the input queue; problems name the file and each line that is not an event.
+void ReadScript(const char* value, std::vector<std::string>& problems) {
+    const std::string path = FromStartFolder(value);
+    StreamPtr in = ReadStream(path);
+    if (!in) {
+        problems.push_back(Setting("GRELMOTH_INPUT_SCRIPT", value) + ": cannot read " + path);
+        return;
+    }
+    std::vector<uint8_t> bytes = ReadRemaining(*in);
+    const std::vector<std::string> skipped = LoadInputScript(std::string(bytes.begin(), bytes.end()));
+    // A few lines show what is wrong; a file full of them need not fill the terminal.
+    constexpr size_t kShown = 5;
+    for (size_t i = 0; i < skipped.size() && i < kShown; ++i)
+        problems.push_back("GRELMOTH_INPUT_SCRIPT " + path + ", " + skipped[i]);
+    if (skipped.size() > kShown)
+        problems.push_back("GRELMOTH_INPUT_SCRIPT " + path + ": " + std::to_string(skipped.size() - kShown) +
+                           " more lines are not events");
+}
+
+void ReadShots(const char* value, std::map<int, std::string>& shots, std::vector<std::string>& problems) {
+    std::stringstream list(value);
+    std::string item;
+    while (std::getline(list, item, ',')) {
+        if (item.empty()) continue; // a trailing or doubled comma
+        const size_t colon = item.find(':');
+        int frame = 0;
+        if (colon == std::string::npos || !ParseInt(item.substr(0, colon), frame) || frame < 1 ||
+            colon + 1 == item.size()) {
+            problems.push_back("GRELMOTH_SHOT item \"" + item + "\" is not FRAME:FILE with a frame from 1");
+            continue;
+        }
+        const std::string file = FromStartFolder(item.substr(colon + 1));
+        if (std::string why = WriteProblem(file); !why.empty())
+            problems.push_back("GRELMOTH_SHOT item \"" + item + "\": " + why);
+        else
+            shots[frame] = file;
+    }
+}
+
 void DumpAtExit() {
     WriteDump();
+}
+
+/// The program's file name, to start the lines it prints before it gives up.
+std::string ProgramName() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("program") : exe.filename().string();
 }
 
 } // namespace
@@ -70,62 +141,89 @@ std::string ExecutableFolder() {
     return ec ? std::string() : exe.parent_path().string();
 }
 
-void ReadAutomationSettings() {
+std::string StartFolder() {
+    return S().startFolder.empty() ? CurrentFolder() : S().startFolder;
+}
+
+std::string FromStartFolder(const std::string& path) {
+    const std::string slashed = WithSlashes(path);
+    const std::string folder = StartFolder();
+    if (slashed.empty() || slashed[0] == '/' || folder.empty()) return slashed;
+    return (std::filesystem::path(folder) / slashed).lexically_normal().string();
+}
+
+void ReadNumberSetting(const char* name, int low, int high, int& value, std::vector<std::string>& problems) {
+    const char* text = Env(name);
+    if (!text) return;
+    int number = 0;
+    if (ParseInt(text, number) && number >= low && number <= high)
+        value = number;
+    else
+        problems.push_back(Setting(name, text) + ": not a whole number from " + std::to_string(low) + " to " +
+                           std::to_string(high));
+}
+
+std::vector<std::string> ReadAutomationSettings() {
     Settings& s = S();
+    std::vector<std::string> problems;
     s.maxFrames = 0;
     s.scripted = false;
     s.shots.clear();
     s.dumpFile.clear();
-    SetFixedClock(Env("GRELMOTH_FIXED_CLOCK") && std::string(Env("GRELMOTH_FIXED_CLOCK")) != "0");
-    int value = 0;
-    if (const char* seed = Env("GRELMOTH_SEED")) {
-        if (ParseInt(seed, value))
-            ForceSeed(true, value);
-        else
-            DebugLog(std::string("GRELMOTH_SEED is not a number: ") + seed);
+    bool fixed = false;
+    if (const char* clock = Env("GRELMOTH_FIXED_CLOCK")) {
+        fixed = std::string(clock) == "1";
+        if (!fixed && std::string(clock) != "0")
+            problems.push_back(Setting("GRELMOTH_FIXED_CLOCK", clock) + ": not 0 or 1");
+    }
+    SetFixedClock(fixed);
+    if (Env("GRELMOTH_SEED")) {
+        int seed = 0;
+        const size_t before = problems.size();
+        ReadNumberSetting("GRELMOTH_SEED", INT_MIN, INT_MAX, seed, problems);
+        ForceSeed(problems.size() == before, seed);
     } else {
         ForceSeed(false);
     }
-    if (const char* frames = Env("GRELMOTH_MAX_FRAMES")) {
-        if (ParseInt(frames, value) && value > 0)
-            s.maxFrames = value;
-        else
-            DebugLog(std::string("GRELMOTH_MAX_FRAMES is not a positive number: ") + frames);
-    }
+    ReadNumberSetting("GRELMOTH_MAX_FRAMES", 1, INT_MAX, s.maxFrames, problems);
     if (const char* script = Env("GRELMOTH_INPUT_SCRIPT")) {
         s.scripted = true;
-        StreamPtr in = ReadStream(script);
-        if (in) {
-            std::vector<uint8_t> bytes = ReadRemaining(*in);
-            LoadInputScript(std::string(bytes.begin(), bytes.end()));
-        } else
-            DebugLog(std::string("GRELMOTH_INPUT_SCRIPT cannot be read: ") + script);
+        ReadScript(script, problems);
     }
-    if (const char* shots = Env("GRELMOTH_SHOT")) {
-        std::stringstream list(shots);
-        std::string item;
-        while (std::getline(list, item, ',')) {
-            size_t colon = item.find(':');
-            int frame = 0;
-            if (colon == std::string::npos || !ParseInt(item.substr(0, colon), frame) || colon + 1 == item.size())
-                DebugLog("GRELMOTH_SHOT item skipped: " + item);
-            else
-                s.shots[frame] = item.substr(colon + 1);
-        }
-    }
+    if (const char* shots = Env("GRELMOTH_SHOT")) ReadShots(shots, s.shots, problems);
     if (const char* dump = Env("GRELMOTH_DUMP")) {
         static bool registered = false;
-        s.dumpFile = dump;
-        s.dumpWritten = false;
-        if (!registered) registered = std::atexit(DumpAtExit) == 0;
+        const std::string file = FromStartFolder(dump);
+        if (std::string why = WriteProblem(file); !why.empty()) {
+            problems.push_back(Setting("GRELMOTH_DUMP", dump) + ": " + why);
+        } else {
+            s.dumpFile = file;
+            s.dumpWritten = false;
+            if (!registered) registered = std::atexit(DumpAtExit) == 0;
+        }
     }
+    return problems;
 }
 
-void Startup() {
+void Startup(const std::vector<std::string>& earlierProblems) {
     RaiseHeapTrimThreshold();
+    Settings& s = S();
+    if (s.startFolder.empty()) s.startFolder = CurrentFolder();
+    std::vector<std::string> problems = earlierProblems;
+    for (std::string& line : ReadAutomationSettings())
+        problems.push_back(std::move(line));
+    if (!problems.empty()) {
+        // On the error stream in both builds (the release build has no debug log): a run that went on without
+        // the limit or the script it was given could wait for a person for ever.
+        const std::string program = ProgramName();
+        for (const std::string& line : problems)
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str());
+        std::fprintf(stderr, "%s: not started; correct or unset the settings above\n", program.c_str());
+        s.dumpFile.clear();
+        std::exit(2);
+    }
     const std::string folder = ExecutableFolder();
     if (!folder.empty() && chdir(folder.c_str()) != 0) DebugLog("Could not change to the program's folder: " + folder);
-    ReadAutomationSettings();
     InstallTerminationHandlers();
 }
 
@@ -159,7 +257,8 @@ void WriteDump() {
     s.dumpWritten = true;
     StreamPtr out = WriteStream(s.dumpFile);
     if (!out) {
-        DebugLog("Could not write the dump file: " + s.dumpFile);
+        // Both builds: whoever asked for the dump reads this instead of a file.
+        std::fprintf(stderr, "Could not write the dump file: %s\n", s.dumpFile.c_str());
         return;
     }
     out->WriteString("frames " + std::to_string(s.frames) + "\n");

@@ -1,17 +1,29 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 // Start-up, frame counting and the settings for running without a person: GRELMOTH_FIXED_CLOCK,
 // GRELMOTH_SEED, GRELMOTH_INPUT_SCRIPT, GRELMOTH_MAX_FRAMES, GRELMOTH_SHOT and GRELMOTH_DUMP.
+// Relative paths in them are taken from the folder the program was started in.
 namespace platform {
 
-/// Program start: raises the heap trim threshold, makes the executable's folder the working directory, reads the
-/// environment settings above and installs the stop and lost-display handlers (Termination.h). Safe to call more
-/// than once.
-void Startup();
-/// Reads the environment settings again (tests change them).
-void ReadAutomationSettings();
+/// Program start: raises the heap trim threshold, notes the folder it was started in, reads the environment
+/// settings above, makes the executable's folder the working directory and installs the stop and lost-display
+/// handlers (Termination.h). A bad setting (or any line in
+/// earlierProblems, the caller's own settings) is printed on the error stream and ends the program with
+/// status 2, before any window opens. Safe to call more than once.
+void Startup(const std::vector<std::string>& earlierProblems = {});
+/// Reads the environment settings again (tests change them). Returns one line for each bad value, naming the
+/// setting, its value and, for a file, the full path; a setting with a bad value is left off.
+std::vector<std::string> ReadAutomationSettings();
+/// Reads the whole-number setting name when it is set: a value that is not a number from low to high adds a
+/// line to problems and leaves value as it was.
+void ReadNumberSetting(const char* name, int low, int high, int& value, std::vector<std::string>& problems);
+/// The folder the program was started in (until Startup notes it, the current folder).
+std::string StartFolder();
+/// path made absolute from StartFolder(); an absolute path is kept as it is.
+std::string FromStartFolder(const std::string& path);
 /// Keeps freed heap memory in the process instead of handing it back at the end of every frame.
 void RaiseHeapTrimThreshold();
 /// The folder of the running executable.

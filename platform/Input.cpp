@@ -392,9 +392,17 @@ std::string Utf8(int code) {
     return out;
 }
 
+/// A script line without its surrounding blanks and line-end characters, for messages.
+std::string Trimmed(const std::string& line) {
+    const size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+}
+
 } // namespace
 
-void LoadInputScript(const std::string& text) {
+std::vector<std::string> LoadInputScript(const std::string& text) {
+    std::vector<std::string> skipped;
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -404,8 +412,10 @@ void LoadInputScript(const std::string& text) {
         std::istringstream words(line);
         InputState::ScriptEvent ev{0, "", 0, 0, ""};
         if (!(words >> ev.frame)) {
-            if (line.find_first_not_of(" \t\r") != std::string::npos)
+            if (line.find_first_not_of(" \t\r") != std::string::npos) {
                 DebugLog("Input script line " + std::to_string(number) + " skipped: no frame");
+                skipped.push_back("line " + std::to_string(number) + " has no frame: " + Trimmed(line));
+            }
             continue;
         }
         words >> ev.word;
@@ -429,6 +439,7 @@ void LoadInputScript(const std::string& text) {
             ok = ev.word == "close";
         if (!ok) {
             DebugLog("Input script line " + std::to_string(number) + " skipped: " + line);
+            skipped.push_back("line " + std::to_string(number) + " is not an event: " + Trimmed(line));
             continue;
         }
         // Lines run in frame order; lines of one frame keep their order.
@@ -438,6 +449,7 @@ void LoadInputScript(const std::string& text) {
             --at;
         q.insert(at, ev);
     }
+    return skipped;
 }
 
 void ResetInput() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // Polled keyboard and mouse. All state changes come from one event pump (PollSystem, run by Flip), which also
 // feeds the lines of an input script as the same window events.
@@ -148,8 +149,8 @@ void ShowMouse();
 int AppTerminate();
 
 /// Loads an input script ("FRAME EVENT ARGS" lines; "#" comments); the events are fed by the pump once that
-/// many frames have been flipped. Bad lines are logged and skipped.
-void LoadInputScript(const std::string& text);
+/// many frames have been flipped. Bad lines are logged and skipped; the result names each one ("line 3: ...").
+std::vector<std::string> LoadInputScript(const std::string& text);
 /// Resets every key, button, queue and the close request (tests).
 void ResetInput();
 

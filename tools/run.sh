@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds quorvel.debug with its data set and starts it. With a display the game opens in
 # a window; without one it runs a scripted demo under Xvfb on the fixed clock and saves screenshots.
+# JOBS sets how many compiles run at once (a positive whole number; default: one per core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+
+if [ -n "${JOBS:-}" ] && ! [[ "$JOBS" =~ ^[1-9][0-9]*$ ]]; then
+    echo "tools/run.sh: JOBS must be a positive whole number (the compiles run at once), not '$JOBS'" >&2
+    exit 2
+fi
 
 tools/setup.sh
 cmake -S . -B build/debug -G Ninja -DQUORVEL_VARIANT=debug -DCMAKE_BUILD_TYPE=Release \

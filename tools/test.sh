@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both deliverables' variants and runs every test in both.
-# JOBS sets how many compiles run at once (default: one per core). Each build prints a line at every tenth of
-# its steps and one when it ends; the full compiler output is kept in build/<name>.log and shown on a failure.
+# JOBS sets how many compiles and tests run at once (a positive whole number; default: one per core). Each build
+# prints a line at every tenth of its steps and one when it ends; the full compiler output is kept in
+# build/<name>.log and shown on a failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+
+# Checked before anything is installed or built: a bad value would otherwise reach ninja and ctest.
+if [ -n "${JOBS:-}" ] && ! [[ "$JOBS" =~ ^[1-9][0-9]*$ ]]; then
+    echo "tools/test.sh: JOBS must be a positive whole number (the compiles and tests run at once), not '$JOBS'" >&2
+    exit 2
+fi
 
 start=$(date +%s)
 stage() { printf '[%s, %ds] %s\n' "$(date +%H:%M:%S)" $(($(date +%s) - start)) "$*"; }
@@ -22,6 +29,8 @@ build() {
     NINJA_STATUS='@@ %f/%t ' cmake --build "$dir" -j "$jobs" "$@" 2>&1 | tee "$log" | awk -v name="$name" '
         /^@@ [0-9]+\/[0-9]+ / {
             split($2, n, "/")
+            # A CMake re-run inside the build changes the total: count the tenths of the new one from the start.
+            if (n[2] != total) { total = n[2]; shown = 0 }
             tenth = int(10 * n[1] / n[2])
             if (tenth > shown) { shown = tenth; printf "  %s: %d of %d steps\n", name, n[1], n[2]; fflush() }
         }'
@@ -66,7 +75,8 @@ if command -v clang++ >/dev/null 2>&1; then
         { cat build/fuzz.configure.log; exit 1; }
     build build/fuzz fuzz --target fuzz_smoke_targets
     stage "fuzz smoke run"
-    ctest --test-dir build/fuzz -L fuzz --output-on-failure
+    # Verbose, so the line each target prints as it starts shows at once instead of after the whole run.
+    ctest --test-dir build/fuzz -L fuzz --output-on-failure --verbose
 else
     stage "fuzz smoke run skipped: clang++ not found"
 fi

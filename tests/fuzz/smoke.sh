@@ -17,7 +17,9 @@ mkdir -p "$work/empty" "$here/fuzz-artifacts"
 "$seeds" "$work/corpus"
 
 status=0
+count=0
 for target in "$@"; do
+    count=$((count + 1))
     name=$(basename "$target")
     case "$name" in
     fuzz_reader_*)
@@ -34,7 +36,8 @@ for target in "$@"; do
     platform_fuzz_decoders) kind=decoders ;;
     *) echo "smoke: no seeds for $name"; status=1; continue ;;
     esac
-    echo "== $name: ${seconds} s from the $kind seeds"
+    # One line as each target starts, so a long run shows where it is.
+    echo "== $count of $#: $name, ${seconds} s from the $kind seeds"
     if ! (cd "$work/empty" && "$target" -seed=1 -max_total_time="$seconds" -timeout=10 \
         -rss_limit_mb=2048 -close_fd_mask=1 -print_final_stats=0 -artifact_prefix="$here/fuzz-artifacts/$name-" \
         "$work/corpus/$kind" 2>"$work/$name.log"); then

@@ -11,6 +11,8 @@
 #   exec:  the start-up command file runs a file that runs itself two or three times (inputs found by fuzzing):
 #          each inner run is refused by name, the frames go on and Escape ends the run; the scroll-back holds 21
 #          lines at most.
+#   switches: a bad value of a setting ends the run with status 2 and says which, before the window opens (no
+#          launcher picture, no dump, no new build number).
 #   Every mode ends with the sound device closed.
 # Exit 77 (skipped) when xvfb-run is missing.
 exe=$1
@@ -128,6 +130,19 @@ exec)
         [ $times = twice ] || expected=3
         [ "$refused" -eq $expected ] || fail "fz.txt was refused $refused times, not $expected ($times)"
     done
+    ;;
+switches)
+    printf '0 click 1\n60 keydown 27\n' >"$work/script.txt"
+    for bad in GRELMOTH_MAX_FRAMES=abc GRELMOTH_FAULT_FRAME=x; do
+        rm -f "$work/dump.txt" "$work/launcher.png"
+        env "$bad" GRELMOTH_SHOT="1:$work/launcher.png" xvfb-run -a -s "-screen 0 1280x720x24" "$game" 2>"$work/stderr.txt"
+        rc=$?
+        [ $rc -eq 2 ] || fail "$bad: the game ended with status $rc, not 2"
+        grep -qF "$bad: not a whole number" "$work/stderr.txt" || fail "$bad: the error stream does not name it"
+        [ ! -e "$work/launcher.png" ] && [ ! -e "$work/dump.txt" ] || fail "$bad: the game went on to open its window"
+    done
+    after=$(tr -dc '0-9' <"$work/src/versionnum.qnl")
+    [ "$after" -eq "$before" ] || fail "the build number went from $before to $after"
     ;;
 *)
     echo "unknown mode $mode"

@@ -1,13 +1,15 @@
-# Runs the demo under an input script with a frame limit and checks what it recorded.
+# Runs the demo under an input script with a frame limit and checks what it recorded. It starts in WORK and
+# names its files relative to it: they must be read and written there, not beside the program.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 get_filename_component(here "${CMAKE_CURRENT_LIST_FILE}" DIRECTORY)
-set(ENV{GRELMOTH_INPUT_SCRIPT} "${here}/script.txt")
+file(COPY "${here}/script.txt" DESTINATION "${WORK}")
+set(ENV{GRELMOTH_INPUT_SCRIPT} "script.txt")
 set(ENV{GRELMOTH_MAX_FRAMES} "10")
 set(ENV{GRELMOTH_FIXED_CLOCK} "1")
-set(ENV{GRELMOTH_DUMP} "${WORK}/dump.txt")
-set(ENV{GRELMOTH_SHOT} "3:${WORK}/shot3.png,9:${WORK}/shot9.png")
-execute_process(COMMAND "${DEMO}" RESULT_VARIABLE result TIMEOUT 30)
+set(ENV{GRELMOTH_DUMP} "dump.txt")
+set(ENV{GRELMOTH_SHOT} "3:shot3.png,9:shot9.png")
+execute_process(COMMAND "${DEMO}" WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE result TIMEOUT 30)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "the demo ended with ${result}, not 0")
 endif()

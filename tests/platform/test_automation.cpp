@@ -1,0 +1,119 @@
+#include "platform/Automation.h"
+#include "platform/Input.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kSettings[] = {"GRELMOTH_FIXED_CLOCK",  "GRELMOTH_SEED", "GRELMOTH_MAX_FRAMES",
+                                 "GRELMOTH_INPUT_SCRIPT", "GRELMOTH_SHOT", "GRELMOTH_DUMP"};
+
+/// A fresh folder that is the current one for the test's length; the settings are cleared on both sides.
+class AutomationSettings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Clear();
+        before = fs::current_path();
+        folder = fs::temp_directory_path() / ("automation-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder / "sub");
+        fs::current_path(folder);
+    }
+    void TearDown() override {
+        fs::current_path(before);
+        fs::remove_all(folder);
+        Clear();
+    }
+    static void Clear() {
+        for (const char* name : kSettings)
+            unsetenv(name);
+        ReadAutomationSettings();
+        ResetInput();
+    }
+    fs::path before, folder;
+};
+
+} // namespace
+
+TEST_F(AutomationSettings, EachBadValueIsNamedWithWhatWasWrong) {
+    const std::string here = folder.string();
+    const struct {
+        const char* name;
+        const char* value;
+        std::string message;
+    } cases[] = {
+        {"GRELMOTH_MAX_FRAMES", "abc", "GRELMOTH_MAX_FRAMES=abc: not a whole number from 1 to 2147483647"},
+        {"GRELMOTH_MAX_FRAMES", "0", "GRELMOTH_MAX_FRAMES=0: not a whole number from 1"},
+        {"GRELMOTH_MAX_FRAMES", "12x", "GRELMOTH_MAX_FRAMES=12x: not a whole number"},
+        {"GRELMOTH_MAX_FRAMES", "99999999999", "GRELMOTH_MAX_FRAMES=99999999999: not a whole number"},
+        {"GRELMOTH_SEED", "x", "GRELMOTH_SEED=x: not a whole number"},
+        {"GRELMOTH_FIXED_CLOCK", "yes", "GRELMOTH_FIXED_CLOCK=yes: not 0 or 1"},
+        {"GRELMOTH_SHOT", "5", "GRELMOTH_SHOT item \"5\" is not FRAME:FILE"},
+        {"GRELMOTH_SHOT", "0:a.png", "GRELMOTH_SHOT item \"0:a.png\" is not FRAME:FILE"},
+        {"GRELMOTH_SHOT", "3:", "GRELMOTH_SHOT item \"3:\" is not FRAME:FILE"},
+        {"GRELMOTH_SHOT", "3:none/a.png", "GRELMOTH_SHOT item \"3:none/a.png\": the folder " + here + "/none does not"},
+        {"GRELMOTH_DUMP", "sub/", "GRELMOTH_DUMP=sub/: " + here + "/sub/ is a folder"},
+        {"GRELMOTH_DUMP", "none/d.txt", "GRELMOTH_DUMP=none/d.txt: the folder " + here + "/none does not exist"},
+        {"GRELMOTH_INPUT_SCRIPT", "missing.txt",
+         "GRELMOTH_INPUT_SCRIPT=missing.txt: cannot read " + here + "/missing.txt"},
+        {"GRELMOTH_INPUT_SCRIPT", "sub", "GRELMOTH_INPUT_SCRIPT=sub: cannot read " + here + "/sub"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        setenv(c.name, c.value, 1);
+        const std::vector<std::string> problems = ReadAutomationSettings();
+        unsetenv(c.name);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].find(c.message), 0u) << problems[0];
+    }
+    EXPECT_FALSE(FrameLimitReached(1 << 30)) << "a bad limit is left off";
+}
+
+TEST_F(AutomationSettings, RelativePathsComeFromTheStartFolderAndScriptLinesAreChecked) {
+    const std::string here = folder.string();
+    std::ofstream(folder / "script.txt") << "0 click 1\n# a comment\n\n3 keydwn 27\r\n5 keydown 27\n";
+    setenv("GRELMOTH_INPUT_SCRIPT", "script.txt", 1);
+    setenv("GRELMOTH_SHOT", "2:shot.png,,7:sub\\x.png,9:/tmp/abs.png,", 1);
+    setenv("GRELMOTH_DUMP", "./sub/../dump.txt", 1);
+    setenv("GRELMOTH_MAX_FRAMES", "40", 1);
+    setenv("GRELMOTH_SEED", "-3", 1);
+    setenv("GRELMOTH_FIXED_CLOCK", "0", 1);
+    const std::vector<std::string> problems = ReadAutomationSettings();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "GRELMOTH_INPUT_SCRIPT " + here + "/script.txt, line 4 is not an event: 3 keydwn 27");
+    EXPECT_EQ(ShotFileFor(2), here + "/shot.png");
+    EXPECT_EQ(ShotFileFor(7), here + "/sub/x.png");
+    EXPECT_EQ(ShotFileFor(9), "/tmp/abs.png");
+    EXPECT_TRUE(FrameLimitReached(40));
+    EXPECT_FALSE(FrameLimitReached(39));
+
+    // The program changes to its own folder at start; what the settings name stays where the user meant.
+    fs::current_path(fs::temp_directory_path());
+    WriteDump();
+    EXPECT_TRUE(fs::exists(folder / "dump.txt"));
+}
+
+TEST_F(AutomationSettings, StartupNotesTheStartFolderBeforeItMoves) {
+    setenv("GRELMOTH_SHOT", "4:shot.png", 1);
+    Startup();
+    EXPECT_EQ(fs::current_path().string(), ExecutableFolder());
+    EXPECT_EQ(StartFolder(), folder.string());
+    EXPECT_EQ(ShotFileFor(4), (folder / "shot.png").string());
+    EXPECT_EQ(FromStartFolder("a/../b.txt"), (folder / "b.txt").string());
+}
+
+TEST_F(AutomationSettings, StartupEndsOnABadSettingBeforeAnythingElse) {
+    setenv("GRELMOTH_MAX_FRAMES", "abc", 1);
+    EXPECT_EXIT(Startup({"GRELMOTH_FAULT_FRAME=-1: not a whole number from 0 to 2147483647"}),
+                ::testing::ExitedWithCode(2),
+                "GRELMOTH_FAULT_FRAME=-1.*GRELMOTH_MAX_FRAMES=abc: not a whole number.*not started");
+}
