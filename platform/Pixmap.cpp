@@ -101,9 +101,9 @@ bool PixmapSizeFits(int64_t width, int64_t height) {
 }
 
 PixmapPtr CreatePixmap(int width, int height, int format, int align) {
-    if (BytesPerPixel(format) == 0 || !PixmapSizeFits(width, height)) return nullptr;
-    if (align < 1) align = 1;
     const int bpp = BytesPerPixel(format);
+    if (bpp == 0 || !PixmapSizeFits(width, height)) return nullptr;
+    if (align < 1) align = 1;
     auto p = std::make_shared<TPixmap>();
     p->width = width;
     p->height = height;
