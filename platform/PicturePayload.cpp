@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 
@@ -37,6 +38,12 @@ struct Bytes {
     void Skip(std::int64_t n) { at = n < 0 ? size : at + static_cast<std::size_t>(std::min<std::uint64_t>(n, Left())); }
 };
 
+/// Where the decoder takes plain pixel data cut short, filling what is missing with zeros, a picture may have
+/// up to twice what its bytes hold: a file that lost up to half of its pixels still loads. Compressed data get no
+/// such margin: the best compression the figures assume is far beyond what real pictures reach, so a real file
+/// cut short is still inside its figure, and a decoder that refuses data cut short needs none.
+constexpr std::int64_t kCutShortMargin = 2;
+
 bool Starts(const std::uint8_t* data, std::size_t size, std::size_t at, const char* text) {
     const std::size_t n = std::strlen(text);
     return size >= at + n && std::memcmp(data + at, text, n) == 0;
@@ -44,7 +51,8 @@ bool Starts(const std::uint8_t* data, std::size_t size, std::size_t at, const ch
 
 // ---- PNG: the image data chunks hold a deflate stream. A deflate symbol takes at least a bit and a copy at
 // least two (its length and its distance), and a copy gives at most 258 bytes: no stream unpacks to more than
-// 1032 times its size. The pixels alone, without the row filter bytes, take width * height * bits-per-pixel bits.
+// 1032 times its size. Each row unpacks to a filter byte and its pixels' bits rounded up to a byte (an interlaced
+// picture, in seven passes, to more). The decoder refuses a stream that ends before the last row.
 
 constexpr std::int64_t kDeflateMostRatio = 1032;
 
@@ -76,7 +84,10 @@ PicturePayload Png(Bytes in) {
         in.at = start;
         in.Skip(static_cast<std::int64_t>(held) + 4); // the data and the check value
     }
-    if (bits_per_pixel > 0) p.most_pixels = static_cast<std::int64_t>(p.bytes) * kDeflateMostRatio * 8 / bits_per_pixel;
+    if (bits_per_pixel > 0 && p.width > 0) {
+        const std::int64_t row = 1 + (p.width * bits_per_pixel + 7) / 8;
+        p.most_pixels = p.width * (static_cast<std::int64_t>(p.bytes) * kDeflateMostRatio / row);
+    }
     return p;
 }
 
@@ -85,7 +96,15 @@ PicturePayload Png(Bytes in) {
 // in the first scan that holds its DC value. A component sampled h x v of the largest factors H x V has
 // h * v / (H * V) of the picture's pixels in its blocks, so the blocks take at least
 // pixels / 64 * sum(h * v) / (H * V) bits: at most 512 pixels a byte for grey, 170 for three full components,
-// 910 for the sparsest sampling the format allows.
+// 910 for the sparsest sampling the format allows. The decoder reads zeros past the end of the data, so a scan
+// cut short still fills the picture; real pictures stay far inside the figure all the same.
+//
+// Each scan is another pass over the blocks of its components, whether or not it brings data: a scan header of
+// ten bytes with no data behind it costs a whole pass. A progressive picture takes a few passes over each block
+// and at least a bit a block, so the scans may visit at most kScanBlocksPerBit blocks for each bit of their
+// data, and never more than kMostPasses times the picture's blocks.
+constexpr std::int64_t kScanBlocksPerBit = 16;
+constexpr std::int64_t kMostPasses = 64;
 
 /// Counts the entropy-coded bytes from at (just after a scan header) up to the marker that ends the scan, and
 /// returns that marker's position. Stuffed zeros and restart markers belong to the scan.
@@ -118,6 +137,12 @@ PicturePayload Jpeg(const std::uint8_t* data, std::size_t size) {
     auto byte = [&](std::size_t i) -> unsigned { return i < size ? data[i] : 0u; };
     int sampled = 0, h_max = 0, v_max = 0;
     bool frame = false;
+    struct Component {
+        unsigned id;
+        int h, v;
+    };
+    std::vector<Component> frame_components;
+    std::vector<std::vector<unsigned>> scans; // the component ids of each scan
     while (at < size) {
         if (data[at] != 0xFF) { // stray bytes between segments carry nothing
             ++at;
@@ -145,17 +170,53 @@ PicturePayload Jpeg(const std::uint8_t* data, std::size_t size) {
                 sampled += h * v;
                 h_max = std::max(h_max, h);
                 v_max = std::max(v_max, v);
+                frame_components.push_back({byte(at + 8 + 3 * std::size_t{c}), h, v});
             }
+        }
+        if (m == 0xDA) {
+            std::vector<unsigned> ids;
+            for (unsigned k = 0, n = std::min(byte(at + 2), 4u); k < n; ++k)
+                ids.push_back(byte(at + 3 + 2 * std::size_t{k}));
+            scans.push_back(std::move(ids));
         }
         at += length;
         if (m == 0xDA) at = JpegScan(data, size, at, p.bytes);
     }
-    if (frame && sampled > 0) p.most_pixels = static_cast<std::int64_t>(p.bytes) * 8 * 64 * h_max * v_max / sampled;
+    if (!frame || sampled == 0) return p;
+    const std::int64_t bits = static_cast<std::int64_t>(p.bytes) * 8;
+    p.most_pixels = bits * 64 * h_max * v_max / sampled;
+    // The blocks the decoder visits: a scan of one component its own blocks, a scan of several whole units of
+    // h_max x v_max blocks' worth of pixels.
+    const std::int64_t units = ((p.width + 8 * h_max - 1) / (8 * h_max)) * ((p.height + 8 * v_max - 1) / (8 * v_max));
+    auto blocks_of = [&](const Component& c) {
+        const std::int64_t x = (p.width * c.h + h_max - 1) / h_max, y = (p.height * c.v + v_max - 1) / v_max;
+        return ((x + 7) / 8) * ((y + 7) / 8);
+    };
+    std::int64_t picture_blocks = 0;
+    for (const Component& c : frame_components)
+        picture_blocks += blocks_of(c);
+    for (const auto& ids : scans) {
+        std::int64_t blocks = 0;
+        for (unsigned id : ids)
+            for (const Component& c : frame_components)
+                if (c.id == id) {
+                    blocks += ids.size() == 1 ? blocks_of(c) : units * c.h * c.v;
+                    break;
+                }
+        p.scan_blocks += blocks;
+    }
+    p.scans = static_cast<std::int64_t>(scans.size());
+    p.most_scan_blocks = std::min(bits * kScanBlocksPerBit, picture_blocks * kMostPasses);
     return p;
 }
 
-// ---- GIF: only the first image is decoded, into a buffer of the screen's size. Its codes are at most 12
-// bits, and a code of k bits stands for at most 2^k pixels: at most 4096 pixels for 12 bits, 2730 a byte.
+// ---- GIF: only the first image is decoded, into a buffer of the screen's size. After each clear code the n-th
+// code stands for at most n pixels (each new table entry one pixel longer than the last code), codes take up to
+// 12 bits, and the decoder refuses a table past 8192 entries: a full table of the shortest codes, from a code size
+// of 0, gives at most 3120 pixels a byte. The decoder keeps what it has when the data end, but real pictures stay
+// far inside the figure all the same.
+
+constexpr std::int64_t kGifMostPixelsPerByte = 3120;
 
 PicturePayload Gif(Bytes in) {
     PicturePayload p;
@@ -190,13 +251,14 @@ PicturePayload Gif(Bytes in) {
             break; // the end of the stream, or damage
         }
     }
-    p.most_pixels = static_cast<std::int64_t>(p.bytes) * 8 * 4096 / 12;
+    p.most_pixels = static_cast<std::int64_t>(p.bytes) * kGifMostPixelsPerByte;
     return p;
 }
 
 // ---- The uncompressed and run-length formats: what follows the header, palette and tables.
 
-/// BMP rows of w * bits pixel bits; the decoder reads no compressed BMP.
+/// BMP rows of w * bits pixel bits, each padded to four bytes; the decoder reads no compressed BMP, and zeros past
+/// the end of the data.
 PicturePayload Bmp(Bytes in) {
     PicturePayload p;
     p.format = "BMP";
@@ -216,11 +278,13 @@ PicturePayload Bmp(Bytes in) {
         bits = in.Le16();
     }
     p.bytes = offset < in.size ? in.size - offset : 0;
-    if (bits > 0) p.most_pixels = static_cast<std::int64_t>(p.bytes) * 8 / bits;
+    const std::int64_t row = (p.width * bits + 31) / 32 * 4;
+    if (row > 0) p.most_pixels = p.width * (static_cast<std::int64_t>(p.bytes) * kCutShortMargin / row);
     return p;
 }
 
-/// TGA pixels of 1 to 4 bytes, plain or in runs of up to 128 pixels behind a count byte.
+/// TGA pixels of 1 to 4 bytes, plain or in runs of up to 128 pixels behind a count byte; the decoder reads zeros
+/// past the end of the data.
 PicturePayload Tga(Bytes in) {
     PicturePayload p;
     p.format = "TGA";
@@ -243,12 +307,13 @@ PicturePayload Tga(Bytes in) {
     if (indexed) start += palette_start + static_cast<std::int64_t>(palette_length) * bytes_of(palette_bits, false);
     p.bytes = static_cast<std::uint64_t>(start) < in.size ? in.size - static_cast<std::size_t>(start) : 0;
     const auto bytes = static_cast<std::int64_t>(p.bytes);
-    if (pixel_bytes > 0) p.most_pixels = type >= 8 ? bytes * 128 / (1 + pixel_bytes) : bytes / pixel_bytes;
+    if (pixel_bytes > 0)
+        p.most_pixels = type >= 8 ? bytes * 128 / (1 + pixel_bytes) : bytes * kCutShortMargin / pixel_bytes;
     return p;
 }
 
 /// PSD channels one after the other, up to four of them decoded, plain or packed in runs of up to 128 samples
-/// behind a count byte, after the row sizes.
+/// behind a count byte, after the row sizes. The decoder reads zeros past the end of the data.
 PicturePayload Psd(Bytes in) {
     PicturePayload p;
     p.format = "PSD";
@@ -269,12 +334,13 @@ PicturePayload Psd(Bytes in) {
     // A picture of no channels reads nothing, which no real picture does: it must still bring data for one.
     const std::int64_t planes = std::clamp<std::int64_t>(channels, 1, 4);
     const auto bytes = static_cast<std::int64_t>(p.bytes);
-    p.most_pixels = compression == 1 ? bytes * 64 / planes : bytes / (planes * (depth == 16 ? 2 : 1));
+    p.most_pixels = compression == 1 ? bytes * 64 / planes : bytes * kCutShortMargin / (planes * (depth == 16 ? 2 : 1));
     return p;
 }
 
 /// PIC rows, each of one or more packets: a row takes at least a count and a value (two bytes, up to 255
-/// pixels), and a row wider than 255 pixels at least four (a long run's marker, 16-bit count and value).
+/// pixels), and a row wider than 255 pixels at least four (a long run's marker, 16-bit count and value). The
+/// decoder refuses data that end early.
 PicturePayload Pic(Bytes in) {
     PicturePayload p;
     p.format = "PIC";
@@ -292,8 +358,8 @@ PicturePayload Pic(Bytes in) {
     return p;
 }
 
-/// Binary PNM samples of one byte (two above a largest value of 255), one or three to a pixel. The header is read
-/// as the decoder reads it.
+/// Binary PNM samples of one byte (two above a largest value of 255), one or three to a pixel; the decoder reads
+/// as many as are there and leaves the rest 0. The header is read as the decoder reads it.
 PicturePayload Pnm(Bytes in) {
     PicturePayload p;
     p.format = "PNM";
@@ -325,12 +391,14 @@ PicturePayload Pnm(Bytes in) {
     skip_space();
     const std::int64_t largest = number();
     p.bytes = in.Left();
-    p.most_pixels = static_cast<std::int64_t>(p.bytes) / (channels * (largest > 255 ? 2 : 1));
+    p.most_pixels = static_cast<std::int64_t>(p.bytes) * kCutShortMargin / (channels * (largest > 255 ? 2 : 1));
     return p;
 }
 
 /// Radiance rows of four-byte pixels; a row of 8 to 32767 pixels may instead come as four runs-coded channels
-/// behind a four-byte mark, each run at most 127 samples in two bytes.
+/// behind a four-byte mark, each run at most 127 samples in two bytes. The decoder reads the whole picture as
+/// plain pixels when the first row has no mark, and takes those cut short; rows of runs cut short are refused
+/// before it runs (it would read them for ever).
 PicturePayload Hdr(Bytes in) {
     PicturePayload p;
     p.format = "HDR";
@@ -363,10 +431,12 @@ PicturePayload Hdr(Bytes in) {
     p.width = std::strtol(end + 3, nullptr, 10);
     p.bytes = in.Left();
     const auto bytes = static_cast<std::int64_t>(p.bytes);
-    if (p.width >= 8 && p.width < 32768)
+    Bytes first = in;
+    const bool runs = p.width >= 8 && p.width < 32768 && first.U8() == 2 && first.U8() == 2 && !(first.U8() & 0x80);
+    if (runs)
         p.most_pixels = p.width * (bytes / (4 + 8 * ((p.width + 126) / 127)));
     else
-        p.most_pixels = bytes / 4;
+        p.most_pixels = bytes * kCutShortMargin / 4;
     return p;
 }
 
@@ -427,13 +497,18 @@ std::string PictureDataShortfall(const PicturePayload& p, std::size_t size, std:
     if (width <= 0 || height <= 0) return "";
     const bool measured = *p.format != '\0';
     const std::uint64_t bytes = measured ? p.bytes : size;
-    const std::int64_t most =
-        std::max(measured ? p.most_pixels : 0, static_cast<std::int64_t>(bytes) * PIXELS_PER_PICTURE_BYTE);
-    if (width <= most / height) return "";
-    std::string why = "picture size " + std::to_string(width) + " x " + std::to_string(height) +
-                      " refused: " + std::to_string(bytes) + " bytes of ";
-    why += measured ? std::string(p.format) + " picture data" : "data";
-    return why + " allow at most " + std::to_string(most) + " pixels";
+    const std::int64_t most = measured ? p.most_pixels : static_cast<std::int64_t>(bytes) * PIXELS_PER_PICTURE_BYTE;
+    const std::string picture = "picture size " + std::to_string(width) + " x " + std::to_string(height) + " refused: ";
+    if (width > most / height) {
+        return picture + std::to_string(bytes) + " bytes of " + (measured ? std::string(p.format) + " picture " : "") +
+               "data allow at most " + std::to_string(most) + " pixels";
+    }
+    if (p.scan_blocks > p.most_scan_blocks) {
+        return picture + std::to_string(p.scans) + " JPEG scans visit " + std::to_string(p.scan_blocks) +
+               " blocks, and " + std::to_string(bytes) + " bytes of scan data allow at most " +
+               std::to_string(p.most_scan_blocks);
+    }
+    return "";
 }
 
 } // namespace platform

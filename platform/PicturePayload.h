@@ -18,21 +18,25 @@ struct PicturePayload {
     /// The bytes that can carry pixels: a JPEG's entropy-coded scans, a PNG's image data chunks, a GIF's first
     /// image's code blocks, and for the other formats everything after the header, palette and tables.
     std::uint64_t bytes = 0;
-    /// The most pixels those bytes can describe at the format's best compression.
+    /// The most pixels those bytes can describe at the format's best compression, with a margin only where the
+    /// decoder takes data cut short (see each format).
     std::int64_t most_pixels = 0;
+    /// For a JPEG: its scans, the 8 x 8 blocks they make the decoder visit (each scan is another pass over the
+    /// blocks of its components), and the most its scan data pay for.
+    std::int64_t scans = 0;
+    std::int64_t scan_blocks = 0;
+    std::int64_t most_scan_blocks = 0;
 };
 
 /// Measures an image file held in memory.
 PicturePayload MeasurePicturePayload(const std::uint8_t* data, std::size_t size);
 
-/// Pixels each byte of picture data may stand for in any format. Real pictures come far below it; a file cut
-/// short still loads as far as it goes, as long as what is left is in proportion. A format whose best compression
-/// packs more (a one-bit PNG) may have that more. Bytes of no format measured here, which some other decoder may
-/// know, count whole.
+/// Pixels each byte may stand for in a file of no format measured here, which some other decoder may know.
 inline constexpr std::int64_t PIXELS_PER_PICTURE_BYTE = 4096;
 
-/// "" when a width x height picture is in proportion to the file's picture data; otherwise why it is refused
-/// ("picture size W x H refused: N bytes of FORMAT picture data allow at most M pixels").
+/// "" when a width x height picture is in proportion to the file's picture data, and for a JPEG when its scans
+/// make no more decoding work than their data pay for; otherwise why it is refused ("picture size W x H refused:
+/// N bytes of FORMAT picture data allow at most M pixels").
 std::string PictureDataShortfall(const std::uint8_t* data, std::size_t size, std::int64_t width, std::int64_t height);
 /// The same for a file of size bytes already measured as p.
 std::string PictureDataShortfall(const PicturePayload& p, std::size_t size, std::int64_t width, std::int64_t height);

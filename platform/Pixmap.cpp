@@ -96,11 +96,13 @@ PixmapPtr TPixmap::Copy() const {
     return std::make_shared<TPixmap>(*this);
 }
 
+bool PixmapSizeFits(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+}
+
 PixmapPtr CreatePixmap(int width, int height, int format, int align) {
     const int bpp = BytesPerPixel(format);
-    if (bpp == 0 || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-        int64_t(width) * height > kMaxPixels)
-        return nullptr;
+    if (bpp == 0 || !PixmapSizeFits(width, height)) return nullptr;
     if (align < 1) align = 1;
     auto p = std::make_shared<TPixmap>();
     p->width = width;
@@ -256,10 +258,16 @@ void UnregisterPixmapLoader(const std::shared_ptr<TPixmapLoader>& loader) {
 PixmapPtr LoadPixmap(TStream& stream) {
     const int64_t start = stream.Pos();
     {
-        // A picture larger than its data can describe is refused before any loader makes room for it.
+        // A picture larger than a pixmap, or than its data can describe, is refused before any loader makes room
+        // for it.
         const std::vector<uint8_t> bytes = ReadRemaining(stream);
         const PicturePayload payload = MeasurePicturePayload(bytes.data(), bytes.size());
         std::string why = PictureDataShortfall(payload, bytes.size(), payload.width, payload.height);
+        if (why.empty() && payload.width > 0 && payload.height > 0 && !PixmapSizeFits(payload.width, payload.height)) {
+            why = "picture size " + std::to_string(payload.width) + " x " + std::to_string(payload.height) +
+                  " refused: a pixmap holds at most " + std::to_string(kMaxSide) + " pixels a side and " +
+                  std::to_string(kMaxPixels) + " in all";
+        }
         if (!why.empty()) {
             why[0] = 'P';
             DebugLog(why);

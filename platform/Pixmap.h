@@ -37,6 +37,9 @@ public:
 
 using PixmapPtr = std::shared_ptr<TPixmap>;
 
+/// True for the sizes a pixmap can have: positive, at most 16384 a side and 2^26 pixels.
+bool PixmapSizeFits(int64_t width, int64_t height);
+
 /// A zeroed pixmap; null for sizes that are not positive or too large, or an unknown format.
 PixmapPtr CreatePixmap(int width, int height, int format = PF_RGBA8888, int align = 4);
 

@@ -31,8 +31,9 @@ platform::PixmapPtr TPixmapLoaderB3D::LoadPixmap(platform::TStream& stream) {
     if (DropLeadingEmptyPngData(buffer.data(), buffer.size(), trimmed)) buffer.swap(trimmed);
     const int len = static_cast<int>(buffer.size());
     if (stbi_info_from_memory(buffer.data(), len, &width, &height, &channels) != 1) return nullptr;
-    // A picture larger than any texture, or than its file's picture data can describe, is refused before a pixel
-    // is decoded.
+    // A picture larger than a pixmap, or than its file's picture data can describe, is refused before a pixel is
+    // decoded.
+    if (!platform::PixmapSizeFits(width, height)) return nullptr;
     if (!PictureSizeProblem(buffer.data(), buffer.size(), width, height).empty()) return nullptr;
     // Four components whatever the file holds: R, G, B, A.
     unsigned char* data = stbi_load_from_memory(buffer.data(), len, &width, &height, &channels, 4);

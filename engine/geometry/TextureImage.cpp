@@ -77,6 +77,34 @@ struct DecoderBytes {
     void Skip(int n) { at = n < 0 ? size : at + std::min<std::size_t>(static_cast<std::size_t>(n), size - at); }
 };
 
+/// Reads one PSD channel of count samples as the decoder reads it, giving each sample to put(index, value). False
+/// when the decoder refuses the channel's runs.
+template <typename Put>
+bool PsdChannel(DecoderBytes& in, unsigned compression, unsigned depth, std::size_t count, Put put) {
+    if (compression == 0) {
+        for (std::size_t i = 0; i < count; ++i)
+            put(i, depth == 16 ? in.Big16() >> 8 : in.Byte());
+        return true;
+    }
+    std::size_t done = 0;
+    while (done < count) {
+        unsigned len = in.Byte();
+        if (len == 128) continue;
+        if (len < 128) {
+            if (len + 1 > count - done) return false;
+            for (unsigned k = 0; k <= len; ++k)
+                put(done++, in.Byte());
+        } else {
+            len = 257 - len;
+            if (len > count - done) return false;
+            const unsigned value = in.Byte();
+            for (unsigned k = 0; k < len; ++k)
+                put(done++, value);
+        }
+    }
+    return true;
+}
+
 /// True when a PSD picture's colours fit the white matte the decoder removes. With four or more channels it
 /// divides each colour c by its alpha a (for 0 < a < 255) as 255 - (255 - c) * 255 / a and converts the result to
 /// a byte: for c < 255 - a the result is below -1, which no byte holds. Such a file cannot come from a picture
@@ -94,45 +122,31 @@ bool PsdMatteFits(const unsigned char* data, std::size_t size) {
         return true; // refused by the decoder, or no matte to remove
     }
     if (!PictureSizeProblem(data, size, w, h).empty()) return true;
-    const long long pixels = static_cast<long long>(w) * h;
+    const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     for (int k = 0; k < 3; ++k) // the mode data, the image resources, the reserved data
         in.Skip(static_cast<int>(in.Big32()));
     const unsigned compression = in.Big16();
     if (compression > 1) return true;
-    const std::size_t count = static_cast<std::size_t>(pixels);
-    std::vector<unsigned char> rgba(count * 4);
-    if (compression == 1) {
-        in.Skip(h * static_cast<int>(channels) * 2); // the row sizes
-        for (int channel = 0; channel < 4; ++channel) {
-            std::size_t done = 0;
-            while (done < count) {
-                unsigned len = in.Byte();
-                if (len == 128) continue;
-                if (len < 128) {
-                    if (len + 1 > count - done) return true; // the decoder refuses the run
-                    for (unsigned k = 0; k <= len; ++k)
-                        rgba[(done++) * 4 + channel] = static_cast<unsigned char>(in.Byte());
-                } else {
-                    len = 257 - len;
-                    if (len > count - done) return true;
-                    const unsigned char value = static_cast<unsigned char>(in.Byte());
-                    for (unsigned k = 0; k < len; ++k)
-                        rgba[(done++) * 4 + channel] = value;
-                }
-            }
-        }
-    } else {
-        for (int channel = 0; channel < 4; ++channel)
-            for (std::size_t i = 0; i < count; ++i)
-                rgba[i * 4 + channel] = static_cast<unsigned char>(depth == 16 ? in.Big16() >> 8 : in.Byte());
+    if (compression == 1) in.Skip(h * static_cast<int>(channels) * 2); // the row sizes
+    // The alpha channel comes last: it is read first, on its own, and the colours are then compared with it as
+    // they come, so that one byte a pixel is held rather than four.
+    const std::size_t colours = in.at;
+    auto skip = [](std::size_t, unsigned) {};
+    for (int channel = 0; channel < 3; ++channel)
+        if (!PsdChannel(in, compression, depth, count, skip)) return true; // the decoder refuses the runs
+    std::vector<unsigned char> alpha(count);
+    if (!PsdChannel(in, compression, depth, count,
+                    [&alpha](std::size_t i, unsigned v) { alpha[i] = static_cast<unsigned char>(v); })) {
+        return true;
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        const unsigned char* p = &rgba[i * 4];
-        if (p[3] == 0 || p[3] == 255) continue;
-        for (int k = 0; k < 3; ++k)
-            if (p[k] + p[3] < 255) return false;
-    }
-    return true;
+    in.at = colours;
+    bool fits = true;
+    for (int channel = 0; channel < 3; ++channel)
+        PsdChannel(in, compression, depth, count, [&](std::size_t i, unsigned v) {
+            const unsigned a = alpha[i];
+            if (a != 0 && a != 255 && (v & 255) + a < 255) fits = false;
+        });
+    return fits;
 }
 
 /// What is wrong with a PNM header for the decoder, or "" when nothing is: it reads the three numbers (width,

@@ -409,8 +409,7 @@ TEST_F(TextureApiTest, PicturesPaddedPastTheirDataAreRefusedOnTheWayToATexture) 
     const auto sky = TTexture::LoadTexture(GRELMOTH_HOSTILE_DIR "/sky-jpeg-8192x8192.png", 3);
     platform::SetDebugLogSink({});
     EXPECT_EQ(sky, nullptr);
-    const std::string why =
-        "Picture size 8192 x 8192 refused: 10 bytes of JPEG picture data allow at most 40960 pixels";
+    const std::string why = "Picture size 8192 x 8192 refused: 10 bytes of JPEG picture data allow at most 1706 pixels";
     EXPECT_NE(std::find(lines.begin(), lines.end(), why), lines.end());
 
     // The loader refuses the same way when asked on its own, and still reads a flat picture whose wide rows pack

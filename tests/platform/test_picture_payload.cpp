@@ -102,7 +102,7 @@ TEST(PicturePayload, APngCountsItsImageDataChunks) {
     EXPECT_EQ(plain.format, "PNG");
     EXPECT_EQ(plain.width, 64);
     EXPECT_EQ(plain.bytes, length);
-    EXPECT_EQ(plain.most, int64_t(length) * 258); // 1032 times the bytes, 32 bits a pixel
+    EXPECT_EQ(plain.most, 64 * (int64_t(length) * 1032 / 257)); // 1032 times the bytes, rows of 1 + 64 * 4 bytes
 
     // A text chunk of 4000 bytes adds nothing.
     std::vector<uint8_t> text = {0, 0, 0x0F, 0xA0, 't', 'E', 'X', 't'};
@@ -143,7 +143,7 @@ TEST(PicturePayload, ThePixmapChainRefusesAPaddedPictureBeforeAnyLoaderRuns) {
     EXPECT_EQ(loader->asked, 0);
     EXPECT_EQ(lines, std::vector<std::string>{"Picture size 4000 x 4000 refused: " + std::to_string(length) +
                                               " bytes of PNG picture data allow at most " +
-                                              std::to_string(length * 4096) + " pixels"});
+                                              std::to_string(4000 * (length * 1032 / 16001)) + " pixels"});
     EXPECT_FALSE(DecodePNG(png.data(), png.size()));
 }
 
@@ -161,4 +161,28 @@ TEST(PicturePayload, AFlatPngAtTheBestCompressionStillLoads) {
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->width, 1024);
     EXPECT_EQ(loaded->ReadPixel(1023, 1023), 0x43404142u);
+}
+
+TEST(PicturePayload, ThePixmapChainRefusesAPictureLargerThanAPixmapBeforeAnyLoaderRuns) {
+    // A one-bit PNG of 32768 x 2048 whose data chunk is long enough for its rows at deflate's best: only the
+    // pixmap's own side limit refuses it.
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0,    0,   0,   13,  'I', 'H',
+                                'D',  'R', 0,   0,   0x80, 0,    0,    0,    0x08, 0,   1,   3,   0,   0,
+                                0,    0,   0,   0,   0,    0,    0,    0x1F, 0xC3, 'I', 'D', 'A', 'T'};
+    png.insert(png.end(), 0x1FC3 + 4, 0);
+    png.insert(png.end(), {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0, 0, 0, 0});
+    ASSERT_EQ(PictureDataShortfall(png.data(), png.size(), 32768, 2048), "");
+
+    auto loader = std::make_shared<CountingLoader>();
+    RegisterPixmapLoader(loader);
+    std::vector<std::string> lines;
+    SetDebugLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    StreamPtr s = CreateRamStream(png.data(), int64_t(png.size()), true, false);
+    const PixmapPtr p = LoadPixmap(*s);
+    SetDebugLogSink({});
+    UnregisterPixmapLoader(loader);
+    EXPECT_FALSE(p);
+    EXPECT_EQ(loader->asked, 0);
+    EXPECT_EQ(lines, std::vector<std::string>{"Picture size 32768 x 2048 refused: a pixmap holds at most 16384 pixels "
+                                              "a side and 67108864 in all"});
 }

@@ -275,14 +275,14 @@ TEST_F(TerrainTest, HeightmapTerrainsKeepEveryHeightAndNormalBitForBit) {
     }
 }
 
-// Heightmaps found by fuzzing: files of a few hundred bytes that ask for large grids. A BMP of 2053 x 7 pixels
-// loads whole (its missing rows are 0); a PSD of 17666 x 2 holds no picture data at all, so it is refused before
-// decoding and the flat terrain stands in.
+// Heightmaps found by fuzzing: files of a few hundred bytes that ask for large grids. A PSD of 17666 x 2 holds no
+// picture data at all, and a BMP of 2053 x 7 pixels a row of 177 bytes where each row takes 6160: both are
+// refused before decoding and the flat terrain stands in.
 TEST_F(TerrainTest, TinyFilesAskingForLargeGridsLoadOrAreRefused) {
     const struct {
         const char* name;
         int size;
-    } cases[] = {{"heightmap-slow-1.bin", 128}, {"heightmap-slow-2.bin", 2053}};
+    } cases[] = {{"heightmap-slow-1.bin", 128}, {"heightmap-slow-2.bin", 128}};
     for (const auto& c : cases) {
         std::string path = GRELMOTH_HOSTILE_DIR "/";
         path += c.name;
@@ -295,6 +295,7 @@ TEST_F(TerrainTest, TinyFilesAskingForLargeGridsLoadOrAreRefused) {
         t->FreeEntity();
     }
     EXPECT_TRUE(Logged("picture size 17666 x 2 refused: 0 bytes of PSD picture data allow at most 0 pixels"));
+    EXPECT_TRUE(Logged("picture size 2053 x 7 refused: 177 bytes of BMP picture data allow at most 0 pixels"));
 }
 
 TEST_F(TerrainTest, HostileHeightmapsGiveATerrainNeverACrash) {

@@ -186,8 +186,10 @@ TEST(TextureImage, PicturesOutOfProportionToTheirBytesAreRefusedBeforeDecoding) 
     RgbaImage out;
     std::string why;
     EXPECT_FALSE(DecodeImage(png.data(), png.size(), out, why));
+    // Rows of 4000 RGBA pixels unpack to 16001 bytes each, and deflate unpacks at most 1032 bytes a byte.
     EXPECT_EQ(why, "picture size 4000 x 4000 refused: " + std::to_string(data_bytes) +
-                       " bytes of PNG picture data allow at most " + std::to_string(data_bytes * 4096) + " pixels");
+                       " bytes of PNG picture data allow at most " +
+                       std::to_string(4000 * (data_bytes * 1032 / 16001)) + " pixels");
 }
 
 std::vector<unsigned char> ReadHostile(const std::string& name) {
@@ -203,9 +205,9 @@ TEST(TextureImage, JpegsPaddedWithCommentsAreRefusedBeforeDecoding) {
         const char* why;
     } cases[] = {
         {"jpeg-padded-10000x4112.jpg",
-         "picture size 10000 x 4112 refused: 10 bytes of JPEG picture data allow at most 40960 pixels"},
+         "picture size 10000 x 4112 refused: 10 bytes of JPEG picture data allow at most 1706 pixels"},
         {"sky-jpeg-8192x8192.png",
-         "picture size 8192 x 8192 refused: 10 bytes of JPEG picture data allow at most 40960 pixels"},
+         "picture size 8192 x 8192 refused: 10 bytes of JPEG picture data allow at most 1706 pixels"},
     };
     for (const auto& c : cases) {
         const std::vector<unsigned char> bytes = ReadHostile(c.file);
@@ -283,10 +285,10 @@ struct PaddedCase {
 
 std::vector<PaddedCase> PaddedCases() {
     const int w = 512, h = 512, n = w * h;
-    // None of these formats packs more than 4096 pixels a byte, the most any picture data may stand for.
-    auto refused = [](int w, int h, int bytes, const char* format) {
+    // Each refused by what its own picture data can describe at best.
+    auto refused = [](int w, int h, int bytes, const char* format, long long most) {
         return "picture size " + std::to_string(w) + " x " + std::to_string(h) + " refused: " + std::to_string(bytes) +
-               " bytes of " + format + " picture data allow at most " + std::to_string(4096LL * bytes) + " pixels";
+               " bytes of " + format + " picture data allow at most " + std::to_string(most) + " pixels";
     };
     std::vector<PaddedCase> cases;
     std::vector<unsigned char> noise(n);
@@ -298,7 +300,7 @@ std::vector<PaddedCase> PaddedCases() {
     const auto bmp_header = Cat({Text("BM"), Le(0, 8), Le(14 + 40 + 1024, 4), Le(40, 4), Le(w, 4), Le(h, 4), Le(1, 2),
                                  Le(8, 2), Le(0, 24), std::vector<unsigned char>(1024, 0x80)});
     cases.push_back({"BMP", Cat({bmp_header, noise}), Cat({bmp_header, std::vector<unsigned char>(16, 1)}), w, h,
-                     refused(w, h, 16, "BMP")});
+                     refused(w, h, 16, "BMP", 0)});
 
     // TGA of grey bytes, plain and in runs of 128, behind an identification field of 200 bytes.
     auto tga = [&](unsigned type) {
@@ -312,11 +314,11 @@ std::vector<PaddedCase> PaddedCases() {
     std::vector<unsigned char> runs;
     for (int i = 0; i < n / 128; ++i)
         runs.insert(runs.end(), {0xFF, static_cast<unsigned char>(i)});
-    cases.push_back({"TGA", Cat({tga(3), noise}), tga(3), w, h, refused(w, h, 0, "TGA")});
-    cases.push_back({"TGA runs", Cat({tga(11), runs}), Cat({tga(11), {0xFF, 9}}), w, h, refused(w, h, 2, "TGA")});
+    cases.push_back({"TGA", Cat({tga(3), noise}), tga(3), w, h, refused(w, h, 0, "TGA", 0)});
+    cases.push_back({"TGA runs", Cat({tga(11), runs}), Cat({tga(11), {0xFF, 9}}), w, h, refused(w, h, 2, "TGA", 128)});
 
     // GIF: a comment extension before the image.
-    cases.push_back({"GIF", Gif(w, h, noise, 0), Gif(w, h, {}, 200), w, h, refused(w, h, 3, "GIF")});
+    cases.push_back({"GIF", Gif(w, h, noise, 0), Gif(w, h, {}, 200), w, h, refused(w, h, 3, "GIF", 3 * 3120)});
 
     // PSD of three channels: image resources of 200 bytes before the channels, plain or in runs after the row
     // sizes.
@@ -327,9 +329,9 @@ std::vector<PaddedCase> PaddedCases() {
     std::vector<unsigned char> psd_runs(h * 3 * 2, 0);
     for (int i = 0; i < 3; ++i)
         psd_runs.insert(psd_runs.end(), runs.begin(), runs.end());
-    cases.push_back({"PSD", Cat({psd(0), noise, noise, noise}), psd(0), w, h, refused(w, h, 0, "PSD")});
+    cases.push_back({"PSD", Cat({psd(0), noise, noise, noise}), psd(0), w, h, refused(w, h, 0, "PSD", 0)});
     cases.push_back({"PSD runs", Cat({psd(1), psd_runs}), Cat({psd(1), std::vector<unsigned char>(h * 6, 0)}), w, h,
-                     refused(w, h, 0, "PSD")});
+                     refused(w, h, 0, "PSD", 0)});
 
     // PIC: rows of RGB runs of up to 255 pixels; the padded one's packet holds no channel, so its rows read no
     // byte at all.
@@ -347,17 +349,17 @@ std::vector<PaddedCase> PaddedCases() {
         for (int run : {255, 255, 2})
             pic_rows.insert(pic_rows.end(), {static_cast<unsigned char>(run), 10, 20, static_cast<unsigned char>(y)});
     cases.push_back(
-        {"PIC", Cat({pic(1, 0xE0), pic_rows}), Cat({pic(0, 0), {0, 0, 0, 0}}), w, h, refused(w, h, 4, "PIC")});
+        {"PIC", Cat({pic(1, 0xE0), pic_rows}), Cat({pic(0, 0), {0, 0, 0, 0}}), w, h, refused(w, h, 4, "PIC", 512)});
 
     // PNM: a comment in the header.
     cases.push_back({"PNM", Cat({Text("P5\n512 512\n255\n"), noise}),
-                     Text("P5\n# " + std::string(200, 'x') + "\n512 512\n255\n"), w, h, refused(w, h, 0, "PNM")});
+                     Text("P5\n# " + std::string(200, 'x') + "\n512 512\n255\n"), w, h, refused(w, h, 0, "PNM", 0)});
 
     // Radiance: rows of four-byte pixels (too narrow for runs), after a header line of 200 characters.
     const std::string hdr = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n";
     cases.push_back({"HDR", Cat({Text(hdr + "-Y 16384 +X 4\n"), std::vector<unsigned char>(4 * 65536, 0x81)}),
                      Text("#?RADIANCE\n#" + std::string(200, 'x') + "\nFORMAT=32-bit_rle_rgbe\n\n-Y 16384 +X 4\n"), 4,
-                     16384, refused(4, 16384, 0, "HDR")});
+                     16384, refused(4, 16384, 0, "HDR", 0)});
     return cases;
 }
 

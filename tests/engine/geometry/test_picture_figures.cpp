@@ -1,0 +1,295 @@
+// Each format's picture data judged by what they can describe at best: large pictures whose data are all there
+// are taken, pictures declared past that figure are refused before a pixel is decoded, and JPEG scans cost no
+// more decoding than their data pay for.
+#include "engine/geometry/TextureImage.h"
+#include "platform/PicturePayload.h"
+#include "tools/writers/PngWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void Be(Bytes& b, unsigned v, int n) {
+    for (int i = n - 1; i >= 0; --i)
+        b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+void Le(Bytes& b, unsigned v, int n) {
+    for (int i = 0; i < n; ++i)
+        b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+void Add(Bytes& b, const std::string& text) {
+    b.insert(b.end(), text.begin(), text.end());
+}
+
+/// A PNG header and one image data chunk of n bytes: what the measure reads (the chunk is not decoded).
+Bytes PngOfData(unsigned w, unsigned h, int depth, int colour, std::size_t n) {
+    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Be(b, 13, 4);
+    Add(b, "IHDR");
+    Be(b, w, 4);
+    Be(b, h, 4);
+    b.insert(b.end(), {static_cast<unsigned char>(depth), static_cast<unsigned char>(colour), 0, 0, 0, 0, 0, 0, 0});
+    Be(b, static_cast<unsigned>(n), 4);
+    Add(b, "IDAT");
+    b.insert(b.end(), n + 4, 0);
+    Be(b, 0, 4);
+    Add(b, "IEND");
+    Be(b, 0, 4);
+    return b;
+}
+
+/// A flat grey baseline JPEG: every block is a DC difference of 0 and an end of block, one bit each, so its scan
+/// is as many zero bytes as a quarter of its blocks. scan_bytes, when given, sets the scan's length instead;
+/// empty_scans scan headers with no data follow it.
+Bytes FlatJpeg(unsigned w, unsigned h, long scan_bytes = -1, int empty_scans = 0) {
+    Bytes b = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};
+    b.insert(b.end(), 64, 1);
+    b.insert(b.end(), {0xFF, 0xC0, 0, 11, 8});
+    Be(b, h, 2);
+    Be(b, w, 2);
+    b.insert(b.end(), {1, 1, 0x11, 0});
+    for (unsigned char table : {0x00, 0x10}) { // one code of one bit: DC category 0, AC end of block
+        b.insert(b.end(), {0xFF, 0xC4, 0, 20, table, 1});
+        b.insert(b.end(), 15, 0);
+        b.push_back(0);
+    }
+    const Bytes scan = {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0};
+    b.insert(b.end(), scan.begin(), scan.end());
+    const long blocks = long((w + 7) / 8) * ((h + 7) / 8);
+    b.insert(b.end(), scan_bytes >= 0 ? scan_bytes : (blocks * 2 + 7) / 8, 0);
+    for (int i = 0; i < empty_scans; ++i)
+        b.insert(b.end(), scan.begin(), scan.end());
+    b.insert(b.end(), {0xFF, 0xD9});
+    return b;
+}
+
+/// A TGA of RGB runs of 128 pixels, top row first, as an encoder packs a flat picture.
+Bytes FlatTga(unsigned w, unsigned h) {
+    Bytes b = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Le(b, w, 2);
+    Le(b, h, 2);
+    b.insert(b.end(), {24, 0x20});
+    for (std::size_t i = 0; i < std::size_t{w} * h / 128; ++i)
+        b.insert(b.end(), {0xFF, 50, 100, 150});
+    return b;
+}
+
+/// A PSD of three channels packed in runs of 128 samples row by row, after the rows' sizes.
+Bytes FlatPsd(unsigned w, unsigned h) {
+    Bytes b;
+    Add(b, "8BPS");
+    b.insert(b.end(), {0, 1, 0, 0, 0, 0, 0, 0, 0, 3});
+    Be(b, h, 4);
+    Be(b, w, 4);
+    b.insert(b.end(), {0, 8, 0, 3});
+    b.insert(b.end(), 12, 0);
+    b.insert(b.end(), {0, 1});
+    for (unsigned i = 0; i < h * 3; ++i)
+        Be(b, w / 128 * 2, 2);
+    for (unsigned value : {150u, 100u, 50u})
+        for (std::size_t i = 0; i < std::size_t{w} * h / 128; ++i)
+            b.insert(b.end(), {0x81, static_cast<unsigned char>(value)});
+    return b;
+}
+
+/// A Radiance picture whose rows are four channels each in runs of up to 127.
+Bytes FlatHdr(unsigned w, unsigned h) {
+    Bytes b;
+    Add(b, "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(h) + " +X " + std::to_string(w) + "\n");
+    Bytes row = {2, 2};
+    Be(row, w, 2);
+    for (unsigned value : {128u, 64u, 32u, 129u})
+        for (unsigned left = w; left > 0; left -= std::min(left, 127u))
+            row.insert(row.end(),
+                       {static_cast<unsigned char>(128 + std::min(left, 127u)), static_cast<unsigned char>(value)});
+    for (unsigned y = 0; y < h; ++y)
+        b.insert(b.end(), row.begin(), row.end());
+    return b;
+}
+
+/// A GIF whose first image fills the screen, with n bytes of codes (not decoded).
+Bytes GifOfData(unsigned w, unsigned h, std::size_t n) {
+    Bytes b;
+    Add(b, "GIF89a");
+    Le(b, w, 2);
+    Le(b, h, 2);
+    b.insert(b.end(), {0, 0, 0, 0x2C, 0, 0, 0, 0});
+    Le(b, w, 2);
+    Le(b, h, 2);
+    b.insert(b.end(), {0, 8});
+    for (std::size_t left = n; left > 0; left -= std::min<std::size_t>(left, 255)) {
+        b.push_back(static_cast<unsigned char>(std::min<std::size_t>(left, 255)));
+        b.insert(b.end(), std::min<std::size_t>(left, 255), 0);
+    }
+    b.insert(b.end(), {0, 0x3B});
+    return b;
+}
+
+/// A BMP of 8 bits a pixel with n bytes of rows after its palette.
+Bytes BmpOfData(unsigned w, unsigned h, std::size_t n) {
+    Bytes b = {'B', 'M'};
+    Le(b, 0, 8);
+    Le(b, 14 + 40 + 1024, 4);
+    Le(b, 40, 4);
+    Le(b, w, 4);
+    Le(b, h, 4);
+    Le(b, 1, 2);
+    Le(b, 8, 2);
+    b.insert(b.end(), 24 + 1024 + n, 0);
+    return b;
+}
+
+std::string Shortfall(const Bytes& b, long long w, long long h) {
+    return platform::PictureDataShortfall(b.data(), b.size(), w, h);
+}
+
+} // namespace
+
+TEST(PictureFigures, LargeFlatPicturesWithAllTheirDataAreTaken) {
+    // 8192 x 8192 pictures packed as well as their encoders pack a flat colour; the PNG data chunks are as long as
+    // zlib's best compression makes them.
+    const struct {
+        const char* what;
+        Bytes file;
+    } cases[] = {
+        {"one-bit PNG", PngOfData(8192, 8192, 1, 3, 8172)},
+        {"RGB PNG", PngOfData(8192, 8192, 8, 2, 215437)},
+        {"grey JPEG", FlatJpeg(8192, 8192)},
+        {"TGA runs", FlatTga(8192, 8192)},
+        {"PSD runs", FlatPsd(8192, 8192)},
+        {"Radiance runs", FlatHdr(8192, 8192)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PictureSizeProblem(c.file.data(), c.file.size(), 8192, 8192), "") << c.what;
+        EXPECT_EQ(platform::MeasurePicturePayload(c.file.data(), c.file.size()).width, 8192) << c.what;
+    }
+}
+
+TEST(PictureFigures, EachFormatIsJudgedByWhatItsDataHoldAtBest) {
+    // Each pair: the least data that can describe the picture, and a byte less.
+    struct Case {
+        const char* what;
+        Bytes at_best, short_by_one;
+        int w, h;
+    };
+    Bytes tga = FlatTga(8192, 8192), psd = FlatPsd(8192, 8192), hdr = FlatHdr(8192, 8192);
+    Bytes tga_short(tga.begin(), tga.end() - 1), psd_short(psd.begin(), psd.end() - 1),
+        hdr_short(hdr.begin(), hdr.end() - 1);
+    const Case cases[] = {
+        // Deflate unpacks at most 1032 bytes a byte, and every row has its filter byte: 8192 x 1025 bytes.
+        {"one-bit PNG", PngOfData(8192, 8192, 1, 3, 8137), PngOfData(8192, 8192, 1, 3, 8136), 8192, 8192},
+        {"RGB PNG", PngOfData(8192, 8192, 8, 2, 195092), PngOfData(8192, 8192, 8, 2, 195091), 8192, 8192},
+        // One bit a block.
+        {"grey JPEG", FlatJpeg(8192, 8192, 131072), FlatJpeg(8192, 8192, 131071), 8192, 8192},
+        {"GIF", GifOfData(8192, 8192, 21510), GifOfData(8192, 8192, 21509), 8192, 8192},
+        {"TGA runs", tga, tga_short, 8192, 8192},
+        {"PSD runs", psd, psd_short, 8192, 8192},
+        {"Radiance runs", hdr, hdr_short, 8192, 8192},
+        // Plain rows read as far as they go: half of them must be there.
+        {"BMP cut short", BmpOfData(512, 512, 512 * 256), BmpOfData(512, 512, 512 * 256 - 1), 512, 512},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Shortfall(c.at_best, c.w, c.h), "") << c.what;
+        EXPECT_NE(Shortfall(c.short_by_one, c.w, c.h), "") << c.what;
+    }
+    // The message names the figure of the format's own data.
+    EXPECT_EQ(Shortfall(FlatJpeg(8192, 8192, 131071), 8192, 8192),
+              "picture size 8192 x 8192 refused: 131071 bytes of JPEG picture data allow at most 67108352 pixels");
+}
+
+TEST(PictureFigures, FlatPicturesWithAllTheirDataDecodeWhole) {
+    const int side = 1024;
+    const std::string one_bit = writers::PngPalette(side, side, Bytes(side * side, 1), {{0, 0, 0}, {10, 20, 30}}, 1);
+    const std::string rgb = writers::PngRGB(side, side, Bytes(std::size_t{side} * side * 3, 77));
+    const struct {
+        const char* what;
+        Bytes file;
+        std::vector<unsigned char> pixel;
+    } cases[] = {
+        {"one-bit PNG", Bytes(one_bit.begin(), one_bit.end()), {10, 20, 30, 255}},
+        {"RGB PNG", Bytes(rgb.begin(), rgb.end()), {77, 77, 77, 255}},
+        {"grey JPEG", FlatJpeg(side, side), {128, 128, 128, 255}},
+        {"TGA runs", FlatTga(side, side), {150, 100, 50, 255}},
+        {"PSD runs", FlatPsd(side, side), {150, 100, 50, 255}},
+        {"Radiance runs", FlatHdr(side, side), {255, 186, 136, 255}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PictureSizeProblem(c.file.data(), c.file.size(), side, side), "") << c.what;
+        RgbaImage out;
+        std::string why;
+        ASSERT_TRUE(DecodeImage(c.file.data(), c.file.size(), out, why)) << c.what << ": " << why;
+        ASSERT_EQ(out.width, side) << c.what;
+        ASSERT_EQ(out.height, side) << c.what;
+        const std::size_t last = out.pixels.size() - 4;
+        EXPECT_EQ(Bytes(out.pixels.begin() + last, out.pixels.end()), c.pixel) << c.what;
+    }
+}
+
+TEST(PictureFigures, JpegScansPastWhatTheirDataPayForAreRefused) {
+    // 64 x 64 grey: 64 blocks and 16 bytes of scan data, which pay for 16 visits a bit, 2048 blocks: the data scan
+    // and 31 empty ones.
+    RgbaImage out;
+    std::string why;
+    const Bytes fits = FlatJpeg(64, 64, -1, 31), over = FlatJpeg(64, 64, -1, 32);
+    EXPECT_TRUE(DecodeImage(fits.data(), fits.size(), out, why)) << why;
+    EXPECT_FALSE(DecodeImage(over.data(), over.size(), out, why));
+    EXPECT_EQ(why, "picture size 64 x 64 refused: 33 JPEG scans visit 2112 blocks, and 16 bytes of scan data allow "
+                   "at most 2048");
+    // However much data, no more than 64 passes over the picture.
+    const Bytes rich = FlatJpeg(64, 64, 4096, 64);
+    const platform::PicturePayload p = platform::MeasurePicturePayload(rich.data(), rich.size());
+    EXPECT_EQ(p.scans, 65);
+    EXPECT_EQ(p.most_scan_blocks, 64 * 64);
+    EXPECT_NE(Shortfall(rich, 64, 64), "");
+}
+
+TEST(PictureFigures, RealProgressiveJpegsLoad) {
+    // Made by a common encoder: its standard progression and a longer script of 29 scans, flat and smooth pictures
+    // (the least data a block).
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(GRELMOTH_PICTURES_DIR)) {
+        if (entry.path().extension() != ".jpg") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        RgbaImage out;
+        std::string why;
+        EXPECT_TRUE(DecodeImage(bytes.data(), bytes.size(), out, why)) << entry.path() << ": " << why;
+        const std::string name = entry.path().stem().string();
+        EXPECT_EQ(std::to_string(out.width) + "x" + std::to_string(out.height), name.substr(name.rfind('-') + 1));
+        ++files;
+    }
+    EXPECT_EQ(files, 5);
+}
+
+TEST(PictureFigures, HostilePicturesAreRefusedBeforeDecoding) {
+    // Files in the form the texture fuzz target reads: four frame-grid bytes, then the picture.
+    const struct {
+        const char* file;
+        const char* why;
+    } cases[] = {
+        {"jpeg-8192-scan-of-zeros.texture.bin",
+         "picture size 8192 x 8192 refused: 16400 bytes of JPEG picture data allow at most 8396800 pixels"},
+        {"jpeg-2048-5000-empty-scans.texture.bin",
+         "picture size 2048 x 2048 refused: 5001 JPEG scans visit 327745536 blocks, and 8400 bytes of scan data "
+         "allow at most 1075200"},
+        {"radiance-8192-flat-16k.texture.bin",
+         "picture size 8192 x 8192 refused: 16400 bytes of HDR picture data allow at most 8200 pixels"},
+    };
+    for (const auto& c : cases) {
+        std::ifstream in(std::string(GRELMOTH_HOSTILE_DIR "/pictures/") + c.file, std::ios::binary);
+        const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_GT(bytes.size(), 4u) << c.file;
+        RgbaImage out;
+        std::string why;
+        EXPECT_FALSE(DecodeImage(bytes.data() + 4, bytes.size() - 4, out, why)) << c.file;
+        EXPECT_EQ(why, c.why);
+    }
+}
