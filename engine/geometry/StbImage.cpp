@@ -1,7 +1,9 @@
 // The image decoder, built into the engine from the header so that its allocations start zeroed: a damaged
 // file that makes the decoder read memory it never wrote then gives the same answer every time, and the
 // sanitizers and the fuzzer see inside the decoder. What it would mishandle on a hostile file is refused before
-// it runs (DecoderCanTake in TextureImage.cpp); every caller asks that first.
+// it runs (DecoderCanTake in TextureImage.cpp); every caller asks that first. The header is the installed one with
+// its JPEG bit-buffer refill mended, made by the build (engine/CMakeLists.txt says what changes and why); its
+// declarations are the installed ones, which every other file includes.
 #include <cstdlib>
 
 #define STBI_MALLOC(size) std::calloc(1, size)
@@ -14,5 +16,5 @@
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wsign-compare"
-#include <stb/stb_image.h>
+#include "stb_image_mended.h"
 #pragma GCC diagnostic pop

@@ -182,6 +182,15 @@ int main(int argc, char** argv) {
     Save(root / "dds" / "rgb.dds", Dds(5, 3, 0, 0x40, "\0\0\0\0", 24, 0, 45));
     std::filesystem::create_directories(root / "image");
     Save(root / "image" / "strip.bin", FramedPng(root / "image" / "scratch.png", 16, 4));
+    // A progressive JPEG of 237 x 11 whose one AC scan runs past the marker that ends it: as found (a table
+    // segment longer than the file follows the scan), and ended by an end-of-image marker, which decodes.
+    const std::string progressive_ac(
+        "\xff\xd8\xff\xc2\x00\x11\x08\x00\x0b\x00\xed\x03\x01\x11\x00\x02\x11\x01\x03\x11\x01\xff\xc4\x00\x29\x10"
+        "\x00\x01\x02\x05\x05\x00\x02\x02\x02\x03\x00\x00\x00\x00\x00\x00\x00\x06\x08\x05\xd3\xc5\xe2\xab\xe5\xb7"
+        "\xfc\x37\xff\xc4\xb0\xab\xe5\xb7\xfc\x37\xff\xc4\xff\xda\x00\x08\x01\x01\x00\x01\x08\x00\xb0\xb7\xfc\x37",
+        78);
+    Save(root / "image" / "progressive-ac.bin", std::string{4, 4, 9, 3} + progressive_ac + "\xff\xc4");
+    Save(root / "image" / "progressive-ac-ended.bin", std::string{4, 4, 9, 3} + progressive_ac + "\xff\xd9");
     // Lifecycle runs: three bytes a step, a few hundred steps each.
     for (unsigned seed = 1; seed <= 4; ++seed) {
         std::mt19937 random(seed);
@@ -221,6 +230,12 @@ int main(int argc, char** argv) {
     Save(root / "decoders" / "palette.png",
          std::string(1, 2) + writers::PngPalette(5, 3, {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2},
                                                  {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, 2));
+    // A 16 x 16 PNG whose text chunk, before any image data, claims 2^31 - 1 bytes of a 54-byte file.
+    Save(root / "decoders" / "text-claims-2g.png",
+         std::string("\x00\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00"
+                     "\x00\x00\x10\x00\x00\x00\x10\x08\x06\x00\x00\x00\x1f\xf3\xff\x61\x7f\xff"
+                     "\xff\xff\x74\x45\x58\x74\x61\x00\x62\x61\x00\x62\x61\x00\x62\x61\x00\x62",
+                     54));
     std::vector<std::int16_t> pcm;
     for (float v : Tone(64, 2))
         pcm.push_back(static_cast<std::int16_t>(v * 32767));

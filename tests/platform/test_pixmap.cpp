@@ -1,8 +1,13 @@
 #include "platform/Pixmap.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 using namespace platform;
 
@@ -63,6 +68,140 @@ TEST(Pixmap, HostilePngGivesNoPixmap) {
     std::vector<uint8_t> huge = png;
     huge[16] = huge[17] = 0x7f; // width 2^31 - ...: refused before anything is allocated
     EXPECT_FALSE(DecodePNG(huge.data(), huge.size()));
+}
+
+namespace {
+
+void PutBE32(std::vector<uint8_t>& out, uint32_t v) {
+    out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+}
+
+/// A whole PNG chunk: length, name, data and the check value over name and data.
+std::vector<uint8_t> PngChunk(const char* name, const std::string& data) {
+    std::vector<uint8_t> out;
+    PutBE32(out, uint32_t(data.size()));
+    out.insert(out.end(), name, name + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutBE32(out, uint32_t(crc32(crc32(0, reinterpret_cast<const Bytef*>(name), 4),
+                                reinterpret_cast<const Bytef*>(data.data()), uInt(data.size()))));
+    return out;
+}
+
+/// The chunks of a PNG file after its signature, as (name, data) pairs.
+std::vector<std::pair<std::string, std::string>> PngChunks(const std::vector<uint8_t>& png) {
+    std::vector<std::pair<std::string, std::string>> chunks;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const size_t length =
+            size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+        chunks.emplace_back(std::string(png.begin() + long(at) + 4, png.begin() + long(at) + 8),
+                            std::string(png.begin() + long(at) + 8, png.begin() + long(at + 8 + length)));
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+/// The most address space this process has held, in kB.
+long PeakAddressSpaceKB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmPeak:", 0) == 0) return std::stol(line.substr(7));
+    return -1;
+}
+
+} // namespace
+
+TEST(Pixmap, PngTextChunksAndSplitImageDataLoadEveryPixel) {
+    PixmapPtr p = CreatePixmap(7, 5, PF_RGBA8888);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            p->WritePixel(x, y, uint32_t(x * 37 + y * 11) << 24 | uint32_t(x * 91 + y * 7) * 0x010307u);
+    const std::vector<uint8_t> plain = EncodePNG(*p);
+    // Text of each kind and a private chunk on both sides of the image data, the image data in 3-byte pieces,
+    // and bytes after the end chunk.
+    std::string packed(64, '\0');
+    uLongf packed_size = packed.size();
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
+                       reinterpret_cast<const Bytef*>("packed words"), 12),
+              Z_OK);
+    packed.resize(packed_size);
+    const std::vector<std::pair<const char*, std::string>> extras = {
+        {"tEXt", std::string("Title\0plain", 11)},
+        {"zTXt", std::string("Comment\0\0", 9) + packed},
+        {"iTXt", std::string("Author\0\0\0en\0Author\0someone", 27)},
+        {"prVt", std::string(300, 'x')},
+    };
+    std::vector<uint8_t> png(plain.begin(), plain.begin() + 8);
+    auto add = [&png](const std::vector<uint8_t>& chunk) { png.insert(png.end(), chunk.begin(), chunk.end()); };
+    int pieces = 0;
+    for (const auto& [name, data] : PngChunks(plain)) {
+        if (name == "IDAT") {
+            for (const auto& [extra, text] : extras)
+                add(PngChunk(extra, text));
+            for (size_t at = 0; at < data.size(); at += 3, ++pieces)
+                add(PngChunk("IDAT", data.substr(at, 3)));
+            continue;
+        }
+        if (name == "IEND")
+            for (const auto& [extra, text] : extras)
+                add(PngChunk(extra, text));
+        add(PngChunk(name.c_str(), data));
+    }
+    ASSERT_GT(pieces, 5);
+    png.insert(png.end(), 40, 0xEE);
+    PixmapPtr back = DecodePNG(png.data(), png.size());
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->width, 7);
+    ASSERT_EQ(back->height, 5);
+    EXPECT_EQ(back->pixels, p->pixels);
+}
+
+TEST(Pixmap, PngChunkClaimingMoreThanTheFileHoldsIsRefusedBeforeRoomIsMadeForIt) {
+    const std::vector<uint8_t> plain = EncodePNG(*CreatePixmap(4, 4, PF_RGBA8888));
+    const size_t image_data = 33; // just after the header chunk
+    const size_t end_chunk = plain.size() - 12;
+    struct Case {
+        const char* name;
+        size_t at;
+        uint32_t claim; // 0: one byte more than the file holds after the chunk's header
+    };
+    const Case cases[] = {
+        {"tEXt", image_data, 0x7fffffffu}, {"zTXt", image_data, 0x7fffffffu}, {"iTXt", image_data, 0x7fffffffu},
+        {"prVt", image_data, 0x7fffffffu}, {"tEXt", end_chunk, 0x7fffffffu},  {"IDAT", end_chunk, 0x7fffffffu},
+        {"tEXt", image_data, 0xffffffffu}, {"tEXt", image_data, 0},           {"tEXt", end_chunk, 0},
+    };
+    std::vector<std::vector<uint8_t>> files;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> head;
+        const size_t after = plain.size() - c.at + 3; // the rest of the file, and the few data bytes below
+        PutBE32(head, c.claim ? c.claim : uint32_t(after - 4 + 1));
+        head.insert(head.end(), c.name, c.name + 4);
+        head.insert(head.end(), {'a', 0, 'b'});
+        std::vector<uint8_t> png = plain;
+        png.insert(png.begin() + long(c.at), head.begin(), head.end());
+        files.push_back(png);
+    }
+    // The fuzzer's find: a 16 x 16 header, then a text chunk claiming 2^31 - 1 bytes, and the file ends.
+    files.push_back({0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+                     0x44, 0x52, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x10, 0x08, 0x06, 0x00, 0x00,
+                     0x00, 0x1f, 0xf3, 0xff, 0x61, 0x7f, 0xff, 0xff, 0xff, 0x74, 0x45, 0x58, 0x74, 0x61,
+                     0x00, 0x62, 0x61, 0x00, 0x62, 0x61, 0x00, 0x62, 0x61, 0x00, 0x62});
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_FALSE(DecodePNG(files[i].data(), files[i].size())) << "case " << i;
+    // The same decodes in a child process, whose high-water mark of address space starts afresh: nothing near
+    // a claim's size may have been reserved, even for a moment.
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        const long before = PeakAddressSpaceKB();
+        for (const auto& png : files)
+            DecodePNG(png.data(), png.size());
+        const long grown_mb = (PeakAddressSpaceKB() - before) / 1024;
+        _exit(before < 0 ? 255 : int(std::min(grown_mb, 254L)));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_LT(WEXITSTATUS(status), 16) << "MB of address space reserved";
 }
 
 namespace {
