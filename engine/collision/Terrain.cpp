@@ -9,8 +9,11 @@
 #include "engine/geometry/TextureImage.h"
 #include "engine/readers/File.h"
 
+#include <stb/stb_image.h>
+
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -197,8 +200,19 @@ Terrain* Terrain::CreateTerrain(int n, Entity* parent) {
     return t;
 }
 
+namespace {
+
+/// Why a heightmap w pixels wide is too wide for a terrain grid of at most max_width.
+std::string TooWideForAGrid(int w, int max_width) {
+    const double mib = double(w + 1) * double(w + 1) * kBytesPerGridPoint / (1024.0 * 1024.0);
+    return std::to_string(w) + " pixels wide: its grid would take " + std::to_string(int(mib)) +
+           " MiB, and heightmaps wider than " + std::to_string(max_width) + " are refused";
+}
+
+} // namespace
+
 bool Terrain::ReadHeightmap(const std::string& file, std::vector<unsigned char>& grey, int& width, int& height,
-                            std::string& error) {
+                            std::string& error, int max_width) {
     std::string name = file;
     const std::string path = File::ResourceFilePath(name);
     RgbaImage image;
@@ -207,7 +221,22 @@ bool Terrain::ReadHeightmap(const std::string& file, std::vector<unsigned char>&
         error = "not found";
         return false;
     }
-    if (!ReadWholeFile(path, bytes, error) || !DecodeImage(bytes.data(), bytes.size(), image, error)) return false;
+    if (!ReadWholeFile(path, bytes, error)) return false;
+    // The width is known from the header: a picture too wide for the grid is not worth decoding.
+    int header_w = 0, header_h = 0, comp = 0;
+    std::string why;
+    if (max_width > 0 && bytes.size() <= static_cast<std::size_t>(INT_MAX) &&
+        DecoderCanTake(bytes.data(), bytes.size(), why) &&
+        stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &header_w, &header_h, &comp) &&
+        header_w > max_width) {
+        error = TooWideForAGrid(header_w, max_width);
+        return false;
+    }
+    if (!DecodeImage(bytes.data(), bytes.size(), image, error)) return false;
+    if (max_width > 0 && image.width > max_width) {
+        error = TooWideForAGrid(image.width, max_width);
+        return false;
+    }
     if (image.width < 1 || image.height < 1) {
         error = "no pixels";
         return false;
@@ -225,14 +254,7 @@ Terrain* Terrain::LoadTerrain(const std::string& file, Entity* parent) {
     std::vector<unsigned char> grey;
     int w = 0, h = 0;
     std::string error;
-    bool ok = ReadHeightmap(file, grey, w, h, error);
-    if (ok && w > kMaxTerrainSize) {
-        const double mib = double(w + 1) * double(w + 1) * kBytesPerGridPoint / (1024.0 * 1024.0);
-        error = std::to_string(w) + " pixels wide: its grid would take " + std::to_string(int(mib)) +
-                " MiB, and heightmaps wider than " + std::to_string(kMaxTerrainSize) + " are refused";
-        ok = false;
-    }
-    if (!ok) {
+    if (!ReadHeightmap(file, grey, w, h, error, kMaxTerrainSize)) {
         PrintMessage("LoadTerrain: '%s' gives no heightmap (%s); a flat terrain of size 128 is made", file.c_str(),
                      error.c_str());
         Terrain* flat = CreateTerrain(128, parent);

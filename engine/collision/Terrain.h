@@ -174,9 +174,10 @@ public:
 
 protected:
     /// Decodes a heightmap found through the resource path into one grey byte per pixel (row-major, top row
-    /// first); false, with the reason in error, when there is none.
+    /// first); false, with the reason in error, when there is none. A picture wider than max_width (when above 0)
+    /// is refused from its header, before anything is decoded.
     static bool ReadHeightmap(const std::string& file, std::vector<unsigned char>& grey, int& width, int& height,
-                              std::string& error);
+                              std::string& error, int max_width = 0);
     /// Creation steps shared by every terrain kind: thresholds left to the caller, material, tree, parent, list.
     void InitTerrainPart(Entity* parent);
     /// The list and tree steps of every terrain kind's copy.

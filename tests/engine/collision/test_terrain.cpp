@@ -276,8 +276,8 @@ TEST_F(TerrainTest, HeightmapTerrainsKeepEveryHeightAndNormalBitForBit) {
 }
 
 // Heightmaps found by fuzzing: files of a few hundred bytes that ask for large grids. A PSD of 17666 x 2 holds no
-// picture data at all, and a BMP of 2053 x 7 pixels a row of 177 bytes where each row takes 6160: both are
-// refused before decoding and the flat terrain stands in.
+// picture data at all (and is far too wide for a grid), and a BMP of 2053 x 7 pixels a row of 177 bytes where each
+// row takes 6160: both are refused before decoding and the flat terrain stands in.
 TEST_F(TerrainTest, TinyFilesAskingForLargeGridsLoadOrAreRefused) {
     const struct {
         const char* name;
@@ -294,8 +294,16 @@ TEST_F(TerrainTest, TinyFilesAskingForLargeGridsLoadOrAreRefused) {
         EXPECT_EQ(t->normals.size(), 3 * side * side);
         t->FreeEntity();
     }
-    EXPECT_TRUE(Logged("picture size 17666 x 2 refused: 0 bytes of PSD picture data allow at most 0 pixels"));
+    EXPECT_TRUE(Logged("17666 pixels wide: its grid would take 4762 MiB, and heightmaps wider than 4096 are refused"));
     EXPECT_TRUE(Logged("picture size 2053 x 7 refused: 177 bytes of BMP picture data allow at most 0 pixels"));
+}
+
+/// A grey PNG of 8192 x 2 whose compressed data start with a broken stream header: decoding it would fail.
+static std::string TooWideWithDamagedData() {
+    std::string png = texfiles::PngBytes(2 * kMaxTerrainSize, 2, Grey(2 * kMaxTerrainSize, 2, 255));
+    const std::size_t data = png.find("IDAT") + 4;
+    png[data] = png[data + 1] = '\0';
+    return png;
 }
 
 TEST_F(TerrainTest, HostileHeightmapsGiveATerrainNeverACrash) {
@@ -322,6 +330,8 @@ TEST_F(TerrainTest, HostileHeightmapsGiveATerrainNeverACrash) {
         {"too wide to decode", texfiles::PngBytes(100000, 1, Grey(100000, 1, 255)), 128, 0},
         {"wider than the largest grid", texfiles::PngBytes(kMaxTerrainSize + 1, 1, Grey(kMaxTerrainSize + 1, 1, 255)),
          128, 0},
+        // Its header alone says it is too wide: the data are never decoded, so damaged data give the same reason.
+        {"too wide, damaged data", TooWideWithDamagedData(), 128, 0},
         {"16-bit", png_of(4, 4, 16, 0, rows16, ""), 4, 1},
         {"palette", png_of(4, 4, 8, 3, rows_pal, std::string("\0\0\0\xff\xff\xff", 6)), 4, 1},
         {"empty", "", 128, 0},
@@ -337,6 +347,7 @@ TEST_F(TerrainTest, HostileHeightmapsGiveATerrainNeverACrash) {
         t->FreeEntity();
     }
     EXPECT_TRUE(Logged("4097 pixels wide: its grid would take 256 MiB, and heightmaps wider than 4096 are refused"));
+    EXPECT_TRUE(Logged("8192 pixels wide: its grid would take 1024 MiB, and heightmaps wider than 4096 are refused"));
 }
 
 TEST_F(TerrainTest, TheRecursionIsFineNearTheEyeAndCoarseFarAway) {
