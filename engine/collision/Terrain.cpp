@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 std::list<Terrain*> Terrain::terrain_list;
 int Terrain::triangleindex = 0;
@@ -28,6 +29,9 @@ bool Terrain::collision_cull = true;
 namespace {
 constexpr float kByteToUnit = 0.003921569f;
 
+// The soup of the latest collision query, cleared, for the next one to fill.
+std::unique_ptr<MeshInfo> spare_info;
+
 // stb_image's own conversion of a colour to one grey channel.
 unsigned char Grey(const unsigned char* rgba) {
     return static_cast<unsigned char>((rgba[0] * 77 + rgba[1] * 150 + rgba[2] * 29) >> 8);
@@ -36,6 +40,7 @@ unsigned char Grey(const unsigned char* rgba) {
 
 Terrain::~Terrain() {
     MeshCollider::FreeColTree(c_col_tree);
+    MeshCollider::FreeColTree(spare_tree);
 }
 
 // ---------------------------------------------------------------- height bounds
@@ -420,6 +425,7 @@ void Terrain::ForgetEntity(Entity* entity) {
 void Terrain::ClearTerrains() {
     OcTree::FreeBlocks();
     terrain_list.clear();
+    spare_info.reset();
 }
 
 // ---------------------------------------------------------------- shared pass helpers
@@ -472,15 +478,34 @@ bool Terrain::LocalLine(const CollisionInfo& info, float o[3], float d[3], float
 }
 
 void Terrain::StartMeshInfo() {
-    MeshCollider::FreeColTree(c_col_tree);
+    // The old tree's storage is built into again by TakeMeshInfo: a query then costs no allocation.
+    spare_tree = c_col_tree;
     c_col_tree = nullptr;
     MeshInfo::Free(mesh_info);
-    mesh_info = MeshInfo::Create();
+    if (spare_info) {
+        mesh_info = spare_info.release();
+        mesh_info->triangles.clear();
+        mesh_info->vertices.clear();
+    } else {
+        mesh_info = MeshInfo::Create();
+    }
     triangleindex = 0;
 }
 
 void Terrain::TakeMeshInfo() {
-    c_col_tree = MeshCollider::CreateColTree(*mesh_info);
-    MeshInfo::Free(mesh_info);
+    // Storage far larger than this soup (left by a long move across the grid) is let go rather than kept.
+    const size_t need = mesh_info->vertices.size(), roomy = 4 * need + 4096;
+    MeshCollider* reuse = spare_tree;
+    spare_tree = nullptr;
+    if (reuse && reuse->vertices.capacity() > roomy) {
+        MeshCollider::FreeColTree(reuse);
+        reuse = nullptr;
+    }
+    c_col_tree = MeshCollider::CreateColTree(*mesh_info, reuse);
+    if (mesh_info->vertices.capacity() <= roomy) {
+        spare_info.reset(mesh_info);
+    } else {
+        MeshInfo::Free(mesh_info);
+    }
     mesh_info = nullptr;
 }
