@@ -462,14 +462,29 @@ bool Terrain::LocalLine(const CollisionInfo& info, float o[3], float d[3], float
         d[2] = wd.z;
         pad = reach;
     } else {
-        TFormPoint(wo.x, wo.y, wo.z, nullptr, this);
-        o[0] = tformed_x;
-        o[1] = tformed_y;
-        o[2] = tformed_z;
-        TFormPoint(wo.x + wd.x, wo.y + wd.y, wo.z + wd.z, nullptr, this);
-        d[0] = tformed_x - o[0];
-        d[1] = tformed_y - o[1];
-        d[2] = tformed_z - o[2];
+        // Both ends go through the one inverse, step for step as TFormPoint takes a world point in.
+        Matrix inv;
+        MQ_GetInvMatrix(inv);
+        auto local = [&inv](float x, float y, float z, float out[3]) {
+            const double p[3] = {x, y, -double(z)};
+            double r[3];
+            for (int j = 0; j < 3; ++j)
+                r[j] = inv.grid[0][j] * p[0] + inv.grid[1][j] * p[1] + inv.grid[2][j] * p[2] + inv.grid[3][j];
+            const double w = inv.W();
+            out[0] = static_cast<float>(r[0] / w);
+            out[1] = static_cast<float>(r[1] / w);
+            out[2] = static_cast<float>(-(r[2] / w));
+        };
+        float e[3];
+        local(wo.x, wo.y, wo.z, o);
+        local(wo.x + wd.x, wo.y + wd.y, wo.z + wd.z, e);
+        // What TFormPoint would leave behind for its readers.
+        tformed_x = e[0];
+        tformed_y = e[1];
+        tformed_z = e[2];
+        d[0] = e[0] - o[0];
+        d[1] = e[1] - o[1];
+        d[2] = e[2] - o[2];
         const float smallest = GlobalMinScale();
         pad = smallest > 0 ? reach / smallest : 0;
     }

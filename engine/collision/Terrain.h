@@ -231,6 +231,14 @@ private:
     void SetCullSegments(const CollisionInfo& info);
     /// Whether the subtree of the collision recursion under p1 p2 p3 may hold a triangle the query tests.
     bool SubtreeReached(const TPoint& p1, const TPoint& p2, const TPoint& p3);
+    /// Where each cull segment meets a subtree's box across the grid: bit k of across when segment k does,
+    /// within t0[k] to t1[k] of its length.
+    struct CullSpan {
+        float t0[2], t1[2];
+        unsigned across;
+    };
+    /// The rest of SubtreeReached for a subtree some segment meets across the grid: whether one meets its heights.
+    bool HeightsReached(const TPoint& p1, const TPoint& p2, const TPoint& p3, const CullSpan& span);
     /// Closes the cracks where triangles of different depth meet in mesh_info with upright walls.
     void CloseCracks();
 };

@@ -12,6 +12,7 @@
 #include "platform/GL.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -92,15 +93,15 @@ inline bool HeightSlab(const Terrain::CullSegment& s, float lo, float hi, float 
 void UnsharedEdges(const MeshInfo& mesh, std::vector<OpenEdge>& out) {
     // Neighbours that meet along a whole edge work its corners out alike, so they store the same two points.
     // Edges are sorted by a hash of the bits of their corners that does not depend on their order, and only
-    // edges of equal hashes are compared. Edge 3t + k runs from corner k of triangle t to the next; its points
-    // are read from the soup only when they are compared or kept, which a query does for a handful of edges.
+    // edges of equal hashes are compared. Edge 3t + k runs from corner k of triangle t to the next.
     struct Keyed {
         uint64_t hash;
         uint32_t edge;
         bool operator<(const Keyed& other) const { return hash < other.hash; }
     };
     static std::vector<Keyed> keys;
-    keys.clear();
+    // The soup's corners of edge e: its start, its end and the third corner of its triangle.
+    static std::vector<std::array<int, 3>> ends;
     auto point_hash = [](const Vector& v) {
         // Adding 0 turns -0 into 0, which compares equal to it.
         const float f[3] = {v.x + 0.0f, v.y + 0.0f, v.z + 0.0f};
@@ -114,23 +115,21 @@ void UnsharedEdges(const MeshInfo& mesh, std::vector<OpenEdge>& out) {
     const std::vector<ColTriangle>& tris = mesh.triangles;
     const std::vector<Vector>& points = mesh.vertices;
     keys.resize(3 * tris.size());
+    ends.resize(3 * tris.size());
     for (size_t t = 0; t < tris.size(); ++t) {
-        const uint64_t ha = point_hash(points[tris[t].a]), hb = point_hash(points[tris[t].b]),
-                       hc = point_hash(points[tris[t].c]);
+        const ColTriangle& c = tris[t];
+        const uint64_t ha = point_hash(points[c.a]), hb = point_hash(points[c.b]), hc = point_hash(points[c.c]);
         keys[3 * t] = {ha + hb, static_cast<uint32_t>(3 * t)};
         keys[3 * t + 1] = {hb + hc, static_cast<uint32_t>(3 * t + 1)};
         keys[3 * t + 2] = {hc + ha, static_cast<uint32_t>(3 * t + 2)};
+        ends[3 * t] = {c.a, c.b, c.c};
+        ends[3 * t + 1] = {c.b, c.c, c.a};
+        ends[3 * t + 2] = {c.c, c.a, c.b};
     }
     std::sort(keys.begin(), keys.end());
-    // Corner j (0 to 2) of edge e counted from its start.
-    auto corner = [&](uint32_t e, uint32_t j) {
-        const ColTriangle& t = tris[e / 3];
-        const int c[3] = {t.a, t.b, t.c};
-        return c[(e % 3 + j) % 3];
-    };
     auto same = [&](uint32_t e, uint32_t f) {
-        const Vector &p = points[corner(e, 0)], &q = points[corner(e, 1)];
-        const Vector &fp = points[corner(f, 0)], &fq = points[corner(f, 1)];
+        const Vector &p = points[ends[e][0]], &q = points[ends[e][1]];
+        const Vector &fp = points[ends[f][0]], &fq = points[ends[f][1]];
         return (Same(p, fp) && Same(q, fq)) || (Same(p, fq) && Same(q, fp));
     };
     out.clear();
@@ -143,9 +142,8 @@ void UnsharedEdges(const MeshInfo& mesh, std::vector<OpenEdge>& out) {
             for (size_t m = i; m < j && !shared; ++m)
                 shared = m != k && same(keys[m].edge, keys[k].edge);
             if (shared) continue;
-            const uint32_t e = keys[k].edge;
-            const int a = corner(e, 0), b = corner(e, 1);
-            out.push_back({points[a], points[b], points[corner(e, 2)], a, b});
+            const std::array<int, 3>& c = ends[keys[k].edge];
+            out.push_back({points[c[0]], points[c[1]], points[c[2]], c[0], c[1]});
         }
         i = j;
     }
@@ -313,25 +311,30 @@ void CellsTouching(float x0, float x1, float z0, float z1, int& a0, int& a1, int
     b1 = static_cast<int>(std::floor(z1)) + 1;
 }
 
-bool Terrain::SubtreeReached(const TPoint& p1, const TPoint& p2, const TPoint& p3) {
+inline bool Terrain::SubtreeReached(const TPoint& p1, const TPoint& p2, const TPoint& p3) {
     const float x0 = std::min(std::min(p1.x, p2.x), p3.x), x1 = std::max(std::max(p1.x, p2.x), p3.x);
     const float z0 = std::min(std::min(p1.z, p2.z), p3.z), z1 = std::max(std::max(p1.z, p2.z), p3.z);
     // Across the grid first: most subtrees are off the line there, and need no heights.
-    float t0[2] = {0, 0}, t1[2] = {1, 1};
-    unsigned across = 0;
+    CullSpan span{{0, 0}, {1, 1}, 0};
     for (int k = 0; k < cull_segs; ++k)
-        if (GridSlab(cull_seg[k], 0, x0, x1, t0[k], t1[k]) && GridSlab(cull_seg[k], 2, z0, z1, t0[k], t1[k]))
-            across |= 1u << k;
-    if (!across) return false;
+        if (GridSlab(cull_seg[k], 0, x0, x1, span.t0[k], span.t1[k]) &&
+            GridSlab(cull_seg[k], 2, z0, z1, span.t0[k], span.t1[k]))
+            span.across |= 1u << k;
+    return span.across && HeightsReached(p1, p2, p3, span);
+}
+
+bool Terrain::HeightsReached(const TPoint& p1, const TPoint& p2, const TPoint& p3, const CullSpan& span) {
     // A segment that meets the box of the corners alone meets the larger one below.
     const float corner_lo = Lowest(p1.y, p2.y, p3.y), corner_hi = Highest(p1.y, p2.y, p3.y);
     for (int k = 0; k < cull_segs; ++k)
-        if ((across >> k & 1) && HeightSlab(cull_seg[k], corner_lo, corner_hi, t0[k], t1[k])) return true;
+        if ((span.across >> k & 1) && HeightSlab(cull_seg[k], corner_lo, corner_hi, span.t0[k], span.t1[k]))
+            return true;
     // Every corner the subtree adds lies in the triangle at vsize times the height of the grid point H reads,
     // the corner of a cell the triangle's box touches; the walls CloseCracks hangs from its edges reach down to
     // the lowest point of the cells beside them. The box from the lowest to the highest of those cells holds all.
     int a0, a1, b0, b1;
-    CellsTouching(x0, x1, z0, z1, a0, a1, b0, b1);
+    CellsTouching(std::min(std::min(p1.x, p2.x), p3.x), std::max(std::max(p1.x, p2.x), p3.x),
+                  std::min(std::min(p1.z, p2.z), p3.z), std::max(std::max(p1.z, p2.z), p3.z), a0, a1, b0, b1);
     for (int pass = 0; pass < 2; ++pass) {
         // Bounds as kept first; heights written through a handed-out address are checked only before
         // dropping the subtree on them.
@@ -340,7 +343,7 @@ bool Terrain::SubtreeReached(const TPoint& p1, const TPoint& p2, const TPoint& p
         const float bottom = Lowest(vsize * lo, vsize * hi, corner_lo),
                     top = Highest(vsize * lo, vsize * hi, corner_hi);
         for (int k = 0; k < cull_segs; ++k)
-            if ((across >> k & 1) && HeightSlab(cull_seg[k], bottom, top, t0[k], t1[k])) return true;
+            if ((span.across >> k & 1) && HeightSlab(cull_seg[k], bottom, top, span.t0[k], span.t1[k])) return true;
         if (!heights_out) break;
     }
     return false;
