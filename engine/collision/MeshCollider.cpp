@@ -103,9 +103,12 @@ void MeshInfo::AddSurface(int no_tris, int no_verts, const int* tris, const floa
 
 // ---------------------------------------------------------------- building
 
-MeshCollider* MeshCollider::CreateColTree(const MeshInfo& info) {
-    auto* tree = new MeshCollider();
-    tree->vertices = info.vertices;
+MeshCollider* MeshCollider::CreateColTree(const MeshInfo& info, MeshCollider* reuse) {
+    MeshCollider* tree = reuse ? reuse : new MeshCollider();
+    tree->vertices.assign(info.vertices.begin(), info.vertices.end());
+    tree->triangles.clear();
+    tree->nodes.clear();
+    tree->leaves.clear();
     const int nv = static_cast<int>(info.vertices.size());
     tree->triangles.reserve(info.triangles.size());
     for (const ColTriangle& t : info.triangles)

@@ -53,8 +53,9 @@ public:
     /// Triangle numbers as the leaves list them.
     std::vector<int> tri_order;
 
-    /// Builds a tree from the soup; triangles naming a vertex that is not there are left out.
-    static MeshCollider* CreateColTree(const MeshInfo& info);
+    /// Builds a tree from the soup; triangles naming a vertex that is not there are left out. Given a tree in
+    /// reuse, builds into its storage and returns it (the tree it was is gone, as after FreeColTree).
+    static MeshCollider* CreateColTree(const MeshInfo& info, MeshCollider* reuse = nullptr);
     static void FreeColTree(MeshCollider* collider) { delete collider; }
 
     /// The swept sphere (line, radius, in the caller's space) against the triangles placed by transform.

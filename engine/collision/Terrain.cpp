@@ -16,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 std::list<Terrain*> Terrain::terrain_list;
 int Terrain::triangleindex = 0;
@@ -31,6 +32,9 @@ bool Terrain::collision_cull = true;
 namespace {
 constexpr float kByteToUnit = 0.003921569f;
 
+// The soup of the latest collision query, cleared, for the next one to fill.
+std::unique_ptr<MeshInfo> spare_info;
+
 // stb_image's own conversion of a colour to one grey channel.
 unsigned char Grey(const unsigned char* rgba) {
     return static_cast<unsigned char>((rgba[0] * 77 + rgba[1] * 150 + rgba[2] * 29) >> 8);
@@ -39,6 +43,7 @@ unsigned char Grey(const unsigned char* rgba) {
 
 Terrain::~Terrain() {
     MeshCollider::FreeColTree(c_col_tree);
+    MeshCollider::FreeColTree(spare_tree);
 }
 
 // ---------------------------------------------------------------- height bounds
@@ -442,6 +447,7 @@ void Terrain::ForgetEntity(Entity* entity) {
 void Terrain::ClearTerrains() {
     OcTree::FreeBlocks();
     terrain_list.clear();
+    spare_info.reset();
 }
 
 // ---------------------------------------------------------------- shared pass helpers
@@ -478,14 +484,29 @@ bool Terrain::LocalLine(const CollisionInfo& info, float o[3], float d[3], float
         d[2] = wd.z;
         pad = reach;
     } else {
-        TFormPoint(wo.x, wo.y, wo.z, nullptr, this);
-        o[0] = tformed_x;
-        o[1] = tformed_y;
-        o[2] = tformed_z;
-        TFormPoint(wo.x + wd.x, wo.y + wd.y, wo.z + wd.z, nullptr, this);
-        d[0] = tformed_x - o[0];
-        d[1] = tformed_y - o[1];
-        d[2] = tformed_z - o[2];
+        // Both ends go through the one inverse, step for step as TFormPoint takes a world point in.
+        Matrix inv;
+        MQ_GetInvMatrix(inv);
+        auto local = [&inv](float x, float y, float z, float out[3]) {
+            const double p[3] = {x, y, -double(z)};
+            double r[3];
+            for (int j = 0; j < 3; ++j)
+                r[j] = inv.grid[0][j] * p[0] + inv.grid[1][j] * p[1] + inv.grid[2][j] * p[2] + inv.grid[3][j];
+            const double w = inv.W();
+            out[0] = static_cast<float>(r[0] / w);
+            out[1] = static_cast<float>(r[1] / w);
+            out[2] = static_cast<float>(-(r[2] / w));
+        };
+        float e[3];
+        local(wo.x, wo.y, wo.z, o);
+        local(wo.x + wd.x, wo.y + wd.y, wo.z + wd.z, e);
+        // What TFormPoint would leave behind for its readers.
+        tformed_x = e[0];
+        tformed_y = e[1];
+        tformed_z = e[2];
+        d[0] = e[0] - o[0];
+        d[1] = e[1] - o[1];
+        d[2] = e[2] - o[2];
         const float smallest = GlobalMinScale();
         pad = smallest > 0 ? reach / smallest : 0;
     }
@@ -494,15 +515,34 @@ bool Terrain::LocalLine(const CollisionInfo& info, float o[3], float d[3], float
 }
 
 void Terrain::StartMeshInfo() {
-    MeshCollider::FreeColTree(c_col_tree);
+    // The old tree's storage is built into again by TakeMeshInfo: a query then costs no allocation.
+    spare_tree = c_col_tree;
     c_col_tree = nullptr;
     MeshInfo::Free(mesh_info);
-    mesh_info = MeshInfo::Create();
+    if (spare_info) {
+        mesh_info = spare_info.release();
+        mesh_info->triangles.clear();
+        mesh_info->vertices.clear();
+    } else {
+        mesh_info = MeshInfo::Create();
+    }
     triangleindex = 0;
 }
 
 void Terrain::TakeMeshInfo() {
-    c_col_tree = MeshCollider::CreateColTree(*mesh_info);
-    MeshInfo::Free(mesh_info);
+    // Storage far larger than this soup (left by a long move across the grid) is let go rather than kept.
+    const size_t need = mesh_info->vertices.size(), roomy = 4 * need + 4096;
+    MeshCollider* reuse = spare_tree;
+    spare_tree = nullptr;
+    if (reuse && reuse->vertices.capacity() > roomy) {
+        MeshCollider::FreeColTree(reuse);
+        reuse = nullptr;
+    }
+    c_col_tree = MeshCollider::CreateColTree(*mesh_info, reuse);
+    if (mesh_info->vertices.capacity() <= roomy) {
+        spare_info.reset(mesh_info);
+    } else {
+        MeshInfo::Free(mesh_info);
+    }
     mesh_info = nullptr;
 }

@@ -107,8 +107,10 @@ public:
         float o[3], d[3], reach[3];
         /// The moving shape's reach in any direction of the tree's space.
         float ball;
-        /// Across the grid (x and z): reach with the allowance for rounding over the grid's extent, and 1 / d.
+        /// Across the grid (x and z): reach with the allowance for rounding over the grid's extent; 1 / d.
         float pad[3], inv[3];
+        /// Heights: the parts of their allowance for rounding that depend on the segment alone.
+        float y_reach, y_size;
     };
     static CullSegment cull_seg[2];
     static int cull_segs;
@@ -200,7 +202,8 @@ protected:
     /// Sets the collision line, its reach and the eye in grid space (z the other way round from the API's) from
     /// the latest TreeCheck's line; false when there is nothing to test (no line, or a terrain under one cell).
     bool SetCollisionLine(const CollisionInfo& info);
-    /// Replaces c_col_tree with a tree of the latest mesh_info and frees mesh_info.
+    /// Replaces c_col_tree with a tree of the latest mesh_info (built in the storage of the tree StartMeshInfo
+    /// put aside) and lets mesh_info go.
     void TakeMeshInfo();
     /// Whether a query of the latest TreeCheck can reach the grid-space box lo to hi; true for a box that holds
     /// every triangle of a subtree means the subtree may hold one the query tests.
@@ -214,8 +217,10 @@ protected:
     }
     bool heights_out = false;
     unsigned height_stamp = 0;
-    /// Starts an empty mesh_info and frees the old tree.
+    /// Starts an empty mesh_info and puts the old tree aside for TakeMeshInfo.
     void StartMeshInfo();
+    /// The tree of the previous query while the next is gathered.
+    MeshCollider* spare_tree = nullptr;
     /// Ends a branch of the collision recursion: the triangle p1 p2 p3 (grid space) goes into mesh_info with z
     /// turned back to the API's and its corners wound the other way.
     static void AddColTriangle(const TPoint& p1, const TPoint& p2, const TPoint& p3);
@@ -227,6 +232,14 @@ private:
     void SetCullSegments(const CollisionInfo& info);
     /// Whether the subtree of the collision recursion under p1 p2 p3 may hold a triangle the query tests.
     bool SubtreeReached(const TPoint& p1, const TPoint& p2, const TPoint& p3);
+    /// Where each cull segment meets a subtree's box across the grid: bit k of across when segment k does,
+    /// within t0[k] to t1[k] of its length.
+    struct CullSpan {
+        float t0[2], t1[2];
+        unsigned across;
+    };
+    /// The rest of SubtreeReached for a subtree some segment meets across the grid: whether one meets its heights.
+    bool HeightsReached(const TPoint& p1, const TPoint& p2, const TPoint& p3, const CullSpan& span);
     /// Closes the cracks where triangles of different depth meet in mesh_info with upright walls.
     void CloseCracks();
 };

@@ -12,6 +12,7 @@
 #include "platform/GL.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -29,17 +30,15 @@ bool Same(const Vector& a, const Vector& b) {
 }
 
 // The highest and lowest of some numbers, passing over NaN: a broken height keeps no other from counting.
-float Highest(std::initializer_list<float> values) {
+template <class... F> float Highest(F... values) {
     float top = -INFINITY;
-    for (float v : values)
-        if (v > top) top = v;
+    ((top = values > top ? values : top), ...);
     return top;
 }
 
-float Lowest(std::initializer_list<float> values) {
+template <class... F> float Lowest(F... values) {
     float bottom = INFINITY;
-    for (float v : values)
-        if (v < bottom) bottom = v;
+    ((bottom = values < bottom ? values : bottom), ...);
     return bottom;
 }
 
@@ -64,7 +63,7 @@ bool SegmentSlab(const Terrain::CullSegment& s, int a, float lo, float hi, float
 }
 
 // The same across the grid, for boxes within it: the allowance is worked out once for the whole grid.
-bool GridSlab(const Terrain::CullSegment& s, int a, float lo, float hi, float& t0, float& t1) {
+inline bool GridSlab(const Terrain::CullSegment& s, int a, float lo, float hi, float& t0, float& t1) {
     lo -= s.pad[a];
     hi += s.pad[a];
     if (s.d[a] == 0) return s.o[a] >= lo && s.o[a] <= hi;
@@ -74,21 +73,35 @@ bool GridSlab(const Terrain::CullSegment& s, int a, float lo, float hi, float& t
     t1 = std::min(t1, tb);
     return t0 <= t1;
 }
+
+// SegmentSlab for heights, with the parts that depend on the segment alone worked out once a query: the same
+// allowance to the bit. Multiplying by 1 / d instead of dividing moves t by a part in 10^7 of the box's span
+// from the segment's start, far inside the allowance's tenfold margin.
+inline bool HeightSlab(const Terrain::CullSegment& s, float lo, float hi, float t0, float t1) {
+    if (!(lo <= hi)) return false; // an empty or broken box
+    const float size = std::max({-lo, hi, s.y_size});
+    const float pad = s.y_reach + size * 1e-4f + 1e-30f;
+    lo -= pad;
+    hi += pad;
+    if (s.d[1] == 0) return s.o[1] >= lo && s.o[1] <= hi;
+    float ta = (lo - s.o[1]) * s.inv[1], tb = (hi - s.o[1]) * s.inv[1];
+    if (ta > tb) std::swap(ta, tb);
+    return std::max(t0, ta) <= std::min(t1, tb);
+}
 } // namespace
 
 void UnsharedEdges(const MeshInfo& mesh, std::vector<OpenEdge>& out) {
     // Neighbours that meet along a whole edge work its corners out alike, so they store the same two points.
     // Edges are sorted by a hash of the bits of their corners that does not depend on their order, and only
-    // edges of equal hashes are compared.
+    // edges of equal hashes are compared. Edge 3t + k runs from corner k of triangle t to the next.
     struct Keyed {
         uint64_t hash;
         uint32_t edge;
         bool operator<(const Keyed& other) const { return hash < other.hash; }
     };
     static std::vector<Keyed> keys;
-    static std::vector<OpenEdge> edges;
-    keys.clear();
-    edges.clear();
+    // The soup's corners of edge e: its start, its end and the third corner of its triangle.
+    static std::vector<std::array<int, 3>> ends;
     auto point_hash = [](const Vector& v) {
         // Adding 0 turns -0 into 0, which compares equal to it.
         const float f[3] = {v.x + 0.0f, v.y + 0.0f, v.z + 0.0f};
@@ -99,31 +112,38 @@ void UnsharedEdges(const MeshInfo& mesh, std::vector<OpenEdge>& out) {
         h = (h + b[2]) * 0xbf58476d1ce4e5b9ull;
         return h ^ (h >> 32);
     };
-    for (const ColTriangle& t : mesh.triangles) {
-        const int c[3] = {t.a, t.b, t.c};
-        uint64_t h[3];
-        for (int k = 0; k < 3; ++k)
-            h[k] = point_hash(mesh.vertices[c[k]]);
-        for (int k = 0; k < 3; ++k) {
-            keys.push_back({h[k] + h[(k + 1) % 3], static_cast<uint32_t>(edges.size())});
-            edges.push_back({mesh.vertices[c[k]], mesh.vertices[c[(k + 1) % 3]], mesh.vertices[c[(k + 2) % 3]], c[k],
-                             c[(k + 1) % 3]});
-        }
+    const std::vector<ColTriangle>& tris = mesh.triangles;
+    const std::vector<Vector>& points = mesh.vertices;
+    keys.resize(3 * tris.size());
+    ends.resize(3 * tris.size());
+    for (size_t t = 0; t < tris.size(); ++t) {
+        const ColTriangle& c = tris[t];
+        const uint64_t ha = point_hash(points[c.a]), hb = point_hash(points[c.b]), hc = point_hash(points[c.c]);
+        keys[3 * t] = {ha + hb, static_cast<uint32_t>(3 * t)};
+        keys[3 * t + 1] = {hb + hc, static_cast<uint32_t>(3 * t + 1)};
+        keys[3 * t + 2] = {hc + ha, static_cast<uint32_t>(3 * t + 2)};
+        ends[3 * t] = {c.a, c.b, c.c};
+        ends[3 * t + 1] = {c.b, c.c, c.a};
+        ends[3 * t + 2] = {c.c, c.a, c.b};
     }
     std::sort(keys.begin(), keys.end());
-    auto same = [](const OpenEdge& e, const OpenEdge& f) {
-        return (Same(e.p, f.p) && Same(e.q, f.q)) || (Same(e.p, f.q) && Same(e.q, f.p));
+    auto same = [&](uint32_t e, uint32_t f) {
+        const Vector &p = points[ends[e][0]], &q = points[ends[e][1]];
+        const Vector &fp = points[ends[f][0]], &fq = points[ends[f][1]];
+        return (Same(p, fp) && Same(q, fq)) || (Same(p, fq) && Same(q, fp));
     };
     out.clear();
     for (size_t i = 0; i < keys.size();) {
-        size_t j = i;
+        size_t j = i + 1;
         while (j < keys.size() && keys[j].hash == keys[i].hash)
             ++j;
         for (size_t k = i; k < j; ++k) {
             bool shared = false;
             for (size_t m = i; m < j && !shared; ++m)
-                shared = m != k && same(edges[keys[m].edge], edges[keys[k].edge]);
-            if (!shared) out.push_back(edges[keys[k].edge]);
+                shared = m != k && same(keys[m].edge, keys[k].edge);
+            if (shared) continue;
+            const std::array<int, 3>& c = ends[keys[k].edge];
+            out.push_back({points[c[0]], points[c[1]], points[c[2]], c[0], c[1]});
         }
         i = j;
     }
@@ -262,6 +282,9 @@ void Terrain::SetCullSegments(const CollisionInfo& info) {
                 a += reach;
             seg.ball += reach;
         }
+        seg.y_reach = seg.reach[1] * 1.0001f;
+        seg.y_size = std::max(std::fabs(seg.o[1]), std::fabs(seg.o[1] + seg.d[1]));
+        seg.inv[1] = seg.d[1] != 0 ? 1 / seg.d[1] : 0;
         for (int a : {0, 2}) {
             // Every box across the grid lies within 0 to size; the allowance is SegmentSlab's for the widest.
             const float widest = std::max({size, std::fabs(seg.o[a]), std::fabs(seg.o[a] + seg.d[a])});
@@ -288,44 +311,39 @@ void CellsTouching(float x0, float x1, float z0, float z1, int& a0, int& a1, int
     b1 = static_cast<int>(std::floor(z1)) + 1;
 }
 
-bool Terrain::SubtreeReached(const TPoint& p1, const TPoint& p2, const TPoint& p3) {
-    const float x0 = std::min({p1.x, p2.x, p3.x}), x1 = std::max({p1.x, p2.x, p3.x});
-    const float z0 = std::min({p1.z, p2.z, p3.z}), z1 = std::max({p1.z, p2.z, p3.z});
+inline bool Terrain::SubtreeReached(const TPoint& p1, const TPoint& p2, const TPoint& p3) {
+    const float x0 = std::min(std::min(p1.x, p2.x), p3.x), x1 = std::max(std::max(p1.x, p2.x), p3.x);
+    const float z0 = std::min(std::min(p1.z, p2.z), p3.z), z1 = std::max(std::max(p1.z, p2.z), p3.z);
     // Across the grid first: most subtrees are off the line there, and need no heights.
-    float t0[2], t1[2];
-    bool across[2] = {false, false}, any = false;
-    for (int k = 0; k < cull_segs; ++k) {
-        t0[k] = 0;
-        t1[k] = 1;
-        const CullSegment& s = cull_seg[k];
-        across[k] = GridSlab(s, 0, x0, x1, t0[k], t1[k]) && GridSlab(s, 2, z0, z1, t0[k], t1[k]);
-        any = any || across[k];
-    }
-    if (!any) return false;
+    CullSpan span{{0, 0}, {1, 1}, 0};
+    for (int k = 0; k < cull_segs; ++k)
+        if (GridSlab(cull_seg[k], 0, x0, x1, span.t0[k], span.t1[k]) &&
+            GridSlab(cull_seg[k], 2, z0, z1, span.t0[k], span.t1[k]))
+            span.across |= 1u << k;
+    return span.across && HeightsReached(p1, p2, p3, span);
+}
+
+bool Terrain::HeightsReached(const TPoint& p1, const TPoint& p2, const TPoint& p3, const CullSpan& span) {
     // A segment that meets the box of the corners alone meets the larger one below.
-    {
-        const float lo = Lowest({p1.y, p2.y, p3.y}), hi = Highest({p1.y, p2.y, p3.y});
-        for (int k = 0; k < cull_segs; ++k) {
-            float u0 = t0[k], u1 = t1[k];
-            if (across[k] && SegmentSlab(cull_seg[k], 1, lo, hi, u0, u1)) return true;
-        }
-    }
+    const float corner_lo = Lowest(p1.y, p2.y, p3.y), corner_hi = Highest(p1.y, p2.y, p3.y);
+    for (int k = 0; k < cull_segs; ++k)
+        if ((span.across >> k & 1) && HeightSlab(cull_seg[k], corner_lo, corner_hi, span.t0[k], span.t1[k]))
+            return true;
     // Every corner the subtree adds lies in the triangle at vsize times the height of the grid point H reads,
     // the corner of a cell the triangle's box touches; the walls CloseCracks hangs from its edges reach down to
     // the lowest point of the cells beside them. The box from the lowest to the highest of those cells holds all.
     int a0, a1, b0, b1;
-    CellsTouching(x0, x1, z0, z1, a0, a1, b0, b1);
+    CellsTouching(std::min(std::min(p1.x, p2.x), p3.x), std::max(std::max(p1.x, p2.x), p3.x),
+                  std::min(std::min(p1.z, p2.z), p3.z), std::max(std::max(p1.z, p2.z), p3.z), a0, a1, b0, b1);
     for (int pass = 0; pass < 2; ++pass) {
         // Bounds as kept first; heights written through a handed-out address are checked only before
         // dropping the subtree on them.
         float lo, hi;
         HeightBounds(a0, a1, b0, b1, lo, hi, pass == 1);
-        const float bottom = Lowest({vsize * lo, vsize * hi, p1.y, p2.y, p3.y});
-        const float top = Highest({vsize * lo, vsize * hi, p1.y, p2.y, p3.y});
-        for (int k = 0; k < cull_segs; ++k) {
-            float u0 = t0[k], u1 = t1[k];
-            if (across[k] && SegmentSlab(cull_seg[k], 1, bottom, top, u0, u1)) return true;
-        }
+        const float bottom = Lowest(vsize * lo, vsize * hi, corner_lo),
+                    top = Highest(vsize * lo, vsize * hi, corner_hi);
+        for (int k = 0; k < cull_segs; ++k)
+            if ((span.across >> k & 1) && HeightSlab(cull_seg[k], bottom, top, span.t0[k], span.t1[k])) return true;
         if (!heights_out) break;
     }
     return false;
@@ -398,7 +416,7 @@ void Terrain::CloseCracks() {
                       std::max(-e.p.z, -e.q.z), a0, a1, b0, b1);
         float h_lo, h_hi;
         HeightBounds(a0, a1, b0, b1, h_lo, h_hi, true);
-        const float y = Lowest({vsize * h_lo, vsize * h_hi, e.p.y, e.q.y}), top = std::max(e.p.y, e.q.y);
+        const float y = Lowest(vsize * h_lo, vsize * h_hi, e.p.y, e.q.y), top = std::max(e.p.y, e.q.y);
         if (!(y < top)) continue;
         // A wall the query cannot reach is left out (the tree's query would pass it by): that is every wall
         // along a neighbour the cull dropped, as the wall lies in the box of that neighbour's subtree.

@@ -159,3 +159,35 @@ TEST(MeshColliderQuery, TreeIntersectFindsCrossingTriangles) {
     EXPECT_FALSE(a->TreeIntersect(*b, Transform(MMatrix(), {-25, 0, 5})));
     EXPECT_TRUE(b->TreeIntersect(*a, Transform(MMatrix(), {25, 0, 0})));
 }
+
+TEST(MeshColliderBuild, BuildingIntoAnOldTreeLeavesNothingOfIt) {
+    // A big tree's storage rebuilt for a small soup (and a soup with a broken triangle) must match a fresh tree.
+    std::vector<Tri> big, small;
+    for (int k = 0; k < 100; ++k)
+        big.push_back(SmallTri(RandVec(-10, 10), {1, 0, 0}, {0, 0, 1}));
+    for (int k = 0; k < 20; ++k)
+        small.push_back(SmallTri({float(k), float(k % 3), 0}, {1, 0, 0}, {0, 1, 0}));
+    MeshInfo info;
+    for (const Tri& t : small)
+        for (const Vector& v : t)
+            info.AddVertex(v.x, v.y, v.z);
+    for (int k = 0; k < 20; ++k)
+        info.AddTriangle(k, 3 * k, 3 * k + 1, 3 * k + 2, 1);
+    info.AddTriangle(20, 0, 1, 99, 1); // names a vertex that is not there
+
+    std::unique_ptr<MeshCollider> fresh(MeshCollider::CreateColTree(info));
+    MeshCollider* old = TreeOf(big).release();
+    std::unique_ptr<MeshCollider> reused(MeshCollider::CreateColTree(info, old));
+    ASSERT_EQ(reused.get(), old);
+    EXPECT_EQ(reused->vertices.size(), fresh->vertices.size());
+    ASSERT_EQ(reused->triangles.size(), fresh->triangles.size());
+    EXPECT_EQ(reused->tri_order, fresh->tri_order);
+    EXPECT_EQ(reused->leaves, fresh->leaves);
+    ASSERT_EQ(reused->nodes.size(), fresh->nodes.size());
+    for (size_t k = 0; k < fresh->nodes.size(); ++k) {
+        EXPECT_EQ(reused->nodes[k].tri_count, fresh->nodes[k].tri_count);
+        EXPECT_EQ(reused->nodes[k].left, fresh->nodes[k].left);
+        EXPECT_EQ(reused->nodes[k].box.lo.x, fresh->nodes[k].box.lo.x);
+        EXPECT_EQ(reused->nodes[k].box.hi.y, fresh->nodes[k].box.hi.y);
+    }
+}
