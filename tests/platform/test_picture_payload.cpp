@@ -120,6 +120,22 @@ struct CountingLoader : TPixmapLoader {
         return nullptr;
     }
 };
+
+/// Loads png through the pixmap chain with a loader that counts how often it is asked; expects no pixmap and no
+/// loader asked, and gives the debug log's lines.
+std::vector<std::string> RefusedBeforeAnyLoader(std::vector<uint8_t> png) {
+    auto loader = std::make_shared<CountingLoader>();
+    RegisterPixmapLoader(loader);
+    std::vector<std::string> lines;
+    SetDebugLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    StreamPtr s = CreateRamStream(png.data(), int64_t(png.size()), true, false);
+    const PixmapPtr p = LoadPixmap(*s);
+    SetDebugLogSink({});
+    UnregisterPixmapLoader(loader);
+    EXPECT_FALSE(p);
+    EXPECT_EQ(loader->asked, 0);
+    return lines;
+}
 } // namespace
 
 TEST(PicturePayload, ThePixmapChainRefusesAPaddedPictureBeforeAnyLoaderRuns) {
@@ -131,19 +147,10 @@ TEST(PicturePayload, ThePixmapChainRefusesAPaddedPictureBeforeAnyLoaderRuns) {
     png.insert(idat - 4, text.begin(), text.end());
     png[18] = 0x0F, png[19] = 0xA0, png[22] = 0x0F, png[23] = 0xA0; // 4000 x 4000
 
-    auto loader = std::make_shared<CountingLoader>();
-    RegisterPixmapLoader(loader);
-    std::vector<std::string> lines;
-    SetDebugLogSink([&lines](const std::string& line) { lines.push_back(line); });
-    StreamPtr s = CreateRamStream(png.data(), int64_t(png.size()), true, false);
-    const PixmapPtr p = LoadPixmap(*s);
-    SetDebugLogSink({});
-    UnregisterPixmapLoader(loader);
-    EXPECT_FALSE(p);
-    EXPECT_EQ(loader->asked, 0);
-    EXPECT_EQ(lines, std::vector<std::string>{"Picture size 4000 x 4000 refused: " + std::to_string(length) +
-                                              " bytes of PNG picture data allow at most " +
-                                              std::to_string(4000 * (length * 1032 / 16001)) + " pixels"});
+    EXPECT_EQ(RefusedBeforeAnyLoader(png),
+              std::vector<std::string>{"Picture size 4000 x 4000 refused: " + std::to_string(length) +
+                                       " bytes of PNG picture data allow at most " +
+                                       std::to_string(4000 * (length * 1032 / 16001)) + " pixels"});
     EXPECT_FALSE(DecodePNG(png.data(), png.size()));
 }
 
@@ -173,16 +180,7 @@ TEST(PicturePayload, ThePixmapChainRefusesAPictureLargerThanAPixmapBeforeAnyLoad
     png.insert(png.end(), {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0, 0, 0, 0});
     ASSERT_EQ(PictureDataShortfall(png.data(), png.size(), 32768, 2048), "");
 
-    auto loader = std::make_shared<CountingLoader>();
-    RegisterPixmapLoader(loader);
-    std::vector<std::string> lines;
-    SetDebugLogSink([&lines](const std::string& line) { lines.push_back(line); });
-    StreamPtr s = CreateRamStream(png.data(), int64_t(png.size()), true, false);
-    const PixmapPtr p = LoadPixmap(*s);
-    SetDebugLogSink({});
-    UnregisterPixmapLoader(loader);
-    EXPECT_FALSE(p);
-    EXPECT_EQ(loader->asked, 0);
-    EXPECT_EQ(lines, std::vector<std::string>{"Picture size 32768 x 2048 refused: a pixmap holds at most 16384 pixels "
-                                              "a side and 67108864 in all"});
+    EXPECT_EQ(RefusedBeforeAnyLoader(png),
+              std::vector<std::string>{"Picture size 32768 x 2048 refused: a pixmap holds at most 16384 pixels "
+                                       "a side and 67108864 in all"});
 }
