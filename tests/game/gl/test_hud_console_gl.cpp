@@ -75,6 +75,14 @@ protected:
         glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
         return {rgb[0], rgb[1], rgb[2]};
     }
+    /// What the HUD is given for a player in a window of the test's size.
+    static HUD::View PlayerView() {
+        HUD::View view;
+        view.player = true;
+        view.width = kWidth;
+        view.height = kHeight;
+        return view;
+    }
     static void Clear(int red, int green, int blue) {
         platform::SetClsColor(red, green, blue);
         platform::Cls();
@@ -86,10 +94,7 @@ constexpr std::array<int, 3> kBlack{0, 0, 0}, kBack{0, 0, 255}, kFront{255, 0, 0
 TEST_F(HudConsoleGL, HealthBarFillsFromTheBottomOverItsBack) {
     HUD::Health_b = Bar(0xFF0000FF);
     HUD::Health_f = Bar(0xFFFF0000);
-    HUD::View view;
-    view.player = true;
-    view.width = kWidth;
-    view.height = kHeight;
+    HUD::View view = PlayerView();
     platform::ImagePtr noThumb;
     float fade = 1;
 
@@ -129,10 +134,7 @@ TEST_F(HudConsoleGL, TheDataSetsBarsBothReadOverTheirBacksAtAnyFill) {
     const platform::PixmapPtr stamina = platform::LoadPixmap(DEFS::STR_TextureDir + "stamina_f.png");
     ASSERT_TRUE(health && stamina);
 
-    HUD::View view;
-    view.player = true;
-    view.width = kWidth;
-    view.height = kHeight;
+    HUD::View view = PlayerView();
     platform::ImagePtr noThumb;
     float fade = 1;
     const std::array<int, 3> ground{100, 100, 100};
@@ -198,10 +200,7 @@ TEST_F(HudConsoleGL, TheDataSetsBarsShowTheirLevelsUpright) {
     HUD::LoadData();
     ASSERT_TRUE(HUD::Health_f && HUD::Stamina_f);
 
-    HUD::View view;
-    view.player = true;
-    view.width = kWidth;
-    view.height = kHeight;
+    HUD::View view = PlayerView();
     platform::ImagePtr noThumb;
     float fade = 1;
 
@@ -253,11 +252,8 @@ TEST_F(HudConsoleGL, TheDataSetsBarsShowTheirLevelsUpright) {
 }
 
 TEST_F(HudConsoleGL, TheOpenInventoryTintsTheScreenWarm) {
-    HUD::View view;
-    view.player = true;
+    HUD::View view = PlayerView();
     view.inventory = true;
-    view.width = kWidth;
-    view.height = kHeight;
     platform::ImagePtr noThumb;
     float fade = 1;
     Clear(255, 255, 255);
