@@ -141,28 +141,10 @@ void ErrorJump(png_structp png, png_const_charp) {
     png_longjmp(png, 1);
 }
 
-/// Whether every chunk up to IEND fits in the bytes the file holds after its header. libpng makes room for a
-/// chunk's claimed length before it reads the data (and its own size limit does not cover every chunk), so a
-/// claim the file cannot back is refused here, before libpng sees it. A file that ends between chunks is left
-/// to libpng, which refuses it when the next header does not come.
-bool ChunksFitTheFile(const uint8_t* data, size_t size) {
-    size_t pos = 8;
-    while (size - pos >= 8) {
-        const uint8_t* chunk = data + pos;
-        const uint32_t length =
-            uint32_t(chunk[0]) << 24 | uint32_t(chunk[1]) << 16 | uint32_t(chunk[2]) << 8 | chunk[3];
-        // The length field holds 31 bits; the chunk's name, data and check value must all be there.
-        if (length > 0x7fffffffu || size - pos - 8 < size_t(length) + 4) return false;
-        if (std::memcmp(chunk + 4, "IEND", 4) == 0) break;
-        pos += size_t(length) + 12;
-    }
-    return true;
-}
-
 } // namespace
 
 PixmapPtr DecodePNG(const uint8_t* data, size_t size) {
-    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0 || !ChunksFitTheFile(data, size)) return nullptr;
+    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0 || !PngChunksFit(data, size, true)) return nullptr;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorJump, QuietWarning);
     if (!png) return nullptr;
     png_infop info = png_create_info_struct(png);

@@ -45,18 +45,9 @@ std::uint32_t PngChunkLength(const unsigned char* at) {
 }
 
 /// What is wrong with a PNG's chunk list for the decoder, or "" when nothing is. The decoder makes room for what a
-/// chunk claims before reading it, so a chunk must fit the bytes.
+/// chunk claims before reading it, so a chunk must fit the bytes; it does not need the last check value.
 std::string PngChunksProblem(const unsigned char* data, std::size_t size) {
-    if (size < 8 || std::memcmp(data, kPngSignature, 8) != 0) return "";
-    std::size_t at = 8;
-    while (size - at >= 8) {
-        const std::uint32_t length = PngChunkLength(data + at);
-        if (length > size - at - 8) return "a PNG chunk runs past the end of the data";
-        if (std::memcmp(data + at + 4, "IEND", 4) == 0) break;
-        at += 8 + static_cast<std::size_t>(length);
-        at += std::min<std::size_t>(4, size - at); // the check value, when it is there
-    }
-    return "";
+    return platform::PngChunksFit(data, size, false) ? "" : "a PNG chunk runs past the end of the data";
 }
 
 /// The decoder's byte reader, as it reads a file held in memory: 0 past the end, and a skip of a negative count
