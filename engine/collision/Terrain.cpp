@@ -107,11 +107,19 @@ void HeightRange::Update(const std::vector<float>& height, int side, int a, int 
         BuildBlock(height, level, a >> (level + 2), b >> (level + 2));
 }
 
-void HeightRange::Verify(const std::vector<float>& height, int side, int a0, int a1, int b0, int b1, unsigned stamp) {
+void HeightRange::NewRound() {
+    // A mark left from 2^32 rounds ago would pass for this round's: at the wrap every mark goes.
+    if (++round_ == 0) {
+        std::fill(checked_.begin(), checked_.end(), 0u);
+        round_ = 1;
+    }
+}
+
+void HeightRange::Verify(const std::vector<float>& height, int side, int a0, int a1, int b0, int b1) {
     if (side < 1 || height.size() < size_t(side) * side) return;
     if (!built_ || side != side_) {
         Build(height, side);
-        std::fill(checked_.begin(), checked_.end(), stamp);
+        std::fill(checked_.begin(), checked_.end(), round_);
         return;
     }
     a0 = std::clamp(a0, 0, side - 1) >> 2;
@@ -124,8 +132,8 @@ void HeightRange::Verify(const std::vector<float>& height, int side, int a0, int
     for (int i = a0; i <= a1; ++i)
         for (int j = b0; j <= b1; ++j) {
             const size_t k = size_t(i) * cells + j;
-            if (checked_[k] == stamp) continue;
-            checked_[k] = stamp;
+            if (checked_[k] == round_) continue;
+            checked_[k] = round_;
             const float lo = lo_[0][k], hi = hi_[0][k];
             BuildBlock(height, 0, i, j);
             if (lo_[0][k] == lo && hi_[0][k] == hi) continue;
@@ -308,7 +316,7 @@ void Terrain::ModifyTerrain(int x, int z, float h) {
 }
 
 void Terrain::HeightBounds(int a0, int a1, int b0, int b1, float& lo, float& hi, bool fresh) {
-    if (fresh && heights_out) height_range.Verify(height, static_cast<int>(size) + 1, a0, a1, b0, b1, height_stamp);
+    if (fresh && heights_out) height_range.Verify(height, static_cast<int>(size) + 1, a0, a1, b0, b1);
     height_range.Range(height, static_cast<int>(size) + 1, a0, a1, b0, b1, lo, hi);
 }
 
