@@ -336,7 +336,8 @@ bool Terrain::HeightsReached(const TPoint& p1, const TPoint& p2, const TPoint& p
     int a0, a1, b0, b1;
     CellsTouching(box[0], box[1], box[2], box[3], a0, a1, b0, b1);
     return BoundsReached(a0, a1, b0, b1, splits, [&](float lo, float hi) {
-        const float bottom = Lowest(vsize * lo, vsize * hi, corner_lo), top = Highest(vsize * lo, vsize * hi, corner_hi);
+        const float bottom = Lowest(vsize * lo, vsize * hi, corner_lo),
+                    top = Highest(vsize * lo, vsize * hi, corner_hi);
         for (int k = 0; k < cull_segs; ++k)
             if ((span.across >> k & 1) && HeightSlab(cull_seg[k], bottom, top, span.t0[k], span.t1[k])) return true;
         return false;
