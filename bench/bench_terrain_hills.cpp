@@ -1,12 +1,20 @@
-// One collision step and one short pick against steep terrain: hills rising up to 3 units a grid step (grids of
-// 32 to 256) and a geosphere with bumpy heights. Each step starts just above the surface, so every version of
-// the collision tree is asked for the same contact and the figures compare the tree's cost per query.
+// Collision steps and picks against steep terrain: hills rising up to 3 units a grid step (grids of 32 to 1024)
+// and geospheres with bumpy heights. Steps just above the surface ask every version of the collision tree for the
+// same contact; picks and flights above the ground meet nothing, and show what a query costs when the cull should
+// drop almost all of the grid. Ground is made either through the engine alone or, as a game makes it, through
+// the object layer, which hands the height array out: every query then checks the heights it drops anything by.
+// The figures compare the tree's cost per query.
 #include "engine/api/Binding.h"
+#include "engine/api/Functions.h"
 #include "engine/collision/Geosphere.h"
 #include "engine/collision/Pick.h"
 #include "engine/collision/Terrain.h"
 #include "engine/core/Global.h"
 #include "engine/core/Pivot.h"
+#include "inc/TGeosphere.h"
+#include "inc/TGlobal.h"
+#include "inc/TTerrain.h"
+#include "inc/Tessaloom.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,9 +22,28 @@
 
 namespace {
 constexpr int kMoverType = 1, kGroundType = 2;
+// Above every hill: the heights run 0.25 to 0.75 at a height scale of 30.
+constexpr float kAboveHills = 25;
 
-Terrain* Hills(int n) {
-    Terrain* t = Terrain::CreateTerrain(n);
+// Through the object layer when layer is set, the engine alone otherwise.
+Terrain* NewTerrain(int n, bool layer) {
+    if (!layer) return Terrain::CreateTerrain(n);
+    ResetTessaloomModule();
+    InitTessaloomModule();
+    TGlobal::InitGlobals();
+    return static_cast<Terrain*>(TEntity::GetInstance(TTerrain::CreateTerrain(n)));
+}
+
+Geosphere* NewGeosphere(int n, bool layer) {
+    if (!layer) return Geosphere::CreateGeosphere(n);
+    ResetTessaloomModule();
+    InitTessaloomModule();
+    TGlobal::InitGlobals();
+    return static_cast<Geosphere*>(TEntity::GetInstance(TGeosphere::CreateGeosphere(n)));
+}
+
+Terrain* Hills(int n, bool layer) {
+    Terrain* t = NewTerrain(n, layer);
     for (int x = 0; x <= n; ++x)
         for (int z = 0; z <= n; ++z)
             t->ModifyTerrain(x, z, 0.5f + 0.25f * std::sin(0.4f * x) * std::cos(0.3f * z));
@@ -27,89 +54,222 @@ float Bump(int x, int z) {
     return float((37 * x + 91 * z) % 17) / 16;
 }
 
+Geosphere* BumpyGeosphere(int n, bool layer) {
+    Geosphere* g = NewGeosphere(n, layer);
+    const int q = static_cast<int>(g->quarter_size);
+    for (int x = 0; x <= 4 * q; ++x)
+        for (int z = 0; z <= 2 * q; ++z)
+            g->ModifyGeosphere(x, z, Bump(x, z));
+    return g;
+}
+
 void FreeAll() {
+    // Wrappers go before the engine objects they name.
+    ResetTessaloomModule();
     while (!Global::root_ent->child_list.empty())
         Global::root_ent->child_list.front()->FreeEntity();
     Global::ClearCollisions();
 }
 
-// A ball of radius 0.5 placed just above the surface at points along a loop over the grid, then moved a step
-// down and across: one pass of the collision sweep per iteration.
-void BM_HillBallStep(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    Terrain* t = Hills(n);
-    t->EntityType(kGroundType);
+Pivot* Ball(Terrain* ground) {
+    ground->EntityType(kGroundType);
     Global::Collisions(kMoverType, kGroundType, 2, 2);
     Pivot* ball = Pivot::CreatePivot();
     ball->EntityRadius(0.5f);
     ball->EntityType(kMoverType);
+    return ball;
+}
+
+// Places the ball at (x, y, z), moves it by (dx, dy, dz) and runs one pass of the collision sweep.
+bool Step(Pivot* ball, float x, float y, float z, float dx, float dy, float dz) {
+    ball->PositionEntity(x, y, z);
+    ball->old_x = ball->EntityX(true);
+    ball->old_y = ball->EntityY(true);
+    ball->old_z = ball->EntityZ(true);
+    ball->TranslateEntity(dx, dy, dz);
+    Global::UpdateCollisions();
+    return ball->CountCollisions() > 0;
+}
+
+// A ball of radius 0.5 placed just above the surface at points along a loop over the grid, then moved a step
+// down and across. Arguments: grid size, made through the object layer.
+void BM_HillBallStep(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Terrain* t = Hills(n, state.range(1));
+    Pivot* ball = Ball(t);
     int step = 0, contacts = 0;
     for (auto _ : state) {
         const float a = 0.37f * float(step++ % 1000);
         const float x = n * (0.5f + 0.4f * std::cos(a)), z = -n * (0.5f + 0.4f * std::sin(1.3f * a));
-        ball->PositionEntity(x, t->TerrainY(x, 0, z) + 0.6f, z);
-        ball->old_x = ball->EntityX(true);
-        ball->old_y = ball->EntityY(true);
-        ball->old_z = ball->EntityZ(true);
-        ball->TranslateEntity(0.1f, -0.4f, 0.05f);
-        Global::UpdateCollisions();
-        contacts += ball->CountCollisions() > 0;
+        contacts += Step(ball, x, t->TerrainY(x, 0, z) + 0.6f, z, 0.1f, -0.4f, 0.05f);
     }
     state.counters["contact_share"] = double(contacts) / double(state.iterations());
     state.counters["tree_triangles"] = Terrain::triangleindex;
     FreeAll();
 }
-BENCHMARK(BM_HillBallStep)->Arg(32)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HillBallStep)
+    ->Args({32, 0})
+    ->Args({256, 0})
+    ->Args({256, 1})
+    ->Args({1024, 0})
+    ->Args({1024, 1})
+    ->Unit(benchmark::kMicrosecond);
 
-// Picks 4 units long straight down from 2 above the grid points of the hills, just beside each point. The
-// second argument hands the height array's address out first, as the object layer does for every terrain:
-// each pick then checks the height bounds it drops anything by.
+// The same ball flying level above every hill, as a jump or a flyer does: it meets nothing.
+void BM_HillFlyStep(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Terrain* t = Hills(n, state.range(1));
+    Pivot* ball = Ball(t);
+    int step = 0, contacts = 0;
+    for (auto _ : state) {
+        const float a = 0.37f * float(step++ % 1000);
+        const float x = n * (0.5f + 0.4f * std::cos(a)), z = -n * (0.5f + 0.4f * std::sin(1.3f * a));
+        contacts += Step(ball, x, kAboveHills, z, 0.3f, 0.05f, -0.2f);
+    }
+    state.counters["contact_share"] = double(contacts) / double(state.iterations());
+    FreeAll();
+}
+BENCHMARK(BM_HillFlyStep)
+    ->Args({256, 0})
+    ->Args({256, 1})
+    ->Args({1024, 0})
+    ->Args({1024, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// Picks 4 units long straight down from 2 above the grid points of the hills, just beside each point: each
+// meets the ground at once.
 void BM_HillPick(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    Terrain* t = Hills(n);
-    if (state.range(1)) TerrainFloat_(t, TERRAIN_height);
+    Terrain* t = Hills(n, state.range(1));
     t->EntityPickMode(2);
     int k = 0, hits = 0;
     for (auto _ : state) {
         const int x = 1 + k % (n - 1), z = 1 + (k / (n - 1)) % (n - 1);
         ++k;
         const float y = 30 * t->TerrainHeight(x, z);
-        hits += Pick::LinePick(x + 0.001f, y + 2, -z - 0.0013f, 0, -4, 0, 0) != nullptr;
+        hits += LinePick_(x + 0.001f, y + 2, -z - 0.0013f, 0, -4, 0, 0) != nullptr;
     }
     state.counters["hit_share"] = double(hits) / double(state.iterations());
     FreeAll();
 }
-BENCHMARK(BM_HillPick)->Args({32, 0})->Args({128, 0})->Args({256, 0})->Args({128, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HillPick)
+    ->Args({32, 0})
+    ->Args({128, 0})
+    ->Args({128, 1})
+    ->Args({256, 0})
+    ->Args({256, 1})
+    ->Args({1024, 0})
+    ->Args({1024, 1})
+    ->Unit(benchmark::kMicrosecond);
 
-// A ball placed just outside a bumpy geosphere of creation size 64 and moved a step towards its centre.
+// Level picks 8 units long above every hill, from points spread over the grid: none meets anything.
+void BM_HillLevelPick(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Terrain* t = Hills(n, state.range(1));
+    t->EntityPickMode(2);
+    int k = 0, hits = 0;
+    for (auto _ : state) {
+        const float a = 0.37f * float(k++ % 1000);
+        const float x = n * (0.5f + 0.4f * std::cos(a)), z = -n * (0.5f + 0.4f * std::sin(1.3f * a));
+        hits += LinePick_(x, kAboveHills, z, 6.4f * std::cos(3 * a), 0, 6.4f * std::sin(3 * a), 0) != nullptr;
+    }
+    state.counters["hit_share"] = double(hits) / double(state.iterations());
+    FreeAll();
+}
+BENCHMARK(BM_HillLevelPick)
+    ->Args({128, 0})
+    ->Args({128, 1})
+    ->Args({256, 0})
+    ->Args({256, 1})
+    ->Args({1024, 0})
+    ->Args({1024, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// Long slanted picks, as a gun or a camera's line of sight: from 40 above a point near the middle, 200 units
+// across the grid and 40 down, ending a little above the ground, so most of the line runs high above it.
+void BM_HillSlantPick(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Terrain* t = Hills(n, state.range(1));
+    t->EntityPickMode(2);
+    const float reach = std::min(200.0f, 0.4f * float(n));
+    int k = 0, hits = 0;
+    for (auto _ : state) {
+        const float a = 0.37f * float(k++ % 1000);
+        const float x = n * (0.5f + 0.08f * std::cos(a)), z = -n * (0.5f + 0.08f * std::sin(1.3f * a));
+        const float dx = reach * std::cos(3 * a), dz = reach * std::sin(3 * a);
+        hits += LinePick_(x, 40 + kAboveHills, z, dx, -40, dz, 0) != nullptr;
+    }
+    state.counters["hit_share"] = double(hits) / double(state.iterations());
+    FreeAll();
+}
+BENCHMARK(BM_HillSlantPick)
+    ->Args({256, 0})
+    ->Args({256, 1})
+    ->Args({1024, 0})
+    ->Args({1024, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// Directions spread over the sphere by the golden angle.
+Vector Direction(int step) {
+    const float i = float(step % 997) + 0.5f, c = 1 - 2 * i / 997, s = std::sqrt(1 - c * c);
+    return Vector(s * std::cos(2.39996f * i), c, s * std::sin(2.39996f * i));
+}
+
+// A ball placed just outside a bumpy geosphere and moved a step towards its centre. Arguments: creation size,
+// made through the object layer.
 void BM_GeosphereBallStep(benchmark::State& state) {
-    Geosphere* g = Geosphere::CreateGeosphere(64);
-    const int q = static_cast<int>(g->quarter_size);
-    for (int x = 0; x <= 4 * q; ++x)
-        for (int z = 0; z <= 2 * q; ++z)
-            g->ModifyGeosphere(x, z, Bump(x, z));
-    g->EntityType(kGroundType);
-    Global::Collisions(kMoverType, kGroundType, 2, 2);
-    Pivot* ball = Pivot::CreatePivot();
-    ball->EntityRadius(0.5f);
-    ball->EntityType(kMoverType);
+    Geosphere* g = BumpyGeosphere(static_cast<int>(state.range(0)), state.range(1));
+    Pivot* ball = Ball(g);
     const float outside = g->size * (1 + g->vsize) + 0.6f;
     int step = 0, contacts = 0;
     for (auto _ : state) {
-        // Directions spread over the sphere by the golden angle.
-        const float i = float(step++ % 997) + 0.5f, c = 1 - 2 * i / 997, s = std::sqrt(1 - c * c);
-        const float dx = s * std::cos(2.39996f * i), dy = c, dz = s * std::sin(2.39996f * i);
-        ball->PositionEntity(dx * outside, dy * outside, dz * outside);
-        ball->old_x = ball->EntityX(true);
-        ball->old_y = ball->EntityY(true);
-        ball->old_z = ball->EntityZ(true);
-        ball->TranslateEntity(-2.5f * dx, -2.5f * dy, -2.5f * dz);
-        Global::UpdateCollisions();
-        contacts += ball->CountCollisions() > 0;
+        const Vector d = Direction(step++);
+        contacts += Step(ball, d.x * outside, d.y * outside, d.z * outside, -2.5f * d.x, -2.5f * d.y, -2.5f * d.z);
     }
     state.counters["contact_share"] = double(contacts) / double(state.iterations());
     state.counters["tree_triangles"] = Terrain::triangleindex;
     FreeAll();
 }
-BENCHMARK(BM_GeosphereBallStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GeosphereBallStep)
+    ->Args({64, 0})
+    ->Args({128, 0})
+    ->Args({128, 1})
+    ->Args({512, 0})
+    ->Args({512, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// The ball flying round the geosphere 2 units above its highest ground: it meets nothing.
+void BM_GeosphereFlyStep(benchmark::State& state) {
+    Geosphere* g = BumpyGeosphere(static_cast<int>(state.range(0)), state.range(1));
+    Pivot* ball = Ball(g);
+    const float outside = g->size * (1 + g->vsize) + 2;
+    int step = 0, contacts = 0;
+    for (auto _ : state) {
+        const Vector d = Direction(step++), across = Normalized(Cross(d, Vector(0.3f, 0.8f, 0.5f)));
+        contacts += Step(ball, d.x * outside, d.y * outside, d.z * outside, across.x, across.y, across.z);
+    }
+    state.counters["contact_share"] = double(contacts) / double(state.iterations());
+    FreeAll();
+}
+BENCHMARK(BM_GeosphereFlyStep)->Args({512, 0})->Args({512, 1})->Unit(benchmark::kMicrosecond);
+
+// Picks 2 units long towards the centre from 1 unit above the geosphere's highest ground.
+void BM_GeospherePick(benchmark::State& state) {
+    Geosphere* g = BumpyGeosphere(static_cast<int>(state.range(0)), state.range(1));
+    g->EntityPickMode(2);
+    const float outside = g->size * (1 + g->vsize) + 1;
+    int step = 0, hits = 0;
+    for (auto _ : state) {
+        const Vector d = Direction(step++);
+        hits += LinePick_(d.x * outside, d.y * outside, d.z * outside, -2 * d.x, -2 * d.y, -2 * d.z, 0) != nullptr;
+    }
+    state.counters["hit_share"] = double(hits) / double(state.iterations());
+    FreeAll();
+}
+BENCHMARK(BM_GeospherePick)
+    ->Args({128, 0})
+    ->Args({128, 1})
+    ->Args({512, 0})
+    ->Args({512, 1})
+    ->Unit(benchmark::kMicrosecond);
 } // namespace

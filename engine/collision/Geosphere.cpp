@@ -361,13 +361,12 @@ struct Bound {
     }
 };
 
-// The cone from the centre through the corners p (recursion space), cut off where it leaves the sphere of
-// radius top: every point it holds is a sum of the corners times numbers of 0 and up, no farther than top
-// from the centre. Two corners give the flat fan between them. A cone that is flat or spans a hemisphere is
-// bounded by a cube.
-Bound ConeBound(const double (*p)[3], int count, double top) {
-    Bound b;
-    bool ok = top < INFINITY;
+// The sides of the cone from the centre through the corners p (recursion space): every point it holds is a sum of
+// the corners times numbers of 0 and up. Two corners give the flat fan between them. False, with no sides, for a
+// cone that is flat or spans a hemisphere or more.
+bool ConeSides(const double (*p)[3], int count, Bound& b) {
+    b.count = 0;
+    bool ok = true;
     double side[3];
     if (count == 3) {
         // Each side through two corners faces the third.
@@ -383,7 +382,7 @@ Bound ConeBound(const double (*p)[3], int count, double top) {
     } else {
         // The plane through the two corners, from both sides, and the side through each facing the other.
         Cross(p[0], p[1], side);
-        ok = ok && Dot(side, side) > 0;
+        ok = Dot(side, side) > 0;
         b.Add(side, 0);
         double back[3] = {-side[0], -side[1], -side[2]};
         b.Add(back, 0);
@@ -396,20 +395,32 @@ Bound ConeBound(const double (*p)[3], int count, double top) {
             b.Add(through, 0);
         }
     }
-    // Nothing in the cone is farther than top along the direction of the corners' sum, which lies inside it
-    // unless the cone spans a hemisphere or more.
+    // The direction of the corners' sum lies inside the cone unless it spans a hemisphere or more.
     double sum[3] = {0, 0, 0};
     for (int k = 0; k < count; ++k)
         for (int i = 0; i < 3; ++i)
             sum[i] += p[k][i];
     for (int k = 0; k < b.count && ok; ++k)
         ok = Dot(b.n[k], sum) > 0 || (count == 2 && k < 2);
-    if (ok) {
-        const double away[3] = {-sum[0], -sum[1], -sum[2]};
-        b.Add(away, -top * std::sqrt(Dot(sum, sum)));
-    } else {
+    if (!ok) b.count = 0;
+    return ok;
+}
+
+// The cone through the corners p cut off where it leaves the sphere of radius top: nothing in it is farther than
+// top from the centre, so nothing is farther than top along the direction of the corners' sum. A cone that is
+// flat or spans a hemisphere is bounded by a cube.
+Bound ConeBound(const double (*p)[3], int count, double top) {
+    Bound b;
+    if (!(top < INFINITY) || !ConeSides(p, count, b)) {
         b.Cube(top);
+        return b;
     }
+    double sum[3] = {0, 0, 0};
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < 3; ++i)
+            sum[i] += p[k][i];
+    const double away[3] = {-sum[0], -sum[1], -sum[2]};
+    b.Add(away, -top * std::sqrt(Dot(sum, sum)));
     return b;
 }
 
@@ -445,7 +456,7 @@ bool BoundReached(const Bound& b, double size) {
 }
 } // namespace
 
-bool Geosphere::SubtreeReached(const GPoint& a, const GPoint& b, const GPoint& c) {
+bool Geosphere::SubtreeReached(const GPoint& a, const GPoint& b, const GPoint& c, bool splits) {
     // Every corner the subtree adds is a pushed midpoint of two of its corners: along a direction between
     // theirs, at the radius of a grid point of the box of their map coordinates. Together with the walls that
     // CloseCracks hangs from the subtree's edges towards the centre, all of it lies in the cone from the centre
@@ -458,11 +469,12 @@ bool Geosphere::SubtreeReached(const GPoint& a, const GPoint& b, const GPoint& c
     double corners = 0;
     for (const auto& q : p)
         corners = std::max(corners, std::sqrt(Dot(q, q)));
-    for (int pass = 0; pass < 2; ++pass) {
-        // Bounds as kept first; heights written through a handed-out address are checked only before
-        // dropping the subtree on them.
-        float lo, hi;
-        HeightBounds(u0, u1, v0, v1, lo, hi, pass == 1);
+    // The cone's sides alone first, which need no heights: most subtrees lie off the line there. Like the test
+    // across a terrain's grid, its allowance for rounding takes the planet's size and the corners for the scale
+    // of what it bounds.
+    Bound sides;
+    if (ConeSides(p, 3, sides) && !BoundReached(sides, std::max(double(size), corners))) return false;
+    return BoundsReached(u0, u1, v0, v1, splits, [&](float lo, float hi) {
         const double r_lo = size * (vsize * lo + 1), r_hi = size * (vsize * hi + 1);
         const double top = std::max({std::fabs(r_lo), std::fabs(r_hi), corners});
         // A midpoint pushed to a radius below 0 turns through the centre, out of the cone.
@@ -471,10 +483,8 @@ bool Geosphere::SubtreeReached(const GPoint& a, const GPoint& b, const GPoint& c
             bound = ConeBound(p, 3, top);
         else
             bound.Cube(top);
-        if (BoundReached(bound, top)) return true;
-        if (!heights_out) break;
-    }
-    return false;
+        return BoundReached(bound, top);
+    });
 }
 
 void Geosphere::CloseCracks() {
@@ -526,11 +536,12 @@ void Geosphere::col_tree_sub(int depth, const GPoint& a, const GPoint& b, const 
     if (depth <= 19) {
         // A subtree is dropped only when nothing it can emit lies where the tree's query looks. (The sphere
         // through the corners would not do: pushed midpoints stand out of it.)
-        if (collision_cull && !SubtreeReached(a, b, c)) return;
         const float third = 0.33333334f;
         const GPoint g{(a.x + b.x + c.x) * third, (a.y + b.y + c.y) * third, (a.z + b.z + c.z) * third, 0, 0};
         const GPoint eye{eye_x, eye_y, eye_z, 0, 0};
-        if (level2dzsize[depth] > Dist2(g, eye)) {
+        const bool splits = level2dzsize[depth] > Dist2(g, eye);
+        if (collision_cull && !SubtreeReached(a, b, c, splits)) return;
+        if (splits) {
             GPoint m1 = Mid(c, b), m2 = Mid(b, a), m3 = Mid(c, a);
             Push(m1);
             Push(m2);

@@ -57,8 +57,9 @@ private:
     float Radius(int u, int v) const;
     void Push(GPoint& m) const;
     void Emit(const GPoint& p);
-    /// Whether the subtree of the collision recursion under a b c may hold a triangle the query tests.
-    bool SubtreeReached(const GPoint& a, const GPoint& b, const GPoint& c);
+    /// Whether the subtree of the collision recursion under a b c may hold a triangle the query tests; splits
+    /// tells whether the recursion splits it further.
+    bool SubtreeReached(const GPoint& a, const GPoint& b, const GPoint& c, bool splits);
     /// Closes the gaps along edges of mesh_info that no other triangle shares with walls to the centre.
     void CloseCracks();
 };

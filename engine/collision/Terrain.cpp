@@ -9,8 +9,6 @@
 #include "engine/geometry/TextureImage.h"
 #include "engine/readers/File.h"
 
-#include <stb/stb_image.h>
-
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -107,11 +105,19 @@ void HeightRange::Update(const std::vector<float>& height, int side, int a, int 
         BuildBlock(height, level, a >> (level + 2), b >> (level + 2));
 }
 
-void HeightRange::Verify(const std::vector<float>& height, int side, int a0, int a1, int b0, int b1, unsigned stamp) {
+void HeightRange::NewRound() {
+    // A mark left from 2^32 rounds ago would pass for this round's: at the wrap every mark goes.
+    if (++round_ == 0) {
+        std::fill(checked_.begin(), checked_.end(), 0u);
+        round_ = 1;
+    }
+}
+
+void HeightRange::Verify(const std::vector<float>& height, int side, int a0, int a1, int b0, int b1) {
     if (side < 1 || height.size() < size_t(side) * side) return;
     if (!built_ || side != side_) {
         Build(height, side);
-        std::fill(checked_.begin(), checked_.end(), stamp);
+        std::fill(checked_.begin(), checked_.end(), round_);
         return;
     }
     a0 = std::clamp(a0, 0, side - 1) >> 2;
@@ -124,8 +130,8 @@ void HeightRange::Verify(const std::vector<float>& height, int side, int a0, int
     for (int i = a0; i <= a1; ++i)
         for (int j = b0; j <= b1; ++j) {
             const size_t k = size_t(i) * cells + j;
-            if (checked_[k] == stamp) continue;
-            checked_[k] = stamp;
+            if (checked_[k] == round_) continue;
+            checked_[k] = round_;
             const float lo = lo_[0][k], hi = hi_[0][k];
             BuildBlock(height, 0, i, j);
             if (lo_[0][k] == lo && hi_[0][k] == hi) continue;
@@ -205,17 +211,6 @@ Terrain* Terrain::CreateTerrain(int n, Entity* parent) {
     return t;
 }
 
-namespace {
-
-/// Why a heightmap w pixels wide is too wide for a terrain grid of at most max_width.
-std::string TooWideForAGrid(int w, int max_width) {
-    const double mib = double(w + 1) * double(w + 1) * kBytesPerGridPoint / (1024.0 * 1024.0);
-    return std::to_string(w) + " pixels wide: its grid would take " + std::to_string(int(mib)) +
-           " MiB, and heightmaps wider than " + std::to_string(max_width) + " are refused";
-}
-
-} // namespace
-
 bool Terrain::ReadHeightmap(const std::string& file, std::vector<unsigned char>& grey, int& width, int& height,
                             std::string& error, int max_width) {
     std::string name = file;
@@ -227,21 +222,8 @@ bool Terrain::ReadHeightmap(const std::string& file, std::vector<unsigned char>&
         return false;
     }
     if (!ReadWholeFile(path, bytes, error)) return false;
-    // The width is known from the header: a picture too wide for the grid is not worth decoding.
-    int header_w = 0, header_h = 0, comp = 0;
-    std::string why;
-    if (max_width > 0 && bytes.size() <= static_cast<std::size_t>(INT_MAX) &&
-        DecoderCanTake(bytes.data(), bytes.size(), why) &&
-        stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &header_w, &header_h, &comp) &&
-        header_w > max_width) {
-        error = TooWideForAGrid(header_w, max_width);
-        return false;
-    }
-    if (!DecodeImage(bytes.data(), bytes.size(), image, error)) return false;
-    if (max_width > 0 && image.width > max_width) {
-        error = TooWideForAGrid(image.width, max_width);
-        return false;
-    }
+    const int widest = max_width > 0 ? max_width : INT_MAX;
+    if (!DecodeHeightmap(bytes.data(), bytes.size(), widest, kBytesPerGridPoint, image, error)) return false;
     if (image.width < 1 || image.height < 1) {
         error = "no pixels";
         return false;
@@ -308,7 +290,7 @@ void Terrain::ModifyTerrain(int x, int z, float h) {
 }
 
 void Terrain::HeightBounds(int a0, int a1, int b0, int b1, float& lo, float& hi, bool fresh) {
-    if (fresh && heights_out) height_range.Verify(height, static_cast<int>(size) + 1, a0, a1, b0, b1, height_stamp);
+    if (fresh && heights_out) height_range.Verify(height, static_cast<int>(size) + 1, a0, a1, b0, b1);
     height_range.Range(height, static_cast<int>(size) + 1, a0, a1, b0, b1, lo, hi);
 }
 
@@ -515,7 +497,7 @@ bool Terrain::LocalLine(const CollisionInfo& info, float o[3], float d[3], float
 }
 
 void Terrain::StartMeshInfo() {
-    // The old tree's storage is built into again by TakeMeshInfo: a query then costs no allocation.
+    // TakeMeshInfo builds the next tree into the old one's storage, and the soup reuses the last one's.
     spare_tree = c_col_tree;
     c_col_tree = nullptr;
     MeshInfo::Free(mesh_info);

@@ -4,6 +4,7 @@
 #include "engine/collision/Geom.h"
 #include "engine/core/Entity.h"
 
+#include <algorithm>
 #include <list>
 #include <string>
 #include <vector>
@@ -44,9 +45,14 @@ public:
     /// Brings the blocks holding point (a, b) up to date after its height changed (nothing while unbuilt).
     void Update(const std::vector<float>& height, int side, int a, int b);
     /// Checks the blocks of 4 x 4 points holding points (a0..a1, b0..b1) against the heights, each at most once
-    /// for one stamp, and mends those that changed and the wider blocks above them: afterwards Range of those
-    /// points holds their heights as they stand, whoever wrote them.
-    void Verify(const std::vector<float>& height, int side, int a0, int a1, int b0, int b1, unsigned stamp);
+    /// a round, and mends those that changed and the wider blocks above them: afterwards Range of those points
+    /// holds their heights as they stand, whoever wrote them.
+    void Verify(const std::vector<float>& height, int side, int a0, int a1, int b0, int b1);
+    /// Starts a round of checks (one query): heights may have been written since the last.
+    void NewRound();
+    /// The round now running; set only to bring the count to its wrap without 2^32 queries.
+    unsigned round() const { return round_; }
+    void set_round(unsigned r) { round_ = r; }
     /// The lowest and highest heights of the points (a, b) with a0 <= a <= a1 and b0 <= b <= b1 (clamped into
     /// the grid), or of a wider block holding them. NaN heights are left out; with none left, lo > hi.
     void Range(const std::vector<float>& height, int side, int a0, int a1, int b0, int b1, float& lo, float& hi);
@@ -60,8 +66,9 @@ private:
     /// Level k holds blocks of 4 << k points a side, row by row, cells_[k] of them a side.
     std::vector<std::vector<float>> lo_, hi_;
     std::vector<int> cells_;
-    /// The stamp each block of the lowest level was last checked for.
+    /// The round each block of the lowest level was last checked in; 0 for none.
     std::vector<unsigned> checked_;
+    unsigned round_ = 1;
 };
 
 /// Bytes a terrain keeps per grid point: its height and its normal.
@@ -211,12 +218,27 @@ protected:
     /// The lowest and highest stored heights over grid points (a0..a1, b0..b1), clamped into the grid, or over
     /// a wider block; with fresh, checked against the heights first when they may have been written unseen.
     void HeightBounds(int a0, int a1, int b0, int b1, float& lo, float& hi, bool fresh = false);
+    /// Whether a subtree whose content lies within the height bounds of grid points (a0..a1, b0..b1) may be
+    /// reached, reached(lo, hi) telling it for bounds lo to hi: first on the bounds as kept; where those say no
+    /// and the heights were handed out, on the bounds checked against the heights. A subtree that splits further
+    /// and spans more than kCheckedSpan points is kept instead of checked: its parts decide, most of them on
+    /// the test across the grid, which reads no heights, so a query reads the heights near its line only.
+    template <class Reached> bool BoundsReached(int a0, int a1, int b0, int b1, bool splits, Reached reached) {
+        float lo, hi;
+        HeightBounds(a0, a1, b0, b1, lo, hi);
+        if (reached(lo, hi)) return true;
+        if (!heights_out) return false;
+        if (splits && std::max(a1 - a0, b1 - b0) > kCheckedSpan) return true;
+        HeightBounds(a0, a1, b0, b1, lo, hi, true);
+        return reached(lo, hi);
+    }
+    /// The widest span of grid points whose heights the cull checks at once.
+    static constexpr int kCheckedSpan = 8;
     /// Starts a query: heights handed out may have changed since the last one.
     void NewHeightStamp() {
-        if (heights_out && ++height_stamp == 0) height_stamp = 1;
+        if (heights_out) height_range.NewRound();
     }
     bool heights_out = false;
-    unsigned height_stamp = 0;
     /// Starts an empty mesh_info and puts the old tree aside for TakeMeshInfo.
     void StartMeshInfo();
     /// The tree of the previous query while the next is gathered.
@@ -230,16 +252,19 @@ private:
     void EmitVertex(const TPoint& p);
     /// Sets cull_seg from info's line, as the collision tree's query will see it.
     void SetCullSegments(const CollisionInfo& info);
-    /// Whether the subtree of the collision recursion under p1 p2 p3 may hold a triangle the query tests.
-    bool SubtreeReached(const TPoint& p1, const TPoint& p2, const TPoint& p3);
+    /// Whether the subtree of the collision recursion under p1 p2 p3 may hold a triangle the query tests; splits
+    /// tells whether the recursion splits it further.
+    bool SubtreeReached(const TPoint& p1, const TPoint& p2, const TPoint& p3, bool splits);
     /// Where each cull segment meets a subtree's box across the grid: bit k of across when segment k does,
     /// within t0[k] to t1[k] of its length.
     struct CullSpan {
         float t0[2], t1[2];
         unsigned across;
     };
-    /// The rest of SubtreeReached for a subtree some segment meets across the grid: whether one meets its heights.
-    bool HeightsReached(const TPoint& p1, const TPoint& p2, const TPoint& p3, const CullSpan& span);
+    /// The rest of SubtreeReached for a subtree some segment meets across the grid within the box x0..x1,
+    /// z0..z1 of its corners: whether one meets its heights.
+    bool HeightsReached(const TPoint& p1, const TPoint& p2, const TPoint& p3, const float box[4], const CullSpan& span,
+                        bool splits);
     /// Closes the cracks where triangles of different depth meet in mesh_info with upright walls.
     void CloseCracks();
 };

@@ -311,19 +311,20 @@ void CellsTouching(float x0, float x1, float z0, float z1, int& a0, int& a1, int
     b1 = static_cast<int>(std::floor(z1)) + 1;
 }
 
-inline bool Terrain::SubtreeReached(const TPoint& p1, const TPoint& p2, const TPoint& p3) {
-    const float x0 = std::min(std::min(p1.x, p2.x), p3.x), x1 = std::max(std::max(p1.x, p2.x), p3.x);
-    const float z0 = std::min(std::min(p1.z, p2.z), p3.z), z1 = std::max(std::max(p1.z, p2.z), p3.z);
+inline bool Terrain::SubtreeReached(const TPoint& p1, const TPoint& p2, const TPoint& p3, bool splits) {
+    const float box[4] = {std::min(std::min(p1.x, p2.x), p3.x), std::max(std::max(p1.x, p2.x), p3.x),
+                          std::min(std::min(p1.z, p2.z), p3.z), std::max(std::max(p1.z, p2.z), p3.z)};
     // Across the grid first: most subtrees are off the line there, and need no heights.
     CullSpan span{{0, 0}, {1, 1}, 0};
     for (int k = 0; k < cull_segs; ++k)
-        if (GridSlab(cull_seg[k], 0, x0, x1, span.t0[k], span.t1[k]) &&
-            GridSlab(cull_seg[k], 2, z0, z1, span.t0[k], span.t1[k]))
+        if (GridSlab(cull_seg[k], 0, box[0], box[1], span.t0[k], span.t1[k]) &&
+            GridSlab(cull_seg[k], 2, box[2], box[3], span.t0[k], span.t1[k]))
             span.across |= 1u << k;
-    return span.across && HeightsReached(p1, p2, p3, span);
+    return span.across && HeightsReached(p1, p2, p3, box, span, splits);
 }
 
-bool Terrain::HeightsReached(const TPoint& p1, const TPoint& p2, const TPoint& p3, const CullSpan& span) {
+bool Terrain::HeightsReached(const TPoint& p1, const TPoint& p2, const TPoint& p3, const float box[4],
+                             const CullSpan& span, bool splits) {
     // A segment that meets the box of the corners alone meets the larger one below.
     const float corner_lo = Lowest(p1.y, p2.y, p3.y), corner_hi = Highest(p1.y, p2.y, p3.y);
     for (int k = 0; k < cull_segs; ++k)
@@ -333,20 +334,14 @@ bool Terrain::HeightsReached(const TPoint& p1, const TPoint& p2, const TPoint& p
     // the corner of a cell the triangle's box touches; the walls CloseCracks hangs from its edges reach down to
     // the lowest point of the cells beside them. The box from the lowest to the highest of those cells holds all.
     int a0, a1, b0, b1;
-    CellsTouching(std::min(std::min(p1.x, p2.x), p3.x), std::max(std::max(p1.x, p2.x), p3.x),
-                  std::min(std::min(p1.z, p2.z), p3.z), std::max(std::max(p1.z, p2.z), p3.z), a0, a1, b0, b1);
-    for (int pass = 0; pass < 2; ++pass) {
-        // Bounds as kept first; heights written through a handed-out address are checked only before
-        // dropping the subtree on them.
-        float lo, hi;
-        HeightBounds(a0, a1, b0, b1, lo, hi, pass == 1);
+    CellsTouching(box[0], box[1], box[2], box[3], a0, a1, b0, b1);
+    return BoundsReached(a0, a1, b0, b1, splits, [&](float lo, float hi) {
         const float bottom = Lowest(vsize * lo, vsize * hi, corner_lo),
                     top = Highest(vsize * lo, vsize * hi, corner_hi);
         for (int k = 0; k < cull_segs; ++k)
             if ((span.across >> k & 1) && HeightSlab(cull_seg[k], bottom, top, span.t0[k], span.t1[k])) return true;
-        if (!heights_out) break;
-    }
-    return false;
+        return false;
+    });
 }
 
 bool Terrain::SetCollisionLine(const CollisionInfo& info) {
@@ -381,13 +376,14 @@ void Terrain::TreeCheck(CollisionInfo& info) {
 
 void Terrain::col_tree_sub(int depth, const TPoint& p1, const TPoint& p2, const TPoint& p3) {
     if (depth <= 19) {
-        // A subtree is dropped only when nothing it can emit lies where the tree's query looks. (The sphere
-        // through the corners would not do: the corners the subtree adds stick out of it.)
-        if (collision_cull && !SubtreeReached(p1, p2, p3)) return;
         TPoint m{(p1.x + p3.x) / 2, 0, (p1.z + p3.z) / 2};
         m.y = vsize * H(m.x, m.z);
         const TPoint eye{eye_x, eye_y, eye_z};
-        if (level2dzsize[depth] > 3e-9 * Dist2(m, eye)) {
+        const bool splits = level2dzsize[depth] > 3e-9 * Dist2(m, eye);
+        // A subtree is dropped only when nothing it can emit lies where the tree's query looks. (The sphere
+        // through the corners would not do: the corners the subtree adds stick out of it.)
+        if (collision_cull && !SubtreeReached(p1, p2, p3, splits)) return;
+        if (splits) {
             col_tree_sub(depth + 1, p2, m, p1);
             col_tree_sub(depth + 1, p3, m, p2);
             return;

@@ -438,3 +438,18 @@ unsigned int CubeFaceTarget(int cube_face) {
                                           CUBE_NEGATIVE_Z, CUBE_NEGATIVE_Y, CUBE_POSITIVE_Y};
     return cube_face >= 0 && cube_face < 6 ? order[cube_face] : 0;
 }
+
+bool DecodeHeightmap(const unsigned char* data, std::size_t size, int max_width, int bytes_per_point, RgbaImage& out,
+                     std::string& error) {
+    int w = 0, h = 0, comp = 0;
+    std::string why;
+    // A picture the decoder would refuse is left to DecodeImage, which says why.
+    if (size <= static_cast<std::size_t>(INT_MAX) && DecoderCanTake(data, size, why) &&
+        stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &comp) && w > max_width) {
+        const double mib = double(w + 1) * double(w + 1) * bytes_per_point / (1024.0 * 1024.0);
+        error = std::to_string(w) + " pixels wide: its grid would take " + std::to_string(int(mib)) +
+                " MiB, and heightmaps wider than " + std::to_string(max_width) + " are refused";
+        return false;
+    }
+    return DecodeImage(data, size, out, error);
+}

@@ -42,6 +42,11 @@ bool DropLeadingEmptyPngData(const unsigned char* data, std::size_t size, std::v
 /// Decodes an image file held in memory into four-channel RGBA. False, with the reason in error, when the
 /// data are not an image the decoder knows, are damaged, or describe a picture too large to hold.
 bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, std::string& error);
+/// Decodes a heightmap whose width may be at most max_width: the width is read from the header once, and a
+/// picture too wide is refused before anything is decoded, the reason in error telling what its grid of
+/// bytes_per_point a point would take.
+bool DecodeHeightmap(const unsigned char* data, std::size_t size, int max_width, int bytes_per_point, RgbaImage& out,
+                     std::string& error);
 
 /// Rates the image's own alpha from about sqrt(width) x sqrt(height) samples: 4 when it has none worth
 /// keeping (every sample opaque, every sample clear, or no samples), 2 when it has.

@@ -361,9 +361,23 @@ TEST(HeightRangeTest, BoundsHoldEveryHeightOfTheirBlockAfterChanges) {
 namespace {
 constexpr int kSeededPicks = 120;
 
+// With the heights handed out, before query i: low bumps, and a plateau over one quarter of the grid, higher
+// than any before and on a different quarter each time, written straight into the array with nothing said to
+// the terrain.
+void RewriteThroughTheAddress(Terrain* t, int i) {
+    float* height = TerrainFloat_(t, TERRAIN_height);
+    const int side = static_cast<int>(t->size) + 1, half = side / 2;
+    const int a0 = i % 2 * half, b0 = i / 2 % 2 * half;
+    for (int a = 0; a < side; ++a)
+        for (int b = 0; b < side; ++b) {
+            const bool raised = a >= a0 && a <= a0 + half && b >= b0 && b <= b0 + half;
+            height[a * side + b] = raised ? 1 + 0.05f * float(i) + Hill(a, b) : 0.3f * Bump(a, b);
+        }
+}
+
 // What one seeded run of picks and of falling, sliding balls gives: for each pick whether it hit and where,
 // and for each ball where it ended up.
-std::vector<float> SeededRun(Terrain* t, bool moving, uint32_t seed) {
+std::vector<float> SeededRun(Terrain* t, bool moving, bool handed_out, uint32_t seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> unit(0, 1), side(-1, 1);
     std::vector<float> out;
@@ -387,6 +401,7 @@ std::vector<float> SeededRun(Terrain* t, bool moving, uint32_t seed) {
     };
     t->EntityPickMode(2);
     for (int i = 0; i < kSeededPicks; ++i) {
+        if (handed_out) RewriteThroughTheAddress(t, i);
         const Vector from = near_ground(2 * unit(rng));
         const Vector d = down_from(from) * (4 * unit(rng)) + Vector(side(rng), side(rng), side(rng)) * 3;
         Entity* hit = Pick::LinePick(from.x, from.y, from.z, d.x, d.y, d.z, 0.3f * unit(rng));
@@ -405,19 +420,26 @@ std::vector<float> SeededRun(Terrain* t, bool moving, uint32_t seed) {
         ball->EntityType(1);
         balls.push_back({ball, down_from(from) * 0.3f + Vector(side(rng), 0, side(rng)) * 0.2f});
     }
-    for (int f = 0; f < 30; ++f) {
-        for (Entity* e : Entity::entity_list) {
+    // Where each frame's sweep starts everything from, recorded over the scene as the camera's walk records it:
+    // terrains are on no entity list, so the moving ground is swept from where it stood a frame before.
+    std::function<void(Entity*)> record = [&](Entity* parent) {
+        for (Entity* e : parent->child_list) {
             e->old_x = e->EntityX(true);
             e->old_y = e->EntityY(true);
             e->old_z = e->EntityZ(true);
             e->old_mat.Overwrite(e->mat);
+            record(e);
         }
+    };
+    for (int f = 0; f < 30; ++f) {
+        record(Global::root_ent);
         if (moving) {
             t->TranslateEntity(0.05f, 0.1f * std::sin(0.3f * float(f)), -0.04f);
             t->TurnEntity(0.4f, 0.7f, -0.3f);
         }
         for (const auto& [ball, step] : balls)
             ball->TranslateEntity(step.x, step.y, step.z);
+        if (handed_out) RewriteThroughTheAddress(t, f / 4);
         Global::UpdateCollisions();
     }
     for (const auto& [ball, step] : balls) {
@@ -432,14 +454,18 @@ TEST_F(TerrainGroundTest, TheCullDropsNothingThePicksAndMovesMeet) {
     // Seeded picks and sliding balls give the same with the collision recursions' cull as with the whole
     // split, on placed, turned and scaled ground and on a terrain moving under the balls (swept where it
     // stood at the start of each frame, picked where it stands).
+    // With the heights handed out and rewritten through the address between queries, the cull reads only the
+    // heights near each line and keeps wider subtrees for their parts to decide.
     struct Case {
         const char* name;
-        bool planet, moving;
+        bool planet, moving, handed_out;
         Vector at, turn, scale;
     } cases[] = {
-        {"placed terrain", false, false, {5, -3, 7}, {20, 35, -10}, {1.5f, 0.7f, 2}},
-        {"placed geosphere", true, false, {-4, 2, 9}, {-15, 60, 25}, {1.3f, 0.8f, 1.1f}},
-        {"moving terrain", false, true, {-6, 1, 4}, {10, -20, 5}, {1.2f, 1, 0.9f}},
+        {"placed terrain", false, false, false, {5, -3, 7}, {20, 35, -10}, {1.5f, 0.7f, 2}},
+        {"placed geosphere", true, false, false, {-4, 2, 9}, {-15, 60, 25}, {1.3f, 0.8f, 1.1f}},
+        {"moving terrain", false, true, false, {-6, 1, 4}, {10, -20, 5}, {1.2f, 1, 0.9f}},
+        {"terrain, heights handed out", false, false, true, {5, -3, 7}, {20, 35, -10}, {1.5f, 0.7f, 2}},
+        {"geosphere, heights handed out", true, false, true, {-4, 2, 9}, {-15, 60, 25}, {1.3f, 0.8f, 1.1f}},
     };
     Global::Collisions(1, 2, 2, 2);
     for (const Case& c : cases) {
@@ -452,7 +478,7 @@ TEST_F(TerrainGroundTest, TheCullDropsNothingThePicksAndMovesMeet) {
             t->ScaleEntity(c.scale.x, c.scale.y, c.scale.z);
             t->EntityType(c.moving ? -2 : 2);
             Terrain::collision_cull = cull == 1;
-            runs[cull] = SeededRun(t, c.moving, 11);
+            runs[cull] = SeededRun(t, c.moving, c.handed_out, 11);
             Terrain::collision_cull = true;
             t->FreeEntity();
         }
@@ -506,6 +532,24 @@ TEST_F(TerrainGroundTest, HeightsWrittenThroughTheHandedOutAddressAreMet) {
         }
         t->FreeEntity();
     }
+}
+
+TEST_F(TerrainGroundTest, HeightsWrittenAsTheRoundCountWrapsAreMet) {
+    // The round of checks runs through 2^32 queries and starts again: a mark left by a query that long ago must
+    // not pass for the new round's, or a height written since is never seen.
+    Terrain* t = Terrain::CreateTerrain(8);
+    float* height = TerrainFloat_(t, TERRAIN_height);
+    t->EntityPickMode(2);
+    t->height_range.set_round(0);
+    // Round 1 checks every block under a pick above the flat ground.
+    ASSERT_EQ(Pick::LinePick(5, 5, -3, 0, -4, 0, 0), nullptr);
+    ASSERT_EQ(t->height_range.round(), 1u);
+    height[5 * 9 + 3] = 0.1f;
+    t->height_range.set_round(~0u);
+    ASSERT_EQ(Pick::LinePick(5, 5, -3, 0, -4, 0, 0), t);
+    EXPECT_EQ(t->height_range.round(), 1u);
+    EXPECT_NEAR(Pick::picked_y, 3, 1e-4f);
+    t->FreeEntity();
 }
 
 TEST_F(TerrainGroundTest, CrackWallsReachNoLowerThanTheCellsBesideThem) {
