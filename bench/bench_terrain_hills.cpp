@@ -1,8 +1,8 @@
 // Collision steps and picks against steep terrain: hills rising up to 3 units a grid step (grids of 32 to 1024)
 // and geospheres with bumpy heights. Steps just above the surface ask every version of the collision tree for the
 // same contact; picks and flights above the ground meet nothing, and show what a query costs when the cull should
-// drop almost all of the grid. Ground is made either through the engine alone or, as a game makes it, through
-// the object layer, which hands the height array out: every query then checks the heights it drops anything by.
+// drop almost all of the grid. Ground is made through the engine alone or, as a game makes it, through the object
+// layer, with or without its height array read (see Ground).
 // The figures compare the tree's cost per query.
 #include "engine/api/Binding.h"
 #include "engine/api/Functions.h"
@@ -25,25 +25,36 @@ constexpr int kMoverType = 1, kGroundType = 2;
 // Above every hill: the heights run 0.25 to 0.75 at a height scale of 30.
 constexpr float kAboveHills = 25;
 
-// Through the object layer when layer is set, the engine alone otherwise.
-Terrain* NewTerrain(int n, bool layer) {
-    if (!layer) return Terrain::CreateTerrain(n);
+// How the ground is made: 0 through the engine alone, 1 through the object layer, 2 through the object layer with
+// its height array read (handed out: every query then checks the heights it drops anything by).
+enum Ground { kEngine = 0, kLayer = 1, kLayerHeightsRead = 2 };
+
+template <class Wrapper> Entity* Bound(const std::shared_ptr<Wrapper>& w, int ground) {
+    if (ground == kLayerHeightsRead) {
+        float* heights = w->height;
+        benchmark::DoNotOptimize(heights);
+    }
+    return TEntity::GetInstance(w);
+}
+
+Terrain* NewTerrain(int n, int ground) {
+    if (ground == kEngine) return Terrain::CreateTerrain(n);
     ResetTessaloomModule();
     InitTessaloomModule();
     TGlobal::InitGlobals();
-    return static_cast<Terrain*>(TEntity::GetInstance(TTerrain::CreateTerrain(n)));
+    return static_cast<Terrain*>(Bound(TTerrain::CreateTerrain(n), ground));
 }
 
-Geosphere* NewGeosphere(int n, bool layer) {
-    if (!layer) return Geosphere::CreateGeosphere(n);
+Geosphere* NewGeosphere(int n, int ground) {
+    if (ground == kEngine) return Geosphere::CreateGeosphere(n);
     ResetTessaloomModule();
     InitTessaloomModule();
     TGlobal::InitGlobals();
-    return static_cast<Geosphere*>(TEntity::GetInstance(TGeosphere::CreateGeosphere(n)));
+    return static_cast<Geosphere*>(Bound(TGeosphere::CreateGeosphere(n), ground));
 }
 
-Terrain* Hills(int n, bool layer) {
-    Terrain* t = NewTerrain(n, layer);
+Terrain* Hills(int n, int ground) {
+    Terrain* t = NewTerrain(n, ground);
     for (int x = 0; x <= n; ++x)
         for (int z = 0; z <= n; ++z)
             t->ModifyTerrain(x, z, 0.5f + 0.25f * std::sin(0.4f * x) * std::cos(0.3f * z));
@@ -54,8 +65,8 @@ float Bump(int x, int z) {
     return float((37 * x + 91 * z) % 17) / 16;
 }
 
-Geosphere* BumpyGeosphere(int n, bool layer) {
-    Geosphere* g = NewGeosphere(n, layer);
+Geosphere* BumpyGeosphere(int n, int ground) {
+    Geosphere* g = NewGeosphere(n, ground);
     const int q = static_cast<int>(g->quarter_size);
     for (int x = 0; x <= 4 * q; ++x)
         for (int z = 0; z <= 2 * q; ++z)
@@ -92,10 +103,10 @@ bool Step(Pivot* ball, float x, float y, float z, float dx, float dy, float dz) 
 }
 
 // A ball of radius 0.5 placed just above the surface at points along a loop over the grid, then moved a step
-// down and across. Arguments: grid size, made through the object layer.
+// down and across. Arguments: grid size, Ground.
 void BM_HillBallStep(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    Terrain* t = Hills(n, state.range(1));
+    Terrain* t = Hills(n, static_cast<int>(state.range(1)));
     Pivot* ball = Ball(t);
     int step = 0, contacts = 0;
     for (auto _ : state) {
@@ -111,14 +122,16 @@ BENCHMARK(BM_HillBallStep)
     ->Args({32, 0})
     ->Args({256, 0})
     ->Args({256, 1})
+    ->Args({256, 2})
     ->Args({1024, 0})
     ->Args({1024, 1})
+    ->Args({1024, 2})
     ->Unit(benchmark::kMicrosecond);
 
 // The same ball flying level above every hill, as a jump or a flyer does: it meets nothing.
 void BM_HillFlyStep(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    Terrain* t = Hills(n, state.range(1));
+    Terrain* t = Hills(n, static_cast<int>(state.range(1)));
     Pivot* ball = Ball(t);
     int step = 0, contacts = 0;
     for (auto _ : state) {
@@ -132,15 +145,17 @@ void BM_HillFlyStep(benchmark::State& state) {
 BENCHMARK(BM_HillFlyStep)
     ->Args({256, 0})
     ->Args({256, 1})
+    ->Args({256, 2})
     ->Args({1024, 0})
     ->Args({1024, 1})
+    ->Args({1024, 2})
     ->Unit(benchmark::kMicrosecond);
 
 // Picks 4 units long straight down from 2 above the grid points of the hills, just beside each point: each
 // meets the ground at once.
 void BM_HillPick(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    Terrain* t = Hills(n, state.range(1));
+    Terrain* t = Hills(n, static_cast<int>(state.range(1)));
     t->EntityPickMode(2);
     int k = 0, hits = 0;
     for (auto _ : state) {
@@ -156,16 +171,19 @@ BENCHMARK(BM_HillPick)
     ->Args({32, 0})
     ->Args({128, 0})
     ->Args({128, 1})
+    ->Args({128, 2})
     ->Args({256, 0})
     ->Args({256, 1})
+    ->Args({256, 2})
     ->Args({1024, 0})
     ->Args({1024, 1})
+    ->Args({1024, 2})
     ->Unit(benchmark::kMicrosecond);
 
 // Level picks 8 units long above every hill, from points spread over the grid: none meets anything.
 void BM_HillLevelPick(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    Terrain* t = Hills(n, state.range(1));
+    Terrain* t = Hills(n, static_cast<int>(state.range(1)));
     t->EntityPickMode(2);
     int k = 0, hits = 0;
     for (auto _ : state) {
@@ -179,17 +197,20 @@ void BM_HillLevelPick(benchmark::State& state) {
 BENCHMARK(BM_HillLevelPick)
     ->Args({128, 0})
     ->Args({128, 1})
+    ->Args({128, 2})
     ->Args({256, 0})
     ->Args({256, 1})
+    ->Args({256, 2})
     ->Args({1024, 0})
     ->Args({1024, 1})
+    ->Args({1024, 2})
     ->Unit(benchmark::kMicrosecond);
 
 // Long slanted picks, as a gun or a camera's line of sight: from 40 above a point near the middle, 200 units
 // across the grid and 40 down, ending a little above the ground, so most of the line runs high above it.
 void BM_HillSlantPick(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    Terrain* t = Hills(n, state.range(1));
+    Terrain* t = Hills(n, static_cast<int>(state.range(1)));
     t->EntityPickMode(2);
     const float reach = std::min(200.0f, 0.4f * float(n));
     int k = 0, hits = 0;
@@ -205,8 +226,10 @@ void BM_HillSlantPick(benchmark::State& state) {
 BENCHMARK(BM_HillSlantPick)
     ->Args({256, 0})
     ->Args({256, 1})
+    ->Args({256, 2})
     ->Args({1024, 0})
     ->Args({1024, 1})
+    ->Args({1024, 2})
     ->Unit(benchmark::kMicrosecond);
 
 // Directions spread over the sphere by the golden angle.
@@ -216,9 +239,9 @@ Vector Direction(int step) {
 }
 
 // A ball placed just outside a bumpy geosphere and moved a step towards its centre. Arguments: creation size,
-// made through the object layer.
+// Ground.
 void BM_GeosphereBallStep(benchmark::State& state) {
-    Geosphere* g = BumpyGeosphere(static_cast<int>(state.range(0)), state.range(1));
+    Geosphere* g = BumpyGeosphere(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     Pivot* ball = Ball(g);
     const float outside = g->size * (1 + g->vsize) + 0.6f;
     int step = 0, contacts = 0;
@@ -234,13 +257,15 @@ BENCHMARK(BM_GeosphereBallStep)
     ->Args({64, 0})
     ->Args({128, 0})
     ->Args({128, 1})
+    ->Args({128, 2})
     ->Args({512, 0})
     ->Args({512, 1})
+    ->Args({512, 2})
     ->Unit(benchmark::kMicrosecond);
 
 // The ball flying round the geosphere 2 units above its highest ground: it meets nothing.
 void BM_GeosphereFlyStep(benchmark::State& state) {
-    Geosphere* g = BumpyGeosphere(static_cast<int>(state.range(0)), state.range(1));
+    Geosphere* g = BumpyGeosphere(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     Pivot* ball = Ball(g);
     const float outside = g->size * (1 + g->vsize) + 2;
     int step = 0, contacts = 0;
@@ -251,11 +276,11 @@ void BM_GeosphereFlyStep(benchmark::State& state) {
     state.counters["contact_share"] = double(contacts) / double(state.iterations());
     FreeAll();
 }
-BENCHMARK(BM_GeosphereFlyStep)->Args({512, 0})->Args({512, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GeosphereFlyStep)->Args({512, 0})->Args({512, 1})->Args({512, 2})->Unit(benchmark::kMicrosecond);
 
 // Picks 2 units long towards the centre from 1 unit above the geosphere's highest ground.
 void BM_GeospherePick(benchmark::State& state) {
-    Geosphere* g = BumpyGeosphere(static_cast<int>(state.range(0)), state.range(1));
+    Geosphere* g = BumpyGeosphere(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     g->EntityPickMode(2);
     const float outside = g->size * (1 + g->vsize) + 1;
     int step = 0, hits = 0;
@@ -269,7 +294,9 @@ void BM_GeospherePick(benchmark::State& state) {
 BENCHMARK(BM_GeospherePick)
     ->Args({128, 0})
     ->Args({128, 1})
+    ->Args({128, 2})
     ->Args({512, 0})
     ->Args({512, 1})
+    ->Args({512, 2})
     ->Unit(benchmark::kMicrosecond);
 } // namespace

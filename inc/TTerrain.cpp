@@ -48,10 +48,17 @@ void TTerrain::InitFields() {
     size = TerrainFloat_(instance, TERRAIN_size);
     vsize = TerrainFloat_(instance, TERRAIN_vsize);
     level2dzsize = TerrainFloat_(instance, TERRAIN_level2dzsize);
-    height = TerrainFloat_(instance, TERRAIN_height);
+    height.owner_ = this;
+    height.data_ = nullptr;
     eyepoint = std::dynamic_pointer_cast<TCamera>(GetObject(TerrainEntity_(instance, TERRAIN_eyepoint)));
     ShaderMat = TShader::GetObject(TerrainMaterial_(instance, TERRAIN_ShaderMat));
     AddList_(terrain_list);
+}
+
+TerrainHeights::operator float*() const {
+    if (!owner_ || !owner_->exists) return nullptr;
+    if (!data_) data_ = TerrainFloat_(owner_->instance, TERRAIN_height);
+    return data_;
 }
 
 void TTerrain::AddList_(TList<TEntity>& list) {

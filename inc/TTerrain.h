@@ -8,6 +8,22 @@
 class TCamera;
 class TShader;
 
+class TTerrain;
+
+/// A terrain's stored heights, asked of the engine the first time they are read. Once handed out they may be
+/// written through at any time, so every collision and pick over the terrain checks the heights it relies on;
+/// a terrain whose heights nobody reads keeps its collisions at full speed. Reads as a float*: `height[i]`,
+/// `float* h = terrain->height`. Null before the terrain is bound and once it is freed.
+class TerrainHeights {
+public:
+    operator float*() const;
+
+private:
+    friend class TTerrain;
+    const TTerrain* owner_ = nullptr;
+    mutable float* data_ = nullptr;
+};
+
 /// Wrapper of an engine terrain entity; mirrors the engine's terrain list.
 class TTerrain : public TEntity {
 public:
@@ -17,7 +33,7 @@ public:
     /// First of the 21 floats of the level-of-detail table.
     float* level2dzsize = nullptr;
     /// First of the (size + 1) x (size + 1) stored heights, grid point (x, z) at x * (size + 1) + z.
-    float* height = nullptr;
+    TerrainHeights height;
     /// The camera the terrain was refined for, read when the fields were bound.
     std::shared_ptr<TCamera> eyepoint;
     /// The terrain's own material, read when the fields were bound.

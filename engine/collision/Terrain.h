@@ -147,6 +147,7 @@ public:
     /// The address of height has left the engine: from now on each query checks the height bounds it drops
     /// anything by against the heights as they stand.
     void HeightsHandedOut() { heights_out = true; }
+    bool HeightsAreHandedOut() const { return heights_out; }
     /// The stored value at grid point (x, z) (clamped into the grid), not multiplied by vsize.
     float TerrainHeight(int x, int z) const;
     /// The local x of a world point: its grid x.

@@ -138,6 +138,28 @@ TEST_F(TerrainTest, HeightEditsAndQueriesReachTheEngineUnchanged) {
     }
 }
 
+TEST_F(TerrainTest, HeightsLeaveTheEngineOnlyWhenTheFieldIsRead) {
+    // Heights handed out make every query over the ground check them: a terrain whose field nobody reads must not
+    // pay for that.
+    auto terrain = CreateTerrain(8, nullptr);
+    auto geo = CreateGeosphere(16, nullptr);
+    auto* engine_terrain = static_cast<Terrain*>(TEntity::GetInstance(terrain));
+    auto* engine_geo = static_cast<Terrain*>(TEntity::GetInstance(geo));
+    EXPECT_FALSE(engine_terrain->HeightsAreHandedOut());
+    EXPECT_FALSE(engine_geo->HeightsAreHandedOut());
+
+    float* heights = terrain->height;
+    EXPECT_EQ(heights, engine_terrain->height.data());
+    EXPECT_TRUE(engine_terrain->HeightsAreHandedOut());
+    EXPECT_FALSE(engine_geo->HeightsAreHandedOut()) << "each terrain hands out its own";
+    geo->height[3] = 0.75f;
+    EXPECT_EQ(engine_geo->height[3], 0.75f) << "a write through the field reaches the engine";
+    EXPECT_TRUE(engine_geo->HeightsAreHandedOut());
+
+    terrain->FreeEntity();
+    EXPECT_EQ(static_cast<float*>(terrain->height), nullptr) << "a freed terrain hands out nothing";
+}
+
 TEST_F(TerrainTest, GeosphereEditsAndHeightScale) {
     auto geo = CreateGeosphere(16, nullptr);
     GeosphereHeight(geo, 7);
