@@ -144,7 +144,7 @@ void ErrorJump(png_structp png, png_const_charp) {
 } // namespace
 
 PixmapPtr DecodePNG(const uint8_t* data, size_t size) {
-    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0 || !PngChunksFit(data, size, true)) return nullptr;
+    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0 || !PngChunksFit(data, size)) return nullptr;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorJump, QuietWarning);
     if (!png) return nullptr;
     png_infop info = png_create_info_struct(png);
