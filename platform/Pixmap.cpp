@@ -159,7 +159,7 @@ PixmapPtr DecodePNG(const uint8_t* data, size_t size) {
     png_set_user_limits(png, kMaxSide, kMaxSide);
     png_set_chunk_malloc_max(png, 8u << 20);
     // Of the ancillary chunks only tRNS changes the pixels we deliver. Nothing reads text, profiles or any other
-    // note, so every other one is skipped over its check value: none is inflated or kept, however many there are.
+    // note, so libpng passes over every other one: none is inflated or kept, however many there are.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_set_read_fn(png, &src, ReadFromMemory);
     png_read_info(png, info);
