@@ -511,15 +511,14 @@ std::string PictureDataShortfall(const PicturePayload& p, std::size_t size, std:
     return "";
 }
 
-bool PngChunksFit(const std::uint8_t* data, std::size_t size, bool with_check_value) {
+bool PngChunksFit(const std::uint8_t* data, std::size_t size) {
     if (!data || !Starts(data, size, 0, "\x89PNG\r\n\x1A\n")) return true;
-    const std::size_t check = with_check_value ? 4 : 0;
     std::size_t at = 8;
     while (size - at >= 8) {
         Bytes chunk{data, size, at};
         const std::uint32_t length = chunk.Be32();
         // The length field holds 31 bits.
-        if (length > 0x7fffffffu || std::size_t{length} + check > size - at - 8) return false;
+        if (length > 0x7fffffffu || std::size_t{length} > size - at - 8) return false;
         if (std::memcmp(data + at + 4, "IEND", 4) == 0) break;
         at += 8 + std::size_t{length};
         at += std::min<std::size_t>(4, size - at); // the check value, when it is there

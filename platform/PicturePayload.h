@@ -41,10 +41,10 @@ std::string PictureDataShortfall(const std::uint8_t* data, std::size_t size, std
 /// The same for a file of size bytes already measured as p.
 std::string PictureDataShortfall(const PicturePayload& p, std::size_t size, std::int64_t width, std::int64_t height);
 
-/// Whether every chunk of a PNG up to its end chunk fits the bytes held: PNG decoders make room for what a chunk
-/// claims before reading it, so a claim the file cannot back must be refused first. with_check_value: each
-/// chunk's four-byte check value must be there too (a decoder that reads it), not only its data. Bytes that are
-/// not a PNG, and a file that ends between chunks, pass.
-bool PngChunksFit(const std::uint8_t* data, std::size_t size, bool with_check_value);
+/// Whether the data of every chunk of a PNG up to its end chunk fit the bytes held: PNG decoders make room for what
+/// a chunk claims before reading it, so a claim the file cannot back must be refused first. A missing check value
+/// after the last chunk's data costs nothing (a decoder that reads it finds the file cut short). Bytes that are not
+/// a PNG, and a file that ends between chunks, pass.
+bool PngChunksFit(const std::uint8_t* data, std::size_t size);
 
 } // namespace platform

@@ -144,7 +144,7 @@ void ErrorJump(png_structp png, png_const_charp) {
 } // namespace
 
 PixmapPtr DecodePNG(const uint8_t* data, size_t size) {
-    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0 || !PngChunksFit(data, size, true)) return nullptr;
+    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0 || !PngChunksFit(data, size)) return nullptr;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorJump, QuietWarning);
     if (!png) return nullptr;
     png_infop info = png_create_info_struct(png);
@@ -158,6 +158,9 @@ PixmapPtr DecodePNG(const uint8_t* data, size_t size) {
     }
     png_set_user_limits(png, kMaxSide, kMaxSide);
     png_set_chunk_malloc_max(png, 8u << 20);
+    // Of the ancillary chunks only tRNS changes the pixels we deliver. Nothing reads text, profiles or any other
+    // note, so libpng passes over every other one: none is inflated or kept, however many there are.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_set_read_fn(png, &src, ReadFromMemory);
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
@@ -240,6 +243,15 @@ public:
     }
 };
 
+/// Whether what the stream holds from start is small enough to read whole; a debug-log line when it is not.
+bool PictureFileFits(TStream& stream, int64_t start) {
+    const int64_t left = stream.Size() - start;
+    if (left <= 0 || static_cast<uint64_t>(left) <= MAX_PICTURE_FILE_BYTES) return true;
+    DebugLog("Picture file refused: " + std::to_string(left) + " bytes, more than the " +
+             std::to_string(MAX_PICTURE_FILE_BYTES) + " a picture file may hold");
+    return false;
+}
+
 std::list<std::shared_ptr<TPixmapLoader>>& Chain() {
     static std::list<std::shared_ptr<TPixmapLoader>> chain{std::make_shared<PNGLoader>()};
     return chain;
@@ -257,6 +269,7 @@ void UnregisterPixmapLoader(const std::shared_ptr<TPixmapLoader>& loader) {
 
 PixmapPtr LoadPixmap(TStream& stream) {
     const int64_t start = stream.Pos();
+    if (!PictureFileFits(stream, start)) return nullptr;
     {
         // A picture larger than a pixmap, or than its data can describe, is refused before any loader makes room
         // for it.

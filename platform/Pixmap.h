@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Stream.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +38,10 @@ public:
 
 using PixmapPtr = std::shared_ptr<TPixmap>;
 
+/// Largest picture file read whole, checked against the file's size before a byte of it is read. The engine's
+/// texture readers share it.
+inline constexpr std::size_t MAX_PICTURE_FILE_BYTES = std::size_t(512) << 20;
+
 /// True for the sizes a pixmap can have: positive, at most 16384 a side and 2^26 pixels.
 bool PixmapSizeFits(int64_t width, int64_t height);
 
@@ -56,7 +61,8 @@ void RegisterPixmapLoader(std::shared_ptr<TPixmapLoader> loader);
 /// Removes a registered loader (tests).
 void UnregisterPixmapLoader(const std::shared_ptr<TPixmapLoader>& loader);
 
-/// Offers the stream to each loader from its current position; null (with a debug-log line) when none reads it.
+/// Offers the stream to each loader from its current position; null (with a debug-log line) when none reads it,
+/// or when more than MAX_PICTURE_FILE_BYTES remain.
 PixmapPtr LoadPixmap(TStream& stream);
 PixmapPtr LoadPixmap(const std::string& url);
 PixmapPtr LoadPixmap(const BankPtr& bank);

@@ -47,7 +47,7 @@ std::uint32_t PngChunkLength(const unsigned char* at) {
 /// What is wrong with a PNG's chunk list for the decoder, or "" when nothing is. The decoder makes room for what a
 /// chunk claims before reading it, so a chunk must fit the bytes; it does not need the last check value.
 std::string PngChunksProblem(const unsigned char* data, std::size_t size) {
-    return platform::PngChunksFit(data, size, false) ? "" : "a PNG chunk runs past the end of the data";
+    return platform::PngChunksFit(data, size) ? "" : "a PNG chunk runs past the end of the data";
 }
 
 /// The decoder's byte reader, as it reads a file held in memory: 0 past the end, and a skip of a negative count

@@ -1,6 +1,8 @@
 #pragma once
 // Pixel work of texture loading that needs no GL: reading and decoding image files, the alpha rating, the
 // alpha and mask passes, cutting frames and cube faces out of strips, and the cube-face target tables.
+#include "platform/Pixmap.h"
+
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -13,8 +15,8 @@ struct RgbaImage {
     std::vector<unsigned char> pixels;
 };
 
-/// Largest file the texture readers read whole, and the largest picture they decode.
-inline constexpr std::size_t MAX_TEXTURE_FILE_BYTES = std::size_t(512) << 20;
+/// Largest file the texture readers read whole (the pixmap loader's), and the largest picture they decode.
+inline constexpr std::size_t MAX_TEXTURE_FILE_BYTES = platform::MAX_PICTURE_FILE_BYTES;
 inline constexpr int MAX_IMAGE_SIDE = 32768;
 inline constexpr long long MAX_IMAGE_PIXELS = 1LL << 26;
 

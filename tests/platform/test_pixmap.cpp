@@ -1,3 +1,4 @@
+#include "platform/DebugLog.h"
 #include "platform/Pixmap.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 using namespace platform;
@@ -100,6 +102,38 @@ std::vector<std::pair<std::string, std::string>> PngChunks(const std::vector<uin
     return chunks;
 }
 
+/// The bytes as zlib data.
+std::string Packed(const std::string& bytes) {
+    uLongf size = compressBound(uLong(bytes.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+              uLong(bytes.size()), 9);
+    out.resize(size);
+    return out;
+}
+
+/// An ICC colour profile of size bytes (at least 132) for RGB pictures on a monitor, with no tags: its first 2 KB
+/// are varied, as a real profile's are, the rest zeros.
+std::string IccProfile(uint32_t size) {
+    std::string p(size, '\0');
+    for (size_t i = 132; i < std::min<size_t>(size, 2048); ++i)
+        p[i] = char(i * 7919 >> 3);
+    auto put = [&p](size_t at, uint32_t v) {
+        for (size_t i = 0; i < 4; ++i)
+            p[at + i] = char(v >> (24 - 8 * i));
+    };
+    put(0, size);
+    put(8, 0x02100000u);
+    p.replace(12, 4, "mntr");
+    p.replace(16, 4, "RGB ");
+    p.replace(20, 4, "XYZ ");
+    p.replace(36, 4, "acsp");
+    put(68, 0x0000f6d6u); // the D50 white point
+    put(72, 0x00010000u);
+    put(76, 0x0000d32du);
+    return p;
+}
+
 /// The most address space this process has held, in kB.
 long PeakAddressSpaceKB() {
     std::ifstream status("/proc/self/status");
@@ -108,22 +142,33 @@ long PeakAddressSpaceKB() {
     return -1;
 }
 
+/// Runs work in a child process, whose high-water mark of address space starts afresh, and gives how many MB that
+/// mark grew (at most 254), or 255 when work returned false or the mark could not be read.
+int PeakGrowthMBInChild(const std::function<bool()>& work) {
+    const pid_t child = fork();
+    if (child == -1) return 255;
+    if (child == 0) {
+        const long before = PeakAddressSpaceKB();
+        const bool ok = work();
+        const long grown_mb = (PeakAddressSpaceKB() - before) / 1024;
+        _exit(!ok || before < 0 ? 255 : int(std::min(grown_mb, 254L)));
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 255;
+    return WEXITSTATUS(status);
+}
+
 } // namespace
 
-TEST(Pixmap, PngTextChunksAndSplitImageDataLoadEveryPixel) {
+TEST(Pixmap, PngTextProfileAndSplitImageDataLoadEveryPixel) {
     PixmapPtr p = CreatePixmap(7, 5, PF_RGBA8888);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x)
             p->WritePixel(x, y, uint32_t(x * 37 + y * 11) << 24 | uint32_t(x * 91 + y * 7) * 0x010307u);
     const std::vector<uint8_t> plain = EncodePNG(*p);
-    // Text of each kind and a private chunk on both sides of the image data, the image data in 3-byte pieces,
-    // and bytes after the end chunk.
-    std::string packed(64, '\0');
-    uLongf packed_size = packed.size();
-    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
-                       reinterpret_cast<const Bytef*>("packed words"), 12),
-              Z_OK);
-    packed.resize(packed_size);
+    // Text of each kind and a private chunk on both sides of the image data, a colour profile ahead of it, the
+    // image data in 3-byte pieces, and bytes after the end chunk.
+    const std::string packed = Packed("packed words");
     const std::vector<std::pair<const char*, std::string>> extras = {
         {"tEXt", std::string("Title\0plain", 11)},
         {"zTXt", std::string("Comment\0\0", 9) + packed},
@@ -135,6 +180,7 @@ TEST(Pixmap, PngTextChunksAndSplitImageDataLoadEveryPixel) {
     int pieces = 0;
     for (const auto& [name, data] : PngChunks(plain)) {
         if (name == "IDAT") {
+            add(PngChunk("iCCP", std::string("icc\0\0", 5) + Packed(IccProfile(2048))));
             for (const auto& [extra, text] : extras)
                 add(PngChunk(extra, text));
             for (size_t at = 0; at < data.size(); at += 3, ++pieces)
@@ -187,21 +233,109 @@ TEST(Pixmap, PngChunkClaimingMoreThanTheFileHoldsIsRefusedBeforeRoomIsMadeForIt)
                      0x00, 0x62, 0x61, 0x00, 0x62, 0x61, 0x00, 0x62, 0x61, 0x00, 0x62});
     for (size_t i = 0; i < files.size(); ++i)
         EXPECT_FALSE(DecodePNG(files[i].data(), files[i].size())) << "case " << i;
-    // The same decodes in a child process, whose high-water mark of address space starts afresh: nothing near
-    // a claim's size may have been reserved, even for a moment.
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        const long before = PeakAddressSpaceKB();
+    // Nothing near a claim's size may have been reserved, even for a moment.
+    const int grown_mb = PeakGrowthMBInChild([&files] {
         for (const auto& png : files)
             DecodePNG(png.data(), png.size());
-        const long grown_mb = (PeakAddressSpaceKB() - before) / 1024;
-        _exit(before < 0 ? 255 : int(std::min(grown_mb, 254L)));
+        return true;
+    });
+    EXPECT_LT(grown_mb, 16) << "MB of address space reserved";
+}
+
+namespace {
+
+/// The colour SmallRgbPng gives pixel (x, y).
+uint32_t SmallRgbPixel(int x, int y) {
+    return 0xff000000u | uint32_t(x * 16) << 16 | uint32_t(y * 16) << 8 | 99u;
+}
+
+/// A 16 x 16 RGB PNG of SmallRgbPixel's colours, with the chunks of before ahead of its image data and those of
+/// after between the image data and the end.
+std::vector<uint8_t> SmallRgbPng(const std::vector<std::vector<uint8_t>>& before,
+                                 const std::vector<std::vector<uint8_t>>& after) {
+    std::string rows;
+    for (int y = 0; y < 16; ++y) {
+        rows += '\0'; // no filter
+        for (int x = 0; x < 16; ++x)
+            rows += {char(x * 16), char(y * 16), char(99)};
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_LT(WEXITSTATUS(status), 16) << "MB of address space reserved";
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto add = [&png](const std::vector<uint8_t>& chunk) { png.insert(png.end(), chunk.begin(), chunk.end()); };
+    add(PngChunk("IHDR", std::string("\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0", 13)));
+    for (const auto& chunk : before)
+        add(chunk);
+    add(PngChunk("IDAT", Packed(rows)));
+    for (const auto& chunk : after)
+        add(chunk);
+    add(PngChunk("IEND", ""));
+    return png;
+}
+
+bool IsSmallRgbPicture(const PixmapPtr& p) {
+    if (!p || p->width != 16 || p->height != 16) return false;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (p->ReadPixel(x, y) != SmallRgbPixel(x, y)) return false;
+    return true;
+}
+
+/// A loader that reads the whole stream and refuses it, as the image loader refuses a PNG whose transparency
+/// chunk follows its image data.
+struct RefusingLoader : TPixmapLoader {
+    PixmapPtr LoadPixmap(TStream& stream) override {
+        ReadRemaining(stream);
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST(Pixmap, PngNotesAreSkippedUninflatedByDecodeAndByTheLoaderChain) {
+    // 32 notes of one kind ahead of the image data, each inflating to nearly 8 MiB (a profile inflates as text
+    // does): 250 MB if they were inflated and kept.
+    const std::string packed = Packed(std::string(8000000, 'a'));
+    const std::string packed_profile = Packed(IccProfile(8000000));
+    const std::pair<const char*, std::string> kinds[] = {
+        {"zTXt", std::string("Comment\0\0", 9) + packed},
+        {"iTXt", std::string("Comment\0\1\0\0\0", 12) + packed},
+        {"iCCP", std::string("icc\0\0", 5) + packed_profile},
+    };
+    const std::string path = (std::filesystem::temp_directory_path() / "grelmoth_packed_notes.png").string();
+    for (const auto& [kind, data] : kinds) {
+        const std::vector<std::vector<uint8_t>> notes(32, PngChunk(kind, data));
+        const std::vector<uint8_t> png = SmallRgbPng(notes, {});
+        EXPECT_LT(PeakGrowthMBInChild([&png] { return IsSmallRgbPicture(DecodePNG(png.data(), png.size())); }), 4)
+            << kind << " through DecodePNG: MB of address space, or 255 for pixels that differ";
+        // Transparency after the image data: the image loader refuses, and the chain goes on to libpng.
+        const std::vector<uint8_t> late = SmallRgbPng(notes, {PngChunk("tRNS", std::string(6, '\0'))});
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(late.data()), long(late.size()));
+        EXPECT_LT(PeakGrowthMBInChild([&path] {
+                      RegisterPixmapLoader(std::make_shared<RefusingLoader>());
+                      return IsSmallRgbPicture(LoadPixmap(path));
+                  }),
+                  4)
+            << kind << " through LoadPixmap: MB of address space, or 255 for pixels that differ";
+    }
+    std::filesystem::remove(path);
+}
+
+TEST(Pixmap, APictureFileOverTheLimitIsRefusedBeforeItIsRead) {
+    // A small PNG at the head of the file: what follows its end chunk is ignored, so only the size refuses it.
+    const std::vector<uint8_t> png = SmallRgbPng({}, {});
+    const std::string path = (std::filesystem::temp_directory_path() / "grelmoth_huge_picture.png").string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), long(png.size()));
+    std::filesystem::resize_file(path, 1 << 20);
+    EXPECT_TRUE(IsSmallRgbPicture(LoadPixmap(path)));
+    std::filesystem::resize_file(path, MAX_PICTURE_FILE_BYTES + 1); // sparse: no disk
+    const int grown_mb = PeakGrowthMBInChild([&path] {
+        std::string log;
+        SetDebugLogSink([&log](const std::string& line) { log += line + "\n"; });
+        const bool refused = !LoadPixmap(path);
+        SetDebugLogSink(nullptr);
+        return refused && log.find(std::to_string(MAX_PICTURE_FILE_BYTES)) != std::string::npos;
+    });
+    std::filesystem::remove(path);
+    EXPECT_LT(grown_mb, 16) << "MB of address space, or 255 when it was not refused with the limit named";
 }
 
 namespace {
