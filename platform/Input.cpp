@@ -399,7 +399,7 @@ std::string Utf8(int code) {
 
 /// Problem lines named in a message; the rest are counted, so a script full of them cannot fill the terminal.
 constexpr size_t kProblemLinesNamed = 5;
-/// Bytes of a line quoted in a message: enough to see what is wrong with it.
+/// Bytes of a quoted line in a message (escapes included): enough to see what is wrong with it.
 constexpr size_t kQuotedBytes = 100;
 
 /// The bytes of the character that starts at s[i] when it may go to a terminal as it is: printable ASCII, a
@@ -421,7 +421,7 @@ size_t ShownAsIs(const std::string& s, size_t i, size_t end) {
     return code < kLeast[n] || code > 0x10FFFF || surrogate ? 0 : n;
 }
 
-/// A script line for a message: without its surrounding blanks, cut after about a hundred bytes, and with
+/// A script line for a message: without its surrounding blanks, cut at about a hundred bytes, and with
 /// control bytes written as \xHH, so that a line cannot move the cursor, retitle or clear the terminal.
 std::string Quoted(const std::string& line) {
     const size_t first = line.find_first_not_of(" \t\r");
@@ -429,7 +429,7 @@ std::string Quoted(const std::string& line) {
     const size_t end = line.find_last_not_of(" \t\r") + 1;
     std::string out;
     size_t i = first;
-    while (i < end && i - first < kQuotedBytes) {
+    while (i < end && out.size() < kQuotedBytes) {
         if (const size_t n = ShownAsIs(line, i, end)) {
             out.append(line, i, n);
             i += n;

@@ -156,6 +156,9 @@ TEST(Input, ProblemLinesAreQuotedShortWithControlBytesEscaped) {
         std::string line, message;
     };
     const std::string tail(5000, 'A');
+    std::string escaped; // a hundred bytes of message, escapes and all
+    for (int i = 0; i < 23; ++i)
+        escaped += "\\x01";
     const Row rows[] = {
         {"3 keydwn 27\r", "line 1 is not an event: 3 keydwn 27"},
         {"  \x1b]0;owned\x07\x1b[2J  ", "line 1 has no frame: \\x1b]0;owned\\x07\\x1b[2J"},
@@ -163,6 +166,7 @@ TEST(Input, ProblemLinesAreQuotedShortWithControlBytesEscaped) {
         // C1 controls, a lone byte and a cut sequence are not text a terminal may take as it is.
         {"3 keydown \xC2\x9B[2J \xFF \xE2\x82", "line 1 is not an event: 3 keydown \\xc2\\x9b[2J \\xff \\xe2\\x82"},
         {"3 keydwn " + tail, "line 1 is not an event: 3 keydwn " + tail.substr(0, 91) + "... (5009 bytes)"},
+        {"3 keydwn " + std::string(200, '\x01'), "line 1 is not an event: 3 keydwn " + escaped + "... (209 bytes)"},
         {"3 keydown " + std::string(95, 'B') + "\x1b" + tail,
          "line 1 is not an event: 3 keydown " + std::string(90, 'B') + "... (5106 bytes)"},
     };
