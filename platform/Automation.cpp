@@ -85,14 +85,9 @@ void ReadScript(const char* value, std::vector<std::string>& problems) {
         return;
     }
     std::vector<uint8_t> bytes = ReadRemaining(*in);
-    const std::vector<std::string> skipped = LoadInputScript(std::string(bytes.begin(), bytes.end()));
-    // A few lines show what is wrong; a file full of them need not fill the terminal.
-    constexpr size_t kShown = 5;
-    for (size_t i = 0; i < skipped.size() && i < kShown; ++i)
-        problems.push_back("GRELMOTH_INPUT_SCRIPT " + path + ", " + skipped[i]);
-    if (skipped.size() > kShown)
-        problems.push_back("GRELMOTH_INPUT_SCRIPT " + path + ": " + std::to_string(skipped.size() - kShown) +
-                           " more lines are not events");
+    // The loader names a few bad lines and counts the rest.
+    for (const std::string& skipped : LoadInputScript(std::string(bytes.begin(), bytes.end())))
+        problems.push_back("GRELMOTH_INPUT_SCRIPT " + path + ", " + skipped);
 }
 
 void ReadShots(const char* value, std::map<int, std::string>& shots, std::vector<std::string>& problems) {

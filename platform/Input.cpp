@@ -6,9 +6,14 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstdio>
 #include <deque>
+#include <iterator>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -392,64 +397,167 @@ std::string Utf8(int code) {
     return out;
 }
 
-/// A script line without its surrounding blanks and line-end characters, for messages.
-std::string Trimmed(const std::string& line) {
+/// Problem lines named in a message; the rest are counted, so a script full of them cannot fill the terminal.
+constexpr size_t kProblemLinesNamed = 5;
+/// Bytes of a quoted line in a message (escapes included): enough to see what is wrong with it.
+constexpr size_t kQuotedBytes = 100;
+
+/// The bytes of the character that starts at s[i] when it may go to a terminal as it is: printable ASCII, a
+/// tab, or a well-formed UTF-8 sequence that is not a C1 control; 0 when it must be escaped.
+size_t ShownAsIs(const std::string& s, size_t i, size_t end) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if ((c >= 0x20 && c < 0x7F) || c == '\t') return 1;
+    if (c < 0xC2 || c > 0xF4) return 0;
+    const size_t n = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (end - i < n) return 0;
+    uint32_t code = c & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+        code = code << 6 | (b & 0x3F);
+    }
+    constexpr uint32_t kLeast[] = {0, 0, 0xA0, 0x800, 0x10000}; // 0x80-0x9F are the C1 controls
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    return code < kLeast[n] || code > 0x10FFFF || surrogate ? 0 : n;
+}
+
+/// A script line for a message: without its surrounding blanks, cut at about a hundred bytes, and with
+/// control bytes written as \xHH, so that a line cannot move the cursor, retitle or clear the terminal.
+std::string Quoted(const std::string& line) {
     const size_t first = line.find_first_not_of(" \t\r");
     if (first == std::string::npos) return {};
-    return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+    const size_t end = line.find_last_not_of(" \t\r") + 1;
+    std::string out;
+    size_t i = first;
+    while (i < end && out.size() < kQuotedBytes) {
+        if (const size_t n = ShownAsIs(line, i, end)) {
+            out.append(line, i, n);
+            i += n;
+            continue;
+        }
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(line[i++]));
+        out += hex;
+    }
+    if (i < end) out += "... (" + std::to_string(end - first) + " bytes)";
+    return out;
+}
+
+/// The script's problem lines: the first few named, the others counted.
+class ScriptProblems {
+public:
+    void Add(size_t number, const char* what, const std::string& line) {
+        if (named_.size() == kProblemLinesNamed) {
+            ++more_;
+            return;
+        }
+        named_.push_back("line " + std::to_string(number) + " " + what + ": " + Quoted(line));
+        DebugLog("Input script " + named_.back());
+    }
+    std::vector<std::string> Report() {
+        if (more_ > 0) {
+            named_.push_back("and " + std::to_string(more_) +
+                             (more_ == 1 ? " more line is not an event" : " more lines are not events"));
+            DebugLog("Input script: " + named_.back());
+        }
+        return std::move(named_);
+    }
+
+private:
+    std::vector<std::string> named_;
+    size_t more_ = 0;
+};
+
+enum class ScriptLine { kBlank, kNoFrame, kNotAnEvent, kEvent };
+
+/// Reads one line (its comment already cut off) into ev.
+ScriptLine ParseScriptLine(const std::string& line, InputState::ScriptEvent& ev) {
+    std::istringstream words(line);
+    if (!(words >> ev.frame))
+        return line.find_first_not_of(" \t\r") == std::string::npos ? ScriptLine::kBlank : ScriptLine::kNoFrame;
+    words >> ev.word;
+    bool ok = true;
+    if (ev.word == "keydown" || ev.word == "keyup")
+        ok = (words >> ev.a) && ScancodeFromVirtualKey(ev.a) != 0;
+    else if (ev.word == "char")
+        ok = static_cast<bool>(words >> ev.text) && ev.text.size() < 32;
+    else if (ev.word == "charcode") {
+        // Types what "char" cannot spell out in a line of words: a space, a '#', any code point.
+        ok = (words >> ev.a) && ev.a > 0 && ev.a <= 0x10FFFF && (ev.a < 0xD800 || ev.a > 0xDFFF);
+        if (ok) {
+            ev.word = "char";
+            ev.text = Utf8(ev.a);
+        }
+    } else if (ev.word == "mousemove")
+        ok = static_cast<bool>(words >> ev.a >> ev.b);
+    else if (ev.word == "click" || ev.word == "mousedown" || ev.word == "mouseup")
+        ok = (words >> ev.a) && ButtonToSDL(ev.a) != 0;
+    else
+        ok = ev.word == "close";
+    return ok ? ScriptLine::kEvent : ScriptLine::kNotAnEvent;
+}
+
+/// Adds events to the queue in frame order. Events of one frame keep their order, after any of that frame
+/// already queued.
+void QueueScriptEvents(std::deque<InputState::ScriptEvent>&& events) {
+    using Event = InputState::ScriptEvent;
+    const auto byFrame = [](const Event& a, const Event& b) { return a.frame < b.frame; };
+    auto& q = State().script;
+    // Most scripts are written in frame order and follow what is queued: they join the queue as they are.
+    if (std::is_sorted(events.begin(), events.end(), byFrame) &&
+        (q.empty() || events.empty() || q.back().frame <= events.front().frame)) {
+        if (q.empty())
+            q.swap(events);
+        else
+            std::move(events.begin(), events.end(), std::back_inserter(q));
+        return;
+    }
+    // Sorted on (frame, place in the script), which keeps the lines of one frame in order; the events themselves
+    // are large, so each moves once, into the queue.
+    std::vector<std::pair<int, size_t>> order(events.size());
+    for (size_t i = 0; i < events.size(); ++i)
+        order[i] = {events[i].frame, i};
+    std::sort(order.begin(), order.end());
+    auto queued = q.begin();
+    std::deque<Event> merged;
+    for (const auto& [frame, i] : order) {
+        for (; queued != q.end() && queued->frame <= frame; ++queued)
+            merged.push_back(std::move(*queued));
+        merged.push_back(std::move(events[i]));
+    }
+    std::move(queued, q.end(), std::back_inserter(merged));
+    q.swap(merged);
 }
 
 } // namespace
 
 std::vector<std::string> LoadInputScript(const std::string& text) {
-    std::vector<std::string> skipped;
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(lines, line)) {
+    ScriptProblems problems;
+    std::deque<InputState::ScriptEvent> events;
+    size_t number = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t eol = std::min(text.find('\n', at), text.size());
+        std::string line = text.substr(at, eol - at);
+        at = eol + 1;
         ++number;
         if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
         InputState::ScriptEvent ev{0, "", 0, 0, ""};
-        if (!(words >> ev.frame)) {
-            if (line.find_first_not_of(" \t\r") != std::string::npos) {
-                DebugLog("Input script line " + std::to_string(number) + " skipped: no frame");
-                skipped.push_back("line " + std::to_string(number) + " has no frame: " + Trimmed(line));
-            }
-            continue;
+        switch (ParseScriptLine(line, ev)) {
+        case ScriptLine::kBlank:
+            break;
+        case ScriptLine::kNoFrame:
+            problems.Add(number, "has no frame", line);
+            break;
+        case ScriptLine::kNotAnEvent:
+            problems.Add(number, "is not an event", line);
+            break;
+        case ScriptLine::kEvent:
+            events.push_back(std::move(ev));
+            break;
         }
-        words >> ev.word;
-        bool ok = true;
-        if (ev.word == "keydown" || ev.word == "keyup")
-            ok = (words >> ev.a) && ScancodeFromVirtualKey(ev.a) != 0;
-        else if (ev.word == "char")
-            ok = static_cast<bool>(words >> ev.text) && ev.text.size() < 32;
-        else if (ev.word == "charcode") {
-            // Types what "char" cannot spell out in a line of words: a space, a '#', any code point.
-            ok = (words >> ev.a) && ev.a > 0 && ev.a <= 0x10FFFF && (ev.a < 0xD800 || ev.a > 0xDFFF);
-            if (ok) {
-                ev.word = "char";
-                ev.text = Utf8(ev.a);
-            }
-        } else if (ev.word == "mousemove")
-            ok = static_cast<bool>(words >> ev.a >> ev.b);
-        else if (ev.word == "click" || ev.word == "mousedown" || ev.word == "mouseup")
-            ok = (words >> ev.a) && ButtonToSDL(ev.a) != 0;
-        else
-            ok = ev.word == "close";
-        if (!ok) {
-            DebugLog("Input script line " + std::to_string(number) + " skipped: " + line);
-            skipped.push_back("line " + std::to_string(number) + " is not an event: " + Trimmed(line));
-            continue;
-        }
-        // Lines run in frame order; lines of one frame keep their order.
-        auto& q = State().script;
-        auto at = q.end();
-        while (at != q.begin() && std::prev(at)->frame > ev.frame)
-            --at;
-        q.insert(at, ev);
     }
-    return skipped;
+    QueueScriptEvents(std::move(events));
+    return problems.Report();
 }
 
 void ResetInput() {

@@ -149,7 +149,9 @@ void ShowMouse();
 int AppTerminate();
 
 /// Loads an input script ("FRAME EVENT ARGS" lines; "#" comments); the events are fed by the pump once that
-/// many frames have been flipped. Bad lines are logged and skipped; the result names each one ("line 3: ...").
+/// many frames have been flipped, in frame order, lines of one frame in their order. Bad lines are skipped; the
+/// result (also logged) names the first few, quoted short with control bytes escaped ("line 3 is not an event:
+/// 3 keydwn 27"), then counts the rest ("and 12 more lines are not events").
 std::vector<std::string> LoadInputScript(const std::string& text);
 /// Resets every key, button, queue and the close request (tests).
 void ResetInput();

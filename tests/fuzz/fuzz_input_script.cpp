@@ -13,7 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)quiet;
-    platform::LoadInputScript(std::string(reinterpret_cast<const char*>(data), size));
+    const auto problems = platform::LoadInputScript(std::string(reinterpret_cast<const char*>(data), size));
+    // What is reported goes to a terminal: a few short lines, no byte that controls it.
+    if (problems.size() > 6) __builtin_trap();
+    for (const std::string& line : problems) {
+        if (line.size() > 200) __builtin_trap();
+        for (const char c : line)
+            if ((c >= 0 && c < 0x20 && c != '\t') || c == 0x7F) __builtin_trap();
+    }
     platform::ResetInput();
     return 0;
 }

@@ -1,11 +1,18 @@
 #include "platform/Automation.h"
+#include "platform/DebugLog.h"
 #include "platform/Input.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 using namespace platform;
+namespace fs = std::filesystem;
 
 TEST(Input, ScancodesMapToWindowsVirtualKeys) {
     struct Row {
@@ -110,4 +117,94 @@ TEST(Input, WaitKeyTakesTheScriptsNextKeyWithoutWaitingForFrames) {
     unsetenv("GRELMOTH_MAX_FRAMES");
     ReadAutomationSettings();
     ResetInput();
+}
+
+namespace {
+/// The characters typed so far, in the order they were typed.
+std::string Typed() {
+    std::string out;
+    for (int c = GetChar(); c != 0; c = GetChar())
+        out += static_cast<char>(c);
+    return out;
+}
+} // namespace
+
+TEST(Input, ScriptLinesRunInFrameOrderAndLinesOfOneFrameKeepTheirOrder) {
+    ResetInput();
+    const auto line = [](int later, char c) { return std::to_string(FrameCount() + later) + " char " + c + "\n"; };
+    // Frames written from last to first, the lines of each frame apart from one another.
+    LoadInputScript(line(3, 'e') + line(2, 'c') + line(3, 'f') + line(1, 'a') + line(2, 'd') + line(1, 'b'));
+    // A second script: its lines follow the queued lines of their frame.
+    LoadInputScript(line(2, 'y') + line(1, 'x') + line(4, 'z'));
+    const char* const expected[] = {"abx", "cdy", "ef", "z"};
+    for (const char* typed : expected) {
+        NextFrame();
+        EXPECT_EQ(Typed(), typed);
+    }
+    // Lines already in order join behind the queue as they are.
+    LoadInputScript(line(1, 'g') + line(1, 'h') + line(2, 'i'));
+    LoadInputScript(line(2, 'j'));
+    NextFrame();
+    EXPECT_EQ(Typed(), "gh");
+    NextFrame();
+    EXPECT_EQ(Typed(), "ij");
+    ResetInput();
+}
+
+TEST(Input, ProblemLinesAreQuotedShortWithControlBytesEscaped) {
+    struct Row {
+        std::string line, message;
+    };
+    const std::string tail(5000, 'A');
+    std::string escaped; // a hundred bytes of message, escapes and all
+    for (int i = 0; i < 23; ++i)
+        escaped += "\\x01";
+    const Row rows[] = {
+        {"3 keydwn 27\r", "line 1 is not an event: 3 keydwn 27"},
+        {"  \x1b]0;owned\x07\x1b[2J  ", "line 1 has no frame: \\x1b]0;owned\\x07\\x1b[2J"},
+        {"3 \xC3\xA9t\xC3\xA9 \xE2\x82\xAC", "line 1 is not an event: 3 \xC3\xA9t\xC3\xA9 \xE2\x82\xAC"},
+        // C1 controls, a lone byte and a cut sequence are not text a terminal may take as it is.
+        {"3 keydown \xC2\x9B[2J \xFF \xE2\x82", "line 1 is not an event: 3 keydown \\xc2\\x9b[2J \\xff \\xe2\\x82"},
+        {"3 keydwn " + tail, "line 1 is not an event: 3 keydwn " + tail.substr(0, 91) + "... (5009 bytes)"},
+        {"3 keydwn " + std::string(200, '\x01'), "line 1 is not an event: 3 keydwn " + escaped + "... (209 bytes)"},
+        {"3 keydown " + std::string(95, 'B') + "\x1b" + tail,
+         "line 1 is not an event: 3 keydown " + std::string(90, 'B') + "... (5106 bytes)"},
+    };
+    std::vector<std::string> logged;
+    SetDebugLogSink([&logged](const std::string& l) { logged.push_back(l); });
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.message);
+        logged.clear();
+        const std::vector<std::string> problems = LoadInputScript(r.line + "\n");
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0], r.message);
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logged[0], "Input script " + r.message) << "the debug log quotes the line the same way";
+    }
+    SetDebugLogSink({});
+    ResetInput();
+}
+
+TEST(Input, ManyProblemLinesAreReportedAsAFewAndACount) {
+    const fs::path file = fs::temp_directory_path() / ("input-script-" + std::to_string(::getpid()) + ".txt");
+    std::string script;
+    for (int i = 0; i < 1000; ++i)
+        script += i == 500 ? "7 keydown 27\n" : "7 keydwn " + std::to_string(i) + "\n";
+    std::ofstream(file) << script;
+    std::vector<std::string> logged;
+    SetDebugLogSink([&logged](const std::string& l) { logged.push_back(l); });
+    setenv("GRELMOTH_INPUT_SCRIPT", file.c_str(), 1);
+    const std::vector<std::string> problems = ReadAutomationSettings();
+    unsetenv("GRELMOTH_INPUT_SCRIPT");
+    SetDebugLogSink({});
+    const std::string named = "GRELMOTH_INPUT_SCRIPT " + file.string() + ", ";
+    ASSERT_EQ(problems.size(), 6u);
+    EXPECT_EQ(problems[0], named + "line 1 is not an event: 7 keydwn 0");
+    EXPECT_EQ(problems[4], named + "line 5 is not an event: 7 keydwn 4");
+    EXPECT_EQ(problems[5], named + "and 994 more lines are not events");
+    EXPECT_EQ(logged.size(), 6u) << "the debug log names no more than the error stream";
+    EXPECT_EQ(LoadInputScript("1 x\n2 x\n3 x\n4 x\n5 x\n6 x\n").back(), "and 1 more line is not an event");
+    ResetInput();
+    ReadAutomationSettings();
+    fs::remove(file);
 }
