@@ -46,7 +46,10 @@ const char* Env(const char* name) {
     return v && *v ? v : nullptr;
 }
 
+// One rule for every number setting: digits, after a minus sign at most; no spaces and no plus sign, at either end.
 bool ParseInt(const std::string& text, int& out) {
+    const std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos) return false;
     char* end = nullptr;
     errno = 0;
     long v = std::strtol(text.c_str(), &end, 10);

@@ -372,6 +372,14 @@ int FileType(const std::string& path) {
     return std::filesystem::exists(status) ? 1 : 0;
 }
 
+bool IsRegularFile(const std::string& path) {
+    std::string name;
+    if (SplitIncbinUrl(path, name)) return FindIncbin(name).data != nullptr;
+    const std::string found = FindPathIgnoringCase(path);
+    std::error_code ec;
+    return !found.empty() && std::filesystem::is_regular_file(found, ec);
+}
+
 bool CreateDir(const std::string& path, bool recurse) {
     std::string target = WithSlashes(path);
     while (target.size() > 1 && target.back() == '/')

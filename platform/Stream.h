@@ -137,6 +137,9 @@ inline StreamPtr LittleEndianStream(StreamPtr stream) {
 int64_t FileSize(const std::string& path);
 /// 0 when nothing is at path, 1 for a file (or an embedded file), 2 for a folder.
 int FileType(const std::string& path);
+/// Whether path names a file that opening for reading cannot block on: a regular or embedded file, not a pipe or
+/// device (opening a pipe waits for a writer).
+bool IsRegularFile(const std::string& path);
 /// Makes the folder (its parents too when recurse); true when it exists afterwards.
 bool CreateDir(const std::string& path, bool recurse = false);
 /// The working directory.

@@ -184,6 +184,10 @@ void Console::Execute(const std::string& TMP_FilePath) {
         AddText("Error: Can't read BAT '" + TMP_FilePath + "'");
         return;
     }
+    if (platform::FileType(TMP_FilePath) == 1 && !platform::IsRegularFile(TMP_FilePath)) {
+        AddText("Error: Can't read BAT '" + TMP_FilePath + "': not a regular file");
+        return;
+    }
     // A file that runs itself, directly or through others, would never end; files that run others several
     // times would multiply their lines. A file already running is not started again, nesting stops at a depth
     // limit, and the lines one outermost file may run in all are bounded.

@@ -1,6 +1,8 @@
 #include "ConsoleFixture.h"
 #include "support/TempDir.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -36,6 +38,16 @@ TEST_F(ConsoleTest, AZeroByteEndsALineAndAFolderOrMissingFileIsAnError) {
     Console::Execute(dir.path());
     EXPECT_EQ(ScrollBack(), (Lines{"rem a", "rem bc", "Error: Can't read BAT '" + (dir / "missing.txt") + "'",
                                    "Error: Can't read BAT '" + dir.path() + "'"}));
+}
+
+TEST_F(ConsoleTest, APipeOrDeviceIsRefusedWithoutWaitingForAWriter) {
+    TempDir dir;
+    const std::string pipe = dir / "pipe.txt";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    Console::Execute(pipe);
+    Console::Execute("/dev/null");
+    EXPECT_EQ(ScrollBack(), (Lines{"Error: Can't read BAT '" + pipe + "': not a regular file",
+                                   "Error: Can't read BAT '/dev/null': not a regular file"}));
 }
 
 TEST_F(ConsoleTest, ExecRunsTheInnerFileToItsEndBeforeTheOuterGoesOn) {

@@ -56,6 +56,13 @@ TEST_F(AutomationSettings, EachBadValueIsNamedWithWhatWasWrong) {
         {"GRELMOTH_MAX_FRAMES", "12x", "GRELMOTH_MAX_FRAMES=12x: not a whole number"},
         {"GRELMOTH_MAX_FRAMES", "99999999999", "GRELMOTH_MAX_FRAMES=99999999999: not a whole number"},
         {"GRELMOTH_SEED", "x", "GRELMOTH_SEED=x: not a whole number"},
+        // Digits only, after a minus sign at most: the same rule whichever end a space or sign stands at.
+        {"GRELMOTH_MAX_FRAMES", " 5", "GRELMOTH_MAX_FRAMES= 5: not a whole number"},
+        {"GRELMOTH_MAX_FRAMES", "5 ", "GRELMOTH_MAX_FRAMES=5 : not a whole number"},
+        {"GRELMOTH_MAX_FRAMES", "+5", "GRELMOTH_MAX_FRAMES=+5: not a whole number"},
+        {"GRELMOTH_SEED", "-", "GRELMOTH_SEED=-: not a whole number"},
+        {"GRELMOTH_SHOT", "+3:a.png", "GRELMOTH_SHOT item \"+3:a.png\" is not FRAME:FILE"},
+        {"GRELMOTH_SHOT", " 3:a.png", "GRELMOTH_SHOT item \" 3:a.png\" is not FRAME:FILE"},
         {"GRELMOTH_FIXED_CLOCK", "yes", "GRELMOTH_FIXED_CLOCK=yes: not 0 or 1"},
         {"GRELMOTH_SHOT", "5", "GRELMOTH_SHOT item \"5\" is not FRAME:FILE"},
         {"GRELMOTH_SHOT", "0:a.png", "GRELMOTH_SHOT item \"0:a.png\" is not FRAME:FILE"},
