@@ -18,7 +18,6 @@
 namespace {
 
 using jpegw::Bytes;
-using jpegw::ScanBits;
 using jpegw::Table;
 
 void Decode(benchmark::State& state, const Bytes& file) {
@@ -53,28 +52,6 @@ Bytes DenseScans(unsigned side, int scans, std::size_t zero_bytes, bool progress
     return jpeg.End();
 }
 
-/// A progressive grey picture with a DC scan, a full AC scan and refinement scans, each AC scan paying for every
-/// block with end-of-band runs: the most passes its data can buy.
-Bytes PaidRefinements(unsigned side, int refinements) {
-    const unsigned blocks = ((side + 7) / 8) * ((side + 7) / 8);
-    const std::vector<Table> tables = {jpegw::FlatDcTable(), jpegw::EndOfBandTable()};
-    jpegw::Writer jpeg;
-    jpeg.Quant().Frame(true, side, side, {{1, 0x11}});
-    for (const Table& t : tables)
-        jpeg.Huffman(t);
-    ScanBits dc(tables);
-    for (unsigned i = 0; i < blocks; ++i)
-        dc.Symbol(0, 0, 0x00);
-    jpeg.Scan({{1, 0x00}}, 0, 0, 0, 1, dc.Done());
-    for (int s = 0; s <= refinements; ++s) {
-        ScanBits ac(tables);
-        for (unsigned left = blocks; left > 0; left -= std::min(left, 32767u))
-            ac.EndOfBands(0, std::min(left, 32767u));
-        jpeg.Scan({{1, 0x00}}, 1, 63, s == 0 ? 0 : 1, 0, ac.Done());
-    }
-    return jpeg.End();
-}
-
 Bytes ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -103,9 +80,14 @@ BENCHMARK(BM_DenseScans)
 
 /// Arguments: side, refinement scans.
 void BM_PaidRefinements(benchmark::State& state) {
-    Decode(state, PaidRefinements(unsigned(state.range(0)), int(state.range(1))));
+    Decode(state, jpegw::RefinedProgressive(unsigned(state.range(0)), int(state.range(1))));
 }
-BENCHMARK(BM_PaidRefinements)->Args({4096, 62})->Args({8192, 2})->Args({8192, 62})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaidRefinements)
+    ->Args({4096, 62})
+    ->Args({8192, 2})
+    ->Args({8192, 15})
+    ->Args({8192, 62})
+   ->Unit(benchmark::kMillisecond);
 
 void BM_File(benchmark::State& state, const Bytes& file) { Decode(state, file); }
 

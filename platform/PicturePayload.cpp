@@ -103,9 +103,13 @@ PicturePayload Png(Bytes in) {
 // and 14 more bits skip a run of up to 32767 blocks, so each bit of a scan's data, and of the four bytes it may
 // read past them, moves the pass on by at most kScanBlocksPerBit blocks. However much data, the passes may visit
 // at most kMostPasses times the picture's blocks (a valid picture of one scan for each coefficient takes 64).
+// A block of a progressive AC refinement scan costs more than a visit: the decoder looks at every coefficient of the
+// scan's band, in a run of blocks that end their bands too, and each kRefinedCoefficientsAVisit of them count as
+// another visit (measured against a first AC scan's visit).
 constexpr std::int64_t kScanBlocksPerBit = 32767 / 15 + 1;
 constexpr std::int64_t kMostPasses = 64;
 constexpr std::int64_t kScanBytesPastData = 4;
+constexpr std::int64_t kRefinedCoefficientsAVisit = 21;
 
 /// The scan data from at (just after a scan header) up to the marker that ends the scan, whose position it
 /// returns. Stuffed zeros and restart markers belong to the scan.
@@ -190,14 +194,24 @@ struct JpegFrame {
                 }
         return blocks;
     }
+    /// The band of coefficients a progressive AC refinement scan whose header is at header refines; 0 for any
+    /// other scan.
+    std::int64_t RefinedBand(const std::uint8_t* header, std::size_t size) const {
+        auto byte = [&](std::size_t i) -> unsigned { return i < size ? header[i] : 0u; };
+        const std::size_t band = 3 + 2 * std::size_t{byte(2)};
+        const unsigned start = byte(band), end = byte(band + 1), high = byte(band + 2) >> 4;
+        if (!progressive || start == 0 || high == 0 || end < start) return 0;
+        return end - start + 1;
+    }
 };
 
-/// Adds a scan's pass to p: the blocks it visits, as far as its data reach.
-void CountJpegScan(PicturePayload& p, std::int64_t blocks, const JpegScanData& scan) {
+/// Adds a scan's pass to p: the blocks it visits, as far as its data reach, and what its refined band costs.
+void CountJpegScan(PicturePayload& p, std::int64_t blocks, std::int64_t refined_band, const JpegScanData& scan) {
     const auto bits = static_cast<std::int64_t>(scan.bytes + kScanBytesPastData * (1 + scan.restarts)) * 8;
+    const std::int64_t visits = std::min(blocks, bits * kScanBlocksPerBit);
     p.bytes += scan.bytes;
     ++p.scans;
-    p.scan_blocks += std::min(blocks, bits * kScanBlocksPerBit);
+    p.scan_blocks += visits + visits * refined_band / kRefinedCoefficientsAVisit;
 }
 
 /// Walks the segments of a JPEG from its start marker, reading the frame and counting each scan.
@@ -226,7 +240,7 @@ void JpegSegments(const std::uint8_t* data, std::size_t size, PicturePayload& p,
         }
         const std::int64_t blocks = frame.ScanBlocks(p, data + at, size - at);
         const JpegScanData scan = JpegScan(data, size, std::min(at + length, size));
-        CountJpegScan(p, blocks, scan);
+        CountJpegScan(p, blocks, frame.RefinedBand(data + at, size - at), scan);
         at = scan.end;
     }
 }

@@ -181,4 +181,29 @@ inline Bytes FlatProgressive(unsigned w, unsigned h, int last_ac = 63) {
     return jpeg.End();
 }
 
+/// A flat grey progressive picture with a DC scan, a full AC scan and refinements full AC refinement scans, each
+/// AC scan reaching every block with end-of-band runs: the most passes a few bytes of data can buy.
+inline Bytes RefinedProgressive(unsigned side, int refinements) {
+    const unsigned blocks = ((side + 7) / 8) * ((side + 7) / 8);
+    const std::vector<Table> tables = {FlatDcTable(), EndOfBandTable()};
+    Writer jpeg;
+    jpeg.Quant().Frame(true, side, side, {{1, 0x11}});
+    for (const Table& t : tables)
+        jpeg.Huffman(t);
+    ScanBits dc(tables);
+    for (unsigned i = 0; i < blocks; ++i)
+        dc.Symbol(0, 0, 0x00);
+    jpeg.Scan({{1, 0x00}}, 0, 0, 0, 1, dc.Done());
+    for (int s = 0; s <= refinements; ++s) {
+        ScanBits ac(tables);
+        for (unsigned left = blocks; left > 0;) {
+            const unsigned run = left < 32767 ? left : 32767;
+            ac.EndOfBands(0, run);
+            left -= run;
+        }
+        jpeg.Scan({{1, 0x00}}, 1, 63, s == 0 ? 0 : 1, 0, ac.Done());
+    }
+    return jpeg.End();
+}
+
 } // namespace jpegw

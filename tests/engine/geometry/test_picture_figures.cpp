@@ -280,6 +280,14 @@ TEST(PictureFigures, JpegPassesCountAsFarAsEachScansDataReach) {
         empty_scans.insert(empty_scans.end() - 2, {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 1, 1, 0});
     const platform::PicturePayload q = platform::MeasurePicturePayload(empty_scans.data(), empty_scans.size());
     EXPECT_EQ(q.scan_blocks, 2 * 1048576 + 100 * 69920);
+    // A refinement of the whole band looks at 63 coefficients a block: four visits' worth. Fifteen of them, after
+    // a DC scan and a first AC scan, make 62 passes; sixteen are too many.
+    const Bytes refined = jpegw::RefinedProgressive(64, 15), over_refined = jpegw::RefinedProgressive(64, 16);
+    EXPECT_EQ(platform::MeasurePicturePayload(refined.data(), refined.size()).scan_blocks, 62 * 64);
+    EXPECT_TRUE(DecodeImage(refined.data(), refined.size(), out, why)) << why;
+    EXPECT_FALSE(DecodeImage(over_refined.data(), over_refined.size(), out, why));
+    EXPECT_EQ(why, "picture size 64 x 64 refused: 18 JPEG scans visit 4224 blocks as far as their data reach, more "
+                   "than 64 passes over the picture's 64 blocks");
     // A sequential frame lists a component in one scan only: a second scan would be another whole pass.
     const Bytes twice = FlatJpeg(64, 64, -1, 1);
     EXPECT_FALSE(DecodeImage(twice.data(), twice.size(), out, why));
