@@ -9,11 +9,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <algorithm>
 
 namespace {
 
@@ -34,7 +34,9 @@ void Decode(benchmark::State& state, const Bytes& file) {
 
 /// AC table 0 whose all-zero code is a coefficient (run 0, size 1), as in the common luminance table: data of zero
 /// bytes decode as 63 coefficients a block.
-Table ZeroIsACoefficient() { return {1, 0, {{1, 0x01}, {2, 0x00}, {3, 0xF0}}}; }
+Table ZeroIsACoefficient() {
+    return {1, 0, {{1, 0x01}, {2, 0x00}, {3, 0xF0}}};
+}
 
 /// A grey picture whose first scan is zero_bytes of zeros and whose other scans have no data at all. Sequential:
 /// every scan covers the whole component. Progressive: a DC scan, then full-band AC scans, the first one new and
@@ -45,9 +47,12 @@ Bytes DenseScans(unsigned side, int scans, std::size_t zero_bytes, bool progress
     jpeg.Huffman(jpegw::FlatDcTable()).Huffman(ZeroIsACoefficient());
     for (int s = 0; s < scans; ++s) {
         const Bytes data(s == 0 ? zero_bytes : 0, 0);
-        if (!progressive) jpeg.Scan({{1, 0x00}}, 0, 63, 0, 0, data);
-        else if (s == 0) jpeg.Scan({{1, 0x00}}, 0, 0, 0, 0, data);
-        else jpeg.Scan({{1, 0x00}}, 1, 63, s == 1 ? 0 : 1, 0, data);
+        if (!progressive)
+            jpeg.Scan({{1, 0x00}}, 0, 63, 0, 0, data);
+        else if (s == 0)
+            jpeg.Scan({{1, 0x00}}, 0, 0, 0, 0, data);
+        else
+            jpeg.Scan({{1, 0x00}}, 1, 63, s == 1 ? 0 : 1, 0, data);
     }
     return jpeg.End();
 }
@@ -78,6 +83,21 @@ BENCHMARK(BM_DenseScans)
     ->Args({8192, 64, 512, 1})
     ->Unit(benchmark::kMillisecond);
 
+/// Two million scan headers with no data after a 2048 x 2048 grey frame (20 MB): refused, in the time and memory a
+/// walk of the file takes. Run it alone to read the process's peak memory.
+void BM_ManyEmptyScans(benchmark::State& state) {
+    Bytes file = jpegw::FlatProgressive(2048, 2048, 0);
+    const Bytes scan = {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 1, 1, 0};
+    Bytes scans;
+    scans.reserve(scan.size() * 2000000);
+    for (int i = 0; i < 2000000; ++i)
+        scans.insert(scans.end(), scan.begin(), scan.end());
+    file.insert(file.end() - 2, scans.begin(), scans.end());
+    Bytes().swap(scans);
+    Decode(state, file);
+}
+BENCHMARK(BM_ManyEmptyScans)->Unit(benchmark::kMillisecond);
+
 /// Arguments: side, refinement scans.
 void BM_PaidRefinements(benchmark::State& state) {
     Decode(state, jpegw::RefinedProgressive(unsigned(state.range(0)), int(state.range(1))));
@@ -87,9 +107,11 @@ BENCHMARK(BM_PaidRefinements)
     ->Args({8192, 2})
     ->Args({8192, 15})
     ->Args({8192, 62})
-   ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond);
 
-void BM_File(benchmark::State& state, const Bytes& file) { Decode(state, file); }
+void BM_File(benchmark::State& state, const Bytes& file) {
+    Decode(state, file);
+}
 
 /// The real pictures, and the hostile JPEG files of the tests (after their four frame-grid bytes).
 const bool kFiles = [] {

@@ -117,7 +117,8 @@ public:
         return *this;
     }
     /// A scan of components as (id, dc table << 4 | ac table), band ss to se, approximation ah/al, then its data.
-    Writer& Scan(const std::vector<std::pair<int, int>>& components, int ss, int se, int ah, int al, const Bytes& data) {
+    Writer& Scan(const std::vector<std::pair<int, int>>& components, int ss, int se, int ah, int al,
+                 const Bytes& data) {
         Segment(0xDA, 6 + 2 * components.size());
         b_.push_back(static_cast<unsigned char>(components.size()));
         for (const auto& [id, tables] : components)
@@ -146,7 +147,9 @@ private:
 };
 
 /// DC table 0: category 0 (a difference of 0) coded as a single 0 bit.
-inline Table FlatDcTable() { return {0, 0, {{1, 0x00}, {2, 0x01}}}; }
+inline Table FlatDcTable() {
+    return {0, 0, {{1, 0x00}, {2, 0x01}}};
+}
 
 /// AC table 0 for end-of-band runs: each run's symbol (0x00 to 0xE0) in four bits.
 inline Table EndOfBandTable() {
