@@ -104,8 +104,8 @@ PicturePayload Png(Bytes in) {
 // read past them, moves the pass on by at most kScanBlocksPerBit blocks. However much data, the passes may visit
 // at most kMostPasses times the picture's blocks (a valid picture of one scan for each coefficient takes 64).
 // A block of a progressive AC refinement scan costs more than a visit: the decoder looks at every coefficient of the
-// scan's band, in a run of blocks that end their bands too, and each kRefinedCoefficientsAVisit of them count as
-// another visit (measured against a first AC scan's visit).
+// scan's band, even in an end-of-band run, so each kRefinedCoefficientsAVisit coefficients of the band count as
+// another visit (measured against a visit of a first AC scan).
 constexpr std::int64_t kScanBlocksPerBit = 32767 / 15 + 1;
 constexpr std::int64_t kMostPasses = 64;
 constexpr std::int64_t kScanBytesPastData = 4;
