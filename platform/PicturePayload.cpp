@@ -93,56 +93,133 @@ PicturePayload Png(Bytes in) {
 
 // ---- JPEG: only the entropy-coded data after each scan header carries pixels; tables, comments and
 // application segments do not. Every 8 x 8 block of every component takes at least one Huffman code (a bit)
-// in the first scan that holds its DC value. A component sampled h x v of the largest factors H x V has
-// h * v / (H * V) of the picture's pixels in its blocks, so the blocks take at least
-// pixels / 64 * sum(h * v) / (H * V) bits: at most 512 pixels a byte for grey, 170 for three full components,
-// 910 for the sparsest sampling the format allows. The decoder reads zeros past the end of the data, so a scan
-// cut short still fills the picture; real pictures stay far inside the figure all the same.
+// in the first scan that holds its DC value, and in a sequential frame an end of block too (two bits). A component
+// sampled h x v of the largest factors H x V has h * v / (H * V) of the picture's pixels in its blocks, so the
+// blocks take at least pixels / 64 * sum(h * v) / (H * V) bits: at most 512 pixels a byte for a progressive grey
+// picture, 170 for three full components, 910 for the sparsest sampling the format allows.
 //
-// Each scan is another pass over the blocks of its components, whether or not it brings data: a scan header of
-// ten bytes with no data behind it costs a whole pass. A progressive picture takes a few passes over each block
-// and at least a bit a block, so the scans may visit at most kScanBlocksPerBit blocks for each bit of their
-// data, and never more than kMostPasses times the picture's blocks.
-constexpr std::int64_t kScanBlocksPerBit = 16;
+// Each scan is another pass over the blocks of its components. The decoder ends a scan once it has read four zero
+// bytes past its data (in each restart interval), so a pass goes no further than its data reach: one Huffman code
+// and 14 more bits skip a run of up to 32767 blocks, so each bit of a scan's data, and of the four bytes it may
+// read past them, moves the pass on by at most kScanBlocksPerBit blocks. However much data, the passes may visit
+// at most kMostPasses times the picture's blocks (a valid picture of one scan for each coefficient takes 64).
+// A block of a progressive AC refinement scan costs more than a visit: the decoder looks at every coefficient of the
+// scan's band, even in an end-of-band run, so each kRefinedCoefficientsAVisit coefficients of the band count as
+// another visit (measured against a visit of a first AC scan).
+constexpr std::int64_t kScanBlocksPerBit = 32767 / 15 + 1;
 constexpr std::int64_t kMostPasses = 64;
+constexpr std::int64_t kScanBytesPastData = 4;
+constexpr std::int64_t kRefinedCoefficientsAVisit = 21;
 
-/// Counts the entropy-coded bytes from at (just after a scan header) up to the marker that ends the scan, and
-/// returns that marker's position. Stuffed zeros and restart markers belong to the scan.
-std::size_t JpegScan(const std::uint8_t* data, std::size_t size, std::size_t at, std::uint64_t& count) {
+/// The scan data from at (just after a scan header) up to the marker that ends the scan, whose position it
+/// returns. Stuffed zeros and restart markers belong to the scan.
+struct JpegScanData {
+    std::size_t end = 0;
+    std::uint64_t bytes = 0, restarts = 0;
+};
+
+JpegScanData JpegScan(const std::uint8_t* data, std::size_t size, std::size_t at) {
+    JpegScanData scan;
     while (at < size) {
         if (data[at] != 0xFF) {
-            ++count;
+            ++scan.bytes;
             ++at;
             continue;
         }
         std::size_t next = at + 1;
         while (next < size && data[next] == 0xFF) // fill bytes
             ++next;
-        if (next >= size) return size;
+        if (next >= size) {
+            at = size;
+            break;
+        }
         const unsigned m = data[next];
-        if (m != 0x00 && (m < 0xD0 || m > 0xD7)) return at;
-        count += 2;
+        if (m != 0x00 && (m < 0xD0 || m > 0xD7)) break;
+        scan.bytes += 2;
+        scan.restarts += m != 0x00;
         at = next + 1;
     }
-    return at;
+    scan.end = at;
+    return scan;
 }
 
-PicturePayload Jpeg(const std::uint8_t* data, std::size_t size) {
-    PicturePayload p;
-    p.format = "JPEG";
-    std::size_t at = 0;
-    while (at < size && data[at] == 0xFF)
-        ++at;
-    ++at; // the start marker
-    auto byte = [&](std::size_t i) -> unsigned { return i < size ? data[i] : 0u; };
-    int sampled = 0, h_max = 0, v_max = 0;
-    bool frame = false;
+/// The frame the decoder reads (the first of its kinds) and the passes its scans make.
+struct JpegFrame {
     struct Component {
         unsigned id;
         int h, v;
     };
-    std::vector<Component> frame_components;
-    std::vector<std::vector<unsigned>> scans; // the component ids of each scan
+    bool read = false, progressive = false;
+    int sampled = 0, h_max = 0, v_max = 0;
+    std::vector<Component> components;
+
+    void Read(PicturePayload& p, const std::uint8_t* header, std::size_t size, bool is_progressive) {
+        auto byte = [&](std::size_t i) -> unsigned { return i < size ? header[i] : 0u; };
+        read = true;
+        progressive = is_progressive;
+        p.height = byte(3) << 8 | byte(4);
+        p.width = byte(5) << 8 | byte(6);
+        for (unsigned c = 0, n = byte(7); c < n; ++c) {
+            const unsigned hv = byte(9 + 3 * std::size_t{c});
+            const int h = static_cast<int>(hv >> 4), v = static_cast<int>(hv & 15);
+            if (h == 0 || v == 0) {
+                sampled = 0;
+                return;
+            }
+            sampled += h * v;
+            h_max = std::max(h_max, h);
+            v_max = std::max(v_max, v);
+            components.push_back({byte(8 + 3 * std::size_t{c}), h, v});
+        }
+    }
+    /// The blocks of one component: a scan of it alone visits these.
+    std::int64_t BlocksOf(const PicturePayload& p, const Component& c) const {
+        const std::int64_t x = (p.width * c.h + h_max - 1) / h_max, y = (p.height * c.v + v_max - 1) / v_max;
+        return ((x + 7) / 8) * ((y + 7) / 8);
+    }
+    /// The blocks a scan of the components whose ids follow at header visits: of one component its own blocks, of
+    /// several whole units of h_max x v_max blocks' worth of pixels.
+    std::int64_t ScanBlocks(const PicturePayload& p, const std::uint8_t* header, std::size_t size) const {
+        auto byte = [&](std::size_t i) -> unsigned { return i < size ? header[i] : 0u; };
+        if (sampled == 0) return 0;
+        const unsigned n = std::min(byte(2), 4u);
+        const std::int64_t units =
+            ((p.width + 8 * h_max - 1) / (8 * h_max)) * ((p.height + 8 * v_max - 1) / (8 * v_max));
+        std::int64_t blocks = 0;
+        for (unsigned k = 0; k < n; ++k)
+            for (const Component& c : components)
+                if (c.id == byte(3 + 2 * std::size_t{k})) {
+                    blocks += n == 1 ? BlocksOf(p, c) : units * c.h * c.v;
+                    break;
+                }
+        return blocks;
+    }
+    /// The band of coefficients a progressive AC refinement scan whose header is at header refines; 0 for any
+    /// other scan.
+    std::int64_t RefinedBand(const std::uint8_t* header, std::size_t size) const {
+        auto byte = [&](std::size_t i) -> unsigned { return i < size ? header[i] : 0u; };
+        const std::size_t band = 3 + 2 * std::size_t{byte(2)};
+        const unsigned start = byte(band), end = byte(band + 1), high = byte(band + 2) >> 4;
+        if (!progressive || start == 0 || high == 0 || end < start) return 0;
+        return end - start + 1;
+    }
+};
+
+/// Adds a scan's pass to p: the blocks it visits, as far as its data reach, and what its refined band costs.
+void CountJpegScan(PicturePayload& p, std::int64_t blocks, std::int64_t refined_band, const JpegScanData& scan) {
+    const auto bits = static_cast<std::int64_t>(scan.bytes + kScanBytesPastData * (1 + scan.restarts)) * 8;
+    const std::int64_t visits = std::min(blocks, bits * kScanBlocksPerBit);
+    p.bytes += scan.bytes;
+    ++p.scans;
+    p.scan_blocks += visits + visits * refined_band / kRefinedCoefficientsAVisit;
+}
+
+/// Walks the segments of a JPEG from its start marker, reading the frame and counting each scan.
+void JpegSegments(const std::uint8_t* data, std::size_t size, PicturePayload& p, JpegFrame& frame) {
+    std::size_t at = 0;
+    while (at < size && data[at] == 0xFF)
+        ++at;
+    ++at; // the start marker
     while (at < size) {
         if (data[at] != 0xFF) { // stray bytes between segments carry nothing
             ++at;
@@ -154,69 +231,43 @@ PicturePayload Jpeg(const std::uint8_t* data, std::size_t size) {
         const unsigned m = data[at++];
         if (m == 0xD9) break; // the end of the image
         if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD8)) continue;
-        const std::size_t length = std::max<std::size_t>(byte(at) << 8 | byte(at + 1), 2);
-        if (!frame && m >= 0xC0 && m <= 0xC2) { // the frame header the decoder reads
-            frame = true;
-            p.height = byte(at + 3) << 8 | byte(at + 4);
-            p.width = byte(at + 5) << 8 | byte(at + 6);
-            const unsigned components = byte(at + 7);
-            for (unsigned c = 0; c < components; ++c) {
-                const unsigned hv = byte(at + 9 + 3 * std::size_t{c});
-                const int h = static_cast<int>(hv >> 4), v = static_cast<int>(hv & 15);
-                if (h == 0 || v == 0) {
-                    sampled = 0;
-                    break;
-                }
-                sampled += h * v;
-                h_max = std::max(h_max, h);
-                v_max = std::max(v_max, v);
-                frame_components.push_back({byte(at + 8 + 3 * std::size_t{c}), h, v});
-            }
+        const unsigned hi = at < size ? data[at] : 0u, lo = at + 1 < size ? data[at + 1] : 0u;
+        const std::size_t length = std::max<std::size_t>(hi << 8 | lo, 2);
+        if (!frame.read && m >= 0xC0 && m <= 0xC2) frame.Read(p, data + at, size - at, m == 0xC2);
+        if (m != 0xDA) {
+            at += length;
+            continue;
         }
-        if (m == 0xDA) {
-            std::vector<unsigned> ids;
-            for (unsigned k = 0, n = std::min(byte(at + 2), 4u); k < n; ++k)
-                ids.push_back(byte(at + 3 + 2 * std::size_t{k}));
-            scans.push_back(std::move(ids));
-        }
-        at += length;
-        if (m == 0xDA) at = JpegScan(data, size, at, p.bytes);
+        const std::int64_t blocks = frame.ScanBlocks(p, data + at, size - at);
+        const JpegScanData scan = JpegScan(data, size, std::min(at + length, size));
+        CountJpegScan(p, blocks, frame.RefinedBand(data + at, size - at), scan);
+        at = scan.end;
     }
-    if (!frame || sampled == 0) return p;
+}
+
+PicturePayload Jpeg(const std::uint8_t* data, std::size_t size) {
+    PicturePayload p;
+    p.format = "JPEG";
+    JpegFrame frame;
+    JpegSegments(data, size, p, frame);
+    if (!frame.read || frame.sampled == 0) return p;
     const std::int64_t bits = static_cast<std::int64_t>(p.bytes) * 8;
-    p.most_pixels = bits * 64 * h_max * v_max / sampled;
-    // The blocks the decoder visits: a scan of one component its own blocks, a scan of several whole units of
-    // h_max x v_max blocks' worth of pixels.
-    const std::int64_t units = ((p.width + 8 * h_max - 1) / (8 * h_max)) * ((p.height + 8 * v_max - 1) / (8 * v_max));
-    auto blocks_of = [&](const Component& c) {
-        const std::int64_t x = (p.width * c.h + h_max - 1) / h_max, y = (p.height * c.v + v_max - 1) / v_max;
-        return ((x + 7) / 8) * ((y + 7) / 8);
-    };
+    const std::int64_t bits_a_block = frame.progressive ? 1 : 2;
+    p.most_pixels = bits * 64 * frame.h_max * frame.v_max / (frame.sampled * bits_a_block);
     std::int64_t picture_blocks = 0;
-    for (const Component& c : frame_components)
-        picture_blocks += blocks_of(c);
-    for (const auto& ids : scans) {
-        std::int64_t blocks = 0;
-        for (unsigned id : ids)
-            for (const Component& c : frame_components)
-                if (c.id == id) {
-                    blocks += ids.size() == 1 ? blocks_of(c) : units * c.h * c.v;
-                    break;
-                }
-        p.scan_blocks += blocks;
-    }
-    p.scans = static_cast<std::int64_t>(scans.size());
-    p.most_scan_blocks = std::min(bits * kScanBlocksPerBit, picture_blocks * kMostPasses);
+    for (const JpegFrame::Component& c : frame.components)
+        picture_blocks += frame.BlocksOf(p, c);
+    p.most_scan_blocks = picture_blocks * kMostPasses;
     return p;
 }
 
-// ---- GIF: only the first image is decoded, into a buffer of the screen's size. After each clear code the n-th
-// code stands for at most n pixels (each new table entry one pixel longer than the last code), codes take up to
-// 12 bits, and the decoder refuses a table past 8192 entries: a full table of the shortest codes, from a code size
-// of 0, gives at most 3120 pixels a byte. The decoder keeps what it has when the data end, but real pictures stay
-// far inside the figure all the same.
+// ---- GIF: only the first image is decoded, into a buffer of the screen's size. After each clear code every
+// code adds a table entry one pixel longer than the code before it, a code can name only entries its code size
+// reaches, the size grows by a bit as the table passes each power of two up to 12 bits, and the decoder refuses a
+// table past 8192 entries. The most a cycle from one clear code to the next can describe, from the best starting
+// code size (1), is 25,143,299 pixels in 94,218 bits: at most 2135 pixels a byte.
 
-constexpr std::int64_t kGifMostPixelsPerByte = 3120;
+constexpr std::int64_t kGifMostPixelsPerByte = 2135;
 
 PicturePayload Gif(Bytes in) {
     PicturePayload p;
@@ -397,8 +448,8 @@ PicturePayload Pnm(Bytes in) {
 
 /// Radiance rows of four-byte pixels; a row of 8 to 32767 pixels may instead come as four runs-coded channels
 /// behind a four-byte mark, each run at most 127 samples in two bytes. The decoder reads the whole picture as
-/// plain pixels when the first row has no mark, and takes those cut short; rows of runs cut short are refused
-/// before it runs (it would read them for ever).
+/// plain pixels when the first row has no mark; rows of runs cut short are refused before it runs (it would read
+/// them for ever). Plain pixels get no margin: where they are cut short, the decoder repeats the last pixel read.
 PicturePayload Hdr(Bytes in) {
     PicturePayload p;
     p.format = "HDR";
@@ -436,7 +487,7 @@ PicturePayload Hdr(Bytes in) {
     if (runs)
         p.most_pixels = p.width * (bytes / (4 + 8 * ((p.width + 126) / 127)));
     else
-        p.most_pixels = bytes * kCutShortMargin / 4;
+        p.most_pixels = bytes / 4;
     return p;
 }
 
@@ -488,25 +539,37 @@ PicturePayload MeasurePicturePayload(const std::uint8_t* data, std::size_t size)
     return {};
 }
 
+std::string PictureSizeRefused(std::int64_t width, std::int64_t height, const std::string& reason, bool capital) {
+    std::string text = std::string(capital ? "P" : "p") + "icture size " + std::to_string(width) + " x " +
+                       std::to_string(height) + " refused";
+    return reason.empty() ? text : text + ": " + reason;
+}
+
 std::string PictureDataShortfall(const std::uint8_t* data, std::size_t size, std::int64_t width, std::int64_t height) {
     if (width <= 0 || height <= 0) return "";
     return PictureDataShortfall(MeasurePicturePayload(data, size), size, width, height);
 }
 
-std::string PictureDataShortfall(const PicturePayload& p, std::size_t size, std::int64_t width, std::int64_t height) {
+std::string PictureDataShortfall(const PicturePayload& p, std::size_t size, std::int64_t width, std::int64_t height,
+                                 bool capital) {
     if (width <= 0 || height <= 0) return "";
     const bool measured = *p.format != '\0';
     const std::uint64_t bytes = measured ? p.bytes : size;
     const std::int64_t most = measured ? p.most_pixels : static_cast<std::int64_t>(bytes) * PIXELS_PER_PICTURE_BYTE;
-    const std::string picture = "picture size " + std::to_string(width) + " x " + std::to_string(height) + " refused: ";
     if (width > most / height) {
-        return picture + std::to_string(bytes) + " bytes of " + (measured ? std::string(p.format) + " picture " : "") +
-               "data allow at most " + std::to_string(most) + " pixels";
+        return PictureSizeRefused(width, height,
+                                  std::to_string(bytes) + " bytes of " +
+                                      (measured ? std::string(p.format) + " picture " : "") + "data allow at most " +
+                                      std::to_string(most) + " pixels",
+                                  capital);
     }
     if (p.scan_blocks > p.most_scan_blocks) {
-        return picture + std::to_string(p.scans) + " JPEG scans visit " + std::to_string(p.scan_blocks) +
-               " blocks, and " + std::to_string(bytes) + " bytes of scan data allow at most " +
-               std::to_string(p.most_scan_blocks);
+        return PictureSizeRefused(width, height,
+                                  std::to_string(p.scans) + " JPEG scans visit " + std::to_string(p.scan_blocks) +
+                                      " blocks as far as their data reach, more than " + std::to_string(kMostPasses) +
+                                      " passes over the picture's " + std::to_string(p.most_scan_blocks / kMostPasses) +
+                                      " blocks",
+                                  capital);
     }
     return "";
 }

@@ -21,8 +21,8 @@ struct PicturePayload {
     /// The most pixels those bytes can describe at the format's best compression, with a margin only where the
     /// decoder takes data cut short (see each format).
     std::int64_t most_pixels = 0;
-    /// For a JPEG: its scans, the 8 x 8 blocks they make the decoder visit (each scan is another pass over the
-    /// blocks of its components), and the most its scan data pay for.
+    /// For a JPEG: its scans, the 8 x 8 blocks they make the decoder visit as far as each scan's data reach (each
+    /// scan is another pass over the blocks of its components), and the most that many passes may visit.
     std::int64_t scans = 0;
     std::int64_t scan_blocks = 0;
     std::int64_t most_scan_blocks = 0;
@@ -34,12 +34,18 @@ PicturePayload MeasurePicturePayload(const std::uint8_t* data, std::size_t size)
 /// Pixels each byte may stand for in a file of no format measured here, which some other decoder may know.
 inline constexpr std::int64_t PIXELS_PER_PICTURE_BYTE = 4096;
 
+/// "picture size W x H refused", then ": " and the reason when there is one: how every refusal of a picture's size
+/// starts. capital: "Picture", to start a log line.
+std::string PictureSizeRefused(std::int64_t width, std::int64_t height, const std::string& reason,
+                               bool capital = false);
+
 /// "" when a width x height picture is in proportion to the file's picture data, and for a JPEG when its scans
-/// make no more decoding work than their data pay for; otherwise why it is refused ("picture size W x H refused:
+/// make no more decoding passes than a picture takes; otherwise why it is refused ("picture size W x H refused:
 /// N bytes of FORMAT picture data allow at most M pixels").
 std::string PictureDataShortfall(const std::uint8_t* data, std::size_t size, std::int64_t width, std::int64_t height);
-/// The same for a file of size bytes already measured as p.
-std::string PictureDataShortfall(const PicturePayload& p, std::size_t size, std::int64_t width, std::int64_t height);
+/// The same for a file of size bytes already measured as p; capital as for PictureSizeRefused.
+std::string PictureDataShortfall(const PicturePayload& p, std::size_t size, std::int64_t width, std::int64_t height,
+                                 bool capital = false);
 
 /// Whether the data of every chunk of a PNG up to its end chunk fit the bytes held: PNG decoders make room for what
 /// a chunk claims before reading it, so a claim the file cannot back must be refused first. A missing check value

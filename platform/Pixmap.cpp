@@ -275,14 +275,14 @@ PixmapPtr LoadPixmap(TStream& stream) {
         // for it.
         const std::vector<uint8_t> bytes = ReadRemaining(stream);
         const PicturePayload payload = MeasurePicturePayload(bytes.data(), bytes.size());
-        std::string why = PictureDataShortfall(payload, bytes.size(), payload.width, payload.height);
+        std::string why = PictureDataShortfall(payload, bytes.size(), payload.width, payload.height, true);
         if (why.empty() && payload.width > 0 && payload.height > 0 && !PixmapSizeFits(payload.width, payload.height)) {
-            why = "picture size " + std::to_string(payload.width) + " x " + std::to_string(payload.height) +
-                  " refused: a pixmap holds at most " + std::to_string(kMaxSide) + " pixels a side and " +
-                  std::to_string(kMaxPixels) + " in all";
+            why = PictureSizeRefused(payload.width, payload.height,
+                                     "a pixmap holds at most " + std::to_string(kMaxSide) + " pixels a side and " +
+                                         std::to_string(kMaxPixels) + " in all",
+                                     true);
         }
         if (!why.empty()) {
-            why[0] = 'P';
             DebugLog(why);
             return nullptr;
         }

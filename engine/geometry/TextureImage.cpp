@@ -304,7 +304,7 @@ bool DecoderCanTake(const unsigned char* data, std::size_t size, std::string& wh
 std::string PictureSizeProblem(const unsigned char* data, std::size_t size, int w, int h) {
     if (w <= 0 || h <= 0 || w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE ||
         static_cast<long long>(w) * h > MAX_IMAGE_PIXELS) {
-        return "picture size " + std::to_string(w) + " x " + std::to_string(h) + " refused";
+        return platform::PictureSizeRefused(w, h, "");
     }
     return platform::PictureDataShortfall(data, size, w, h);
 }

@@ -62,8 +62,10 @@ TEST(PicturePayload, AJpegCountsOnlyItsEntropyCodedBytes) {
         int64_t most;
     };
     const Case cases[] = {
-        // A bit a block at best: 512 pixels a byte for grey.
-        {"grey", Jpeg({0x11}, {data}, 0xC0), 8, 8 * 512},
+        // A bit a block at best in a progressive frame: 512 pixels a byte for grey; a sequential frame's blocks
+        // each take an end of block too.
+        {"grey", Jpeg({0x11}, {data}), 8, 8 * 512},
+        {"sequential grey", Jpeg({0x11}, {data}, 0xC0), 8, 8 * 256},
         {"two scans", Jpeg({0x11}, {data, {1, 2, 3}}), 11, 11 * 512},
         // Three full components: a third of that.
         {"three full", Jpeg({0x11, 0x11, 0x11}, {data}), 8, 8 * 512 / 3},

@@ -3,6 +3,7 @@
 // more decoding than their data pay for.
 #include "engine/geometry/TextureImage.h"
 #include "platform/PicturePayload.h"
+#include "support/JpegWriter.h"
 #include "tools/writers/PngWriter.h"
 
 #include <gtest/gtest.h>
@@ -187,9 +188,9 @@ TEST(PictureFigures, EachFormatIsJudgedByWhatItsDataHoldAtBest) {
         // Deflate unpacks at most 1032 bytes a byte, and every row has its filter byte: 8192 x 1025 bytes.
         {"one-bit PNG", PngOfData(8192, 8192, 1, 3, 8137), PngOfData(8192, 8192, 1, 3, 8136), 8192, 8192},
         {"RGB PNG", PngOfData(8192, 8192, 8, 2, 195092), PngOfData(8192, 8192, 8, 2, 195091), 8192, 8192},
-        // One bit a block.
-        {"grey JPEG", FlatJpeg(8192, 8192, 131072), FlatJpeg(8192, 8192, 131071), 8192, 8192},
-        {"GIF", GifOfData(8192, 8192, 21510), GifOfData(8192, 8192, 21509), 8192, 8192},
+        // Two bits a block in a sequential frame (its DC value and an end of block).
+        {"grey JPEG", FlatJpeg(8192, 8192, 262144), FlatJpeg(8192, 8192, 262143), 8192, 8192},
+        {"GIF", GifOfData(8192, 8192, 31433), GifOfData(8192, 8192, 31432), 8192, 8192},
         {"TGA runs", tga, tga_short, 8192, 8192},
         {"PSD runs", psd, psd_short, 8192, 8192},
         {"Radiance runs", hdr, hdr_short, 8192, 8192},
@@ -201,8 +202,8 @@ TEST(PictureFigures, EachFormatIsJudgedByWhatItsDataHoldAtBest) {
         EXPECT_NE(Shortfall(c.short_by_one, c.w, c.h), "") << c.what;
     }
     // The message names the figure of the format's own data.
-    EXPECT_EQ(Shortfall(FlatJpeg(8192, 8192, 131071), 8192, 8192),
-              "picture size 8192 x 8192 refused: 131071 bytes of JPEG picture data allow at most 67108352 pixels");
+    EXPECT_EQ(Shortfall(FlatJpeg(8192, 8192, 262143), 8192, 8192),
+              "picture size 8192 x 8192 refused: 262143 bytes of JPEG picture data allow at most 67108608 pixels");
 }
 
 TEST(PictureFigures, FlatPicturesWithAllTheirDataDecodeWhole) {
@@ -233,22 +234,64 @@ TEST(PictureFigures, FlatPicturesWithAllTheirDataDecodeWhole) {
     }
 }
 
-TEST(PictureFigures, JpegScansPastWhatTheirDataPayForAreRefused) {
-    // 64 x 64 grey: 64 blocks and 16 bytes of scan data, which pay for 16 visits a bit, 2048 blocks: the data scan
-    // and 31 empty ones.
+TEST(PictureFigures, PlainRadiancePixelsMustAllBeThere) {
+    // Where plain pixels are cut short the decoder repeats the last one read: a 16 x 16 picture holding 8 rows
+    // would load with its lower half all one stale pixel.
+    Bytes header;
+    Add(header, "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 16 +X 16\n");
+    Bytes whole = header, half = header;
+    for (int i = 0; i < 16 * 16; ++i) {
+        const Bytes pixel = {static_cast<unsigned char>(i), 64, 32, 129};
+        whole.insert(whole.end(), pixel.begin(), pixel.end());
+        if (i < 8 * 16) half.insert(half.end(), pixel.begin(), pixel.end());
+    }
     RgbaImage out;
     std::string why;
-    const Bytes fits = FlatJpeg(64, 64, -1, 31), over = FlatJpeg(64, 64, -1, 32);
-    EXPECT_TRUE(DecodeImage(fits.data(), fits.size(), out, why)) << why;
-    EXPECT_FALSE(DecodeImage(over.data(), over.size(), out, why));
-    EXPECT_EQ(why, "picture size 64 x 64 refused: 33 JPEG scans visit 2112 blocks, and 16 bytes of scan data allow "
-                   "at most 2048");
-    // However much data, no more than 64 passes over the picture.
-    const Bytes rich = FlatJpeg(64, 64, 4096, 64);
-    const platform::PicturePayload p = platform::MeasurePicturePayload(rich.data(), rich.size());
-    EXPECT_EQ(p.scans, 65);
-    EXPECT_EQ(p.most_scan_blocks, 64 * 64);
-    EXPECT_NE(Shortfall(rich, 64, 64), "");
+    EXPECT_TRUE(DecodeImage(whole.data(), whole.size(), out, why)) << why;
+    EXPECT_FALSE(DecodeImage(half.data(), half.size(), out, why));
+    EXPECT_EQ(why, "picture size 16 x 16 refused: 512 bytes of HDR picture data allow at most 128 pixels");
+}
+
+TEST(PictureFigures, JpegPassesCountAsFarAsEachScansDataReach) {
+    // A flat progressive picture of one scan for each coefficient: 64 passes, the most a picture may take, whatever
+    // its size. Each AC scan is two end-of-band runs (five bytes), which reach every block.
+    RgbaImage out;
+    std::string why;
+    const Bytes flat = jpegw::FlatProgressive(2048, 2048);
+    const platform::PicturePayload p = platform::MeasurePicturePayload(flat.data(), flat.size());
+    EXPECT_EQ(p.scans, 64);
+    EXPECT_EQ(p.scan_blocks, 64 * 65536);
+    EXPECT_EQ(p.most_scan_blocks, 64 * 65536);
+    ASSERT_TRUE(DecodeImage(flat.data(), flat.size(), out, why)) << why;
+    Bytes grey;
+    for (int i = 0; i < 2048 * 2048; ++i)
+        grey.insert(grey.end(), {128, 128, 128, 255});
+    EXPECT_EQ(out.pixels, grey);
+    // A 65th pass is refused; scans of no data reach only as far as the four bytes past them the decoder reads
+    // (32 bits of 14-bit end-of-band runs: 69,920 blocks), so they count for that much of a larger picture.
+    Bytes more = flat;
+    more.insert(more.end() - 2, {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 1, 1, 0});
+    EXPECT_FALSE(DecodeImage(more.data(), more.size(), out, why));
+    EXPECT_EQ(why, "picture size 2048 x 2048 refused: 65 JPEG scans visit 4259840 blocks as far as their data reach, "
+                   "more than 64 passes over the picture's 65536 blocks");
+    const Bytes large = jpegw::FlatProgressive(8192, 8192, 1);
+    Bytes empty_scans = large;
+    for (int i = 0; i < 100; ++i)
+        empty_scans.insert(empty_scans.end() - 2, {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 1, 1, 0});
+    const platform::PicturePayload q = platform::MeasurePicturePayload(empty_scans.data(), empty_scans.size());
+    EXPECT_EQ(q.scan_blocks, 2 * 1048576 + 100 * 69920);
+    // A refinement of the whole band looks at 63 coefficients a block: four visits' worth. Fifteen of them, after
+    // a DC scan and a first AC scan, make 62 passes; sixteen are too many.
+    const Bytes refined = jpegw::RefinedProgressive(64, 15), over_refined = jpegw::RefinedProgressive(64, 16);
+    EXPECT_EQ(platform::MeasurePicturePayload(refined.data(), refined.size()).scan_blocks, 62 * 64);
+    EXPECT_TRUE(DecodeImage(refined.data(), refined.size(), out, why)) << why;
+    EXPECT_FALSE(DecodeImage(over_refined.data(), over_refined.size(), out, why));
+    EXPECT_EQ(why, "picture size 64 x 64 refused: 18 JPEG scans visit 4224 blocks as far as their data reach, more "
+                   "than 64 passes over the picture's 64 blocks");
+    // A sequential frame lists a component in one scan only: a second scan would be another whole pass.
+    const Bytes twice = FlatJpeg(64, 64, -1, 1);
+    EXPECT_FALSE(DecodeImage(twice.data(), twice.size(), out, why));
+    EXPECT_EQ(why, "component scanned twice");
 }
 
 TEST(PictureFigures, RealProgressiveJpegsLoad) {
@@ -266,7 +309,7 @@ TEST(PictureFigures, RealProgressiveJpegsLoad) {
         EXPECT_EQ(std::to_string(out.width) + "x" + std::to_string(out.height), name.substr(name.rfind('-') + 1));
         ++files;
     }
-    EXPECT_EQ(files, 5);
+    EXPECT_EQ(files, 6);
 }
 
 TEST(PictureFigures, HostilePicturesAreRefusedBeforeDecoding) {
@@ -276,12 +319,13 @@ TEST(PictureFigures, HostilePicturesAreRefusedBeforeDecoding) {
         const char* why;
     } cases[] = {
         {"jpeg-8192-scan-of-zeros.texture.bin",
-         "picture size 8192 x 8192 refused: 16400 bytes of JPEG picture data allow at most 8396800 pixels"},
+         "picture size 8192 x 8192 refused: 16400 bytes of JPEG picture data allow at most 4198400 pixels"},
         {"jpeg-2048-5000-empty-scans.texture.bin",
-         "picture size 2048 x 2048 refused: 5001 JPEG scans visit 327745536 blocks, and 8400 bytes of scan data "
-         "allow at most 1075200"},
+         "picture size 2048 x 2048 refused: 8400 bytes of JPEG picture data allow at most 2150400 pixels"},
         {"radiance-8192-flat-16k.texture.bin",
-         "picture size 8192 x 8192 refused: 16400 bytes of HDR picture data allow at most 8200 pixels"},
+         "picture size 8192 x 8192 refused: 16400 bytes of HDR picture data allow at most 4100 pixels"},
+        {"jpeg-dense-2048-16-scans.texture.bin",
+         "picture size 2048 x 2048 refused: 8200 bytes of JPEG picture data allow at most 2099200 pixels"},
     };
     for (const auto& c : cases) {
         std::ifstream in(std::string(GRELMOTH_HOSTILE_DIR "/pictures/") + c.file, std::ios::binary);

@@ -4,18 +4,11 @@
 
 #include <stb/stb_image.h>
 
-#include "support/StbImageWrite.h"
-
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 namespace {
-
-void Append(void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<unsigned char>*>(context);
-    out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
-}
 
 /// The decoder's RGBA pixels, or nothing when it refuses the file.
 std::vector<unsigned char> Decoded(const std::vector<unsigned char>& file) {
@@ -56,33 +49,30 @@ TEST(StbImage, AProgressiveScanRunningPastItsDataGivesARefusalOrTheWholePicture)
     EXPECT_EQ(Decoded(ended).size(), 237u * 11 * 4);
 }
 
-TEST(StbImage, AScanCutShortReadsAsIfZerosFollowedIt) {
-    // A real picture's scan cut at every byte and ended there: codes then run past the marker that ends the
-    // scan, and the bits they take must read as zeros, the same as zero bytes before the marker would.
-    const int w = 40, h = 24;
-    std::vector<unsigned char> rgb(w * h * 3);
-    for (size_t i = 0; i < rgb.size(); ++i)
-        rgb[i] = static_cast<unsigned char>((i * 73) ^ (i / 7 * 31));
-    std::vector<unsigned char> jpeg;
-    ASSERT_TRUE(stbi_write_jpg_to_func(&Append, &jpeg, w, h, 3, rgb.data(), 90));
-    size_t scan = 0;
-    while (scan + 1 < jpeg.size() && !(jpeg[scan] == 0xff && jpeg[scan + 1] == 0xda))
-        ++scan;
-    ASSERT_LT(scan + 14, jpeg.size());
-    const std::vector<unsigned char> whole = Decoded(jpeg);
-    ASSERT_EQ(whole.size(), size_t(w) * h * 4);
-    int decoded = 0;
-    for (size_t cut = scan + 14; cut + 2 < jpeg.size(); ++cut) {
-        if (jpeg[cut - 1] == 0xff) continue; // a data byte 0xFF cut from the zero that follows it
-        std::vector<unsigned char> ended(jpeg.begin(), jpeg.begin() + long(cut)), padded = ended;
-        ended.insert(ended.end(), {0xff, 0xd9});
-        padded.insert(padded.end(), 400, 0);
-        padded.insert(padded.end(), {0xff, 0xd9});
-        const std::vector<unsigned char> short_scan = Decoded(ended);
-        EXPECT_EQ(short_scan, Decoded(padded)) << "cut at " << cut;
-        decoded += !short_scan.empty();
+TEST(StbImage, AScanEndsWhereItsDataEndAndLeavesTheBlocksLeft) {
+    // 64 x 64 grey, each block a DC difference of 0 and an end of block (two bits): 16 bytes pay for all 64
+    // blocks, which decode as grey 128. A scan of 4 bytes pays for the top two rows of blocks; the decoder reads
+    // four bytes of zeros past them (a refill's worth, which decode as more grey blocks), then ends the scan, and
+    // the blocks past that are left black. Before, every block was decoded from zeros nobody paid for.
+    std::vector<unsigned char> jpeg = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};
+    jpeg.insert(jpeg.end(), 64, 1);
+    jpeg.insert(jpeg.end(), {0xFF, 0xC0, 0, 11, 8, 0, 64, 0, 64, 1, 1, 0x11, 0});
+    for (unsigned char table : {0x00, 0x10}) { // one code of one bit: DC category 0, AC end of block
+        jpeg.insert(jpeg.end(), {0xFF, 0xC4, 0, 20, table, 1});
+        jpeg.insert(jpeg.end(), 16, 0);
     }
-    EXPECT_GT(decoded, 0);
+    jpeg.insert(jpeg.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0});
+    std::vector<unsigned char> whole = jpeg;
+    whole.insert(whole.end(), 16, 0);
+    whole.insert(whole.end(), {0xFF, 0xD9});
+    jpeg.insert(jpeg.end(), 4, 0);
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    const std::vector<unsigned char> all = Decoded(whole), cut = Decoded(jpeg);
+    ASSERT_EQ(all.size(), 64u * 64 * 4);
+    ASSERT_EQ(cut.size(), 64u * 64 * 4);
+    EXPECT_EQ(all[(63 * 64 + 63) * 4], 128);
+    for (int y : {0, 15, 56, 63})
+        EXPECT_EQ(cut[(y * 64 + 5) * 4], y < 16 ? 128 : 0) << "row " << y;
 }
 
 } // namespace

@@ -312,7 +312,7 @@ std::vector<PaddedCase> PaddedCases() {
     cases.push_back({"TGA runs", Cat({tga(11), runs}), Cat({tga(11), {0xFF, 9}}), w, h, refused(w, h, 2, "TGA", 128)});
 
     // GIF: a comment extension before the image.
-    cases.push_back({"GIF", Gif(w, h, noise, 0), Gif(w, h, {}, 200), w, h, refused(w, h, 3, "GIF", 3 * 3120)});
+    cases.push_back({"GIF", Gif(w, h, noise, 0), Gif(w, h, {}, 200), w, h, refused(w, h, 3, "GIF", 3 * 2135)});
 
     // PSD of three channels: image resources of 200 bytes before the channels, plain or in runs after the row
     // sizes.
