@@ -179,10 +179,10 @@ void Console::Draw() {
                        line.blue);
 }
 
-void Console::Execute(const std::string& TMP_FilePath) {
+bool Console::Execute(const std::string& TMP_FilePath) {
     if (platform::FileType(TMP_FilePath) == 0) {
         AddText("Error: Can't read BAT '" + TMP_FilePath + "'");
-        return;
+        return false;
     }
     // A file that runs itself, directly or through others, would never end; files that run others several
     // times would multiply their lines. A file already running is not started again, nesting stops at a depth
@@ -190,17 +190,17 @@ void Console::Execute(const std::string& TMP_FilePath) {
     const std::string running = RunningName(TMP_FilePath);
     if (std::find(ExecRunning.begin(), ExecRunning.end(), running) != ExecRunning.end()) {
         AddText("Error: BAT '" + TMP_FilePath + "' is already running");
-        return;
+        return true;
     }
     if (ExecDepth >= MaxExecDepth) {
         AddText("Error: BAT '" + TMP_FilePath + "' not run: the nesting limit of " + std::to_string(MaxExecDepth) +
                 " command files is reached");
-        return;
+        return true;
     }
     platform::StreamPtr file = platform::ReadFile(TMP_FilePath);
     if (!file) {
         AddText("Error: Can't read BAT '" + TMP_FilePath + "'");
-        return;
+        return false;
     }
     if (ExecDepth == 0) {
         ExecLines = 0;
@@ -230,4 +230,5 @@ void Console::Execute(const std::string& TMP_FilePath) {
     }
     CurrentLine.clear();
     platform::CloseFile(file);
+    return true;
 }
