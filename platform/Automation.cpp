@@ -36,7 +36,7 @@ struct Settings {
     bool dumpWritten = false;
     bool dumpMissed = false;   // the dump was asked for and not written
     bool outputMissed = false; // a dump or a shot asked for was not written
-    std::string startFolder; // noted once, before the change to the program's folder
+    std::string startFolder;   // noted once, before the change to the program's folder
 };
 
 Settings& S() {

@@ -29,15 +29,19 @@ bool AskForVisibleDrivers() {
     return true;
 }
 
-/// Says, in both builds, that no display answered and what to do about it.
+/// Says, in both builds, that no display answered and what to do about it. The run script starts a virtual
+/// display only when DISPLAY is unset.
 void SayNoDisplay() {
     const char* display = Env("DISPLAY");
-    const std::string where =
-        display ? std::string("no display server answers at DISPLAY=") + display : std::string("DISPLAY is not set");
-    std::fprintf(stderr,
-                 "No display can be opened: %s. Set DISPLAY to a running X server, or start the game with "
-                 "tools/run.sh, which starts a virtual display when there is none.\n",
-                 where.c_str());
+    if (!display)
+        std::fprintf(stderr, "No display can be opened: DISPLAY is not set. Set DISPLAY to a running X server, or "
+                             "start the game with tools/run.sh, which runs it on a virtual display.\n");
+    else
+        std::fprintf(stderr,
+                     "No display can be opened: no display server answers at DISPLAY=%s. Set DISPLAY to a running X "
+                     "server, or unset it and start the game with tools/run.sh, which runs it on a virtual "
+                     "display.\n",
+                     display);
 }
 void AskForContext() {
     // A compatibility context: the engine draws with the fixed-function pipeline.
