@@ -68,7 +68,10 @@ int StopAsked() {
     if (stopSignal.load() == 0 && sigpending(&pending) == 0) {
         for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
             int none = 0;
-            if (sigismember(&pending, sig) == 1 && stopSignal.compare_exchange_strong(none, sig)) Say(StopLine(sig));
+            if (sigismember(&pending, sig) != 1 || !stopSignal.compare_exchange_strong(none, sig)) continue;
+            Say(StopLine(sig));
+            // Taken here: dropped, so that its handler does not count it as a second request.
+            signal(sig, SIG_IGN);
         }
     }
     return stopSignal.load();
