@@ -130,7 +130,9 @@ void StartUp() {
     platform::SeedRnd(platform::MilliSecs());
     Game::Init();
     HUD::LoadData();
-    Console::Execute(DEFS::STR_BatDir + "autoexec.txt");
+    const std::string autoexec = DEFS::STR_BatDir + "autoexec.txt";
+    // The console is closed at start: without the error stream nobody would learn that the file was not run.
+    if (!Console::Execute(autoexec)) std::fprintf(stderr, "Error: Can't read BAT '%s'\n", autoexec.c_str());
     CreateLight(1, nullptr);
     PlaceTestModels();
 }

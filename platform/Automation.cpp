@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -33,7 +34,9 @@ struct Settings {
     std::string dumpFile;
     std::vector<std::pair<std::string, std::function<std::string()>>> dumps;
     bool dumpWritten = false;
-    std::string startFolder; // noted once, before the change to the program's folder
+    bool dumpMissed = false;   // the dump was asked for and not written
+    bool outputMissed = false; // a dump or a shot asked for was not written
+    std::string startFolder;   // noted once, before the change to the program's folder
 };
 
 Settings& S() {
@@ -168,6 +171,7 @@ std::vector<std::string> ReadAutomationSettings() {
     s.scripted = false;
     s.shots.clear();
     s.dumpFile.clear();
+    s.outputMissed = false;
     bool fixed = false;
     if (const char* clock = Env("GRELMOTH_FIXED_CLOCK")) {
         fixed = std::string(clock) == "1";
@@ -197,6 +201,7 @@ std::vector<std::string> ReadAutomationSettings() {
         } else {
             s.dumpFile = file;
             s.dumpWritten = false;
+            s.dumpMissed = false;
             if (!registered) registered = std::atexit(DumpAtExit) == 0;
         }
     }
@@ -249,26 +254,38 @@ void RegisterDump(const std::string& name, std::function<std::string()> text) {
     S().dumps.emplace_back(name, std::move(text));
 }
 
-void WriteDump() {
+bool WriteDump() {
     Settings& s = S();
-    if (s.dumpFile.empty() || s.dumpWritten) return;
+    if (s.dumpFile.empty() || s.dumpWritten) return !s.dumpMissed;
     s.dumpWritten = true;
+    std::string text = "frames " + std::to_string(s.frames) + "\n";
+    for (auto& [name, section] : s.dumps)
+        text += "[" + name + "]\n" + (section ? section() : std::string()) + "\n";
+    errno = 0;
     StreamPtr out = WriteStream(s.dumpFile);
-    if (!out) {
-        // Both builds: whoever asked for the dump reads this instead of a file.
-        std::fprintf(stderr, "Could not write the dump file: %s\n", s.dumpFile.c_str());
-        return;
-    }
-    out->WriteString("frames " + std::to_string(s.frames) + "\n");
-    for (auto& [name, text] : s.dumps)
-        out->WriteString("[" + name + "]\n" + (text ? text() : std::string()) + "\n");
-    out->Close();
+    const int64_t size = static_cast<int64_t>(text.size());
+    const bool written = out && out->Write(text.data(), size) == size;
+    if (out && out->Close() && written) return true;
+    s.dumpMissed = true;
+    const std::string why = errno != 0 ? std::string(" (") + std::strerror(errno) + ")" : std::string();
+    ReportMissedOutput("Could not write the dump file: " + s.dumpFile + why);
+    return false;
+}
+
+void ReportMissedOutput(const std::string& line) {
+    // Both builds: whoever asked for the file reads this instead, and the status says the run fell short.
+    S().outputMissed = true;
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+bool OutputMissed() {
+    return S().outputMissed;
 }
 
 void EndProgram(int code) {
     WriteDump();
     ShutdownAudio();
-    std::exit(code);
+    std::exit(code == 0 && OutputMissed() ? kMissedOutputStatus : code);
 }
 
 void Notify(const std::string& text, bool serious) {

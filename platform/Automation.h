@@ -40,11 +40,21 @@ bool FrameLimitReached(int frame);
 /// True when a script or a frame limit is set: nothing may wait for a person.
 bool Unattended();
 
+/// The status a run that would have ended with 0 ends with when a dump or a shot it asked for was not written.
+inline constexpr int kMissedOutputStatus = 1;
+
 /// Adds a section to the GRELMOTH_DUMP file, written when the program ends.
 void RegisterDump(const std::string& name, std::function<std::string()> text);
-/// Writes the dump file now (nothing when GRELMOTH_DUMP is unset).
-void WriteDump();
-/// Ends the program cleanly: writes the dump, closes the sound device and exits with code.
+/// Writes the dump file now, once (nothing when GRELMOTH_DUMP is unset). False when it was asked for and could
+/// not be written whole: that is reported as ReportMissedOutput does.
+bool WriteDump();
+/// Says on the error stream, in both builds, that a file the settings asked for (a dump, a shot) could not be
+/// written; the run then ends with kMissedOutputStatus instead of 0.
+void ReportMissedOutput(const std::string& line);
+/// True once an output the settings asked for could not be written.
+bool OutputMissed();
+/// Ends the program cleanly: writes the dump, closes the sound device and exits with code (kMissedOutputStatus
+/// instead of 0 when an output asked for was not written).
 [[noreturn]] void EndProgram(int code);
 
 /// Shows a message box; logs the text instead when unattended or when no box can be shown.

@@ -332,7 +332,7 @@ void Flip(int sync) {
     if (g.window) {
         const std::string shot = ShotFileFor(frame);
         if (!shot.empty() && !SavePixmapPNG(GrabPixmap(0, 0, GraphicsWidth(), GraphicsHeight()), shot, 6))
-            DebugLog("GRELMOTH_SHOT could not be written: " + shot);
+            ReportMissedOutput("GRELMOTH_SHOT could not be written: " + shot);
         if ((sync == 0 || sync == 1) && sync != g.interval) {
             g.window->SetSwapInterval(sync); // refused under some servers: pacing never relies on it
             g.interval = sync;

@@ -223,11 +223,11 @@ bool SavePixmapPNG(const PixmapPtr& pixmap, const std::string& url, int compress
     if (!pixmap) return false;
     std::vector<uint8_t> bytes = EncodePNG(*pixmap, compression);
     StreamPtr out = bytes.empty() ? nullptr : WriteStream(url);
-    if (!out || out->Write(bytes.data(), static_cast<int64_t>(bytes.size())) != static_cast<int64_t>(bytes.size())) {
+    if (!out || out->Write(bytes.data(), static_cast<int64_t>(bytes.size())) != static_cast<int64_t>(bytes.size()) ||
+        !out->Close()) {
         DebugLog("Could not save PNG: " + url);
         return false;
     }
-    out->Close();
     return true;
 }
 

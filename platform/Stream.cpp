@@ -159,9 +159,14 @@ public:
     void Flush() override {
         if (file_) std::fflush(file_);
     }
-    void Close() override {
-        if (file_) std::fclose(file_);
+    bool Close() override {
+        if (!file_) return true;
+        // stdio keeps written bytes in its buffer: a full disk may only show when an earlier flush failed or
+        // when the close writes the rest.
+        const bool failed = std::ferror(file_) != 0;
+        const bool closed = std::fclose(file_) == 0;
         file_ = nullptr;
+        return closed && !failed;
     }
     std::FILE* File() {
         // Reads and writes through the C stream start where this stream stands, and may move it.

@@ -31,7 +31,9 @@ public:
     /// Moves to pos (clamped to the stream); returns the new position.
     virtual int64_t Seek(int64_t pos) = 0;
     virtual void Flush() {}
-    virtual void Close() {}
+    /// Ends the stream; false when what was written could not all be kept (a full disk, a device that refuses
+    /// writes). Closing a closed stream does nothing and returns true.
+    virtual bool Close() { return true; }
 
     /// True when no further byte can be read.
     bool Eof() { return Pos() >= Size(); }

@@ -61,9 +61,39 @@ void OnWatchdog(int) {
     _exit(status);
 }
 
+/// The stop signal received, or one sent to the process that no handler has taken yet (the stop that took the
+/// display with it may still be on its way); 0 when none was sent.
+int StopAsked() {
+    sigset_t pending;
+    if (stopSignal.load() == 0 && sigpending(&pending) == 0) {
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            int none = 0;
+            if (sigismember(&pending, sig) != 1 || !stopSignal.compare_exchange_strong(none, sig)) continue;
+            Say(StopLine(sig));
+            // Taken here: dropped, so that its handler does not count it as a second request.
+            signal(sig, SIG_IGN);
+        }
+    }
+    return stopSignal.load();
+}
+
+/// Ends a stopped program whose display has gone too: with the stop's status, and no word of the display.
+[[noreturn]] void EndStopped(int sig) {
+    ArmWatchdog(128 + sig, kStopGraceSeconds);
+    try {
+        WriteDump();
+    } catch (...) {
+    }
+    std::fflush(nullptr);
+    _exit(128 + sig);
+}
+
 int OnDisplayLost(Display* display) {
     // Xlib's own handler calls exit(), whose teardown closes the window over the dead connection and waits for
     // ever. Nothing here may talk to the display server again.
+    // A Ctrl-C in a terminal also reaches a virtual display started there, which then drops the connection: the
+    // program was asked to stop, and the display's end is only a consequence.
+    if (const int sig = StopAsked()) EndStopped(sig);
     ArmWatchdog(kDisplayLostStatus, kStopGraceSeconds);
     try {
         const char* name = display ? DisplayString(display) : nullptr;

@@ -5,7 +5,8 @@
 // A stop request ends the program through EndProgram at the next event pump (every flip, loading screen and wait
 // for a key pumps), with status 128 + the signal. Work that pumps no events for longer than kStopGraceSeconds
 // (a long load, a display that no longer answers) is cut short with the same status; a second request ends the
-// program at once. A lost display connection ends it at once with status 1.
+// program at once. A lost display connection ends it at once with status 1, unless a stop was asked for: then the
+// status is the stop's (a Ctrl-C reaches a virtual display started in the same terminal too).
 namespace platform {
 
 /// Seconds a stop request leaves for the clean end before the program ends without it.

@@ -5,9 +5,44 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 namespace platform {
 
 namespace {
+
+const char* Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
+}
+
+/// With no video driver named, the video system falls back to drivers that show nothing when no display answers,
+/// and the program would wait for ever for a click on a window nobody sees. Then only drivers that show a window
+/// are tried; true when that choice was made here.
+bool AskForVisibleDrivers() {
+    if (Env("SDL_VIDEODRIVER")) return false;
+    // Without a runtime folder the Wayland client library can find no server, and complains on the terminal.
+    const char* drivers = Env("WAYLAND_DISPLAY") || Env("XDG_RUNTIME_DIR") ? "x11,wayland" : "x11";
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers, SDL_HINT_OVERRIDE);
+    return true;
+}
+
+/// Says, in both builds, that no display answered and what to do about it. The run script starts a virtual
+/// display only when DISPLAY is unset.
+void SayNoDisplay() {
+    const char* display = Env("DISPLAY");
+    if (!display)
+        std::fprintf(stderr, "No display can be opened: DISPLAY is not set. Set DISPLAY to a running X server, or "
+                             "start the game with tools/run.sh, which runs it on a virtual display.\n");
+    else
+        std::fprintf(stderr,
+                     "No display can be opened: no display server answers at DISPLAY=%s. Set DISPLAY to a running X "
+                     "server, or unset it and start the game with tools/run.sh, which runs it on a virtual "
+                     "display.\n",
+                     display);
+}
 void AskForContext() {
     // A compatibility context: the engine draws with the fixed-function pipeline.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
@@ -23,8 +58,10 @@ void AskForContext() {
 } // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings) {
+    const bool visibleOnly = AskForVisibleDrivers();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         DebugLog(std::string("The video system could not start: ") + SDL_GetError());
+        if (visibleOnly) SayNoDisplay();
         return nullptr;
     }
     std::unique_ptr<Window> w(new Window());
@@ -39,14 +76,15 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    // Again for each window: the video system may have set a handler of its own while it connected.
-    WatchDisplayConnection();
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_) {
         DebugLog(std::string("The GL context could not be made: ") + SDL_GetError());
         w->Close();
         return nullptr;
     }
+    // Again for each window, once the video system and the GL driver have connected: either may have set a
+    // handler of its own on the way.
+    WatchDisplayConnection();
     if (!LoadGLEntryPoints()) {
         w->Close();
         return nullptr;

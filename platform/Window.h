@@ -20,7 +20,9 @@ struct WindowSettings {
 /// entry points loaded. Closing it (or destroying it) releases the context and the window.
 class Window {
 public:
-    /// Opens the window and makes its context current; null, with a debug-log line, when that fails.
+    /// Opens the window and makes its context current; null, with a debug-log line, when that fails. Unless
+    /// SDL_VIDEODRIVER names a driver, only drivers that show a window are tried, and when no display answers a
+    /// line on the error stream says so in both builds.
     static std::unique_ptr<Window> Open(const WindowSettings& settings);
 
     ~Window();

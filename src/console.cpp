@@ -179,10 +179,10 @@ void Console::Draw() {
                        line.blue);
 }
 
-void Console::Execute(const std::string& TMP_FilePath) {
+bool Console::Execute(const std::string& TMP_FilePath) {
     if (platform::FileType(TMP_FilePath) == 0) {
         AddText("Error: Can't read BAT '" + TMP_FilePath + "'");
-        return;
+        return false;
     }
     if (platform::FileType(TMP_FilePath) == 1 && !platform::IsRegularFile(TMP_FilePath)) {
         AddText("Error: Can't read BAT '" + TMP_FilePath + "': not a regular file");
@@ -194,17 +194,17 @@ void Console::Execute(const std::string& TMP_FilePath) {
     const std::string running = RunningName(TMP_FilePath);
     if (std::find(ExecRunning.begin(), ExecRunning.end(), running) != ExecRunning.end()) {
         AddText("Error: BAT '" + TMP_FilePath + "' is already running");
-        return;
+        return true;
     }
     if (ExecDepth >= MaxExecDepth) {
         AddText("Error: BAT '" + TMP_FilePath + "' not run: the nesting limit of " + std::to_string(MaxExecDepth) +
                 " command files is reached");
-        return;
+        return true;
     }
     platform::StreamPtr file = platform::ReadFile(TMP_FilePath);
     if (!file) {
         AddText("Error: Can't read BAT '" + TMP_FilePath + "'");
-        return;
+        return false;
     }
     if (ExecDepth == 0) {
         ExecLines = 0;
@@ -234,4 +234,5 @@ void Console::Execute(const std::string& TMP_FilePath) {
     }
     CurrentLine.clear();
     platform::CloseFile(file);
+    return true;
 }

@@ -44,8 +44,9 @@ struct ConsoleTargets {
     std::function<std::string()> MusicPrefix;
     std::function<std::string()> IntensePrefix;
     std::function<void()> UnloadMusic;
-    /// Saves a screenshot of the 3D view; returns its path.
-    std::function<std::string()> Screenshot;
+    /// Saves a screenshot of the 3D view into a file whose name it puts in path; false when the file could not
+    /// be written whole.
+    std::function<bool(std::string& path)> Screenshot;
 };
 
 /// The developer console; static state only.
@@ -109,8 +110,8 @@ struct Console {
     /// Draws DrawLines in the 2D pass.
     static void Draw();
 
-    /// Runs a command file line by line.
-    static void Execute(const std::string& TMP_FilePath);
+    /// Runs a command file line by line; false when the file cannot be read (the console says so).
+    static bool Execute(const std::string& TMP_FilePath);
     /// Runs CurrentLine and leaves it empty with the cursor at 0.
     static void Forward();
 

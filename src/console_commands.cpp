@@ -247,7 +247,11 @@ void MusicUnload(const Args&) {
 }
 
 void Screenshot(const Args&) {
-    Console::AddText("Saved screenshot to: '" + Console::Targets.Screenshot() + "'");
+    std::string path;
+    if (Console::Targets.Screenshot(path))
+        Console::AddText("Saved screenshot to: '" + path + "'");
+    else
+        Console::AddText("Error: Could not save screenshot to: '" + path + "'");
 }
 
 void Collect(const Args&) {

@@ -23,22 +23,22 @@
 namespace {
 
 /// The 3D view alone, drawn again without the 2D layer, saved under the date and time.
-std::string TakeScreenshot() {
+bool TakeScreenshot(std::string& path) {
     platform::Cls();
     // The weapon is left out of the shot.
     const std::shared_ptr<TEntity> weapon = OBJ_Player::V_Mesh;
     if (weapon) EntityAlpha(weapon, 0);
     Game::LowResRenderWorld();
     platform::CreateDir(DEFS::STR_ScreenShotDir);
-    const std::string path = ScreenShotFileName();
+    path = ScreenShotFileName();
     Begin2D(1);
     platform::SetBlend(platform::ALPHABLEND);
     platform::PixmapPtr shot = platform::GrabPixmap(0, 0, platform::GraphicsWidth(), platform::GraphicsHeight());
-    if (shot) platform::SavePixmapPNG(shot, path, 9);
+    const bool saved = shot && platform::SavePixmapPNG(shot, path, 9);
     shot.reset();
     End2D(1);
     if (weapon) EntityAlpha(weapon, 1);
-    return path;
+    return saved;
 }
 
 } // namespace

@@ -66,7 +66,10 @@ protected:
         t.IntenseCount = [] { return 0; };
         t.SetTimeScale = [this](float rate) { calls.push_back("timescale " + Console::FloatText(rate)); };
         t.UnloadMusic = [this] { calls.push_back("unload music"); };
-        t.Screenshot = [] { return std::string("data\\screenshots\\14-Dec-2026 13-00-00.png"); };
+        t.Screenshot = [](std::string& path) {
+            path = "data\\screenshots\\14-Dec-2026 13-00-00.png";
+            return true;
+        };
     }
     void TearDown() override {
         ResetGameState();

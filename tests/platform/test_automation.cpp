@@ -124,3 +124,30 @@ TEST_F(AutomationSettings, StartupEndsOnABadSettingBeforeAnythingElse) {
                 ::testing::ExitedWithCode(2),
                 "GRELMOTH_FAULT_FRAME=-1.*GRELMOTH_MAX_FRAMES=abc: not a whole number.*not started");
 }
+
+// A dump asked for and not written (a full disk, a place nothing can be created) is said on the error stream and
+// fails a run that would have ended well; a run that already failed keeps its own status.
+TEST_F(AutomationSettings, ADumpThatCannotBeWrittenIsSaidAndFailsTheRun) {
+    const struct {
+        std::string dump;
+        int code, status;
+        const char* line;
+    } rows[] = {
+        {"/dev/full", 0, kMissedOutputStatus, "Could not write the dump file: /dev/full \\(No space left"},
+        {"/proc/self/no-such-file", 0, kMissedOutputStatus, "Could not write the dump file: /proc/self/no-such-file"},
+        {"/dev/full", 130, 130, "Could not write the dump file: /dev/full"},
+        {"dump.txt", 0, 0, ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.dump);
+        setenv("GRELMOTH_DUMP", r.dump.c_str(), 1);
+        ASSERT_TRUE(ReadAutomationSettings().empty());
+        EXPECT_EXIT(EndProgram(r.code), ::testing::ExitedWithCode(r.status), r.line);
+    }
+    EXPECT_FALSE(OutputMissed());
+    setenv("GRELMOTH_DUMP", "/dev/full", 1);
+    ReadAutomationSettings();
+    EXPECT_FALSE(WriteDump());
+    EXPECT_FALSE(WriteDump()) << "a second call gives the first one's answer";
+    EXPECT_TRUE(OutputMissed());
+}

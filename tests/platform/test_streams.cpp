@@ -1,5 +1,6 @@
 #include "platform/Incbin.h"
 #include "platform/Paths.h"
+#include "platform/Pixmap.h"
 #include "platform/Stream.h"
 #include "platform/Text.h"
 
@@ -224,4 +225,39 @@ TEST(Streams, AFileStreamHandsOutItsCStreamAndStillSeeksBackToItsStart) {
     ASSERT_TRUE(w);
     StreamFile(*w, &size);
     EXPECT_EQ(size, -1);
+}
+
+// A full disk takes buffered bytes without a word and refuses them only when they are flushed: the close has to
+// say so, or a program reports a file it never wrote.
+TEST(Streams, CloseTellsWhetherTheWrittenBytesWereKept) {
+    TempFolder dir;
+    const struct {
+        const char* what;
+        std::string path;
+        size_t bytes;
+        bool flushFirst;
+        bool kept;
+    } rows[] = {
+        {"a file", dir / "kept.txt", 100, false, true},
+        {"a few bytes on a full device, refused at the close", "/dev/full", 100, false, false},
+        {"a refused flush before the close", "/dev/full", 100, true, false},
+        {"more than the buffer on a full device", "/dev/full", 1 << 20, false, false},
+        {"nothing written on a full device", "/dev/full", 0, false, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        StreamPtr out = WriteFile(r.path);
+        ASSERT_TRUE(out);
+        const std::string text(r.bytes, 'x');
+        out->Write(text.data(), static_cast<int64_t>(text.size()));
+        if (r.flushFirst) out->Flush();
+        EXPECT_EQ(out->Close(), r.kept);
+        EXPECT_TRUE(out->Close()) << "a second close has nothing left to report";
+    }
+    EXPECT_EQ(FileBytes(dir / "kept.txt"), std::string(100, 'x'));
+
+    // A picture saved to a full device fits the buffer whole: only the close can refuse it.
+    PixmapPtr picture = CreatePixmap(2, 2, PF_RGBA8888);
+    EXPECT_TRUE(SavePixmapPNG(picture, dir / "kept.png", 6));
+    EXPECT_FALSE(SavePixmapPNG(picture, "/dev/full", 6));
 }

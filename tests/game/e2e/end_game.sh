@@ -5,6 +5,8 @@
 #             the error stream and its dump written.
 #   launcher: SIGTERM while the launcher waits for a click: the game ends cleanly (dump written) with status 143.
 #   play:     SIGINT during play: the game ends cleanly with status 130 and the sound device closed.
+#   interrupt: SIGINT to the game and its display server together, as a Ctrl-C in a terminal under xvfb-run does:
+#             the game ends with status 130 and does not call the display lost.
 #   frozen:   the display server stops answering during play, then SIGTERM: the game cannot end cleanly, and still
 #             ends within a few seconds with status 143.
 # Exit 77 (skipped) when Xvfb is missing.
@@ -80,6 +82,10 @@ play)
     kill -INT "$game"
     status=130 line="Asked to stop (SIGINT)"
     ;;
+interrupt)
+    kill -INT "$game" "$xvfb"
+    status=130 line="Asked to stop (SIGINT)"
+    ;;
 frozen)
     kill -STOP "$xvfb"
     sleep 0.5
@@ -100,6 +106,9 @@ game=
 echo "ended after $ms ms with status $rc"
 [ $rc -eq $status ] || fail "the game ended with status $rc, not $status"
 grep -qF "$line" "$work/stderr.txt" || fail "the error stream lacks the line: $line"
+if [ "$mode" = interrupt ]; then
+    ! grep -q "was lost" "$work/stderr.txt" || fail "a stop was taken for a lost display"
+fi
 if [ "$mode" != frozen ]; then
     frames=$(sed -n 's/^frames //p' "$work/dump.txt")
     [ -n "$frames" ] && [ "$frames" -ge 5 ] || fail "no dump was written as the game ended ($frames frames)"

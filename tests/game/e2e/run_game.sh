@@ -13,6 +13,11 @@
 #          lines at most.
 #   switches: a bad value of a setting ends the run with status 2 and says which, before the window opens (no
 #          launcher picture, no dump, no new build number).
+#   outputs: a dump or a shot that cannot be written (a full disk, a file under /proc) is named on the error stream
+#          and the run, which goes on to its end, ends with status 1; without its start-up command file the game
+#          says so on the error stream and runs an empty world.
+#   nodisplay: with DISPLAY unset, or naming a display no server answers at, and no video driver named, the game
+#          says no display can be opened and what to do, and ends with a failure status within seconds.
 #   Every mode ends with the sound device closed.
 # Exit 77 (skipped) when xvfb-run is missing.
 exe=$1
@@ -143,6 +148,50 @@ switches)
     done
     after=$(tr -dc '0-9' <"$work/src/versionnum.qnl")
     [ "$after" -eq "$before" ] || fail "the build number went from $before to $after"
+    ;;
+outputs)
+    printf '0 click 1\n' >"$work/script.txt"
+    # run NAME SETTING...: one run of 20 frames with the settings given; its status in rc, its errors in NAME.txt.
+    run() {
+        name=$1
+        shift
+        env GRELMOTH_MAX_FRAMES=20 "$@" xvfb-run -a -s "-screen 0 1280x720x24" "$game" 2>"$work/$name.txt"
+        rc=$?
+        cat "$work/$name.txt" >>"$work/stderr.txt"
+    }
+    run full-dump GRELMOTH_DUMP=/dev/full
+    [ $rc -eq 1 ] || fail "a dump on a full disk ended the run with status $rc, not 1"
+    grep -qF "Could not write the dump file: /dev/full" "$work/full-dump.txt" || fail "the dump's loss is not said"
+    run lost-shots GRELMOTH_SHOT="5:/dev/full,10:/proc/version,15:$work/kept.png"
+    [ $rc -eq 1 ] || fail "shots that were not written ended the run with status $rc, not 1"
+    for shot in /dev/full /proc/version; do
+        grep -qF "GRELMOTH_SHOT could not be written: $shot" "$work/lost-shots.txt" || fail "the lost shot $shot is not said"
+    done
+    [ -s "$work/kept.png" ] && [ "$(sed -n 's/^frames //p' "$work/dump.txt")" = 20 ] || fail "the run did not go on after the lost shots"
+    rm "$work/data/bat/autoexec.txt"
+    run no-autoexec
+    [ $rc -eq 0 ] || fail "a run without its start-up command file ended with status $rc"
+    grep -qF "Error: Can't read BAT 'data\bat\autoexec.txt'" "$work/no-autoexec.txt" || fail "the missing start-up file is not said"
+    ;;
+nodisplay)
+    unset GRELMOTH_INPUT_SCRIPT GRELMOTH_MAX_FRAMES
+    # A display number no server answers at.
+    n=377
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    for display in unset ":$n"; do
+        start=$(date +%s)
+        if [ $display = unset ]; then
+            env -u DISPLAY -u SDL_VIDEODRIVER timeout 15 "$game" 2>"$work/stderr.txt"
+        else
+            env -u SDL_VIDEODRIVER DISPLAY="$display" timeout 15 "$game" 2>"$work/stderr.txt"
+        fi
+        rc=$?
+        seconds=$(($(date +%s) - start))
+        [ $rc -ne 0 ] && [ $rc -ne 124 ] || fail "DISPLAY $display: the game ended with status $rc"
+        [ $seconds -le 5 ] || fail "DISPLAY $display: the game took $seconds s to end"
+        grep -q "No display can be opened.*Set DISPLAY.*tools/run.sh" "$work/stderr.txt" ||
+            { cat "$work/stderr.txt"; fail "DISPLAY $display: the error stream does not say there is no display"; }
+    done
     ;;
 *)
     echo "unknown mode $mode"
