@@ -186,7 +186,7 @@ bool Console::Execute(const std::string& TMP_FilePath) {
     }
     if (platform::FileType(TMP_FilePath) == 1 && !platform::IsRegularFile(TMP_FilePath)) {
         AddText("Error: Can't read BAT '" + TMP_FilePath + "': not a regular file");
-        return;
+        return false;
     }
     // A file that runs itself, directly or through others, would never end; files that run others several
     // times would multiply their lines. A file already running is not started again, nesting stops at a depth
