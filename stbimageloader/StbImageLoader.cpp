@@ -1,6 +1,8 @@
 #include "stbimageloader/StbImageLoader.h"
 
 #include "engine/geometry/TextureImage.h"
+#include "platform/DebugLog.h"
+#include "platform/PicturePayload.h"
 
 #include <stb/stb_image.h>
 
@@ -11,6 +13,12 @@
 namespace {
 
 std::shared_ptr<TPixmapLoaderB3D> registered;
+
+/// A picture this loader will not take: why goes to the debug log, and the chain asks its next loader.
+platform::PixmapPtr Refused(const std::string& why) {
+    platform::DebugLog("Picture refused by the image loader: " + why);
+    return nullptr;
+}
 
 } // namespace
 
@@ -26,18 +34,21 @@ platform::PixmapPtr TPixmapLoaderB3D::LoadPixmap(platform::TStream& stream) {
 
     int width = 0, height = 0, channels = 0;
     std::string why;
-    if (!DecoderCanTake(buffer.data(), buffer.size(), why)) return nullptr;
+    if (!DecoderCanTake(buffer.data(), buffer.size(), why)) return Refused(why);
     std::vector<unsigned char> trimmed;
     if (DropLeadingEmptyPngData(buffer.data(), buffer.size(), trimmed)) buffer.swap(trimmed);
     const int len = static_cast<int>(buffer.size());
-    if (stbi_info_from_memory(buffer.data(), len, &width, &height, &channels) != 1) return nullptr;
+    if (stbi_info_from_memory(buffer.data(), len, &width, &height, &channels) != 1)
+        return Refused(DecoderFailure("not a picture it reads"));
     // A picture larger than a pixmap, or than its file's picture data can describe, is refused before a pixel is
     // decoded.
-    if (!platform::PixmapSizeFits(width, height)) return nullptr;
-    if (!PictureSizeProblem(buffer.data(), buffer.size(), width, height).empty()) return nullptr;
+    if (!platform::PixmapSizeFits(width, height))
+        return Refused(platform::PictureSizeRefused(width, height, "larger than a pixmap holds"));
+    if (std::string problem = PictureSizeProblem(buffer.data(), buffer.size(), width, height); !problem.empty())
+        return Refused(problem);
     // Four components whatever the file holds: R, G, B, A.
     unsigned char* data = stbi_load_from_memory(buffer.data(), len, &width, &height, &channels, 4);
-    if (!data) return nullptr;
+    if (!data) return Refused(DecoderFailure("cannot decode"));
     platform::PixmapPtr pixmap = platform::CreatePixmap(width, height, platform::PF_RGBA8888, 4);
     if (pixmap) {
         const std::size_t row = static_cast<std::size_t>(width) * 4;

@@ -309,6 +309,11 @@ std::string PictureSizeProblem(const unsigned char* data, std::size_t size, int 
     return platform::PictureDataShortfall(data, size, w, h);
 }
 
+std::string DecoderFailure(const char* fallback) {
+    const char* why = stbi_failure_reason();
+    return why && *why ? why : fallback;
+}
+
 bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, std::string& error) {
     if (!data || size == 0 || size > static_cast<std::size_t>(INT_MAX)) {
         error = "no image data";
@@ -326,7 +331,7 @@ bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, st
         len = static_cast<int>(size);
     }
     if (!stbi_info_from_memory(data, len, &w, &h, &comp)) {
-        error = stbi_failure_reason() ? stbi_failure_reason() : "not an image";
+        error = DecoderFailure("not an image");
         return false;
     }
     if (std::string problem = PictureSizeProblem(data, size, w, h); !problem.empty()) {
@@ -335,7 +340,7 @@ bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, st
     }
     unsigned char* pixels = stbi_load_from_memory(data, len, &w, &h, &comp, 4);
     if (!pixels) {
-        error = stbi_failure_reason() ? stbi_failure_reason() : "cannot decode";
+        error = DecoderFailure("cannot decode");
         return false;
     }
     out.width = w;

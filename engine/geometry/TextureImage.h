@@ -25,6 +25,9 @@ inline constexpr long long MAX_IMAGE_PIXELS = 1LL << 26;
 /// hundreds of megabytes); otherwise the reason.
 std::string PictureSizeProblem(const unsigned char* data, std::size_t size, int w, int h);
 
+/// The decoder's reason for its last failure, or fallback when it gave none.
+std::string DecoderFailure(const char* fallback);
+
 /// Reads the whole file into out (FileBuffer, left uncleared before the read, or std::vector<unsigned char>).
 /// False, with the reason in error, when it cannot be read or is too large.
 template <typename Bytes> bool ReadWholeFile(const std::string& path, Bytes& out, std::string& error);

@@ -394,6 +394,33 @@ TEST_F(TextureApiTest, TheImageLoaderRefusesWhatItCannotDecode) {
         EXPECT_EQ(Decode(bytes), nullptr) << what;
 }
 
+TEST_F(TextureApiTest, EachRefusalOfTheImageLoaderSaysWhyInReadableWords) {
+    // The pixmap chain asks its next loader after a refusal, so the reason goes to the debug log: a PNM the decoder
+    // cannot read, and a PNG cut before its end chunk (whose missing chunk type reads as NUL bytes) among them.
+    const std::string png = Encode(3, std::vector<unsigned char>(4 * 4 * 3, 9), 4, 4);
+    std::string odd_chunk = png;
+    odd_chunk.insert(odd_chunk.size() - 12, std::string("\0\0\0\0\x01" "BCD\0\0\0\0", 12));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"P5\n2 2\n65535\n" + std::string(8, '\x10'), "a PNM picture of 16 bits is not read"},
+        {png.substr(0, png.size() - 12), "PNG data end before the end chunk"},
+        {odd_chunk, "?BCD PNG chunk not known"},
+        {"not a picture at all", ""},
+    };
+    for (const auto& [bytes, why] : cases) {
+        std::vector<std::string> lines;
+        platform::SetDebugLogSink([&lines](const std::string& line) { lines.push_back(line); });
+        EXPECT_EQ(Decode(bytes), nullptr) << why;
+        platform::SetDebugLogSink({});
+        ASSERT_EQ(lines.size(), 1u) << why;
+        const std::string lead = "Picture refused by the image loader: ";
+        ASSERT_EQ(lines[0].rfind(lead, 0), 0u) << lines[0];
+        const std::string said = lines[0].substr(lead.size());
+        if (!why.empty()) EXPECT_EQ(said, why);
+        EXPECT_FALSE(said.empty());
+        EXPECT_TRUE(std::all_of(said.begin(), said.end(), [](char c) { return c >= 32 && c < 127; })) << said;
+    }
+}
+
 TEST_F(TextureApiTest, PicturesPaddedPastTheirDataAreRefusedOnTheWayToATexture) {
     // A map's sky picture: a JPEG of 8192 x 8192 (named as a PNG) whose only scan holds ten bytes behind a comment
     // of 16 KB. It is refused before a decoder makes room for it, with the reason in the debug log.

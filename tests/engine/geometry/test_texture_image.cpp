@@ -419,6 +419,16 @@ TEST(TextureImage, AChunkClaimingMoreThanTheFileHoldsIsRefusedBeforeDecoding) {
     EXPECT_EQ(why, "a PNG chunk runs past the end of the data");
 }
 
+TEST(TextureImage, APngCutBeforeItsEndChunkSaysSo) {
+    // Past the data the decoder reads a chunk of length 0 and type 0, which it used to name by those NUL bytes.
+    std::vector<unsigned char> png = PngBytes(3, 2);
+    png.resize(png.size() - 12);
+    RgbaImage out;
+    std::string why;
+    EXPECT_FALSE(DecodeImage(png.data(), png.size(), out, why));
+    EXPECT_EQ(why, "PNG data end before the end chunk");
+}
+
 TEST(TextureImage, PnmHeaderNumbersTooLongForAnIntAreRefusedBeforeDecoding) {
     struct Case {
         std::string bytes;
