@@ -225,16 +225,24 @@ protected:
     /// and spans more than kCheckedSpan points is kept instead of checked: its parts decide, most of them on
     /// the test across the grid, which reads no heights, so a query reads the heights near its line only.
     template <class Reached> bool BoundsReached(int a0, int a1, int b0, int b1, bool splits, Reached reached) {
+        // Such a subtree is kept whatever its bounds say: they are not even looked up.
+        if (KeptUnchecked(a0, a1, b0, b1, splits)) return true;
         float lo, hi;
         HeightBounds(a0, a1, b0, b1, lo, hi);
         if (reached(lo, hi)) return true;
         if (!heights_out) return false;
-        if (splits && std::max(a1 - a0, b1 - b0) > kCheckedSpan) return true;
         HeightBounds(a0, a1, b0, b1, lo, hi, true);
         return reached(lo, hi);
     }
-    /// The widest span of grid points whose heights the cull checks at once.
-    static constexpr int kCheckedSpan = 8;
+    /// Whether a subtree over grid points (a0..a1, b0..b1) is kept without a look at its heights: heights handed
+    /// out, and one that splits further and is wider than kCheckedSpan.
+    bool KeptUnchecked(int a0, int a1, int b0, int b1, bool splits) const {
+        return heights_out && splits && std::max(a1 - a0, b1 - b0) > kCheckedSpan;
+    }
+    /// The widest span of grid points whose heights the cull checks at once. Checking a subtree reads at most
+    /// 9 x 9 blocks of 16 heights, each once a query, and usually drops it whole: that costs less than walking
+    /// the levels below it along the line, which is what a narrower span makes the cull do.
+    static constexpr int kCheckedSpan = 32;
     /// Starts a query: heights handed out may have changed since the last one.
     void NewHeightStamp() {
         if (heights_out) height_range.NewRound();

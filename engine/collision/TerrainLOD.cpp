@@ -325,16 +325,17 @@ inline bool Terrain::SubtreeReached(const TPoint& p1, const TPoint& p2, const TP
 
 bool Terrain::HeightsReached(const TPoint& p1, const TPoint& p2, const TPoint& p3, const float box[4],
                              const CullSpan& span, bool splits) {
-    // A segment that meets the box of the corners alone meets the larger one below.
-    const float corner_lo = Lowest(p1.y, p2.y, p3.y), corner_hi = Highest(p1.y, p2.y, p3.y);
-    for (int k = 0; k < cull_segs; ++k)
-        if ((span.across >> k & 1) && HeightSlab(cull_seg[k], corner_lo, corner_hi, span.t0[k], span.t1[k]))
-            return true;
     // Every corner the subtree adds lies in the triangle at vsize times the height of the grid point H reads,
     // the corner of a cell the triangle's box touches; the walls CloseCracks hangs from its edges reach down to
     // the lowest point of the cells beside them. The box from the lowest to the highest of those cells holds all.
     int a0, a1, b0, b1;
     CellsTouching(box[0], box[1], box[2], box[3], a0, a1, b0, b1);
+    if (KeptUnchecked(a0, a1, b0, b1, splits)) return true;
+    // A segment that meets the box of the corners alone meets the larger one below.
+    const float corner_lo = Lowest(p1.y, p2.y, p3.y), corner_hi = Highest(p1.y, p2.y, p3.y);
+    for (int k = 0; k < cull_segs; ++k)
+        if ((span.across >> k & 1) && HeightSlab(cull_seg[k], corner_lo, corner_hi, span.t0[k], span.t1[k]))
+            return true;
     return BoundsReached(a0, a1, b0, b1, splits, [&](float lo, float hi) {
         const float bottom = Lowest(vsize * lo, vsize * hi, corner_lo),
                     top = Highest(vsize * lo, vsize * hi, corner_hi);

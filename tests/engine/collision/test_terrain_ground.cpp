@@ -455,24 +455,27 @@ TEST_F(TerrainGroundTest, TheCullDropsNothingThePicksAndMovesMeet) {
     // split, on placed, turned and scaled ground and on a terrain moving under the balls (swept where it
     // stood at the start of each frame, picked where it stands).
     // With the heights handed out and rewritten through the address between queries, the cull reads only the
-    // heights near each line and keeps wider subtrees for their parts to decide.
+    // heights near each line and keeps wider subtrees for their parts to decide: the larger grid has subtrees
+    // wide enough to be kept unchecked above a raised quarter they have not read.
     struct Case {
         const char* name;
         bool planet, moving, handed_out;
         Vector at, turn, scale;
+        int n = 16;
     } cases[] = {
         {"placed terrain", false, false, false, {5, -3, 7}, {20, 35, -10}, {1.5f, 0.7f, 2}},
         {"placed geosphere", true, false, false, {-4, 2, 9}, {-15, 60, 25}, {1.3f, 0.8f, 1.1f}},
         {"moving terrain", false, true, false, {-6, 1, 4}, {10, -20, 5}, {1.2f, 1, 0.9f}},
         {"terrain, heights handed out", false, false, true, {5, -3, 7}, {20, 35, -10}, {1.5f, 0.7f, 2}},
         {"geosphere, heights handed out", true, false, true, {-4, 2, 9}, {-15, 60, 25}, {1.3f, 0.8f, 1.1f}},
+        {"wide terrain, heights handed out", false, false, true, {5, -3, 7}, {20, 35, -10}, {1.5f, 0.7f, 2}, 64},
     };
     Global::Collisions(1, 2, 2, 2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<float> runs[2];
         for (int cull = 0; cull < 2; ++cull) {
-            Terrain* t = c.planet ? static_cast<Terrain*>(BumpyGeosphere()) : MakeTerrain(16, Bump);
+            Terrain* t = c.planet ? static_cast<Terrain*>(BumpyGeosphere()) : MakeTerrain(c.n, Bump);
             t->PositionEntity(c.at.x, c.at.y, c.at.z);
             t->RotateEntity(c.turn.x, c.turn.y, c.turn.z);
             t->ScaleEntity(c.scale.x, c.scale.y, c.scale.z);
