@@ -56,7 +56,23 @@ inline void Take(float v, float& lo, float& hi) {
 
 void HeightRange::BuildBlock(const std::vector<float>& height, int level, int i, int j) {
     float lo = INFINITY, hi = -INFINITY;
-    if (level == 0) {
+    if (level == 0 && 4 * j + 4 <= side_) {
+        // Whole rows of four, a column at a time: the checks of handed-out heights spend most of their time here.
+        float col_lo[4] = {INFINITY, INFINITY, INFINITY, INFINITY},
+              col_hi[4] = {-INFINITY, -INFINITY, -INFINITY, -INFINITY};
+        const int a1 = std::min(4 * i + 3, side_ - 1);
+        for (int a = 4 * i; a <= a1; ++a) {
+            const float* row = height.data() + size_t(a) * side_ + 4 * j;
+            for (int b = 0; b < 4; ++b) {
+                col_lo[b] = row[b] < col_lo[b] ? row[b] : col_lo[b];
+                col_hi[b] = row[b] > col_hi[b] ? row[b] : col_hi[b];
+            }
+        }
+        for (int b = 0; b < 4; ++b) {
+            Take(col_lo[b], lo, hi);
+            Take(col_hi[b], lo, hi);
+        }
+    } else if (level == 0) {
         const int a1 = std::min(4 * i + 3, side_ - 1), b1 = std::min(4 * j + 3, side_ - 1);
         for (int a = 4 * i; a <= a1; ++a)
             for (int b = 4 * j; b <= b1; ++b)
