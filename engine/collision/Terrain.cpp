@@ -54,15 +54,18 @@ inline void Take(float v, float& lo, float& hi) {
 }
 } // namespace
 
-void HeightRange::BuildBlock(const std::vector<float>& height, int level, int i, int j) {
-    float lo = INFINITY, hi = -INFINITY;
-    if (level == 0 && 4 * j + 4 <= side_) {
+namespace {
+// The lowest and highest of the heights of block (i, j) of 4 x 4 points, as they stand.
+inline void BlockBounds(const float* height, int side, int i, int j, float& lo, float& hi) {
+    lo = INFINITY;
+    hi = -INFINITY;
+    const int a1 = std::min(4 * i + 3, side - 1);
+    if (4 * j + 4 <= side) {
         // Whole rows of four, a column at a time: the checks of handed-out heights spend most of their time here.
         float col_lo[4] = {INFINITY, INFINITY, INFINITY, INFINITY},
               col_hi[4] = {-INFINITY, -INFINITY, -INFINITY, -INFINITY};
-        const int a1 = std::min(4 * i + 3, side_ - 1);
         for (int a = 4 * i; a <= a1; ++a) {
-            const float* row = height.data() + size_t(a) * side_ + 4 * j;
+            const float* row = height + size_t(a) * side + 4 * j;
             for (int b = 0; b < 4; ++b) {
                 col_lo[b] = row[b] < col_lo[b] ? row[b] : col_lo[b];
                 col_hi[b] = row[b] > col_hi[b] ? row[b] : col_hi[b];
@@ -72,11 +75,19 @@ void HeightRange::BuildBlock(const std::vector<float>& height, int level, int i,
             Take(col_lo[b], lo, hi);
             Take(col_hi[b], lo, hi);
         }
-    } else if (level == 0) {
-        const int a1 = std::min(4 * i + 3, side_ - 1), b1 = std::min(4 * j + 3, side_ - 1);
-        for (int a = 4 * i; a <= a1; ++a)
-            for (int b = 4 * j; b <= b1; ++b)
-                Take(height[size_t(a) * side_ + b], lo, hi);
+        return;
+    }
+    const int b1 = std::min(4 * j + 3, side - 1);
+    for (int a = 4 * i; a <= a1; ++a)
+        for (int b = 4 * j; b <= b1; ++b)
+            Take(height[size_t(a) * side + b], lo, hi);
+}
+} // namespace
+
+void HeightRange::BuildBlock(const std::vector<float>& height, int level, int i, int j) {
+    float lo = INFINITY, hi = -INFINITY;
+    if (level == 0) {
+        BlockBounds(height.data(), side_, i, j, lo, hi);
     } else {
         const int below = cells_[level - 1];
         const std::vector<float>&blo = lo_[level - 1], &bhi = hi_[level - 1];
@@ -148,9 +159,11 @@ void HeightRange::Verify(const std::vector<float>& height, int side, int a0, int
             const size_t k = size_t(i) * cells + j;
             if (checked_[k] == round_) continue;
             checked_[k] = round_;
-            const float lo = lo_[0][k], hi = hi_[0][k];
-            BuildBlock(height, 0, i, j);
+            float lo, hi;
+            BlockBounds(height.data(), side_, i, j, lo, hi);
             if (lo_[0][k] == lo && hi_[0][k] == hi) continue;
+            lo_[0][k] = lo;
+            hi_[0][k] = hi;
             // Every wider block stays the range of the blocks under it.
             for (int level = 1; level < int(cells_.size()); ++level)
                 BuildBlock(height, level, i >> level, j >> level);
