@@ -320,7 +320,11 @@ inline bool Terrain::SubtreeReached(const TPoint& p1, const TPoint& p2, const TP
         if (GridSlab(cull_seg[k], 0, box[0], box[1], span.t0[k], span.t1[k]) &&
             GridSlab(cull_seg[k], 2, box[2], box[3], span.t0[k], span.t1[k]))
             span.across |= 1u << k;
-    return span.across && HeightsReached(p1, p2, p3, box, span, splits);
+    if (!span.across) return false;
+    // A box wider than kCheckedSpan touches cells over more than kCheckedSpan + 1 points: HeightsReached would
+    // keep it unchecked, as it does every subtree its cell count makes wide.
+    if (heights_out && splits && std::max(box[1] - box[0], box[3] - box[2]) > kCheckedSpan) return true;
+    return HeightsReached(p1, p2, p3, box, span, splits);
 }
 
 bool Terrain::HeightsReached(const TPoint& p1, const TPoint& p2, const TPoint& p3, const float box[4],
