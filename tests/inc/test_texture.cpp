@@ -415,7 +415,9 @@ TEST_F(TextureApiTest, EachRefusalOfTheImageLoaderSaysWhyInReadableWords) {
         const std::string lead = "Picture refused by the image loader: ";
         ASSERT_EQ(lines[0].rfind(lead, 0), 0u) << lines[0];
         const std::string said = lines[0].substr(lead.size());
-        if (!why.empty()) EXPECT_EQ(said, why);
+        if (!why.empty()) {
+            EXPECT_EQ(said, why);
+        }
         EXPECT_FALSE(said.empty());
         EXPECT_TRUE(std::all_of(said.begin(), said.end(), [](char c) { return c >= 32 && c < 127; })) << said;
     }
