@@ -243,13 +243,18 @@ public:
     }
 };
 
-/// Whether what the stream holds from start is small enough to read whole; a debug-log line when it is not.
-bool PictureFileFits(TStream& stream, int64_t start) {
-    const int64_t left = stream.Size() - start;
-    if (left <= 0 || static_cast<uint64_t>(left) <= MAX_PICTURE_FILE_BYTES) return true;
-    DebugLog("Picture file refused: " + std::to_string(left) + " bytes, more than the " +
-             std::to_string(MAX_PICTURE_FILE_BYTES) + " a picture file may hold");
-    return false;
+/// What the stream holds from its position, read once and never past the limit: a file whose size was checked
+/// and which then grew is still refused. Empty, with a debug-log line, when it holds more than the limit.
+bool ReadPictureFile(TStream& stream, std::vector<uint8_t>& bytes) {
+    const int64_t left = stream.Size() - stream.Pos();
+    if (left > 0 && static_cast<uint64_t>(left) > MAX_PICTURE_FILE_BYTES) {
+        DebugLog("Picture file refused: " + std::to_string(left) + " bytes, more than the " +
+                 std::to_string(MAX_PICTURE_FILE_BYTES) + " a picture file may hold");
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(std::max<int64_t>(left, 0)));
+    bytes.resize(static_cast<size_t>(std::max<int64_t>(stream.Read(bytes.data(), int64_t(bytes.size())), 0)));
+    return true;
 }
 
 std::list<std::shared_ptr<TPixmapLoader>>& Chain() {
@@ -268,12 +273,12 @@ void UnregisterPixmapLoader(const std::shared_ptr<TPixmapLoader>& loader) {
 }
 
 PixmapPtr LoadPixmap(TStream& stream) {
-    const int64_t start = stream.Pos();
-    if (!PictureFileFits(stream, start)) return nullptr;
+    // Read once: every loader is asked over the same bytes, which were measured and cannot change under them.
+    std::vector<uint8_t> bytes;
+    if (!ReadPictureFile(stream, bytes)) return nullptr;
     {
         // A picture larger than a pixmap, or than its data can describe, is refused before any loader makes room
         // for it.
-        const std::vector<uint8_t> bytes = ReadRemaining(stream);
         const PicturePayload payload = MeasurePicturePayload(bytes.data(), bytes.size());
         std::string why = PictureDataShortfall(payload, bytes.size(), payload.width, payload.height, true);
         if (why.empty() && payload.width > 0 && payload.height > 0 && !PixmapSizeFits(payload.width, payload.height)) {
@@ -287,10 +292,11 @@ PixmapPtr LoadPixmap(TStream& stream) {
             return nullptr;
         }
     }
+    const StreamPtr held = CreateRamStream(bytes.data(), static_cast<int64_t>(bytes.size()), true, false);
     for (const auto& loader : Chain()) {
-        stream.Seek(start);
+        held->Seek(0);
         try {
-            if (PixmapPtr p = loader->LoadPixmap(stream)) return p;
+            if (PixmapPtr p = loader->LoadPixmap(*held)) return p;
         } catch (const TStreamReadException&) {
             // a loader that ran off the end did not recognise the picture: the next one is asked
         }

@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -336,6 +338,36 @@ TEST(Pixmap, APictureFileOverTheLimitIsRefusedBeforeItIsRead) {
     });
     std::filesystem::remove(path);
     EXPECT_LT(grown_mb, 16) << "MB of address space, or 255 when it was not refused with the limit named";
+}
+
+namespace {
+/// A file that grows while it is read: its first size is the small PNG's, every later one 600 MB. Counts the bytes
+/// asked of it.
+struct GrowingFile : TStream {
+    std::vector<uint8_t> head;
+    int64_t pos = 0, sizes_told = 0, asked = 0;
+    int64_t Read(void* buffer, int64_t count) override {
+        asked += count;
+        const int64_t n = std::max<int64_t>(0, std::min<int64_t>(count, int64_t(head.size()) - pos));
+        if (n > 0) std::memcpy(buffer, head.data() + pos, size_t(n));
+        pos += n;
+        return n;
+    }
+    int64_t Write(const void*, int64_t) override { return 0; }
+    int64_t Pos() override { return pos; }
+    int64_t Size() override { return sizes_told++ == 0 ? int64_t(head.size()) : int64_t(600) << 20; }
+    int64_t Seek(int64_t p) override { return pos = std::clamp<int64_t>(p, 0, int64_t(head.size())); }
+};
+} // namespace
+
+TEST(Pixmap, APictureFileIsReadOnceAtTheSizeItWasMeasuredAt) {
+    // Every loader is asked over the bytes read once: a file that grows after its size was taken is neither read
+    // past that size nor read again by each loader.
+    GrowingFile file;
+    file.head = SmallRgbPng({}, {});
+    const PixmapPtr p = LoadPixmap(file);
+    EXPECT_TRUE(IsSmallRgbPicture(p));
+    EXPECT_EQ(file.asked, int64_t(file.head.size()));
 }
 
 namespace {
