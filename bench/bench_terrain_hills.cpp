@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 constexpr int kMoverType = 1, kGroundType = 2;
@@ -28,6 +29,25 @@ constexpr float kAboveHills = 25;
 // How the ground is made: 0 through the engine alone, 1 through the object layer, 2 through the object layer with
 // its height array read (handed out: every query then checks the heights it drops anything by).
 enum Ground { kEngine = 0, kLayer = 1, kLayerHeightsRead = 2 };
+
+// Each grid size with every Ground, in that order.
+void EveryGround(benchmark::internal::Benchmark* b, std::initializer_list<int> sizes) {
+    for (int n : sizes)
+        for (int ground : {kEngine, kLayer, kLayerHeightsRead})
+            b->Args({n, ground});
+}
+void EveryGroundAt256And1024(benchmark::internal::Benchmark* b) {
+    EveryGround(b, {256, 1024});
+}
+void EveryGroundAt128To1024(benchmark::internal::Benchmark* b) {
+    EveryGround(b, {128, 256, 1024});
+}
+void EveryGroundAt128And512(benchmark::internal::Benchmark* b) {
+    EveryGround(b, {128, 512});
+}
+void EveryGroundAt512(benchmark::internal::Benchmark* b) {
+    EveryGround(b, {512});
+}
 
 template <class Wrapper> Entity* Bound(const std::shared_ptr<Wrapper>& w, int ground) {
     if (ground == kLayerHeightsRead) {
@@ -120,12 +140,7 @@ void BM_HillBallStep(benchmark::State& state) {
 }
 BENCHMARK(BM_HillBallStep)
     ->Args({32, 0})
-    ->Args({256, 0})
-    ->Args({256, 1})
-    ->Args({256, 2})
-    ->Args({1024, 0})
-    ->Args({1024, 1})
-    ->Args({1024, 2})
+    ->Apply(EveryGroundAt256And1024)
     ->Unit(benchmark::kMicrosecond);
 
 // The same ball flying level above every hill, as a jump or a flyer does: it meets nothing.
@@ -143,12 +158,7 @@ void BM_HillFlyStep(benchmark::State& state) {
     FreeAll();
 }
 BENCHMARK(BM_HillFlyStep)
-    ->Args({256, 0})
-    ->Args({256, 1})
-    ->Args({256, 2})
-    ->Args({1024, 0})
-    ->Args({1024, 1})
-    ->Args({1024, 2})
+    ->Apply(EveryGroundAt256And1024)
     ->Unit(benchmark::kMicrosecond);
 
 // Picks 4 units long straight down from 2 above the grid points of the hills, just beside each point: each
@@ -169,15 +179,7 @@ void BM_HillPick(benchmark::State& state) {
 }
 BENCHMARK(BM_HillPick)
     ->Args({32, 0})
-    ->Args({128, 0})
-    ->Args({128, 1})
-    ->Args({128, 2})
-    ->Args({256, 0})
-    ->Args({256, 1})
-    ->Args({256, 2})
-    ->Args({1024, 0})
-    ->Args({1024, 1})
-    ->Args({1024, 2})
+    ->Apply(EveryGroundAt128To1024)
     ->Unit(benchmark::kMicrosecond);
 
 // Level picks 8 units long above every hill, from points spread over the grid: none meets anything.
@@ -195,15 +197,7 @@ void BM_HillLevelPick(benchmark::State& state) {
     FreeAll();
 }
 BENCHMARK(BM_HillLevelPick)
-    ->Args({128, 0})
-    ->Args({128, 1})
-    ->Args({128, 2})
-    ->Args({256, 0})
-    ->Args({256, 1})
-    ->Args({256, 2})
-    ->Args({1024, 0})
-    ->Args({1024, 1})
-    ->Args({1024, 2})
+    ->Apply(EveryGroundAt128To1024)
     ->Unit(benchmark::kMicrosecond);
 
 // Long slanted picks, as a gun or a camera's line of sight: from 40 above a point near the middle, 200 units
@@ -224,12 +218,7 @@ void BM_HillSlantPick(benchmark::State& state) {
     FreeAll();
 }
 BENCHMARK(BM_HillSlantPick)
-    ->Args({256, 0})
-    ->Args({256, 1})
-    ->Args({256, 2})
-    ->Args({1024, 0})
-    ->Args({1024, 1})
-    ->Args({1024, 2})
+    ->Apply(EveryGroundAt256And1024)
     ->Unit(benchmark::kMicrosecond);
 
 // Directions spread over the sphere by the golden angle.
@@ -255,12 +244,7 @@ void BM_GeosphereBallStep(benchmark::State& state) {
 }
 BENCHMARK(BM_GeosphereBallStep)
     ->Args({64, 0})
-    ->Args({128, 0})
-    ->Args({128, 1})
-    ->Args({128, 2})
-    ->Args({512, 0})
-    ->Args({512, 1})
-    ->Args({512, 2})
+    ->Apply(EveryGroundAt128And512)
     ->Unit(benchmark::kMicrosecond);
 
 // The ball flying round the geosphere 2 units above its highest ground: it meets nothing.
@@ -276,7 +260,9 @@ void BM_GeosphereFlyStep(benchmark::State& state) {
     state.counters["contact_share"] = double(contacts) / double(state.iterations());
     FreeAll();
 }
-BENCHMARK(BM_GeosphereFlyStep)->Args({512, 0})->Args({512, 1})->Args({512, 2})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GeosphereFlyStep)
+    ->Apply(EveryGroundAt512)
+    ->Unit(benchmark::kMicrosecond);
 
 // Picks 2 units long towards the centre from 1 unit above the geosphere's highest ground.
 void BM_GeospherePick(benchmark::State& state) {
@@ -292,11 +278,6 @@ void BM_GeospherePick(benchmark::State& state) {
     FreeAll();
 }
 BENCHMARK(BM_GeospherePick)
-    ->Args({128, 0})
-    ->Args({128, 1})
-    ->Args({128, 2})
-    ->Args({512, 0})
-    ->Args({512, 1})
-    ->Args({512, 2})
+    ->Apply(EveryGroundAt128And512)
     ->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -159,6 +159,25 @@ inline Table EndOfBandTable() {
     return t;
 }
 
+/// A flat grey picture's DC scan: a one-bit code for each of its blocks.
+inline Bytes FlatDcScan(const std::vector<Table>& tables, unsigned blocks) {
+    ScanBits dc(tables);
+    for (unsigned i = 0; i < blocks; ++i)
+        dc.Symbol(0, 0, 0x00);
+    return dc.Done();
+}
+
+/// An AC scan that reaches every one of blocks with end-of-band runs of at most 32767 blocks.
+inline Bytes EndOfBandScan(const std::vector<Table>& tables, unsigned blocks) {
+    ScanBits ac(tables);
+    for (unsigned left = blocks; left > 0;) {
+        const unsigned run = left < 32767 ? left : 32767;
+        ac.EndOfBands(0, run);
+        left -= run;
+    }
+    return ac.Done();
+}
+
 /// A flat grey progressive picture as a careful encoder makes it: a DC scan of one-bit codes, then one scan for
 /// each AC coefficient from 1 to last_ac, each a few end-of-band runs.
 inline Bytes FlatProgressive(unsigned w, unsigned h, int last_ac = 63) {
@@ -168,19 +187,9 @@ inline Bytes FlatProgressive(unsigned w, unsigned h, int last_ac = 63) {
     jpeg.Quant().Frame(true, w, h, {{1, 0x11}});
     for (const Table& t : tables)
         jpeg.Huffman(t);
-    ScanBits dc(tables);
-    for (unsigned i = 0; i < blocks; ++i)
-        dc.Symbol(0, 0, 0x00);
-    jpeg.Scan({{1, 0x00}}, 0, 0, 0, 0, dc.Done());
-    for (int k = 1; k <= last_ac; ++k) {
-        ScanBits ac(tables);
-        for (unsigned left = blocks; left > 0;) {
-            const unsigned run = left < 32767 ? left : 32767;
-            ac.EndOfBands(0, run);
-            left -= run;
-        }
-        jpeg.Scan({{1, 0x00}}, k, k, 0, 0, ac.Done());
-    }
+    jpeg.Scan({{1, 0x00}}, 0, 0, 0, 0, FlatDcScan(tables, blocks));
+    for (int k = 1; k <= last_ac; ++k)
+        jpeg.Scan({{1, 0x00}}, k, k, 0, 0, EndOfBandScan(tables, blocks));
     return jpeg.End();
 }
 
@@ -193,19 +202,9 @@ inline Bytes RefinedProgressive(unsigned side, int refinements) {
     jpeg.Quant().Frame(true, side, side, {{1, 0x11}});
     for (const Table& t : tables)
         jpeg.Huffman(t);
-    ScanBits dc(tables);
-    for (unsigned i = 0; i < blocks; ++i)
-        dc.Symbol(0, 0, 0x00);
-    jpeg.Scan({{1, 0x00}}, 0, 0, 0, 1, dc.Done());
-    for (int s = 0; s <= refinements; ++s) {
-        ScanBits ac(tables);
-        for (unsigned left = blocks; left > 0;) {
-            const unsigned run = left < 32767 ? left : 32767;
-            ac.EndOfBands(0, run);
-            left -= run;
-        }
-        jpeg.Scan({{1, 0x00}}, 1, 63, s == 0 ? 0 : 1, 0, ac.Done());
-    }
+    jpeg.Scan({{1, 0x00}}, 0, 0, 0, 1, FlatDcScan(tables, blocks));
+    for (int s = 0; s <= refinements; ++s)
+        jpeg.Scan({{1, 0x00}}, 1, 63, s == 0 ? 0 : 1, 0, EndOfBandScan(tables, blocks));
     return jpeg.End();
 }
 
