@@ -44,11 +44,6 @@ Settings& S() {
     return s;
 }
 
-const char* Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : nullptr;
-}
-
 // One rule for every number setting: digits, after a minus sign at most; no spaces and no plus sign, at either end.
 bool ParseInt(const std::string& text, int& out) {
     const std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
@@ -154,7 +149,7 @@ std::string FromStartFolder(const std::string& path) {
 }
 
 void ReadNumberSetting(const char* name, int low, int high, int& value, std::vector<std::string>& problems) {
-    const char* text = Env(name);
+    const char* text = EnvSetting(name);
     if (!text) return;
     int number = 0;
     if (ParseInt(text, number) && number >= low && number <= high)
@@ -173,13 +168,13 @@ std::vector<std::string> ReadAutomationSettings() {
     s.dumpFile.clear();
     s.outputMissed = false;
     bool fixed = false;
-    if (const char* clock = Env("GRELMOTH_FIXED_CLOCK")) {
+    if (const char* clock = EnvSetting("GRELMOTH_FIXED_CLOCK")) {
         fixed = std::string(clock) == "1";
         if (!fixed && std::string(clock) != "0")
             problems.push_back(Setting("GRELMOTH_FIXED_CLOCK", clock) + ": not 0 or 1");
     }
     SetFixedClock(fixed);
-    if (Env("GRELMOTH_SEED")) {
+    if (EnvSetting("GRELMOTH_SEED")) {
         int seed = 0;
         const size_t before = problems.size();
         ReadNumberSetting("GRELMOTH_SEED", INT_MIN, INT_MAX, seed, problems);
@@ -188,12 +183,12 @@ std::vector<std::string> ReadAutomationSettings() {
         ForceSeed(false);
     }
     ReadNumberSetting("GRELMOTH_MAX_FRAMES", 1, INT_MAX, s.maxFrames, problems);
-    if (const char* script = Env("GRELMOTH_INPUT_SCRIPT")) {
+    if (const char* script = EnvSetting("GRELMOTH_INPUT_SCRIPT")) {
         s.scripted = true;
         ReadScript(script, problems);
     }
-    if (const char* shots = Env("GRELMOTH_SHOT")) ReadShots(shots, s.shots, problems);
-    if (const char* dump = Env("GRELMOTH_DUMP")) {
+    if (const char* shots = EnvSetting("GRELMOTH_SHOT")) ReadShots(shots, s.shots, problems);
+    if (const char* dump = EnvSetting("GRELMOTH_DUMP")) {
         static bool registered = false;
         const std::string file = FromStartFolder(dump);
         if (std::string why = WriteProblem(file); !why.empty()) {
@@ -248,6 +243,11 @@ bool FrameLimitReached(int frame) {
 
 bool Unattended() {
     return S().scripted || S().maxFrames > 0;
+}
+
+const char* EnvSetting(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
 }
 
 void RegisterDump(const std::string& name, std::function<std::string()> text) {

@@ -43,6 +43,9 @@ bool Unattended();
 /// The status a run that would have ended with 0 ends with when a dump or a shot it asked for was not written.
 inline constexpr int kMissedOutputStatus = 1;
 
+/// The value of an environment variable, or null when it is unset or empty (an empty value counts as unset).
+const char* EnvSetting(const char* name);
+
 /// Adds a section to the GRELMOTH_DUMP file, written when the program ends.
 void RegisterDump(const std::string& name, std::function<std::string()> text);
 /// Writes the dump file now, once (nothing when GRELMOTH_DUMP is unset). False when it was asked for and could

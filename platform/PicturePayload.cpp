@@ -17,6 +17,8 @@ struct Bytes {
     std::size_t at = 0;
 
     bool AtEnd() const { return at >= size; }
+    /// The byte i from the start, 0 past the end.
+    unsigned At(std::size_t i) const { return i < size ? data[i] : 0u; }
     std::uint64_t Left() const { return at < size ? size - at : 0; }
     unsigned U8() { return at < size ? data[at++] : 0u; }
     unsigned Be16() {
@@ -154,13 +156,13 @@ struct JpegFrame {
     std::vector<Component> components;
 
     void Read(PicturePayload& p, const std::uint8_t* header, std::size_t size, bool is_progressive) {
-        auto byte = [&](std::size_t i) -> unsigned { return i < size ? header[i] : 0u; };
+        const Bytes head{header, size};
         read = true;
         progressive = is_progressive;
-        p.height = byte(3) << 8 | byte(4);
-        p.width = byte(5) << 8 | byte(6);
-        for (unsigned c = 0, n = byte(7); c < n; ++c) {
-            const unsigned hv = byte(9 + 3 * std::size_t{c});
+        p.height = head.At(3) << 8 | head.At(4);
+        p.width = head.At(5) << 8 | head.At(6);
+        for (unsigned c = 0, n = head.At(7); c < n; ++c) {
+            const unsigned hv = head.At(9 + 3 * std::size_t{c});
             const int h = static_cast<int>(hv >> 4), v = static_cast<int>(hv & 15);
             if (h == 0 || v == 0) {
                 sampled = 0;
@@ -169,7 +171,7 @@ struct JpegFrame {
             sampled += h * v;
             h_max = std::max(h_max, h);
             v_max = std::max(v_max, v);
-            components.push_back({byte(8 + 3 * std::size_t{c}), h, v});
+            components.push_back({head.At(8 + 3 * std::size_t{c}), h, v});
         }
     }
     /// The blocks of one component: a scan of it alone visits these.
@@ -180,15 +182,15 @@ struct JpegFrame {
     /// The blocks a scan of the components whose ids follow at header visits: of one component its own blocks, of
     /// several whole units of h_max x v_max blocks' worth of pixels.
     std::int64_t ScanBlocks(const PicturePayload& p, const std::uint8_t* header, std::size_t size) const {
-        auto byte = [&](std::size_t i) -> unsigned { return i < size ? header[i] : 0u; };
+        const Bytes head{header, size};
         if (sampled == 0) return 0;
-        const unsigned n = std::min(byte(2), 4u);
+        const unsigned n = std::min(head.At(2), 4u);
         const std::int64_t units =
             ((p.width + 8 * h_max - 1) / (8 * h_max)) * ((p.height + 8 * v_max - 1) / (8 * v_max));
         std::int64_t blocks = 0;
         for (unsigned k = 0; k < n; ++k)
             for (const Component& c : components)
-                if (c.id == byte(3 + 2 * std::size_t{k})) {
+                if (c.id == head.At(3 + 2 * std::size_t{k})) {
                     blocks += n == 1 ? BlocksOf(p, c) : units * c.h * c.v;
                     break;
                 }
@@ -197,9 +199,9 @@ struct JpegFrame {
     /// The band of coefficients a progressive AC refinement scan whose header is at header refines; 0 for any
     /// other scan.
     std::int64_t RefinedBand(const std::uint8_t* header, std::size_t size) const {
-        auto byte = [&](std::size_t i) -> unsigned { return i < size ? header[i] : 0u; };
-        const std::size_t band = 3 + 2 * std::size_t{byte(2)};
-        const unsigned start = byte(band), end = byte(band + 1), high = byte(band + 2) >> 4;
+        const Bytes head{header, size};
+        const std::size_t band = 3 + 2 * std::size_t{head.At(2)};
+        const unsigned start = head.At(band), end = head.At(band + 1), high = head.At(band + 2) >> 4;
         if (!progressive || start == 0 || high == 0 || end < start) return 0;
         return end - start + 1;
     }
@@ -231,8 +233,8 @@ void JpegSegments(const std::uint8_t* data, std::size_t size, PicturePayload& p,
         const unsigned m = data[at++];
         if (m == 0xD9) break; // the end of the image
         if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD8)) continue;
-        const unsigned hi = at < size ? data[at] : 0u, lo = at + 1 < size ? data[at + 1] : 0u;
-        const std::size_t length = std::max<std::size_t>(hi << 8 | lo, 2);
+        const Bytes bytes{data, size};
+        const std::size_t length = std::max<std::size_t>(bytes.At(at) << 8 | bytes.At(at + 1), 2);
         if (!frame.read && m >= 0xC0 && m <= 0xC2) frame.Read(p, data + at, size - at, m == 0xC2);
         if (m != 0xDA) {
             at += length;

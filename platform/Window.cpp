@@ -1,4 +1,5 @@
 #include "platform/Window.h"
+#include "platform/Automation.h"
 #include "platform/DebugLog.h"
 #include "platform/GLContext.h"
 #include "platform/Termination.h"
@@ -6,25 +7,19 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace platform {
 
 namespace {
 
-const char* Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : nullptr;
-}
-
 /// With no video driver named, the video system falls back to drivers that show nothing when no display answers,
 /// and the program would wait for ever for a click on a window nobody sees. Then only drivers that show a window
 /// are tried; true when that choice was made here.
 bool AskForVisibleDrivers() {
-    if (Env("SDL_VIDEODRIVER")) return false;
+    if (EnvSetting("SDL_VIDEODRIVER")) return false;
     // Without a runtime folder the Wayland client library can find no server, and complains on the terminal.
-    const char* drivers = Env("WAYLAND_DISPLAY") || Env("XDG_RUNTIME_DIR") ? "x11,wayland" : "x11";
+    const char* drivers = EnvSetting("WAYLAND_DISPLAY") || EnvSetting("XDG_RUNTIME_DIR") ? "x11,wayland" : "x11";
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers, SDL_HINT_OVERRIDE);
     return true;
 }
@@ -32,7 +27,7 @@ bool AskForVisibleDrivers() {
 /// Says, in both builds, that no display answered and what to do about it. The run script starts a virtual
 /// display only when DISPLAY is unset.
 void SayNoDisplay() {
-    const char* display = Env("DISPLAY");
+    const char* display = EnvSetting("DISPLAY");
     if (!display)
         std::fprintf(stderr, "No display can be opened: DISPLAY is not set. Set DISPLAY to a running X server, or "
                              "start the game with tools/run.sh, which runs it on a virtual display.\n");

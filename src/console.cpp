@@ -180,11 +180,12 @@ void Console::Draw() {
 }
 
 bool Console::Execute(const std::string& TMP_FilePath) {
-    if (platform::FileType(TMP_FilePath) == 0) {
+    const int type = platform::FileType(TMP_FilePath);
+    if (type == 0) {
         AddText("Error: Can't read BAT '" + TMP_FilePath + "'");
         return false;
     }
-    if (platform::FileType(TMP_FilePath) == 1 && !platform::IsRegularFile(TMP_FilePath)) {
+    if (type == 1 && !platform::IsRegularFile(TMP_FilePath)) {
         AddText("Error: Can't read BAT '" + TMP_FilePath + "': not a regular file");
         return false;
     }

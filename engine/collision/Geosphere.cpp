@@ -406,22 +406,27 @@ bool ConeSides(const double (*p)[3], int count, Bound& b) {
     return ok;
 }
 
-// The cone through the corners p cut off where it leaves the sphere of radius top: nothing in it is farther than
-// top from the centre, so nothing is farther than top along the direction of the corners' sum. A cone that is
-// flat or spans a hemisphere is bounded by a cube.
+// The cone of sides (ConeSides of the corners p) cut off where it leaves the sphere of radius top: nothing in it is
+// farther than top from the centre, so nothing is farther than top along the direction of the corners' sum.
+Bound Capped(Bound sides, const double (*p)[3], int count, double top) {
+    double sum[3] = {0, 0, 0};
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < 3; ++i)
+            sum[i] += p[k][i];
+    const double away[3] = {-sum[0], -sum[1], -sum[2]};
+    sides.Add(away, -top * std::sqrt(Dot(sum, sum)));
+    return sides;
+}
+
+// The cone through the corners p cut off at radius top. A cone that is flat or spans a hemisphere is bounded by a
+// cube.
 Bound ConeBound(const double (*p)[3], int count, double top) {
     Bound b;
     if (!(top < INFINITY) || !ConeSides(p, count, b)) {
         b.Cube(top);
         return b;
     }
-    double sum[3] = {0, 0, 0};
-    for (int k = 0; k < count; ++k)
-        for (int i = 0; i < 3; ++i)
-            sum[i] += p[k][i];
-    const double away[3] = {-sum[0], -sum[1], -sum[2]};
-    b.Add(away, -top * std::sqrt(Dot(sum, sum)));
-    return b;
+    return Capped(b, p, count, top);
 }
 
 // Whether the query of the latest TreeCheck may report something in bound, whose points lie no farther than
@@ -473,14 +478,16 @@ bool Geosphere::SubtreeReached(const GPoint& a, const GPoint& b, const GPoint& c
     // across a terrain's grid, its allowance for rounding takes the planet's size and the corners for the scale
     // of what it bounds.
     Bound sides;
-    if (ConeSides(p, 3, sides) && !BoundReached(sides, std::max(double(size), corners))) return false;
+    const bool coned = ConeSides(p, 3, sides);
+    if (coned && !BoundReached(sides, std::max(double(size), corners))) return false;
     return BoundsReached(u0, u1, v0, v1, splits, [&](float lo, float hi) {
         const double r_lo = size * (vsize * lo + 1), r_hi = size * (vsize * hi + 1);
         const double top = std::max({std::fabs(r_lo), std::fabs(r_hi), corners});
-        // A midpoint pushed to a radius below 0 turns through the centre, out of the cone.
+        // A midpoint pushed to a radius below 0 turns through the centre, out of the cone; a cone that is flat or
+        // spans a hemisphere is bounded by a cube, as ConeBound does.
         Bound bound;
-        if (r_lo >= 0 && r_hi >= 0)
-            bound = ConeBound(p, 3, top);
+        if (r_lo >= 0 && r_hi >= 0 && top < INFINITY && coned)
+            bound = Capped(sides, p, 3, top);
         else
             bound.Cube(top);
         return BoundReached(bound, top);

@@ -382,13 +382,20 @@ void Terrain::TreeCheck(CollisionInfo& info) {
 void Terrain::col_tree_sub(int depth, const TPoint& p1, const TPoint& p2, const TPoint& p3) {
     if (depth <= 19) {
         TPoint m{(p1.x + p3.x) / 2, 0, (p1.z + p3.z) / 2};
-        m.y = vsize * H(m.x, m.z);
         const TPoint eye{eye_x, eye_y, eye_z};
-        const bool splits = level2dzsize[depth] > 3e-9 * Dist2(m, eye);
+        int split = -1; // whether the subtree splits, once its midpoint's height is read
+        const auto splits = [&] {
+            if (split < 0) {
+                m.y = vsize * H(m.x, m.z);
+                split = level2dzsize[depth] > 3e-9 * Dist2(m, eye);
+            }
+            return split == 1;
+        };
         // A subtree is dropped only when nothing it can emit lies where the tree's query looks. (The sphere
-        // through the corners would not do: the corners the subtree adds stick out of it.)
-        if (collision_cull && !SubtreeReached(p1, p2, p3, splits)) return;
-        if (splits) {
+        // through the corners would not do: the corners the subtree adds stick out of it.) Only a cull over
+        // handed-out heights asks whether it splits: a subtree dropped otherwise reads no midpoint.
+        if (collision_cull && !SubtreeReached(p1, p2, p3, heights_out && splits())) return;
+        if (splits()) {
             col_tree_sub(depth + 1, p2, m, p1);
             col_tree_sub(depth + 1, p3, m, p2);
             return;

@@ -314,7 +314,12 @@ std::string DecoderFailure(const char* fallback) {
     return why && *why ? why : fallback;
 }
 
-bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, std::string& error) {
+namespace {
+
+/// DecodeImage for a picture at most max_width wide: a wider one is refused from its header, before anything is
+/// decoded, with a reason that tells what a grid of bytes_per_point a point would take.
+bool DecodeWithin(const unsigned char* data, std::size_t size, int max_width, int bytes_per_point, RgbaImage& out,
+                  std::string& error) {
     if (!data || size == 0 || size > static_cast<std::size_t>(INT_MAX)) {
         error = "no image data";
         return false;
@@ -334,6 +339,12 @@ bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, st
         error = DecoderFailure("not an image");
         return false;
     }
+    if (w > max_width) {
+        const double mib = double(w + 1) * double(w + 1) * bytes_per_point / (1024.0 * 1024.0);
+        error = std::to_string(w) + " pixels wide: its grid would take " + std::to_string(int(mib)) +
+                " MiB, and heightmaps wider than " + std::to_string(max_width) + " are refused";
+        return false;
+    }
     if (std::string problem = PictureSizeProblem(data, size, w, h); !problem.empty()) {
         error = problem;
         return false;
@@ -348,6 +359,12 @@ bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, st
     out.pixels.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
     stbi_image_free(pixels);
     return true;
+}
+
+} // namespace
+
+bool DecodeImage(const unsigned char* data, std::size_t size, RgbaImage& out, std::string& error) {
+    return DecodeWithin(data, size, INT_MAX, 0, out, error);
 }
 
 int SampleAlpha(const RgbaImage& image) {
@@ -446,15 +463,5 @@ unsigned int CubeFaceTarget(int cube_face) {
 
 bool DecodeHeightmap(const unsigned char* data, std::size_t size, int max_width, int bytes_per_point, RgbaImage& out,
                      std::string& error) {
-    int w = 0, h = 0, comp = 0;
-    std::string why;
-    // A picture the decoder would refuse is left to DecodeImage, which says why.
-    if (size <= static_cast<std::size_t>(INT_MAX) && DecoderCanTake(data, size, why) &&
-        stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &comp) && w > max_width) {
-        const double mib = double(w + 1) * double(w + 1) * bytes_per_point / (1024.0 * 1024.0);
-        error = std::to_string(w) + " pixels wide: its grid would take " + std::to_string(int(mib)) +
-                " MiB, and heightmaps wider than " + std::to_string(max_width) + " are refused";
-        return false;
-    }
-    return DecodeImage(data, size, out, error);
+    return DecodeWithin(data, size, max_width, bytes_per_point, out, error);
 }
