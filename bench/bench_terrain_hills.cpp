@@ -138,10 +138,7 @@ void BM_HillBallStep(benchmark::State& state) {
     state.counters["tree_triangles"] = Terrain::triangleindex;
     FreeAll();
 }
-BENCHMARK(BM_HillBallStep)
-    ->Args({32, 0})
-    ->Apply(EveryGroundAt256And1024)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HillBallStep)->Args({32, 0})->Apply(EveryGroundAt256And1024)->Unit(benchmark::kMicrosecond);
 
 // The same ball flying level above every hill, as a jump or a flyer does: it meets nothing.
 void BM_HillFlyStep(benchmark::State& state) {
@@ -157,69 +154,54 @@ void BM_HillFlyStep(benchmark::State& state) {
     state.counters["contact_share"] = double(contacts) / double(state.iterations());
     FreeAll();
 }
-BENCHMARK(BM_HillFlyStep)
-    ->Apply(EveryGroundAt256And1024)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HillFlyStep)->Apply(EveryGroundAt256And1024)->Unit(benchmark::kMicrosecond);
+
+/// Times pick(t, n, k), the k-th line pick over hills of grid n made as the arguments say; the counter is the share
+/// of picks that met the ground.
+template <class Pick> void TimeHillPicks(benchmark::State& state, Pick pick) {
+    const int n = static_cast<int>(state.range(0));
+    Terrain* t = Hills(n, static_cast<int>(state.range(1)));
+    t->EntityPickMode(2);
+    int k = 0, hits = 0;
+    for (auto _ : state)
+        hits += pick(t, n, k++) != nullptr;
+    state.counters["hit_share"] = double(hits) / double(state.iterations());
+    FreeAll();
+}
 
 // Picks 4 units long straight down from 2 above the grid points of the hills, just beside each point: each
 // meets the ground at once.
 void BM_HillPick(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    Terrain* t = Hills(n, static_cast<int>(state.range(1)));
-    t->EntityPickMode(2);
-    int k = 0, hits = 0;
-    for (auto _ : state) {
+    TimeHillPicks(state, [](Terrain* t, int n, int k) {
         const int x = 1 + k % (n - 1), z = 1 + (k / (n - 1)) % (n - 1);
-        ++k;
         const float y = 30 * t->TerrainHeight(x, z);
-        hits += LinePick_(x + 0.001f, y + 2, -z - 0.0013f, 0, -4, 0, 0) != nullptr;
-    }
-    state.counters["hit_share"] = double(hits) / double(state.iterations());
-    FreeAll();
+        return LinePick_(x + 0.001f, y + 2, -z - 0.0013f, 0, -4, 0, 0);
+    });
 }
-BENCHMARK(BM_HillPick)
-    ->Args({32, 0})
-    ->Apply(EveryGroundAt128To1024)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HillPick)->Args({32, 0})->Apply(EveryGroundAt128To1024)->Unit(benchmark::kMicrosecond);
 
 // Level picks 8 units long above every hill, from points spread over the grid: none meets anything.
 void BM_HillLevelPick(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    Terrain* t = Hills(n, static_cast<int>(state.range(1)));
-    t->EntityPickMode(2);
-    int k = 0, hits = 0;
-    for (auto _ : state) {
-        const float a = 0.37f * float(k++ % 1000);
+    TimeHillPicks(state, [](Terrain*, int n, int k) {
+        const float a = 0.37f * float(k % 1000);
         const float x = n * (0.5f + 0.4f * std::cos(a)), z = -n * (0.5f + 0.4f * std::sin(1.3f * a));
-        hits += LinePick_(x, kAboveHills, z, 6.4f * std::cos(3 * a), 0, 6.4f * std::sin(3 * a), 0) != nullptr;
-    }
-    state.counters["hit_share"] = double(hits) / double(state.iterations());
-    FreeAll();
+        return LinePick_(x, kAboveHills, z, 6.4f * std::cos(3 * a), 0, 6.4f * std::sin(3 * a), 0);
+    });
 }
-BENCHMARK(BM_HillLevelPick)
-    ->Apply(EveryGroundAt128To1024)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HillLevelPick)->Apply(EveryGroundAt128To1024)->Unit(benchmark::kMicrosecond);
 
 // Long slanted picks, as a gun or a camera's line of sight: from 40 above a point near the middle, 200 units
 // across the grid and 40 down, ending a little above the ground, so most of the line runs high above it.
 void BM_HillSlantPick(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    Terrain* t = Hills(n, static_cast<int>(state.range(1)));
-    t->EntityPickMode(2);
-    const float reach = std::min(200.0f, 0.4f * float(n));
-    int k = 0, hits = 0;
-    for (auto _ : state) {
-        const float a = 0.37f * float(k++ % 1000);
+    TimeHillPicks(state, [](Terrain*, int n, int k) {
+        const float reach = std::min(200.0f, 0.4f * float(n));
+        const float a = 0.37f * float(k % 1000);
         const float x = n * (0.5f + 0.08f * std::cos(a)), z = -n * (0.5f + 0.08f * std::sin(1.3f * a));
         const float dx = reach * std::cos(3 * a), dz = reach * std::sin(3 * a);
-        hits += LinePick_(x, 40 + kAboveHills, z, dx, -40, dz, 0) != nullptr;
-    }
-    state.counters["hit_share"] = double(hits) / double(state.iterations());
-    FreeAll();
+        return LinePick_(x, 40 + kAboveHills, z, dx, -40, dz, 0);
+    });
 }
-BENCHMARK(BM_HillSlantPick)
-    ->Apply(EveryGroundAt256And1024)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HillSlantPick)->Apply(EveryGroundAt256And1024)->Unit(benchmark::kMicrosecond);
 
 // Directions spread over the sphere by the golden angle.
 Vector Direction(int step) {
@@ -242,10 +224,7 @@ void BM_GeosphereBallStep(benchmark::State& state) {
     state.counters["tree_triangles"] = Terrain::triangleindex;
     FreeAll();
 }
-BENCHMARK(BM_GeosphereBallStep)
-    ->Args({64, 0})
-    ->Apply(EveryGroundAt128And512)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GeosphereBallStep)->Args({64, 0})->Apply(EveryGroundAt128And512)->Unit(benchmark::kMicrosecond);
 
 // The ball flying round the geosphere 2 units above its highest ground: it meets nothing.
 void BM_GeosphereFlyStep(benchmark::State& state) {
@@ -260,9 +239,7 @@ void BM_GeosphereFlyStep(benchmark::State& state) {
     state.counters["contact_share"] = double(contacts) / double(state.iterations());
     FreeAll();
 }
-BENCHMARK(BM_GeosphereFlyStep)
-    ->Apply(EveryGroundAt512)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GeosphereFlyStep)->Apply(EveryGroundAt512)->Unit(benchmark::kMicrosecond);
 
 // Picks 2 units long towards the centre from 1 unit above the geosphere's highest ground.
 void BM_GeospherePick(benchmark::State& state) {
@@ -277,7 +254,5 @@ void BM_GeospherePick(benchmark::State& state) {
     state.counters["hit_share"] = double(hits) / double(state.iterations());
     FreeAll();
 }
-BENCHMARK(BM_GeospherePick)
-    ->Apply(EveryGroundAt128And512)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GeospherePick)->Apply(EveryGroundAt128And512)->Unit(benchmark::kMicrosecond);
 } // namespace
