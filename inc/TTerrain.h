@@ -13,9 +13,13 @@ class TTerrain;
 /// A terrain's stored heights, asked of the engine the first time they are read. Once handed out they may be
 /// written through at any time, so every collision and pick over the terrain checks the heights it relies on;
 /// a terrain whose heights nobody reads keeps its collisions at full speed. Reads as a float*: `height[i]`,
-/// `float* h = terrain->height`. Null before the terrain is bound and once it is freed.
+/// `float* h = terrain->height`. Null before the terrain is bound and once it is freed. It cannot be copied or
+/// moved: a copy would name its terrain after the terrain and its wrapper are gone.
 class TerrainHeights {
 public:
+    TerrainHeights() = default;
+    TerrainHeights(const TerrainHeights&) = delete;
+    TerrainHeights& operator=(const TerrainHeights&) = delete;
     operator float*() const;
 
 private:

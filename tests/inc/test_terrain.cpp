@@ -14,6 +14,7 @@
 #include "inc/functions/ShaderTerrainCommands.h"
 
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -159,6 +160,11 @@ TEST_F(TerrainTest, HeightsLeaveTheEngineOnlyWhenTheFieldIsRead) {
     terrain->FreeEntity();
     EXPECT_EQ(static_cast<float*>(terrain->height), nullptr) << "a freed terrain hands out nothing";
 }
+
+// A copy of the field would outlive its terrain and wrapper and read freed memory: only the array may be taken.
+static_assert(!std::is_copy_constructible_v<TerrainHeights> && !std::is_move_constructible_v<TerrainHeights>);
+static_assert(!std::is_copy_assignable_v<TerrainHeights> && !std::is_move_assignable_v<TerrainHeights>);
+static_assert(std::is_convertible_v<const TerrainHeights&, float*>);
 
 TEST_F(TerrainTest, GeosphereEditsAndHeightScale) {
     auto geo = CreateGeosphere(16, nullptr);
