@@ -77,7 +77,8 @@ std::string WriteProblem(const std::string& path) {
     return "the folder " + folder + " does not exist";
 }
 
-/// The script's lines, loaded into the input queue; problems name the file and each line that is not an event.
+/// The script's lines, loaded into the input queue a piece at a time; problems name the file and each line that is
+/// not an event, or a file too large to be a script.
 void ReadScript(const char* value, std::vector<std::string>& problems) {
     const std::string path = FromStartFolder(value);
     StreamPtr in = ReadStream(path);
@@ -85,9 +86,24 @@ void ReadScript(const char* value, std::vector<std::string>& problems) {
         problems.push_back(Setting("GRELMOTH_INPUT_SCRIPT", value) + ": cannot read " + path);
         return;
     }
-    std::vector<uint8_t> bytes = ReadRemaining(*in);
-    // The loader names a few bad lines and counts the rest.
-    for (const std::string& skipped : LoadInputScript(std::string(bytes.begin(), bytes.end())))
+    const std::string tooLarge = Setting("GRELMOTH_INPUT_SCRIPT", value) + ": " + path + " is larger than " +
+                                 std::to_string(kInputScriptMaxBytes >> 20) + " MB (" +
+                                 std::to_string(kInputScriptMaxBytes) + " bytes), the most a script may hold";
+    // A file's size is known before it is read; a pipe's only once it has been read to the limit.
+    if (in->Size() > kInputScriptMaxBytes) {
+        problems.push_back(tooLarge);
+        return;
+    }
+    InputScriptReader reader;
+    std::vector<char> piece(64 * 1024);
+    for (int64_t n; (n = in->Read(piece.data(), static_cast<int64_t>(piece.size()))) > 0;)
+        if (!reader.Add(std::string_view(piece.data(), static_cast<size_t>(n)))) break;
+    if (reader.TooLong()) {
+        problems.push_back(tooLarge);
+        return;
+    }
+    // The reader names a few bad lines and counts the rest.
+    for (const std::string& skipped : reader.Finish())
         problems.push_back("GRELMOTH_INPUT_SCRIPT " + path + ", " + skipped);
 }
 

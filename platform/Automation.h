@@ -1,6 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Start-up, frame counting and the settings for running without a person: GRELMOTH_FIXED_CLOCK,
@@ -28,6 +31,29 @@ std::string FromStartFolder(const std::string& path);
 void RaiseHeapTrimThreshold();
 /// The folder of the running executable.
 std::string ExecutableFolder();
+
+/// The most bytes an input script may hold (256 MB); a larger one is refused whole. Its events take at most about
+/// twice its size, and the file is never held whole.
+inline constexpr int64_t kInputScriptMaxBytes = int64_t{256} << 20;
+
+/// Reads an input script, the lines LoadInputScript takes, a piece at a time: a file need not be held whole, and
+/// each event waits in 16 bytes (a typed word's bytes beside it).
+class InputScriptReader {
+public:
+    InputScriptReader();
+    ~InputScriptReader();
+    /// Takes the script's next bytes; false once it holds more than kInputScriptMaxBytes (the rest may be left).
+    bool Add(std::string_view bytes);
+    /// True once the script holds more than kInputScriptMaxBytes: then nothing of it is queued.
+    bool TooLong() const;
+    /// Queues the script's events as LoadInputScript does and gives its problem lines, which it does not log
+    /// (the caller prints them); a script that is too long gives one line and queues nothing.
+    std::vector<std::string> Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 /// Flips done so far.
 int FrameCount();

@@ -10,9 +10,11 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <iterator>
-#include <sstream>
+#include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -94,19 +96,25 @@ const std::vector<ScanKey>& KeyTable() {
     return table;
 }
 
+enum class ScriptKind : uint8_t { kKeyDown, kKeyUp, kChar, kMouseMove, kClick, kMouseDown, kMouseUp, kClose };
+
+/// One line of an input script, kept small: a script of millions of lines waits whole in the queue.
+struct ScriptEvent {
+    int frame;
+    ScriptKind kind;
+    uint8_t textBytes; // kChar: the bytes it types, which wait beside the queue in the queue's order
+    int a, b;          // the key, the button or the move; kChar, while its script is read: where its text starts
+};
+static_assert(sizeof(ScriptEvent) == 16);
+
 struct InputState {
     std::array<int, 256> down{}, hits{};
     std::array<int, 4> mouseDown{}, mouseHits{};
     int mouseX = 0, mouseY = 0, mouseZ = 0;
     std::deque<int> chars;
     bool terminate = false;
-    struct ScriptEvent {
-        int frame;
-        std::string word;
-        int a, b;
-        std::string text;
-    };
     std::deque<ScriptEvent> script;
+    std::deque<char> scriptText; // the text of each kChar event in script, one after the other
 };
 
 InputState& State() {
@@ -202,19 +210,29 @@ void FeedScript(int frame = FrameCount()) {
     InputState& st = State();
     int mouseX = st.mouseX, mouseY = st.mouseY;
     while (!st.script.empty() && st.script.front().frame <= frame) {
-        InputState::ScriptEvent ev = st.script.front();
+        const ScriptEvent ev = st.script.front();
         st.script.pop_front();
         SDL_Event e{};
-        if (ev.word == "keydown" || ev.word == "keyup") {
-            e.type = ev.word == "keydown" ? SDL_KEYDOWN : SDL_KEYUP;
-            e.key.state = ev.word == "keydown" ? SDL_PRESSED : SDL_RELEASED;
+        switch (ev.kind) {
+        case ScriptKind::kKeyDown:
+        case ScriptKind::kKeyUp: {
+            const bool down = ev.kind == ScriptKind::kKeyDown;
+            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
             e.key.keysym.scancode = SDL_Scancode(ScancodeFromVirtualKey(ev.a));
             Push(e);
-        } else if (ev.word == "char") {
+            break;
+        }
+        case ScriptKind::kChar: {
+            // A word is shorter than the event's text field, which the zeroed event ends.
             e.type = SDL_TEXTINPUT;
-            SDL_strlcpy(e.text.text, ev.text.c_str(), sizeof e.text.text);
+            const auto text = st.scriptText.begin();
+            std::copy(text, text + ev.textBytes, e.text.text);
+            st.scriptText.erase(text, text + ev.textBytes);
             Push(e);
-        } else if (ev.word == "mousemove") {
+            break;
+        }
+        case ScriptKind::kMouseMove:
             e.type = SDL_MOUSEMOTION;
             mouseX += ev.a;
             mouseY += ev.b;
@@ -223,23 +241,28 @@ void FeedScript(int frame = FrameCount()) {
             e.motion.xrel = ev.a;
             e.motion.yrel = ev.b;
             Push(e);
-        } else if (ev.word == "click" || ev.word == "mousedown" || ev.word == "mouseup") {
+            break;
+        case ScriptKind::kClick:
+        case ScriptKind::kMouseDown:
+        case ScriptKind::kMouseUp:
             e.button.button = static_cast<Uint8>(ButtonToSDL(ev.a));
             e.button.x = mouseX;
             e.button.y = mouseY;
-            if (ev.word != "mouseup") {
+            if (ev.kind != ScriptKind::kMouseUp) {
                 e.type = SDL_MOUSEBUTTONDOWN;
                 e.button.state = SDL_PRESSED;
                 Push(e);
             }
-            if (ev.word != "mousedown") {
+            if (ev.kind != ScriptKind::kMouseDown) {
                 e.type = SDL_MOUSEBUTTONUP;
                 e.button.state = SDL_RELEASED;
                 Push(e);
             }
-        } else if (ev.word == "close") {
+            break;
+        case ScriptKind::kClose:
             e.type = SDL_QUIT;
             Push(e);
+            break;
         }
     }
 }
@@ -401,65 +424,87 @@ std::string Utf8(int code) {
 constexpr size_t kProblemLinesNamed = 5;
 /// Bytes of a quoted line in a message (escapes included): enough to see what is wrong with it.
 constexpr size_t kQuotedBytes = 100;
+/// Bytes of a line kept for its quote: each byte quoted gives one byte of the quote or more, and the last one
+/// quoted may start a four-byte character.
+constexpr size_t kQuoteSourceBytes = kQuotedBytes + 3;
 
-/// The bytes of the character that starts at s[i] when it may go to a terminal as it is: printable ASCII, a
-/// tab, or a well-formed UTF-8 sequence that is not a C1 control; 0 when it must be escaped.
-size_t ShownAsIs(const std::string& s, size_t i, size_t end) {
+/// The code point of the well-formed UTF-8 sequence that starts at s[i] (no overlong form, no surrogate, nothing
+/// past U+10FFFF) and its length in bytes; 0 when the bytes there are not one.
+size_t DecodeUtf8(std::string_view s, size_t i, uint32_t& code) {
     const auto c = static_cast<unsigned char>(s[i]);
-    if ((c >= 0x20 && c < 0x7F) || c == '\t') return 1;
+    code = c;
+    if (c < 0x80) return 1;
     if (c < 0xC2 || c > 0xF4) return 0;
     const size_t n = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    if (end - i < n) return 0;
-    uint32_t code = c & (0x7F >> n);
+    if (s.size() - i < n) return 0;
+    code = c & (0x7F >> n);
     for (size_t k = 1; k < n; ++k) {
         const auto b = static_cast<unsigned char>(s[i + k]);
         if ((b & 0xC0) != 0x80) return 0;
         code = code << 6 | (b & 0x3F);
     }
-    constexpr uint32_t kLeast[] = {0, 0, 0xA0, 0x800, 0x10000}; // 0x80-0x9F are the C1 controls
+    constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
     const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
     return code < kLeast[n] || code > 0x10FFFF || surrogate ? 0 : n;
 }
 
-/// A script line for a message: without its surrounding blanks, cut at about a hundred bytes, and with
-/// control bytes written as \xHH, so that a line cannot move the cursor, retitle or clear the terminal.
-std::string Quoted(const std::string& line) {
-    const size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return {};
-    const size_t end = line.find_last_not_of(" \t\r") + 1;
-    std::string out;
-    size_t i = first;
-    while (i < end && out.size() < kQuotedBytes) {
-        if (const size_t n = ShownAsIs(line, i, end)) {
-            out.append(line, i, n);
-            i += n;
-            continue;
-        }
-        char hex[5];
-        std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(line[i++]));
-        out += hex;
+/// Not a C0 control, DEL or a C1 control: what a keyboard's text holds, and what a terminal shows as it is.
+bool Printable(uint32_t code) {
+    return code >= 0x20 && code != 0x7F && (code < 0x80 || code > 0x9F);
+}
+
+/// Well-formed UTF-8 of printable characters only.
+bool PrintableText(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        uint32_t code = 0;
+        const size_t n = DecodeUtf8(text, i, code);
+        if (n == 0 || !Printable(code)) return false;
+        i += n;
     }
-    if (i < end) out += "... (" + std::to_string(end - first) + " bytes)";
+    return true;
+}
+
+/// A script line for a message, from its first non-blank byte (source holds its first bytes from there, length
+/// counts them to its last non-blank one): cut at about a hundred bytes, with control bytes and bytes that are not
+/// UTF-8 written as \xHH, so that a line cannot move the cursor, retitle or clear the terminal, and a backslash
+/// doubled, so that the text \x01 does not read as the byte.
+std::string Quoted(std::string_view source, uint64_t length) {
+    const std::string_view s = source.substr(0, static_cast<size_t>(std::min<uint64_t>(length, source.size())));
+    std::string out;
+    size_t i = 0;
+    while (i < s.size() && out.size() < kQuotedBytes) {
+        uint32_t code = 0;
+        const size_t n = s[i] == '\t' ? 1 : DecodeUtf8(s, i, code);
+        if (s[i] == '\\') {
+            out += "\\\\";
+            ++i;
+        } else if (n > 0 && (s[i] == '\t' || Printable(code))) {
+            out.append(s, i, n);
+            i += n;
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(s[i++]));
+            out += hex;
+        }
+    }
+    if (i < length) out += "... (" + std::to_string(length) + " bytes)";
     return out;
 }
 
 /// The script's problem lines: the first few named, the others counted.
 class ScriptProblems {
 public:
-    void Add(size_t number, const char* what, const std::string& line) {
+    void Add(size_t number, const char* what, std::string_view source, uint64_t length) {
         if (named_.size() == kProblemLinesNamed) {
             ++more_;
             return;
         }
-        named_.push_back("line " + std::to_string(number) + " " + what + ": " + Quoted(line));
-        DebugLog("Input script " + named_.back());
+        named_.push_back("line " + std::to_string(number) + " " + what + ": " + Quoted(source, length));
     }
     std::vector<std::string> Report() {
-        if (more_ > 0) {
+        if (more_ > 0)
             named_.push_back("and " + std::to_string(more_) +
                              (more_ == 1 ? " more line is not an event" : " more lines are not events"));
-            DebugLog("Input script: " + named_.back());
-        }
         return std::move(named_);
     }
 
@@ -470,94 +515,356 @@ private:
 
 enum class ScriptLine { kBlank, kNoFrame, kNotAnEvent, kEvent };
 
-/// Reads one line (its comment already cut off) into ev.
-ScriptLine ParseScriptLine(const std::string& line, InputState::ScriptEvent& ev) {
-    std::istringstream words(line);
-    if (!(words >> ev.frame))
-        return line.find_first_not_of(" \t\r") == std::string::npos ? ScriptLine::kBlank : ScriptLine::kNoFrame;
-    words >> ev.word;
-    bool ok = true;
-    if (ev.word == "keydown" || ev.word == "keyup")
-        ok = (words >> ev.a) && ScancodeFromVirtualKey(ev.a) != 0;
-    else if (ev.word == "char")
-        ok = static_cast<bool>(words >> ev.text) && ev.text.size() < 32;
-    else if (ev.word == "charcode") {
-        // Types what "char" cannot spell out in a line of words: a space, a '#', any code point.
-        ok = (words >> ev.a) && ev.a > 0 && ev.a <= 0x10FFFF && (ev.a < 0xD800 || ev.a > 0xDFFF);
-        if (ok) {
-            ev.word = "char";
-            ev.text = Utf8(ev.a);
-        }
-    } else if (ev.word == "mousemove")
-        ok = static_cast<bool>(words >> ev.a >> ev.b);
-    else if (ev.word == "click" || ev.word == "mousedown" || ev.word == "mouseup")
-        ok = (words >> ev.a) && ButtonToSDL(ev.a) != 0;
-    else
-        ok = ev.word == "close";
-    return ok ? ScriptLine::kEvent : ScriptLine::kNotAnEvent;
+/// Whether a script's key code names a key: ScancodeFromVirtualKey's table (codes below 256), looked at once for a
+/// script of millions of lines.
+bool KnownKey(int key) {
+    static const std::array<bool, 256> known = [] {
+        std::array<bool, 256> k{};
+        for (int code = 0; code < 256; ++code)
+            k[static_cast<size_t>(code)] = ScancodeFromVirtualKey(code) != 0;
+        return k;
+    }();
+    return key >= 0 && key < 256 && known[static_cast<size_t>(key)];
 }
 
-/// Adds events to the queue in frame order. Events of one frame keep their order, after any of that frame
-/// already queued.
-void QueueScriptEvents(std::deque<InputState::ScriptEvent>&& events) {
-    using Event = InputState::ScriptEvent;
-    const auto byFrame = [](const Event& a, const Event& b) { return a.frame < b.frame; };
-    auto& q = State().script;
-    // Most scripts are written in frame order and follow what is queued: they join the queue as they are.
-    if (std::is_sorted(events.begin(), events.end(), byFrame) &&
-        (q.empty() || events.empty() || q.back().frame <= events.front().frame)) {
-        if (q.empty())
-            q.swap(events);
-        else
-            std::move(events.begin(), events.end(), std::back_inserter(q));
+/// Blanks around a line, trimmed from its quote and all a blank line holds.
+bool Blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+/// One line of a script, read a piece at a time, so that a line of any length is never held whole: "FRAME EVENT
+/// ARGS", read as a C++ stream reads an int and then words in the classic locale (blanks skipped before each, a
+/// sign and digits, a word up to a blank; a number ends at the first byte that is not a digit, which starts what
+/// follows), the rest of the line ignored. It also keeps the line's first bytes for its quote.
+class ScriptLineReader {
+public:
+    /// Takes the next bytes of the line, which hold no line feed and nothing from its '#' on.
+    void Add(const char* p, size_t n) {
+        size_t from = 0;
+        if (first_ == kNoByte) {
+            while (from < n && Blank(p[from]))
+                ++from;
+            if (from < n) first_ = length_ + from;
+        }
+        if (first_ != kNoByte) {
+            if (source_.size() < kQuoteSourceBytes)
+                source_.append(p + from, std::min(n - from, kQuoteSourceBytes - source_.size()));
+            size_t to = n;
+            while (to > from && Blank(p[to - 1]))
+                --to;
+            if (to > from) last_ = length_ + to - 1;
+        }
+        length_ += n;
+        for (size_t k = 0; k < n && step_ != kDone; ++k)
+            Byte(static_cast<unsigned char>(p[k]));
+    }
+
+    /// Ends the line: what it is, and, for an event, the event and the text it types.
+    ScriptLine End(ScriptEvent& ev, std::string_view& text) {
+        while (step_ != kDone)
+            EndToken();
+        ev = event_;
+        text = std::string_view(word_, event_.textBytes);
+        return result_ == ScriptLine::kNoFrame && first_ == kNoByte ? ScriptLine::kBlank : result_;
+    }
+
+    /// The line's bytes from its first non-blank one, up to what a quote shows.
+    std::string_view Source() const { return source_; }
+    /// Bytes from the line's first non-blank one to its last.
+    uint64_t TrimmedLength() const { return first_ == kNoByte ? 0 : last_ - first_ + 1; }
+
+    /// Ready for the next line (the quote's buffer is kept).
+    void Reset() {
+        std::string keep = std::move(source_);
+        keep.clear();
+        *this = ScriptLineReader();
+        source_ = std::move(keep);
+    }
+
+private:
+    enum Step { kFrame, kWord, kFirst, kSecond, kDone };
+    /// What the event's word asks for after it.
+    enum Args { kKeyArg, kTextArg, kCodeArg, kMoveArgs, kButtonArg, kNoArgs };
+    static constexpr uint64_t kNoByte = ~uint64_t{0};
+
+    /// A stream's blanks: space, tab, line feed, vertical tab, form feed, carriage return.
+    static bool Space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    bool Number() const { return step_ != kWord && !(step_ == kFirst && args_ == kTextArg); }
+
+    void Byte(unsigned char c) {
+        while (step_ != kDone) {
+            if (!started_) {
+                if (Space(c)) return;
+                started_ = true;
+                if (Number() && (c == '+' || c == '-')) {
+                    negative_ = c == '-';
+                    return;
+                }
+            }
+            if (Number()) {
+                if (c < '0' || c > '9') {
+                    EndToken(); // the byte starts what follows
+                    continue;
+                }
+                digits_ = true;
+                if (value_ <= kOutOfRange) value_ = value_ * 10 + (c - '0');
+                return;
+            }
+            if (Space(c)) {
+                EndToken();
+                return;
+            }
+            if (wordBytes_ < sizeof word_) word_[wordBytes_] = static_cast<char>(c);
+            ++wordBytes_;
+            return;
+        }
+    }
+
+    void EndToken() {
+        const bool number = Number();
+        const bool ok = number ? digits_ && value_ <= (negative_ ? kOutOfRange : kOutOfRange - 1) : wordBytes_ > 0;
+        const int64_t value =
+            ok && number ? (negative_ ? -static_cast<int64_t>(value_) : static_cast<int64_t>(value_)) : 0;
+        started_ = negative_ = digits_ = false;
+        value_ = 0;
+        TokenEnded(ok, static_cast<int>(value));
+        if (!number && step_ != kDone) wordBytes_ = 0;
+    }
+
+    /// The token the step asked for has ended, read (ok) or not.
+    void TokenEnded(bool ok, int value) {
+        ScriptEvent& ev = event_;
+        const auto finish = [this](bool event) {
+            result_ = event ? ScriptLine::kEvent : ScriptLine::kNotAnEvent;
+            step_ = kDone;
+        };
+        switch (step_) {
+        case kFrame:
+            ev.frame = value;
+            step_ = kWord;
+            if (!ok) {
+                result_ = ScriptLine::kNoFrame;
+                step_ = kDone;
+            }
+            break;
+        case kWord: {
+            static const struct {
+                std::string_view word;
+                ScriptKind kind;
+                Args args;
+            } kWords[] = {
+                {"keydown", ScriptKind::kKeyDown, kKeyArg},
+                {"keyup", ScriptKind::kKeyUp, kKeyArg},
+                {"char", ScriptKind::kChar, kTextArg},
+                {"charcode", ScriptKind::kChar, kCodeArg},
+                {"mousemove", ScriptKind::kMouseMove, kMoveArgs},
+                {"click", ScriptKind::kClick, kButtonArg},
+                {"mousedown", ScriptKind::kMouseDown, kButtonArg},
+                {"mouseup", ScriptKind::kMouseUp, kButtonArg},
+                {"close", ScriptKind::kClose, kNoArgs},
+            };
+            const std::string_view word(word_, std::min(wordBytes_, sizeof word_));
+            const auto* known =
+                std::find_if(std::begin(kWords), std::end(kWords), [&](const auto& w) { return ok && w.word == word; });
+            if (known == std::end(kWords)) return finish(false);
+            ev.kind = known->kind;
+            args_ = known->args;
+            step_ = kFirst;
+            if (args_ == kNoArgs) finish(true);
+            break;
+        }
+        case kFirst:
+            ev.a = value;
+            switch (args_) {
+            case kKeyArg:
+                return finish(ok && KnownKey(value));
+            case kTextArg:
+                // Printable characters only, as charcode takes: a control byte would reach a console line as it is.
+                ok = ok && wordBytes_ < sizeof word_ && PrintableText(std::string_view(word_, wordBytes_));
+                ev.textBytes = static_cast<uint8_t>(ok ? wordBytes_ : 0);
+                return finish(ok);
+            case kCodeArg: {
+                // Types what "char" cannot spell out in a line of words: a space, a '#', any printable code point.
+                ok = ok && value > 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF) && Printable(value);
+                const std::string text = ok ? Utf8(value) : std::string();
+                std::copy(text.begin(), text.end(), word_);
+                ev.textBytes = static_cast<uint8_t>(text.size());
+                return finish(ok);
+            }
+            case kMoveArgs:
+                step_ = kSecond;
+                if (!ok) finish(false);
+                break;
+            case kButtonArg:
+                return finish(ok && ButtonToSDL(value) != 0);
+            case kNoArgs:
+                break;
+            }
+            break;
+        case kSecond:
+            ev.b = value;
+            return finish(ok);
+        case kDone:
+            break;
+        }
+    }
+
+    // The line's quote.
+    std::string source_;
+    uint64_t length_ = 0, first_ = kNoByte, last_ = 0;
+    // The tokens.
+    static constexpr uint64_t kOutOfRange = uint64_t{1} << 31; // past an int's magnitude; no digit adds to it
+    Step step_ = kFrame;
+    Args args_ = kNoArgs;
+    bool started_ = false, negative_ = false, digits_ = false;
+    uint64_t value_ = 0;
+    char word_[32]{}; // the word read (its first bytes), or the text a charcode types
+    size_t wordBytes_ = 0;
+    ScriptEvent event_{0, ScriptKind::kClose, 0, 0, 0};
+    ScriptLine result_ = ScriptLine::kNotAnEvent;
+};
+
+/// Adds events to the queue in frame order, and their texts beside it in the same order. Events of one frame keep
+/// their order, after any of that frame already queued. texts holds each kChar event's text where its a says.
+void QueueScriptEvents(std::deque<ScriptEvent>&& events, std::deque<char>&& texts) {
+    const auto byFrame = [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; };
+    InputState& st = State();
+    // Most scripts are written in frame order, and their texts are then in order already.
+    if (!std::is_sorted(events.begin(), events.end(), byFrame)) {
+        std::stable_sort(events.begin(), events.end(), byFrame);
+        std::deque<char> ordered;
+        for (const ScriptEvent& ev : events)
+            for (int k = 0; ev.kind == ScriptKind::kChar && k < ev.textBytes; ++k)
+                ordered.push_back(texts[static_cast<size_t>(ev.a + k)]);
+        texts.swap(ordered);
+    }
+    if (st.script.empty()) {
+        st.script.swap(events);
+        st.scriptText.swap(texts);
         return;
     }
-    // Sorted on (frame, place in the script), which keeps the lines of one frame in order; the events themselves
-    // are large, so each moves once, into the queue.
-    std::vector<std::pair<int, size_t>> order(events.size());
-    for (size_t i = 0; i < events.size(); ++i)
-        order[i] = {events[i].frame, i};
-    std::sort(order.begin(), order.end());
-    auto queued = q.begin();
-    std::deque<Event> merged;
-    for (const auto& [frame, i] : order) {
-        for (; queued != q.end() && queued->frame <= frame; ++queued)
-            merged.push_back(std::move(*queued));
-        merged.push_back(std::move(events[i]));
+    if (events.empty() || st.script.back().frame <= events.front().frame) {
+        std::move(events.begin(), events.end(), std::back_inserter(st.script));
+        st.scriptText.insert(st.scriptText.end(), texts.begin(), texts.end());
+        return;
     }
-    std::move(queued, q.end(), std::back_inserter(merged));
-    q.swap(merged);
+    std::deque<ScriptEvent> merged;
+    std::deque<char> mergedText;
+    auto queued = st.script.begin(), added = events.begin();
+    auto queuedText = st.scriptText.begin(), addedText = texts.begin();
+    const auto take = [&](auto& ev, auto& text) {
+        merged.push_back(*ev);
+        mergedText.insert(mergedText.end(), text, text + ev->textBytes);
+        text += ev->textBytes;
+        ++ev;
+    };
+    while (queued != st.script.end() || added != events.end())
+        if (added == events.end() || (queued != st.script.end() && queued->frame <= added->frame))
+            take(queued, queuedText);
+        else
+            take(added, addedText);
+    st.script.swap(merged);
+    st.scriptText.swap(mergedText);
 }
 
 } // namespace
 
-std::vector<std::string> LoadInputScript(const std::string& text) {
+/// The reader's state: the line being read and what the lines before it gave.
+struct InputScriptReader::State {
+    ScriptLineReader line;
+    bool lineStarted = false, inComment = false;
+    uint64_t bytes = 0;
+    size_t lines = 0;
+    bool tooLong = false;
     ScriptProblems problems;
-    std::deque<InputState::ScriptEvent> events;
-    size_t number = 0;
-    for (size_t at = 0; at < text.size();) {
-        const size_t eol = std::min(text.find('\n', at), text.size());
-        std::string line = text.substr(at, eol - at);
-        at = eol + 1;
-        ++number;
-        if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        InputState::ScriptEvent ev{0, "", 0, 0, ""};
-        switch (ParseScriptLine(line, ev)) {
+    std::deque<ScriptEvent> events;
+    std::deque<char> texts;
+
+    void Piece(const char* p, size_t n) {
+        lineStarted = lineStarted || n > 0;
+        if (inComment) return;
+        if (const void* hash = std::memchr(p, '#', n)) {
+            n = static_cast<size_t>(static_cast<const char*>(hash) - p);
+            inComment = true;
+        }
+        line.Add(p, n);
+    }
+
+    void EndLine() {
+        ++lines;
+        ScriptEvent ev{};
+        std::string_view text;
+        switch (line.End(ev, text)) {
         case ScriptLine::kBlank:
             break;
         case ScriptLine::kNoFrame:
-            problems.Add(number, "has no frame", line);
+            problems.Add(lines, "has no frame", line.Source(), line.TrimmedLength());
             break;
         case ScriptLine::kNotAnEvent:
-            problems.Add(number, "is not an event", line);
+            problems.Add(lines, "is not an event", line.Source(), line.TrimmedLength());
             break;
         case ScriptLine::kEvent:
-            events.push_back(std::move(ev));
+            if (ev.kind == ScriptKind::kChar) {
+                ev.a = static_cast<int>(texts.size()); // below kInputScriptMaxBytes
+                texts.insert(texts.end(), text.begin(), text.end());
+            }
+            events.push_back(ev);
             break;
         }
+        line.Reset();
+        lineStarted = inComment = false;
     }
-    QueueScriptEvents(std::move(events));
-    return problems.Report();
+};
+
+InputScriptReader::InputScriptReader() : state_(std::make_unique<State>()) {}
+InputScriptReader::~InputScriptReader() = default;
+
+bool InputScriptReader::Add(std::string_view bytes) {
+    State& s = *state_;
+    if (s.tooLong) return false;
+    s.bytes += bytes.size();
+    if (s.bytes > static_cast<uint64_t>(kInputScriptMaxBytes)) {
+        *state_ = State();
+        s.tooLong = true;
+        return false;
+    }
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        const auto* feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        s.Piece(p, static_cast<size_t>((feed ? feed : end) - p));
+        if (!feed) break;
+        s.EndLine();
+        p = feed + 1;
+    }
+    return true;
+}
+
+bool InputScriptReader::TooLong() const {
+    return state_->tooLong;
+}
+
+std::vector<std::string> InputScriptReader::Finish() {
+    State& s = *state_;
+    if (s.tooLong)
+        return {"the script is larger than " + std::to_string(kInputScriptMaxBytes >> 20) + " MB (" +
+                std::to_string(kInputScriptMaxBytes) + " bytes), the most a script may hold"};
+    if (s.lineStarted) s.EndLine();
+    QueueScriptEvents(std::move(s.events), std::move(s.texts));
+    std::vector<std::string> problems = s.problems.Report();
+    *state_ = State();
+    return problems;
+}
+
+std::vector<std::string> LoadInputScript(const std::string& text) {
+    InputScriptReader reader;
+    reader.Add(text);
+    std::vector<std::string> problems = reader.Finish();
+    // Its callers keep the lines to themselves, so the debug log names them. The settings' reader does not log:
+    // Startup prints its lines in both builds.
+    for (const std::string& line : problems)
+        DebugLog((line.rfind("line ", 0) == 0 ? "Input script " : "Input script: ") + line);
+    return problems;
 }
 
 void ResetInput() {

@@ -96,6 +96,8 @@ std::string Console::LastKey() {
     const int code = (Keys.GetChar ? Keys.GetChar() : 0) & 0xFF;
     if (code == 0) return {};
     if (code == 32) return " ";
+    // Trim leaves DEL and the C1 controls, which are control characters as much as those below 32.
+    if (code >= 127 && code < 160) return {};
     return platform::Trim(std::string(1, static_cast<char>(code)));
 }
 

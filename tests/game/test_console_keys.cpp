@@ -37,11 +37,12 @@ TEST_F(ConsoleTest, EditingKeysInsertAndRemoveAtTheCursor) {
 }
 
 TEST_F(ConsoleTest, ControlCharactersTypeNothingAndHighCodesKeepTheirLowByte) {
-    for (int c : {13, 8, 9, 27, 0x141, 0x100})
+    // DEL and the C1 controls are control characters too, whether typed or the low byte of a higher code.
+    for (int c : {13, 8, 9, 27, 0x141, 0x100, 0x7F, 0x17F, 0x80, 0x9F, 0x189, 0xE9})
         keys.chars.push_back(c);
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 12; ++i)
         Console::Update();
-    EXPECT_EQ(Console::CurrentLine, "A");
+    EXPECT_EQ(Console::CurrentLine, "A\xE9");
 }
 
 TEST_F(ConsoleTest, HeldKeysRepeatAfter36FramesThenEverySecondFrame) {

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
-#include <unistd.h>
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -150,4 +154,108 @@ TEST_F(AutomationSettings, ADumpThatCannotBeWrittenIsSaidAndFailsTheRun) {
     EXPECT_FALSE(WriteDump());
     EXPECT_FALSE(WriteDump()) << "a second call gives the first one's answer";
     EXPECT_TRUE(OutputMissed());
+}
+
+// The debug build also prints its debug log on the error stream: a bad script line is still named there once, by
+// the lines that stop the start.
+TEST_F(AutomationSettings, StartupNamesEachBadScriptLineOnce) {
+    std::ofstream(folder / "script.txt") << "1 click 1\n3 keydwn 27\n4 x\n";
+    setenv("GRELMOTH_INPUT_SCRIPT", "script.txt", 1);
+    const std::string named = "GRELMOTH_INPUT_SCRIPT " + (folder / "script.txt").string();
+    EXPECT_EXIT(Startup(), ::testing::ExitedWithCode(2),
+                "^[^\n]*: " + named + ", line 2 is not an event: 3 keydwn 27\n[^\n]*: " + named +
+                    ", line 3 is not an event: 4 x\n[^\n]*: not started[^\n]*\n$");
+}
+
+// A script's size is checked as it is read: a file whose size says it is too large is refused before it is read,
+// and a stream of unknown size (a device, a pipe) once it has passed the limit.
+TEST_F(AutomationSettings, AScriptLargerThanTheLimitIsRefusedWhole) {
+    const std::string here = folder.string();
+    const std::string head = std::to_string(FrameCount()) + " keydown 27\n#"; // then a comment of zero bytes
+    for (const auto& [name, size] :
+         {std::pair{"limit.txt", kInputScriptMaxBytes}, {"over.txt", kInputScriptMaxBytes + 1}}) {
+        std::ofstream(folder / name) << head;
+        fs::resize_file(folder / name, static_cast<uintmax_t>(size)); // sparse: nothing is written
+    }
+    const std::string limit = " is larger than 256 MB (268435456 bytes), the most a script may hold";
+    const struct {
+        const char* script;
+        std::string problem; // "": loaded
+    } rows[] = {
+        {"limit.txt", ""},
+        {"over.txt", "GRELMOTH_INPUT_SCRIPT=over.txt: " + here + "/over.txt" + limit},
+        {"/dev/zero", "GRELMOTH_INPUT_SCRIPT=/dev/zero: /dev/zero" + limit},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.script);
+        ResetInput();
+        setenv("GRELMOTH_INPUT_SCRIPT", r.script, 1);
+        const std::vector<std::string> problems = ReadAutomationSettings();
+        PollSystem();
+        if (r.problem.empty()) {
+            EXPECT_TRUE(problems.empty()) << problems[0];
+            EXPECT_EQ(KeyHit(27), 1);
+        } else {
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_EQ(problems[0], r.problem);
+            EXPECT_EQ(KeyHit(27), 0) << "nothing of a refused script is queued";
+        }
+    }
+}
+
+namespace {
+
+/// The most address space this process has held, in kB.
+long PeakAddressSpaceKB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmPeak:", 0) == 0) return std::stol(line.substr(7));
+    return -1;
+}
+
+/// Runs work in a child process, whose high-water mark of address space starts afresh, and gives how many MB that
+/// mark grew (at most 254), or 255 when work returned false or the mark could not be read.
+int PeakGrowthMBInChild(const std::function<bool()>& work) {
+    const pid_t child = fork();
+    if (child == -1) return 255;
+    if (child == 0) {
+        const long before = PeakAddressSpaceKB();
+        const bool ok = work();
+        const long grown = (PeakAddressSpaceKB() - before) / 1024;
+        _exit(!ok || before < 0 ? 255 : static_cast<int>(std::min(grown, 254L)));
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 255;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+// Two million lines written from the last frame to the first, words and keys: loading them (reading the file,
+// putting them in frame order) holds little more than the file's size, and they come in their frames' order.
+TEST_F(AutomationSettings, AScriptOfMillionsOfLinesTakesAboutItsOwnSizeToLoad) {
+    constexpr int kLines = 2'000'000;
+    const int f = FrameCount();
+    {
+        std::ofstream script(folder / "large.txt");
+        for (int i = kLines - 1; i >= 0; --i)
+            script << f + 1 + i << (i % 2 ? " keydown 65\n" : " char w" + std::to_string(i) + "\n");
+    }
+    const auto fileMB = static_cast<int>(fs::file_size(folder / "large.txt") >> 20);
+    ASSERT_GT(fileMB, 25);
+    setenv("GRELMOTH_INPUT_SCRIPT", "large.txt", 1);
+    const int grown = PeakGrowthMBInChild([] {
+        if (!ReadAutomationSettings().empty()) return false;
+        std::string typed;
+        int keys = 0;
+        for (int frame = 0; frame < 3; ++frame) {
+            CountFrame();
+            PollSystem();
+            for (int c = GetChar(); c != 0; c = GetChar())
+                typed += static_cast<char>(c);
+            keys += KeyHit(65);
+        }
+        return typed == "w0w2" && keys == 1;
+    });
+    EXPECT_LE(grown, 2 * fileMB) << "the file is " << fileMB << " MB";
 }

@@ -72,23 +72,60 @@ TEST(Input, ScriptedEventsArriveAtTheirFrameAndHitsAreConsumedByTheFirstCaller) 
     ResetInput();
 }
 
-TEST(Input, CharcodeTypesWhatCharCannotSpellAndBadCodesSkipTheLine) {
+// One rule for what a script types, whichever way it is written: printable characters only. A refused line is
+// skipped, named as a bad line, and leaves the next line's typing alone.
+TEST(Input, CharAndCharcodeTypePrintableCharactersOnly) {
     ResetInput();
     const std::string f = std::to_string(FrameCount());
     struct Row {
-        const char* code;
-        int typed; // 0: the line is skipped
+        std::string event;
+        std::vector<int> typed; // empty: the line is refused
     };
-    const Row rows[] = {{"32", ' '}, {"35", '#'}, {"97", 'a'},  {"233", 0xE9},  {"8364", 0x20AC}, {"128512", 0x1F600},
-                        {"0", 0},    {"-5", 0},   {"55296", 0}, {"1114112", 0}, {"x", 0},         {"", 0}};
+    const Row rows[] = {
+        {"charcode 32", {' '}},
+        {"charcode 35", {'#'}},
+        {"charcode 97", {'a'}},
+        {"charcode 126", {'~'}},
+        {"charcode 160", {0xA0}},
+        {"charcode 233", {0xE9}},
+        {"charcode 8364", {0x20AC}},
+        {"charcode 128512", {0x1F600}},
+        {"char h\xC3\xA9", {'h', 0xE9}},
+        {"char \\x01", {'\\', 'x', '0', '1'}},
+        {"char \xC2\xA0\xE2\x82\xAC", {0xA0, 0x20AC}},
+        {"char exit#0", {'e', 'x', 'i', 't'}},
+        // Controls, C0, DEL and C1, whether written as codes or as bytes.
+        {"charcode 0", {}},
+        {"charcode 9", {}},
+        {"charcode 31", {}},
+        {"charcode 127", {}},
+        {"charcode 128", {}},
+        {"charcode 159", {}},
+        {"char a\x01", {}},
+        {"char \x1b[2J", {}},
+        {"char \x7f", {}},
+        {"char \xC2\x9B", {}},
+        // Bytes that are not UTF-8: a lone byte, a cut sequence, an overlong DEL, a surrogate.
+        {"char \xFF", {}},
+        {"char a\xC3", {}},
+        {"char \xC1\xBF", {}},
+        {"char \xED\xA0\x80", {}},
+        {"charcode -5", {}},
+        {"charcode 55296", {}},
+        {"charcode 1114112", {}},
+        {"charcode x", {}},
+        {"charcode", {}},
+    };
     for (const Row& r : rows) {
-        LoadInputScript(f + " charcode " + r.code + " # a comment after the code\n" + f + " char z\n");
+        SCOPED_TRACE(r.event);
+        const std::vector<std::string> problems =
+            LoadInputScript(f + " " + r.event + " # a comment after it\n" + f + " char z\n");
+        EXPECT_EQ(problems.size(), r.typed.empty() ? 1u : 0u);
         PollSystem();
-        if (r.typed) {
-            EXPECT_EQ(GetChar(), r.typed) << "charcode " << r.code;
-        }
-        EXPECT_EQ(GetChar(), 'z') << "charcode " << r.code;
-        EXPECT_EQ(GetChar(), 0) << "charcode " << r.code;
+        for (int c : r.typed)
+            EXPECT_EQ(GetChar(), c);
+        EXPECT_EQ(GetChar(), 'z');
+        EXPECT_EQ(GetChar(), 0);
     }
     ResetInput();
 }
@@ -169,6 +206,10 @@ TEST(Input, ProblemLinesAreQuotedShortWithControlBytesEscaped) {
         {"3 keydwn " + std::string(200, '\x01'), "line 1 is not an event: 3 keydwn " + escaped + "... (209 bytes)"},
         {"3 keydown " + std::string(95, 'B') + "\x1b" + tail,
          "line 1 is not an event: 3 keydown " + std::string(90, 'B') + "... (5106 bytes)"},
+        // A backslash is doubled, so the text \x01 cannot pass for the byte.
+        {"3 keydwn \\x01 \x01 \\", "line 1 is not an event: 3 keydwn \\\\x01 \\x01 \\\\"},
+        {"3 keydwn " + std::string(200, '\\'),
+         "line 1 is not an event: 3 keydwn " + std::string(92, '\\') + "... (209 bytes)"},
     };
     std::vector<std::string> logged;
     SetDebugLogSink([&logged](const std::string& l) { logged.push_back(l); });
@@ -202,7 +243,7 @@ TEST(Input, ManyProblemLinesAreReportedAsAFewAndACount) {
     EXPECT_EQ(problems[0], named + "line 1 is not an event: 7 keydwn 0");
     EXPECT_EQ(problems[4], named + "line 5 is not an event: 7 keydwn 4");
     EXPECT_EQ(problems[5], named + "and 994 more lines are not events");
-    EXPECT_EQ(logged.size(), 6u) << "the debug log names no more than the error stream";
+    EXPECT_TRUE(logged.empty()) << "the caller prints the lines: the debug log does not name them again";
     EXPECT_EQ(LoadInputScript("1 x\n2 x\n3 x\n4 x\n5 x\n6 x\n").back(), "and 1 more line is not an event");
     ResetInput();
     ReadAutomationSettings();
