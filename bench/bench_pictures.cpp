@@ -3,11 +3,14 @@
 // hostile runs are small files that declare large pictures and many scans: each must cost no more than a real
 // picture of its size (an 8192 x 8192 progressive colour picture decodes in about 1.5 s, 4096 x 4096 in about
 // 0.3 s). BM_RealPicture decodes the real progressive pictures of tests/data/pictures, which a tighter measure
-// must neither refuse nor slow.
+// must neither refuse nor slow, and BM_BaselineColour a smooth baseline colour picture, whose blocks the decoder's
+// mends must not slow either.
 #include "engine/geometry/TextureImage.h"
 #include "tests/support/JpegWriter.h"
 
 #include <benchmark/benchmark.h>
+
+#include "tests/support/StbImageWrite.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -108,6 +111,28 @@ BENCHMARK(BM_PaidRefinements)
     ->Args({8192, 15})
     ->Args({8192, 62})
     ->Unit(benchmark::kMillisecond);
+
+/// A side x side smooth colour picture as a common encoder writes it at quality 90 (baseline, 4:2:0).
+void BM_BaselineColour(benchmark::State& state) {
+    const int side = int(state.range(0));
+    std::vector<unsigned char> rgb(std::size_t(side) * side * 3);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            unsigned char* p = &rgb[(std::size_t(y) * side + x) * 3];
+            p[0] = static_cast<unsigned char>(x * 255 / side);
+            p[1] = static_cast<unsigned char>(y * 255 / side);
+            p[2] = static_cast<unsigned char>((x + y) * 127 / side);
+        }
+    Bytes file;
+    stbi_write_jpg_to_func(
+        [](void* out, void* data, int size) {
+            auto* bytes = static_cast<Bytes*>(out);
+            bytes->insert(bytes->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+        },
+        &file, side, side, 3, rgb.data(), 90);
+    Decode(state, file);
+}
+BENCHMARK(BM_BaselineColour)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 void BM_File(benchmark::State& state, const Bytes& file) {
     Decode(state, file);

@@ -263,11 +263,12 @@ PicturePayload Jpeg(const std::uint8_t* data, std::size_t size) {
     return p;
 }
 
-// ---- GIF: only the first image is decoded, into a buffer of the screen's size. After each clear code every
-// code adds a table entry one pixel longer than the code before it, a code can name only entries its code size
-// reaches, the size grows by a bit as the table passes each power of two up to 12 bits, and the decoder refuses a
-// table past 8192 entries. The most a cycle from one clear code to the next can describe, from the best starting
-// code size (1), is 25,143,299 pixels in 94,218 bits: at most 2135 pixels a byte.
+// ---- GIF: only the first image is decoded, into a buffer of the screen's size, which the decoder fills first (the
+// image must lie inside the screen): the data describe the image only. After each clear code every code adds a
+// table entry one pixel longer than the code before it, a code can name only entries its code size reaches, the
+// size grows by a bit as the table passes each power of two up to 12 bits, and the decoder refuses a table past
+// 8192 entries. The most a cycle from one clear code to the next can describe, from the best starting code size
+// (1), is 25,143,299 pixels in 94,218 bits: at most 2135 pixels a byte.
 
 constexpr std::int64_t kGifMostPixelsPerByte = 2135;
 
@@ -283,7 +284,9 @@ PicturePayload Gif(Bytes in) {
     for (bool image = false; !image && !in.AtEnd();) {
         const unsigned tag = in.U8();
         if (tag == 0x2C) { // the image descriptor, its colours, its code size and its code blocks
-            in.Skip(8);
+            in.Skip(4);
+            p.image_width = in.Le16();
+            p.image_height = in.Le16();
             const unsigned local = in.U8();
             if (local & 0x80) in.Skip(3 * (2 << (local & 7)));
             in.U8();
@@ -558,11 +561,17 @@ std::string PictureDataShortfall(const PicturePayload& p, std::size_t size, std:
     const bool measured = *p.format != '\0';
     const std::uint64_t bytes = measured ? p.bytes : size;
     const std::int64_t most = measured ? p.most_pixels : static_cast<std::int64_t>(bytes) * PIXELS_PER_PICTURE_BYTE;
-    if (width > most / height) {
+    // What the data must describe: a GIF's first image, when it has one (the rest of its screen is a fill).
+    const bool image = p.image_width >= 0;
+    const std::int64_t w = image ? p.image_width : width, h = image ? p.image_height : height;
+    if (w > 0 && h > 0 && w > most / h) {
+        std::string part;
+        if (w != width || h != height)
+            part = ", fewer than its first image's " + std::to_string(w) + " x " + std::to_string(h);
         return PictureSizeRefused(width, height,
                                   std::to_string(bytes) + " bytes of " +
                                       (measured ? std::string(p.format) + " picture " : "") + "data allow at most " +
-                                      std::to_string(most) + " pixels",
+                                      std::to_string(most) + " pixels" + part,
                                   capital);
     }
     if (p.scan_blocks > p.most_scan_blocks) {

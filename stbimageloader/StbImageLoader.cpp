@@ -39,7 +39,7 @@ platform::PixmapPtr TPixmapLoaderB3D::LoadPixmap(platform::TStream& stream) {
     if (DropLeadingEmptyPngData(buffer.data(), buffer.size(), trimmed)) buffer.swap(trimmed);
     const int len = static_cast<int>(buffer.size());
     if (stbi_info_from_memory(buffer.data(), len, &width, &height, &channels) != 1)
-        return Refused(DecoderFailure("not a picture it reads"));
+        return Refused(DecoderFailure(buffer.data(), buffer.size(), "not a picture it reads"));
     // A picture larger than a pixmap, or than its file's picture data can describe, is refused before a pixel is
     // decoded.
     if (!platform::PixmapSizeFits(width, height))
@@ -48,7 +48,7 @@ platform::PixmapPtr TPixmapLoaderB3D::LoadPixmap(platform::TStream& stream) {
         return Refused(problem);
     // Four components whatever the file holds: R, G, B, A.
     unsigned char* data = stbi_load_from_memory(buffer.data(), len, &width, &height, &channels, 4);
-    if (!data) return Refused(DecoderFailure("cannot decode"));
+    if (!data) return Refused(DecoderFailure(buffer.data(), buffer.size(), "cannot decode"));
     platform::PixmapPtr pixmap = platform::CreatePixmap(width, height, platform::PF_RGBA8888, 4);
     if (pixmap) {
         const std::size_t row = static_cast<std::size_t>(width) * 4;

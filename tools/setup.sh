@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs the packages the build and the tests need, when any is missing.
 # console-setup-linux gives the console font that the build embeds for 2D text; xdotool drives the real-window
-# input test under Xvfb. Safe to run again; needs root (or sudo) only when something must be installed.
+# input test under Xvfb; patch applies the decoder's mends (engine/geometry/stb_image.patch) when the build is
+# configured. Safe to run again; needs root (or sudo) only when something must be installed.
 set -euo pipefail
 
 pkgs=(cmake ninja-build pkg-config g++ libgtest-dev libgmock-dev libbenchmark-dev
       libsdl2-dev libglew-dev libstb-dev libvorbis-dev libogg-dev libopenal-dev libpng-dev zlib1g-dev
       libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth
-      console-setup-linux xdotool)
+      console-setup-linux xdotool patch)
 
 missing=()
 for p in "${pkgs[@]}"; do

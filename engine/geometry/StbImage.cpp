@@ -2,7 +2,7 @@
 // file that makes the decoder read memory it never wrote then gives the same answer every time, and the
 // sanitizers and the fuzzer see inside the decoder. What it would mishandle on a hostile file is refused before
 // it runs (DecoderCanTake in TextureImage.cpp); every caller asks that first. The header is the installed one with
-// its JPEG reading mended, made by the build (engine/CMakeLists.txt says what changes and why); its
+// the mends of stb_image.patch beside this file (which says what changes and why), applied by the build; its
 // declarations are the installed ones, which every other file includes.
 #include <cstdlib>
 

@@ -309,9 +309,13 @@ std::string PictureSizeProblem(const unsigned char* data, std::size_t size, int 
     return platform::PictureDataShortfall(data, size, w, h);
 }
 
-std::string DecoderFailure(const char* fallback) {
+std::string DecoderFailure(const unsigned char* data, std::size_t size, const char* fallback) {
+    // The decoder forgets the reasons its tests of other formats left once one format's test passes (see
+    // geometry/stb_image.patch), so a reason here is the tried format's own.
     const char* why = stbi_failure_reason();
-    return why && *why ? why : fallback;
+    if (why && *why) return why;
+    const char* format = platform::MeasurePicturePayload(data, size).format;
+    return *format ? std::string("damaged ") + format + " picture" : fallback;
 }
 
 namespace {
@@ -336,7 +340,7 @@ bool DecodeWithin(const unsigned char* data, std::size_t size, int max_width, in
         len = static_cast<int>(size);
     }
     if (!stbi_info_from_memory(data, len, &w, &h, &comp)) {
-        error = DecoderFailure("not an image");
+        error = DecoderFailure(data, size, "not an image");
         return false;
     }
     if (w > max_width) {
@@ -351,7 +355,7 @@ bool DecodeWithin(const unsigned char* data, std::size_t size, int max_width, in
     }
     unsigned char* pixels = stbi_load_from_memory(data, len, &w, &h, &comp, 4);
     if (!pixels) {
-        error = DecoderFailure("cannot decode");
+        error = DecoderFailure(data, size, "cannot decode");
         return false;
     }
     out.width = w;

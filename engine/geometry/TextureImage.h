@@ -25,8 +25,9 @@ inline constexpr long long MAX_IMAGE_PIXELS = 1LL << 26;
 /// hundreds of megabytes); otherwise the reason.
 std::string PictureSizeProblem(const unsigned char* data, std::size_t size, int w, int h);
 
-/// The decoder's reason for its last failure, or fallback when it gave none.
-std::string DecoderFailure(const char* fallback);
+/// Why the decoder failed on these bytes: its own reason, or, where the format it tried gives none, that the picture
+/// of that format is damaged ("damaged JPEG picture"); fallback for bytes of no format the picture measure knows.
+std::string DecoderFailure(const unsigned char* data, std::size_t size, const char* fallback);
 
 /// Reads the whole file into out (FileBuffer, left uncleared before the read, or std::vector<unsigned char>).
 /// False, with the reason in error, when it cannot be read or is too large.

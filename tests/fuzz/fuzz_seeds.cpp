@@ -2,6 +2,7 @@
 // <folder>/b3d, <folder>/3ds, <folder>/md2, <folder>/x, <folder>/dds and <folder>/image; lifecycle runs; the
 // texts the game reads: command files (<folder>/console), build-number files and input scripts; and the platform's
 // decoders' PNG, WAV and Ogg Vorbis files (<folder>/decoders).
+#include "support/JpegWriter.h"
 #include "support/MD2Writer.h"
 #include "support/ModelWriters.h"
 #include "support/XWriter.h"
@@ -191,6 +192,36 @@ int main(int argc, char** argv) {
         78);
     Save(root / "image" / "progressive-ac.bin", std::string{4, 4, 9, 3} + progressive_ac + "\xff\xc4");
     Save(root / "image" / "progressive-ac-ended.bin", std::string{4, 4, 9, 3} + progressive_ac + "\xff\xd9");
+    // A baseline colour JPEG of 64 x 32 in flat blocks, a restart marker after each row of MCUs, whose second
+    // interval lost half its data: the decoder ends that interval alone and picks up at the next marker.
+    {
+        jpegw::Table dc{0, 0, {}}, ac{1, 0, {{1, 0x00}}};
+        for (int category = 0; category <= 11; ++category)
+            dc.codes.push_back({4, static_cast<unsigned char>(category)});
+        jpegw::Bytes data;
+        for (int row = 0; row < 4; ++row) {
+            jpegw::ScanBits bits({dc, ac});
+            for (int x = 0; x < 8; ++x)
+                for (int c = 0; c < 3; ++c)
+                    bits.Symbol(0, 0, x == 0 ? 5 : 0).Bits(16u + unsigned(c + row), x == 0 ? 5 : 0).Symbol(1, 0, 0x00);
+            jpegw::Bytes interval = bits.Done();
+            data.insert(data.end(), interval.begin(),
+                        interval.begin() + std::ptrdiff_t(row == 1 ? 3 : interval.size()));
+            if (row < 3) data.insert(data.end(), {0xFF, static_cast<unsigned char>(0xD0 + row)});
+        }
+        jpegw::Writer jpeg;
+        jpeg.Quant().Frame(false, 64, 32, {{1, 0x11}, {2, 0x11}, {3, 0x11}}).Huffman(dc).Huffman(ac).RestartInterval(8);
+        const jpegw::Bytes file = jpeg.Scan({{1, 0x00}, {2, 0x00}, {3, 0x00}}, 0, 63, 0, 0, data).End();
+        Save(root / "image" / "restart-interval-lost-bytes.bin",
+             std::string{4, 4, 9, 3} + std::string(file.begin(), file.end()));
+    }
+    // A GIF whose 16 x 16 first image lies at (100, 100) of a 1024 x 1024 screen: the rest of the screen is a fill.
+    Save(root / "image" / "gif-image-on-larger-screen.bin",
+         std::string{4, 4, 9, 3} +
+             std::string("GIF89a\x00\x04\x00\x04\xf0\x00\x00\xff\x00\x00\x00\x00\x00\x21\xf9\x04\x00\x00\x00\x00\x00"
+                         "\x2c\x64\x00\x64\x00\x10\x00\x10\x00\x00\x02\x0e\x84\x8f\xa9\xcb\xed\x0f\xa3\x9c\xb4\xda"
+                         "\x8b\xb3\x3e\x05\x00\x3b",
+                         55));
     // Lifecycle runs: three bytes a step, a few hundred steps each.
     for (unsigned seed = 1; seed <= 4; ++seed) {
         std::mt19937 random(seed);

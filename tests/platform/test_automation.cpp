@@ -1,5 +1,6 @@
 #include "platform/Automation.h"
 #include "platform/Input.h"
+#include "tests/support/PeakMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 
 using namespace platform;
+using test_support::PeakGrowthMBInChild;
 namespace fs = std::filesystem;
 
 namespace {
@@ -202,34 +204,6 @@ TEST_F(AutomationSettings, AScriptLargerThanTheLimitIsRefusedWhole) {
         }
     }
 }
-
-namespace {
-
-/// The most address space this process has held, in kB.
-long PeakAddressSpaceKB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmPeak:", 0) == 0) return std::stol(line.substr(7));
-    return -1;
-}
-
-/// Runs work in a child process, whose high-water mark of address space starts afresh, and gives how many MB that
-/// mark grew (at most 254), or 255 when work returned false or the mark could not be read.
-int PeakGrowthMBInChild(const std::function<bool()>& work) {
-    const pid_t child = fork();
-    if (child == -1) return 255;
-    if (child == 0) {
-        const long before = PeakAddressSpaceKB();
-        const bool ok = work();
-        const long grown = (PeakAddressSpaceKB() - before) / 1024;
-        _exit(!ok || before < 0 ? 255 : static_cast<int>(std::min(grown, 254L)));
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 255;
-    return WEXITSTATUS(status);
-}
-
-} // namespace
 
 // Two million lines written from the last frame to the first, words and keys: loading them (reading the file,
 // putting them in frame order) holds little more than the file's size, and they come in their frames' order.

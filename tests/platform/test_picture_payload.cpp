@@ -186,3 +186,31 @@ TEST(PicturePayload, ThePixmapChainRefusesAPictureLargerThanAPixmapBeforeAnyLoad
               std::vector<std::string>{"Picture size 32768 x 2048 refused: a pixmap holds at most 16384 pixels "
                                        "a side and 67108864 in all"});
 }
+
+TEST(PicturePayload, AGifsDataAreHeldToItsFirstImageNotItsScreen) {
+    // A valid GIF: a 16 x 16 first image at (100, 100) on a 1024 x 1024 screen, in 14 bytes of codes. The rest of
+    // the screen costs its decoder a fill, not decoding: the loaders are asked for it.
+    std::vector<uint8_t> gif = {'G',  'I',  'F',  '8',  '9',  'a',  0x00, 0x04, 0x00, 0x04, 0xF0, 0x00, 0x00, 0xFF,
+                                0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2C,
+                                0x64, 0x00, 0x64, 0x00, 0x10, 0x00, 0x10, 0x00, 0x00, 0x02, 0x0E, 0x84, 0x8F, 0xA9,
+                                0xCB, 0xED, 0x0F, 0xA3, 0x9C, 0xB4, 0xDA, 0x8B, 0xB3, 0x3E, 0x05, 0x00, 0x3B};
+    const Measured m = Measure(gif);
+    EXPECT_EQ(m.format, "GIF");
+    EXPECT_EQ(m.width, 1024);
+    EXPECT_EQ(m.bytes, 14u);
+    EXPECT_EQ(PictureDataShortfall(gif.data(), gif.size(), 1024, 1024), "");
+
+    auto loader = std::make_shared<CountingLoader>();
+    RegisterPixmapLoader(loader);
+    StreamPtr s = CreateRamStream(gif.data(), int64_t(gif.size()), true, false);
+    EXPECT_FALSE(LoadPixmap(*s)); // the counting loader reads nothing
+    UnregisterPixmapLoader(loader);
+    EXPECT_EQ(loader->asked, 1);
+
+    // A first image of 512 x 512 in those 14 bytes is refused before any loader runs, its size named.
+    std::vector<uint8_t> large = gif;
+    large[32] = large[34] = 0x00, large[33] = large[35] = 0x02;
+    EXPECT_EQ(RefusedBeforeAnyLoader(large),
+              std::vector<std::string>{"Picture size 1024 x 1024 refused: 14 bytes of GIF picture data allow at most "
+                                       "29890 pixels, fewer than its first image's 512 x 512"});
+}

@@ -1,5 +1,6 @@
 #include "platform/DebugLog.h"
 #include "platform/Pixmap.h"
+#include "tests/support/PeakMemory.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <string>
 
 using namespace platform;
+using test_support::PeakGrowthMBInChild;
 
 TEST(Pixmap, MaskingMakesOnlyTheKeyColourTransparent) {
     PixmapPtr p = CreatePixmap(3, 1, PF_RGB888);
@@ -134,30 +136,6 @@ std::string IccProfile(uint32_t size) {
     put(72, 0x00010000u);
     put(76, 0x0000d32du);
     return p;
-}
-
-/// The most address space this process has held, in kB.
-long PeakAddressSpaceKB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmPeak:", 0) == 0) return std::stol(line.substr(7));
-    return -1;
-}
-
-/// Runs work in a child process, whose high-water mark of address space starts afresh, and gives how many MB that
-/// mark grew (at most 254), or 255 when work returned false or the mark could not be read.
-int PeakGrowthMBInChild(const std::function<bool()>& work) {
-    const pid_t child = fork();
-    if (child == -1) return 255;
-    if (child == 0) {
-        const long before = PeakAddressSpaceKB();
-        const bool ok = work();
-        const long grown_mb = (PeakAddressSpaceKB() - before) / 1024;
-        _exit(!ok || before < 0 ? 255 : int(std::min(grown_mb, 254L)));
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 255;
-    return WEXITSTATUS(status);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Each format's picture data judged by what they can describe at best: large pictures whose data are all there
 // are taken, pictures declared past that figure are refused before a pixel is decoded, and JPEG scans cost no
 // more decoding than their data pay for.
+#include "InstalledStbImage.h"
 #include "engine/geometry/TextureImage.h"
 #include "platform/PicturePayload.h"
 #include "support/JpegWriter.h"
@@ -116,15 +117,16 @@ Bytes FlatHdr(unsigned w, unsigned h) {
     return b;
 }
 
-/// A GIF whose first image fills the screen, with n bytes of codes (not decoded).
-Bytes GifOfData(unsigned w, unsigned h, std::size_t n) {
+/// A GIF whose first image of image_w x image_h (by default the screen's size) lies at the screen's corner, with n
+/// bytes of codes (not decoded).
+Bytes GifOfData(unsigned w, unsigned h, std::size_t n, unsigned image_w = 0, unsigned image_h = 0) {
     Bytes b;
     Add(b, "GIF89a");
     Le(b, w, 2);
     Le(b, h, 2);
     b.insert(b.end(), {0, 0, 0, 0x2C, 0, 0, 0, 0});
-    Le(b, w, 2);
-    Le(b, h, 2);
+    Le(b, image_w ? image_w : w, 2);
+    Le(b, image_h ? image_h : h, 2);
     b.insert(b.end(), {0, 8});
     for (std::size_t left = n; left > 0; left -= std::min<std::size_t>(left, 255)) {
         b.push_back(static_cast<unsigned char>(std::min<std::size_t>(left, 255)));
@@ -234,6 +236,34 @@ TEST(PictureFigures, FlatPicturesWithAllTheirDataDecodeWhole) {
     }
 }
 
+TEST(PictureFigures, AGifsDataAreHeldToItsFirstImageAndItsScreenToTheSizeCaps) {
+    // A 16 x 16 red first image at (100, 100) on a 1024 x 1024 screen, in 14 bytes of codes: the rest of the screen
+    // is a fill, clear black, which costs no data.
+    std::ifstream in(std::string(GRELMOTH_PICTURES_DIR) + "/gif-16x16-image-on-1024x1024-screen.gif", std::ios::binary);
+    const Bytes gif{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(gif.size(), 55u);
+    RgbaImage out;
+    std::string why;
+    ASSERT_TRUE(DecodeImage(gif.data(), gif.size(), out, why)) << why;
+    ASSERT_EQ(out.width, 1024);
+    ASSERT_EQ(out.height, 1024);
+    long red = 0, clear = 0;
+    for (int y = 0; y < 1024; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            const Bytes pixel(out.pixels.begin() + (y * 1024 + x) * 4, out.pixels.begin() + (y * 1024 + x + 1) * 4);
+            const bool inside = x >= 100 && x < 116 && y >= 100 && y < 116;
+            red += inside && pixel == Bytes{255, 0, 0, 255};
+            clear += !inside && pixel == Bytes{0, 0, 0, 0};
+        }
+    EXPECT_EQ(red, 16 * 16);
+    EXPECT_EQ(clear, 1024 * 1024 - 16 * 16);
+    // The first image is still held to its data; the screen only to the caps.
+    EXPECT_EQ(Shortfall(GifOfData(1024, 1024, 14, 118, 253), 1024, 1024), "");
+    EXPECT_EQ(Shortfall(GifOfData(1024, 1024, 14, 512, 512), 1024, 1024),
+              "picture size 1024 x 1024 refused: 14 bytes of GIF picture data allow at most 29890 pixels, fewer "
+              "than its first image's 512 x 512");
+}
+
 TEST(PictureFigures, PlainRadiancePixelsMustAllBeThere) {
     // Where plain pixels are cut short the decoder repeats the last one read: a 16 x 16 picture holding 8 rows
     // would load with its lower half all one stale pixel.
@@ -292,11 +322,28 @@ TEST(PictureFigures, JpegPassesCountAsFarAsEachScansDataReach) {
     const Bytes twice = FlatJpeg(64, 64, -1, 1);
     EXPECT_FALSE(DecodeImage(twice.data(), twice.size(), out, why));
     EXPECT_EQ(why, "component scanned twice");
+    // A first AC scan and 14 refinements of one zero byte each, under a table whose all-zero code is a coefficient:
+    // each scan ends four zero bytes past its byte, so the flat grey its DC scan made changes in one block only
+    // (read through every block, the zeros were a coefficient or a correction bit each, everywhere).
+    std::ifstream in(std::string(GRELMOTH_HOSTILE_DIR) +
+                         "/pictures/jpeg-progressive-512-refinements-past-data.texture.bin",
+                     std::ios::binary);
+    const Bytes hostile{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(hostile.size(), 4u);
+    ASSERT_TRUE(DecodeImage(hostile.data() + 4, hostile.size() - 4, out, why)) << why;
+    ASSERT_EQ(out.width, 512);
+    int changed = 0; // outside the first block
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x) {
+            const unsigned char* p = &out.pixels[std::size_t(y * 512 + x) * 4];
+            changed += (x >= 8 || y >= 8) && (p[0] != 128 || p[1] != 128 || p[2] != 128);
+        }
+    EXPECT_EQ(changed, 0);
 }
 
 TEST(PictureFigures, RealProgressiveJpegsLoad) {
     // Made by a common encoder: its standard progression and a longer script of 29 scans, flat and smooth pictures
-    // (the least data a block).
+    // (the least data a block). The mends leave them as the installed decoder decodes them.
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(GRELMOTH_PICTURES_DIR)) {
         if (entry.path().extension() != ".jpg") continue;
@@ -307,6 +354,8 @@ TEST(PictureFigures, RealProgressiveJpegsLoad) {
         EXPECT_TRUE(DecodeImage(bytes.data(), bytes.size(), out, why)) << entry.path() << ": " << why;
         const std::string name = entry.path().stem().string();
         EXPECT_EQ(std::to_string(out.width) + "x" + std::to_string(out.height), name.substr(name.rfind('-') + 1));
+        int w = 0, h = 0;
+        EXPECT_EQ(out.pixels, InstalledDecode(bytes, w, h)) << entry.path();
         ++files;
     }
     EXPECT_EQ(files, 6);

@@ -1,4 +1,5 @@
 #include "engine/geometry/TextureImage.h"
+#include "support/JpegWriter.h"
 #include "support/TextureFiles.h"
 #include "tools/writers/PngWriter.h"
 
@@ -498,6 +499,22 @@ TEST(TextureImage, AScanBeforeAnyHuffmanTableIsRefusedTheSameWayEveryTime) {
         EXPECT_FALSE(DecodeImage(jpeg.data(), jpeg.size(), out, why));
         EXPECT_EQ(why, "bad SOS");
     }
+}
+
+TEST(TextureImage, AFailureIsToldInTheWordsOfTheFormatTried) {
+    // A progressive JPEG whose DC scan is whole, then a table segment claiming more than the file holds: the decoder
+    // fails without a reason of its own, where the reason its test for a PNG had left ("bad png sig") was told.
+    std::vector<unsigned char> jpeg = jpegw::FlatProgressive(64, 64, 0);
+    jpeg.resize(jpeg.size() - 2); // the end marker
+    jpeg.insert(jpeg.end(), {0xFF, 0xC4, 0x00, 0x40, 0x10, 0x01});
+    RgbaImage out;
+    std::string why;
+    EXPECT_FALSE(DecodeImage(jpeg.data(), jpeg.size(), out, why));
+    EXPECT_EQ(why, "damaged JPEG picture");
+    // A reason the format gives stands.
+    jpeg[jpeg.size() - 2] = 0x50;
+    EXPECT_FALSE(DecodeImage(jpeg.data(), jpeg.size(), out, why));
+    EXPECT_EQ(why, "bad DHT header");
 }
 
 TEST(TextureImage, EmptyDataChunksBeforeOrAfterTheFirstFullOneDecodeToTheSamePicture) {
