@@ -1,8 +1,9 @@
 // Collision steps and picks against steep terrain: hills rising up to 3 units a grid step (grids of 32 to 1024)
 // and geospheres with bumpy heights. Steps just above the surface ask every version of the collision tree for the
 // same contact; picks and flights above the ground meet nothing, and show what a query costs when the cull should
-// drop almost all of the grid. Ground is made through the engine alone or, as a game makes it, through the object
-// layer, with or without its height array read (see Ground).
+// drop almost all of the grid; picks under it meet only the walls between triangles of different depth. Ground is
+// made through the engine alone or, as a game makes it, through the object layer, with or without its height array
+// read (see Ground).
 // The figures compare the tree's cost per query.
 #include "engine/api/Binding.h"
 #include "engine/api/Functions.h"
@@ -189,6 +190,17 @@ void BM_HillLevelPick(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_HillLevelPick)->Apply(EveryGroundAt128To1024)->Unit(benchmark::kMicrosecond);
+
+// Level picks 8 units long 5 under the lowest hill, from points spread over the grid: they meet only the walls
+// that close the cracks between triangles of different depth, each read from the heights beside it.
+void BM_HillUnderPick(benchmark::State& state) {
+    TimeHillPicks(state, [](Terrain*, int n, int k) {
+        const float a = 0.37f * float(k % 1000);
+        const float x = n * (0.5f + 0.4f * std::cos(a)), z = -n * (0.5f + 0.4f * std::sin(1.3f * a));
+        return LinePick_(x, 30 * 0.25f - 5, z, 6.4f * std::cos(3 * a), 0, 6.4f * std::sin(3 * a), 0);
+    });
+}
+BENCHMARK(BM_HillUnderPick)->Apply(EveryGroundAt128To1024)->Unit(benchmark::kMicrosecond);
 
 // Long slanted picks, as a gun or a camera's line of sight: from 40 above a point near the middle, 200 units
 // across the grid and 40 down, ending a little above the ground, so most of the line runs high above it.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 std::vector<float> Geosphere::vertex_data;
@@ -319,6 +320,14 @@ void Geosphere::TreeCheck(CollisionInfo& info) {
     NewHeightStamp();
     col_uv.clear();
     if (SetCollisionLine(info)) {
+        // The radii of the whole grid bound every subtree before its own heights are read. A height handed out
+        // may have changed anywhere, and one point below radius 0 or far out reaches everywhere: they are read
+        // afresh.
+        float lo, hi;
+        GridHeightBounds(lo, hi);
+        grid_radii = lo <= hi;
+        grid_r_lo = std::min(RadiusOf(lo), RadiusOf(hi));
+        grid_r_hi = std::max(RadiusOf(lo), RadiusOf(hi));
         GPoint r[9];
         Roots(r);
         for (const auto& f : kFaces)
@@ -329,168 +338,116 @@ void Geosphere::TreeCheck(CollisionInfo& info) {
 }
 
 namespace {
-void Cross(const double a[3], const double b[3], double out[3]) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
 double Dot(const double a[3], const double b[3]) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-// A convex bound in recursion space: the points x with n[k] . x >= c[k] for every k.
-struct Bound {
-    double n[6][3], c[6], len[6];
-    int count = 0;
+// The cone from the centre through three corners (recursion space), ready to bound the part of it that lies
+// between two distances from the centre. Every such point at distance r lies beyond the plane square to the
+// corners' mean direction at r times the cosine of the widest corner's angle from it, and within the one at r;
+// everything in the cone between two such planes is the hull of the corner rays' points on them.
+struct Cone {
+    /// Whether the corners have directions within a quarter turn of their mean.
+    bool ok = false;
+    /// The cosine of the widest corner's angle from the mean direction.
+    double widest = 1;
+    /// On each axis, the lowest and highest coordinate of the corner rays' points on the plane at distance 1.
+    double low[3] = {INFINITY, INFINITY, INFINITY}, high[3] = {-INFINITY, -INFINITY, -INFINITY};
 
-    void Add(const double (&v)[3], double offset) {
-        std::copy(v, v + 3, n[count]);
-        len[count] = std::sqrt(Dot(v, v));
-        c[count++] = offset;
-    }
-    // The cube of half-width r round the centre.
-    void Cube(double r) {
-        count = 0;
-        for (int i = 0; i < 3; ++i)
-            for (double sign : {1.0, -1.0}) {
-                double v[3] = {0, 0, 0};
-                v[i] = sign;
-                Add(v, -r);
+    Cone(const double (*p)[3], const double radius[3]) {
+        double mean[3] = {0, 0, 0}, inv_radius[3];
+        for (int k = 0; k < 3; ++k) {
+            if (!(radius[k] > 0) || !(radius[k] < INFINITY)) return;
+            inv_radius[k] = 1 / radius[k];
+            for (int i = 0; i < 3; ++i)
+                mean[i] += p[k][i] * inv_radius[k];
+        }
+        const double len = std::sqrt(Dot(mean, mean));
+        if (!(len > 0)) return;
+        for (int k = 0; k < 3; ++k) {
+            // The corner's distance along the mean direction; the ray meets the plane at 1 at p / along.
+            const double along = Dot(p[k], mean) / len;
+            widest = std::min(widest, along * inv_radius[k]);
+            if (!(along > 0)) return;
+            const double to_plane = 1 / along;
+            for (int i = 0; i < 3; ++i) {
+                low[i] = std::min(low[i], p[k][i] * to_plane);
+                high[i] = std::max(high[i], p[k][i] * to_plane);
             }
+        }
+        ok = widest > 1e-3;
+    }
+
+    /// The box of the part of the cone between near and far (0 <= near <= far) from the centre, which lies
+    /// within far of the centre on every axis too.
+    void Box(double near, double far, float lo[3], float hi[3]) const {
+        const double inner = near * widest;
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = static_cast<float>(std::max(-far, low[i] * (low[i] < 0 ? far : inner)));
+            hi[i] = static_cast<float>(std::min(far, high[i] * (high[i] > 0 ? far : inner)));
+        }
     }
 };
 
-// The sides of the cone from the centre through the corners p (recursion space): every point it holds is a sum of
-// the corners times numbers of 0 and up. Two corners give the flat fan between them. False, with no sides, for a
-// cone that is flat or spans a hemisphere or more.
-bool ConeSides(const double (*p)[3], int count, Bound& b) {
-    b.count = 0;
-    bool ok = true;
-    double side[3];
-    if (count == 3) {
-        // Each side through two corners faces the third.
-        for (int k = 0; k < 3 && ok; ++k) {
-            Cross(p[k], p[(k + 1) % 3], side);
-            const double turn = Dot(side, p[(k + 2) % 3]);
-            ok = turn != 0 && std::isfinite(turn);
-            if (turn < 0)
-                for (double& v : side)
-                    v = -v;
-            b.Add(side, 0);
-        }
-    } else {
-        // The plane through the two corners, from both sides, and the side through each facing the other.
-        Cross(p[0], p[1], side);
-        ok = Dot(side, side) > 0;
-        b.Add(side, 0);
-        double back[3] = {-side[0], -side[1], -side[2]};
-        b.Add(back, 0);
-        for (int k = 0; k < 2 && ok; ++k) {
-            double through[3];
-            Cross(side, p[k], through);
-            if (Dot(through, p[1 - k]) < 0)
-                for (double& v : through)
-                    v = -v;
-            b.Add(through, 0);
-        }
+// The box of the points whose coordinates all lie within top of the centre.
+void CubeBox(double top, float lo[3], float hi[3]) {
+    for (int i = 0; i < 3; ++i) {
+        hi[i] = static_cast<float>(top);
+        lo[i] = -hi[i];
     }
-    // The direction of the corners' sum lies inside the cone unless it spans a hemisphere or more.
-    double sum[3] = {0, 0, 0};
-    for (int k = 0; k < count; ++k)
-        for (int i = 0; i < 3; ++i)
-            sum[i] += p[k][i];
-    for (int k = 0; k < b.count && ok; ++k)
-        ok = Dot(b.n[k], sum) > 0 || (count == 2 && k < 2);
-    if (!ok) b.count = 0;
-    return ok;
-}
-
-// The cone of sides (ConeSides of the corners p) cut off where it leaves the sphere of radius top: nothing in it is
-// farther than top from the centre, so nothing is farther than top along the direction of the corners' sum.
-Bound Capped(Bound sides, const double (*p)[3], int count, double top) {
-    double sum[3] = {0, 0, 0};
-    for (int k = 0; k < count; ++k)
-        for (int i = 0; i < 3; ++i)
-            sum[i] += p[k][i];
-    const double away[3] = {-sum[0], -sum[1], -sum[2]};
-    sides.Add(away, -top * std::sqrt(Dot(sum, sum)));
-    return sides;
-}
-
-// The cone through the corners p cut off at radius top. A cone that is flat or spans a hemisphere is bounded by a
-// cube.
-Bound ConeBound(const double (*p)[3], int count, double top) {
-    Bound b;
-    if (!(top < INFINITY) || !ConeSides(p, count, b)) {
-        b.Cube(top);
-        return b;
-    }
-    return Capped(b, p, count, top);
-}
-
-// Whether the query of the latest TreeCheck may report something in bound, whose points lie no farther than
-// size from the centre. The tree's query reports only what the moving shape touches at some point o + t d
-// with t up to 1 (it may be found touching a little before the start, never after the end), so only a bound
-// within the shape's reach of that ray can hold it.
-bool BoundReached(const Bound& b, double size) {
-    for (int k = 0; k < Terrain::cull_segs; ++k) {
-        const Terrain::CullSegment& seg = Terrain::cull_seg[k];
-        const double o[3] = {seg.o[0], seg.o[1], seg.o[2]}, d[3] = {seg.d[0], seg.d[1], seg.d[2]};
-        double scale = size;
-        for (int i = 0; i < 3; ++i)
-            scale = std::max({scale, std::fabs(o[i]), std::fabs(o[i] + d[i])});
-        // The points the recursion makes carry the rounding of floats: the reach is widened by far more.
-        const double pad = seg.ball * 1.0001 + scale * 1e-4 + 1e-30;
-        double t0 = -INFINITY, t1 = 1;
-        bool meets = true;
-        for (int j = 0; j < b.count && meets; ++j) {
-            // n . (o + t d) >= c - pad |n|
-            const double at = Dot(b.n[j], o) - b.c[j] + pad * b.len[j], along = Dot(b.n[j], d);
-            if (along > 0)
-                t0 = std::max(t0, -at / along);
-            else if (along < 0)
-                t1 = std::min(t1, -at / along);
-            else
-                meets = at >= 0;
-            meets = meets && t0 <= t1;
-        }
-        if (meets) return true;
-    }
-    return false;
 }
 } // namespace
 
+double Geosphere::RadiusOf(float h) const {
+    // As Radius works it out, in floats.
+    return size * (vsize * h + 1);
+}
+
 bool Geosphere::SubtreeReached(const GPoint& a, const GPoint& b, const GPoint& c, bool splits) {
     // Every corner the subtree adds is a pushed midpoint of two of its corners: along a direction between
-    // theirs, at the radius of a grid point of the box of their map coordinates. Together with the walls that
-    // CloseCracks hangs from the subtree's edges towards the centre, all of it lies in the cone from the centre
-    // through the corners, out to the highest of those radii and of the corners' own.
+    // theirs, at the radius of a grid point of a cell their map coordinates' box touches. While none of those
+    // radii is below 0, all of it lies in the cone from the centre through the corners, between the lowest and
+    // highest of them and of the corners' own, and so do the walls CloseCracks hangs from its edges towards the
+    // centre, which reach no lower (but for a seam of the map, whose walls reach the centre). A point below radius 0
+    // turns through the centre, and the midpoints pushed from it may then stand anywhere within the farthest
+    // radius. The tree's query tests a triangle whenever its line meets the triangle's box, and contacts with a
+    // long thin triangle are found well off it, so the cull tests the box of all that, not the cone.
     const float s = size;
-    auto grid = [s](float v) { return !(v > 0) ? 0 : v >= s ? static_cast<int>(s) : static_cast<int>(v); };
-    const int u0 = grid(std::min({a.u, b.u, c.u})), u1 = grid(std::max({a.u, b.u, c.u}));
-    const int v0 = grid(std::min({a.v, b.v, c.v})), v1 = grid(std::max({a.v, b.v, c.v}));
+    const float u_lo = std::min({a.u, b.u, c.u}), u_hi = std::max({a.u, b.u, c.u});
+    const float v_lo = std::min({a.v, b.v, c.v}), v_hi = std::max({a.v, b.v, c.v});
+    // The grid points of the cells the map coordinates' box touches: those the pushed midpoints read, and those
+    // the walls from its edges reach down to.
+    int u0, u1, v0, v1;
+    CellsTouching(u_lo, u_hi, v_lo, v_hi, u0, u1, v0, v1);
+    const bool seam = !(u_lo > 0) || u_hi >= s || !(v_lo > 1) || v_hi >= s;
     const double p[3][3] = {{a.x, a.y, a.z}, {b.x, b.y, b.z}, {c.x, c.y, c.z}};
-    double corners = 0;
-    for (const auto& q : p)
-        corners = std::max(corners, std::sqrt(Dot(q, q)));
-    // The cone's sides alone first, which need no heights: most subtrees lie off the line there. Like the test
-    // across a terrain's grid, its allowance for rounding takes the planet's size and the corners for the scale
-    // of what it bounds.
-    Bound sides;
-    const bool coned = ConeSides(p, 3, sides);
-    if (coned && !BoundReached(sides, std::max(double(size), corners))) return false;
-    return BoundsReached(u0, u1, v0, v1, splits, [&](float lo, float hi) {
-        const double r_lo = size * (vsize * lo + 1), r_hi = size * (vsize * hi + 1);
-        const double top = std::max({std::fabs(r_lo), std::fabs(r_hi), corners});
-        // A midpoint pushed to a radius below 0 turns through the centre, out of the cone; a cone that is flat or
-        // spans a hemisphere is bounded by a cube, as ConeBound does.
-        Bound bound;
-        if (r_lo >= 0 && r_hi >= 0 && top < INFINITY && coned)
-            bound = Capped(sides, p, 3, top);
-        else
-            bound.Cube(top);
-        return BoundReached(bound, top);
+    double radius[3], near = INFINITY, far = 0;
+    for (int k = 0; k < 3; ++k) {
+        radius[k] = std::sqrt(Dot(p[k], p[k]));
+        near = std::min(near, radius[k]);
+        far = std::max(far, radius[k]);
+    }
+    const Cone cone(p, radius);
+    // Whether the query can reach what the subtree emits when the grid points it reads lie within radii r_lo
+    // to r_hi.
+    auto reached = [&](double r_lo, double r_hi) {
+        float lo[3], hi[3];
+        if (cone.ok && r_lo >= 0 && r_hi < INFINITY) {
+            cone.Box(seam ? 0 : std::min(r_lo, near), std::max(r_hi, far), lo, hi);
+        } else {
+            const double top = std::max({std::fabs(r_lo), std::fabs(r_hi), far});
+            if (!(top < INFINITY)) return true;
+            CubeBox(top, lo, hi);
+        }
+        return CullBoxReached(lo, hi);
+    };
+    // The radii of the whole grid first, which need no more heights: most subtrees lie off the line there.
+    if (grid_radii && !reached(grid_r_lo, grid_r_hi)) return false;
+    if (KeptUnchecked(std::max(u1 - u0, v1 - v0), splits)) return true;
+    return BoundsReached(u0, u1, v0, v1, [&](float lo, float hi) {
+        // With no height but NaN, every point the subtree adds is NaN, which no query meets.
+        if (!(lo <= hi)) return reached(near, far);
+        return reached(std::min(RadiusOf(lo), RadiusOf(hi)), std::max(RadiusOf(lo), RadiusOf(hi)));
     });
 }
 
@@ -500,20 +457,32 @@ void Geosphere::CloseCracks() {
     // other's and something sliding from the lower side would pass under it. A wall from every edge no other
     // triangle shares, hung towards the centre, covers every such gap; elsewhere it lies inside the planet.
     // Between neighbours of different depth both edges take their radii from the grid points of the cells
-    // beside them, so the wall reaches down to the lowest of those; a seam's two sides read grid points far
-    // apart on the map, so a wall along the map's border reaches the centre. A wall the query cannot reach is
-    // left out (the tree's query would pass it by): that is every wall along a neighbour the cull dropped, as
-    // the wall lies in the cone of that neighbour's subtree.
+    // beside them, so the wall reaches down to the lowest of those, read as they stand; a seam's two
+    // sides read grid points far apart on the map, so a wall along the map's border reaches the centre. A wall
+    // whose box the query cannot reach is left out (the tree's query would pass it by): that is every wall
+    // along a neighbour the cull dropped, as the wall lies in the box of that neighbour's subtree.
     static std::vector<OpenEdge> open;
     UnsharedEdges(*mesh_info, open);
     const Vector centre(0, 0, 0);
     const float s = size;
+    // Whether the query can reach the box of the points (the tree's space).
+    auto reached = [](std::initializer_list<Vector> points) {
+        float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+        for (const Vector& v : points) {
+            // Recursion space: the tree's z the other way round.
+            const float at[3] = {v.x, v.y, -v.z};
+            for (int i = 0; i < 3; ++i) {
+                lo[i] = std::min(lo[i], at[i]);
+                hi[i] = std::max(hi[i], at[i]);
+            }
+        }
+        return CullBoxReached(lo, hi);
+    };
     for (const OpenEdge& e : open) {
-        // Recursion space: the tree's z the other way round.
-        const double p[2][3] = {{e.p.x, e.p.y, -e.p.z}, {e.q.x, e.q.y, -e.q.z}};
-        const double rp = std::sqrt(Dot(p[0], p[0])), rq = std::sqrt(Dot(p[1], p[1]));
-        const double top = std::max(rp, rq);
-        if (collision_cull && !BoundReached(ConeBound(p, 2, top), top)) continue;
+        // The wall lies between the edge and the centre.
+        if (collision_cull && !reached({e.p, e.q, centre})) continue;
+        const double rp = std::sqrt(double(e.p.x) * e.p.x + double(e.p.y) * e.p.y + double(e.p.z) * e.p.z);
+        const double rq = std::sqrt(double(e.q.x) * e.q.x + double(e.q.y) * e.q.y + double(e.q.z) * e.q.z);
         double bottom = 0;
         if (size_t(std::max(e.ip, e.iq)) * 2 + 1 < col_uv.size()) {
             const float pu = col_uv[size_t(e.ip) * 2], pv = col_uv[size_t(e.ip) * 2 + 1];
@@ -524,8 +493,9 @@ void Geosphere::CloseCracks() {
                 int a0, a1, b0, b1;
                 CellsTouching(std::min(pu, qu), std::max(pu, qu), std::min(pv, qv), std::max(pv, qv), a0, a1, b0, b1);
                 float lo, hi;
-                HeightBounds(a0, a1, b0, b1, lo, hi, true);
-                bottom = std::min({double(size) * (vsize * lo + 1), double(size) * (vsize * hi + 1), rp, rq});
+                HeightsAsTheyStand(a0, a1, b0, b1, lo, hi);
+                bottom = lo <= hi ? std::min({double(size) * (vsize * lo + 1), double(size) * (vsize * hi + 1), rp, rq})
+                                  : std::min(rp, rq);
             }
         }
         if (!(bottom > 0)) {
@@ -534,6 +504,7 @@ void Geosphere::CloseCracks() {
         }
         const float kp = static_cast<float>(bottom / rp), kq = static_cast<float>(bottom / rq);
         const Vector pf = e.p * kp, qf = e.q * kq;
+        if (collision_cull && !reached({e.p, e.q, pf, qf})) continue;
         AddWallTriangle(*mesh_info, triangleindex, e.p, e.q, qf, e.r);
         AddWallTriangle(*mesh_info, triangleindex, e.p, qf, pf, e.r);
     }

@@ -54,12 +54,18 @@ public:
     void Roots(GPoint r[9]) const;
 
 private:
+    /// The lowest and highest radius of any grid point, for the running query; unknown with no heights but NaN.
+    bool grid_radii = false;
+    double grid_r_lo = 0, grid_r_hi = 0;
+
     float Radius(int u, int v) const;
+    /// The radius a stored height raises a grid point to.
+    double RadiusOf(float h) const;
     void Push(GPoint& m) const;
     void Emit(const GPoint& p);
     /// Whether the subtree of the collision recursion under a b c may hold a triangle the query tests; splits
     /// tells whether the recursion splits it further.
     bool SubtreeReached(const GPoint& a, const GPoint& b, const GPoint& c, bool splits);
-    /// Closes the gaps along edges of mesh_info that no other triangle shares with walls to the centre.
+    /// Closes the gaps along edges of mesh_info that no other triangle shares with walls towards the centre.
     void CloseCracks();
 };

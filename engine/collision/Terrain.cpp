@@ -16,6 +16,10 @@
 #include <cstdint>
 #include <memory>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 std::list<Terrain*> Terrain::terrain_list;
 int Terrain::triangleindex = 0;
 MeshInfo* Terrain::mesh_info = nullptr;
@@ -321,6 +325,66 @@ void Terrain::ModifyTerrain(int x, int z, float h) {
 void Terrain::HeightBounds(int a0, int a1, int b0, int b1, float& lo, float& hi, bool fresh) {
     if (fresh && heights_out) height_range.Verify(height, static_cast<int>(size) + 1, a0, a1, b0, b1);
     height_range.Range(height, static_cast<int>(size) + 1, a0, a1, b0, b1, lo, hi);
+}
+
+namespace {
+// The lowest and highest of count heights, passing over NaN: min(v, m) gives m where v is NaN.
+void LowHigh(const float* h, size_t count, float& lo, float& hi) {
+    lo = INFINITY;
+    hi = -INFINITY;
+    size_t i = 0;
+#ifdef __SSE2__
+    __m128 l0 = _mm_set1_ps(INFINITY), l1 = l0, u0 = _mm_set1_ps(-INFINITY), u1 = u0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128 a = _mm_loadu_ps(h + i), b = _mm_loadu_ps(h + i + 4);
+        l0 = _mm_min_ps(a, l0);
+        l1 = _mm_min_ps(b, l1);
+        u0 = _mm_max_ps(a, u0);
+        u1 = _mm_max_ps(b, u1);
+    }
+    float l[8], u[8];
+    _mm_storeu_ps(l, l0);
+    _mm_storeu_ps(l + 4, l1);
+    _mm_storeu_ps(u, u0);
+    _mm_storeu_ps(u + 4, u1);
+    // A lane of nothing but NaN keeps its starting infinities, which widen neither end.
+    for (int k = 0; k < 8; ++k) {
+        lo = std::min(lo, l[k]);
+        hi = std::max(hi, u[k]);
+    }
+#endif
+    for (; i < count; ++i)
+        Take(h[i], lo, hi);
+}
+} // namespace
+
+void Terrain::GridHeightBounds(float& lo, float& hi) {
+    const int side = static_cast<int>(size) + 1;
+    if (heights_out && side >= 1 && height.size() >= size_t(side) * size_t(side)) {
+        LowHigh(height.data(), size_t(side) * size_t(side), lo, hi);
+        return;
+    }
+    height_range.Range(height, side, 0, side - 1, 0, side - 1, lo, hi);
+}
+
+void Terrain::HeightsAsTheyStand(int a0, int a1, int b0, int b1, float& lo, float& hi) const {
+    lo = INFINITY;
+    hi = -INFINITY;
+    const int n = static_cast<int>(size);
+    if (n < 1 || height.size() < size_t(n + 1) * size_t(n + 1)) {
+        // No grid: every point reads as height 0.
+        lo = hi = 0;
+        return;
+    }
+    a0 = std::clamp(a0, 0, n);
+    a1 = std::clamp(a1, 0, n);
+    b0 = std::clamp(b0, 0, n);
+    b1 = std::clamp(b1, 0, n);
+    for (int a = std::min(a0, a1); a <= std::max(a0, a1); ++a) {
+        const float* row = &height[size_t(a) * size_t(n + 1)];
+        for (int b = std::min(b0, b1); b <= std::max(b0, b1); ++b)
+            Take(row[b], lo, hi);
+    }
 }
 
 float Terrain::TerrainHeight(int x, int z) const {

@@ -50,14 +50,14 @@ public:
     void Verify(const std::vector<float>& height, int side, int a0, int a1, int b0, int b1);
     /// Starts a round of checks (one query): heights may have been written since the last.
     void NewRound();
-    /// The round now running; set only to bring the count to its wrap without 2^32 queries.
-    unsigned round() const { return round_; }
-    void set_round(unsigned r) { round_ = r; }
     /// The lowest and highest heights of the points (a, b) with a0 <= a <= a1 and b0 <= b <= b1 (clamped into
     /// the grid), or of a wider block holding them. NaN heights are left out; with none left, lo > hi.
     void Range(const std::vector<float>& height, int side, int a0, int a1, int b0, int b1, float& lo, float& hi);
 
 private:
+    /// Reaches the round count, to bring it to its wrap without 2^32 queries.
+    friend struct HeightRangePeer;
+
     void Build(const std::vector<float>& height, int side);
     void BuildBlock(const std::vector<float>& height, int level, int i, int j);
 
@@ -221,12 +221,8 @@ protected:
     void HeightBounds(int a0, int a1, int b0, int b1, float& lo, float& hi, bool fresh = false);
     /// Whether a subtree whose content lies within the height bounds of grid points (a0..a1, b0..b1) may be
     /// reached, reached(lo, hi) telling it for bounds lo to hi: first on the bounds as kept; where those say no
-    /// and the heights were handed out, on the bounds checked against the heights. A subtree that splits further
-    /// and spans more than kCheckedSpan points is kept instead of checked: its parts decide, most of them on
-    /// the test across the grid, which reads no heights, so a query reads the heights near its line only.
-    template <class Reached> bool BoundsReached(int a0, int a1, int b0, int b1, bool splits, Reached reached) {
-        // Such a subtree is kept whatever its bounds say: they are not even looked up.
-        if (KeptUnchecked(a0, a1, b0, b1, splits)) return true;
+    /// and the heights were handed out, on the bounds checked against the heights.
+    template <class Reached> bool BoundsReached(int a0, int a1, int b0, int b1, Reached reached) {
         float lo, hi;
         HeightBounds(a0, a1, b0, b1, lo, hi);
         if (reached(lo, hi)) return true;
@@ -234,11 +230,16 @@ protected:
         HeightBounds(a0, a1, b0, b1, lo, hi, true);
         return reached(lo, hi);
     }
-    /// Whether a subtree over grid points (a0..a1, b0..b1) is kept without a look at its heights: heights handed
-    /// out, and one that splits further and is wider than kCheckedSpan.
-    bool KeptUnchecked(int a0, int a1, int b0, int b1, bool splits) const {
-        return heights_out && splits && std::max(a1 - a0, b1 - b0) > kCheckedSpan;
-    }
+    /// Whether a subtree whose heights come from grid points span steps apart is kept without a look at them:
+    /// with the heights handed out, one that splits further and spans more than kCheckedSpan. Its parts decide,
+    /// most of them on a test that reads no heights, so a query reads the heights near its line only.
+    bool KeptUnchecked(int span, bool splits) const { return heights_out && splits && span > kCheckedSpan; }
+    /// The lowest and highest of every stored height, read as they stand when they were handed out. NaN heights
+    /// are left out; with none left, lo > hi.
+    void GridHeightBounds(float& lo, float& hi);
+    /// The lowest and highest heights of grid points (a0..a1, b0..b1) (clamped into the grid), each read as it
+    /// stands. NaN heights are left out; with none left, lo > hi.
+    void HeightsAsTheyStand(int a0, int a1, int b0, int b1, float& lo, float& hi) const;
     /// The widest span of grid points whose heights the cull checks at once. Checking a subtree reads at most
     /// 9 x 9 blocks of 16 heights, each once a query, and usually drops it whole: that costs less than walking
     /// the levels below it along the line, which is what a narrower span makes the cull do.
@@ -270,10 +271,10 @@ private:
         float t0[2], t1[2];
         unsigned across;
     };
-    /// The rest of SubtreeReached for a subtree some segment meets across the grid within the box x0..x1,
-    /// z0..z1 of its corners: whether one meets its heights.
-    bool HeightsReached(const TPoint& p1, const TPoint& p2, const TPoint& p3, const float box[4], const CullSpan& span,
-                        bool splits);
+    /// The rest of SubtreeReached for a subtree some segment meets across the grid, whose content takes its
+    /// heights from grid points (a0..a1, b0..b1): whether one meets its heights.
+    bool HeightsReached(const TPoint& p1, const TPoint& p2, const TPoint& p3, int a0, int a1, int b0, int b1,
+                        const CullSpan& span);
     /// Closes the cracks where triangles of different depth meet in mesh_info with upright walls.
     void CloseCracks();
 };

@@ -42,24 +42,22 @@ template <class... F> float Lowest(F... values) {
     return bottom;
 }
 
-// One axis of a slab test: narrows [t0, t1] to where o + t d lies within [lo, hi]; false when nothing is left.
-bool Slab(float o, float d, float lo, float hi, float& t0, float& t1) {
+// The slab of axis a of box lo..hi widened for segment s as the tree's own query widens it, with ten times
+// its allowance for rounding (the tree works the segment out by the same steps), so that whatever the tree
+// would test is always kept. Multiplying by 1 / d instead of dividing moves t by a part in 10^7 of the box's
+// span from the segment's start, far inside the allowance's tenfold margin.
+inline bool SegmentSlab(const Terrain::CullSegment& s, int a, float lo, float hi, float& t0, float& t1) {
     if (!(lo <= hi)) return false; // an empty or broken box
-    if (d == 0) return o >= lo && o <= hi;
-    float ta = (lo - o) / d, tb = (hi - o) / d;
+    const float size = std::max({std::fabs(lo), std::fabs(hi), std::fabs(s.o[a]), std::fabs(s.o[a] + s.d[a])});
+    const float pad = s.reach[a] * 1.0001f + size * 1e-4f + 1e-30f;
+    lo -= pad;
+    hi += pad;
+    if (s.d[a] == 0) return s.o[a] >= lo && s.o[a] <= hi;
+    float ta = (lo - s.o[a]) * s.inv[a], tb = (hi - s.o[a]) * s.inv[a];
     if (ta > tb) std::swap(ta, tb);
     t0 = std::max(t0, ta);
     t1 = std::min(t1, tb);
     return t0 <= t1;
-}
-
-// The slab of axis a of box lo..hi widened for segment s as the tree's own query widens it, with ten times
-// its allowance for rounding (the tree works the segment out by the same steps), so that whatever the tree
-// would test is always kept.
-bool SegmentSlab(const Terrain::CullSegment& s, int a, float lo, float hi, float& t0, float& t1) {
-    const float size = std::max({std::fabs(lo), std::fabs(hi), std::fabs(s.o[a]), std::fabs(s.o[a] + s.d[a])});
-    const float pad = s.reach[a] * 1.0001f + size * 1e-4f + 1e-30f;
-    return Slab(s.o[a], s.d[a], lo - pad, hi + pad, t0, t1);
 }
 
 // The same across the grid, for boxes within it: the allowance is worked out once for the whole grid.
@@ -321,26 +319,24 @@ inline bool Terrain::SubtreeReached(const TPoint& p1, const TPoint& p2, const TP
             GridSlab(cull_seg[k], 2, box[2], box[3], span.t0[k], span.t1[k]))
             span.across |= 1u << k;
     if (!span.across) return false;
-    // A box wider than kCheckedSpan touches cells over more than kCheckedSpan + 1 points: HeightsReached would
-    // keep it unchecked, as it does every subtree its cell count makes wide.
-    if (heights_out && splits && std::max(box[1] - box[0], box[3] - box[2]) > kCheckedSpan) return true;
-    return HeightsReached(p1, p2, p3, box, span, splits);
-}
-
-bool Terrain::HeightsReached(const TPoint& p1, const TPoint& p2, const TPoint& p3, const float box[4],
-                             const CullSpan& span, bool splits) {
     // Every corner the subtree adds lies in the triangle at vsize times the height of the grid point H reads,
     // the corner of a cell the triangle's box touches; the walls CloseCracks hangs from its edges reach down to
-    // the lowest point of the cells beside them. The box from the lowest to the highest of those cells holds all.
+    // the lowest point of the cells beside them, which the triangle's box touches too. The box from the lowest
+    // to the highest of those cells holds all, and the tree's query tests nothing whose box it does not meet.
     int a0, a1, b0, b1;
     CellsTouching(box[0], box[1], box[2], box[3], a0, a1, b0, b1);
-    if (KeptUnchecked(a0, a1, b0, b1, splits)) return true;
+    if (KeptUnchecked(std::max(a1 - a0, b1 - b0), splits)) return true;
+    return HeightsReached(p1, p2, p3, a0, a1, b0, b1, span);
+}
+
+bool Terrain::HeightsReached(const TPoint& p1, const TPoint& p2, const TPoint& p3, int a0, int a1, int b0, int b1,
+                             const CullSpan& span) {
     // A segment that meets the box of the corners alone meets the larger one below.
     const float corner_lo = Lowest(p1.y, p2.y, p3.y), corner_hi = Highest(p1.y, p2.y, p3.y);
     for (int k = 0; k < cull_segs; ++k)
         if ((span.across >> k & 1) && HeightSlab(cull_seg[k], corner_lo, corner_hi, span.t0[k], span.t1[k]))
             return true;
-    return BoundsReached(a0, a1, b0, b1, splits, [&](float lo, float hi) {
+    return BoundsReached(a0, a1, b0, b1, [&](float lo, float hi) {
         const float bottom = Lowest(vsize * lo, vsize * hi, corner_lo),
                     top = Highest(vsize * lo, vsize * hi, corner_hi);
         for (int k = 0; k < cull_segs; ++k)
@@ -410,27 +406,36 @@ void Terrain::CloseCracks() {
     // the lower side would pass under it. Every edge no other triangle shares gets an upright wall, facing
     // away from its triangle, down to the lowest point of the cells beside it: every point either side's edge
     // passes through takes its height from one of them, so where this side is the higher the wall closes the
-    // gap, and elsewhere it stands under the surface.
+    // gap, and elsewhere it stands under the surface. Those heights are read as they stand, never from the
+    // wider blocks of the bounds, so that a wall is the same whatever the bounds have seen before.
     static std::vector<OpenEdge> open;
     UnsharedEdges(*mesh_info, open);
     const float n = size;
+    auto bottom = [&](const OpenEdge& e, float lo, float hi) {
+        return lo <= hi ? Lowest(vsize * lo, vsize * hi, e.p.y, e.q.y) : Lowest(e.p.y, e.q.y);
+    };
     for (const OpenEdge& e : open) {
         // Edges along the grid's border have no neighbour.
         if ((e.p.x == 0 && e.q.x == 0) || (e.p.x == n && e.q.x == n) || (e.p.z == 0 && e.q.z == 0) ||
             (e.p.z == -n && e.q.z == -n))
             continue;
-        int a0, a1, b0, b1;
-        CellsTouching(std::min(e.p.x, e.q.x), std::max(e.p.x, e.q.x), std::min(-e.p.z, -e.q.z),
-                      std::max(-e.p.z, -e.q.z), a0, a1, b0, b1);
-        float h_lo, h_hi;
-        HeightBounds(a0, a1, b0, b1, h_lo, h_hi, true);
-        const float y = Lowest(vsize * h_lo, vsize * h_hi, e.p.y, e.q.y), top = std::max(e.p.y, e.q.y);
-        if (!(y < top)) continue;
-        // A wall the query cannot reach is left out (the tree's query would pass it by): that is every wall
-        // along a neighbour the cull dropped, as the wall lies in the box of that neighbour's subtree.
-        const float lo[3] = {std::min(e.p.x, e.q.x), y, -std::max(e.p.z, e.q.z)};
+        const float top = std::max(e.p.y, e.q.y);
+        float lo[3] = {std::min(e.p.x, e.q.x), 0, -std::max(e.p.z, e.q.z)};
         const float hi[3] = {std::max(e.p.x, e.q.x), top, -std::min(e.p.z, e.q.z)};
-        if (collision_cull && !CullBoxReached(lo, hi)) continue;
+        int a0, a1, b0, b1;
+        CellsTouching(lo[0], hi[0], lo[2], hi[2], a0, a1, b0, b1);
+        float h_lo, h_hi;
+        if (collision_cull) {
+            // A wall the query cannot reach is left out (the tree's query would pass it by): that is every wall
+            // along a neighbour the cull dropped, as the wall lies in the box of that neighbour's subtree. The
+            // bounds of those cells hold them: a box they leave unreached needs no heights read one by one.
+            HeightBounds(a0, a1, b0, b1, h_lo, h_hi, true);
+            lo[1] = bottom(e, h_lo, h_hi);
+            if (!(lo[1] < top) || !CullBoxReached(lo, hi)) continue;
+        }
+        HeightsAsTheyStand(a0, a1, b0, b1, h_lo, h_hi);
+        const float y = bottom(e, h_lo, h_hi);
+        if (!(y < top)) continue;
         const Vector pf(e.p.x, y, e.p.z), qf(e.q.x, y, e.q.z);
         AddWallTriangle(*mesh_info, triangleindex, e.p, e.q, qf, e.r);
         AddWallTriangle(*mesh_info, triangleindex, e.p, qf, pf, e.r);

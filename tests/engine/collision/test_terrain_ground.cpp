@@ -1,6 +1,7 @@
 // Steep and bumpy ground: balls dropped onto terrains and a geosphere come to rest on them, and short picks
 // find what the split of the whole terrain would give, however little of it a query's tree holds.
 #include "CollisionFixture.h"
+#include "HeightRangePeer.h"
 #include "engine/api/Binding.h"
 #include "engine/collision/Geosphere.h"
 #include "engine/collision/MeshCollider.h"
@@ -41,8 +42,8 @@ Terrain* MakeTerrain(int n, float (*height)(int, int)) {
     return t;
 }
 
-Geosphere* BumpyGeosphere() {
-    Geosphere* g = Geosphere::CreateGeosphere(64);
+Geosphere* BumpyGeosphere(int n = 64) {
+    Geosphere* g = Geosphere::CreateGeosphere(n);
     QueryOnce(g);
     const int q = static_cast<int>(g->quarter_size);
     for (int x = 0; x <= 4 * q; ++x)
@@ -375,6 +376,23 @@ void RewriteThroughTheAddress(Terrain* t, int i) {
         }
 }
 
+// Bumpy geospheres whose heights turn points through the centre to the far side: at vsize 0.1 a patch of the
+// map at -30, at vsize -1.5 every height above 2 / 3.
+Terrain* PatchBelowTheCentre() {
+    Geosphere* g = BumpyGeosphere(32);
+    g->vsize = 0.1f;
+    for (int x = 20; x <= 26; ++x)
+        for (int z = 2; z <= 6; ++z)
+            g->ModifyGeosphere(x, z, -30);
+    return g;
+}
+
+Terrain* VsizeBelowZero() {
+    Geosphere* g = BumpyGeosphere(32);
+    g->vsize = -1.5f;
+    return g;
+}
+
 // What one seeded run of picks and of falling, sliding balls gives: for each pick whether it hit and where,
 // and for each ball where it ended up.
 std::vector<float> SeededRun(Terrain* t, bool moving, bool handed_out, uint32_t seed) {
@@ -457,25 +475,32 @@ TEST_F(TerrainGroundTest, TheCullDropsNothingThePicksAndMovesMeet) {
     // With the heights handed out and rewritten through the address between queries, the cull reads only the
     // heights near each line and keeps wider subtrees for their parts to decide: the larger grid has subtrees
     // wide enough to be kept unchecked above a raised quarter they have not read.
+    // Geosphere heights that put points below the centre leave subtrees that the cone through their corners
+    // does not hold.
     struct Case {
         const char* name;
         bool planet, moving, handed_out;
         Vector at, turn, scale;
         int n = 16;
-    } cases[] = {
+        Terrain* (*ground)() = nullptr; // in place of the bumps
+    };
+    const Vector at(-4, 2, 9), turn(-15, 60, 25), scale(1.3f, 0.8f, 1.1f);
+    const Case cases[] = {
         {"placed terrain", false, false, false, {5, -3, 7}, {20, 35, -10}, {1.5f, 0.7f, 2}},
         {"placed geosphere", true, false, false, {-4, 2, 9}, {-15, 60, 25}, {1.3f, 0.8f, 1.1f}},
         {"moving terrain", false, true, false, {-6, 1, 4}, {10, -20, 5}, {1.2f, 1, 0.9f}},
         {"terrain, heights handed out", false, false, true, {5, -3, 7}, {20, 35, -10}, {1.5f, 0.7f, 2}},
         {"geosphere, heights handed out", true, false, true, {-4, 2, 9}, {-15, 60, 25}, {1.3f, 0.8f, 1.1f}},
         {"wide terrain, heights handed out", false, false, true, {5, -3, 7}, {20, 35, -10}, {1.5f, 0.7f, 2}, 64},
+        {"geosphere, a patch below its centre", true, false, false, at, turn, scale, 16, PatchBelowTheCentre},
+        {"geosphere, vsize below 0", true, false, false, at, turn, scale, 16, VsizeBelowZero},
     };
     Global::Collisions(1, 2, 2, 2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<float> runs[2];
         for (int cull = 0; cull < 2; ++cull) {
-            Terrain* t = c.planet ? static_cast<Terrain*>(BumpyGeosphere()) : MakeTerrain(c.n, Bump);
+            Terrain* t = c.ground ? c.ground() : c.planet ? BumpyGeosphere() : MakeTerrain(c.n, Bump);
             t->PositionEntity(c.at.x, c.at.y, c.at.z);
             t->RotateEntity(c.turn.x, c.turn.y, c.turn.z);
             t->ScaleEntity(c.scale.x, c.scale.y, c.scale.z);
@@ -493,6 +518,75 @@ TEST_F(TerrainGroundTest, TheCullDropsNothingThePicksAndMovesMeet) {
             hits += k < 5 * kSeededPicks && k % 5 == 0 && runs[0][k] == 1;
         }
         EXPECT_GT(hits, 30);
+    }
+}
+
+TEST_F(TerrainGroundTest, TheCullMeetsWhatAGeospheresHugeHeightReaches) {
+    // One grid point raised a million or ten thousand million, or sunk a million: its long thin triangles reach
+    // far out (or through the centre and out on the far side), and contacts with them are found well off them.
+    // Seeded picks and balls passing where it leaves the ground meet the same with the cull as with the whole
+    // split, whether the height was announced or written through the array.
+    struct Case {
+        const char* name;
+        float h;
+        bool through_address;
+    } cases[] = {{"1e6, announced", 1e6f, false},
+                 {"1e10, through the address", 1e10f, true},
+                 {"-1e6, through the address", -1e6f, true}};
+    Global::Collisions(1, 2, 2, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> runs[2];
+        for (int cull = 0; cull < 2; ++cull) {
+            Geosphere* g = Geosphere::CreateGeosphere(64);
+            g->vsize = 0.1f;
+            g->EntityType(2);
+            g->EntityPickMode(2);
+            const int side = static_cast<int>(g->size) + 1;
+            float* height = c.through_address ? TerrainFloat_(g, TERRAIN_height) : g->height.data();
+            for (int a = 0; a < side; ++a)
+                for (int b = 0; b < side; ++b)
+                    height[a * side + b] = 0.5f + 0.4f * std::sin(0.7f * a) * std::cos(0.5f * b);
+            if (!c.through_address) g->HeightsChanged();
+            QueryOnce(g);
+            height[23 * side + 16] = c.h;
+            if (!c.through_address) g->HeightsChanged();
+            // Where it leaves the ground: the farthest corner of the whole split, brought back to the surface.
+            Vector tip;
+            for (const Tri& t : WholeGeosphereSplit(*g, {0, 0, 0}))
+                for (const Vector& v : t)
+                    if (Length(v) > Length(tip)) tip = v;
+            const Vector foot = Normalized(tip) * (1.05f * g->size);
+            Terrain::collision_cull = cull == 1;
+            std::mt19937 rng(5);
+            std::uniform_real_distribution<float> unit(0, 1), across(-1, 1);
+            auto near_foot = [&] { return foot + Vector(across(rng), across(rng), across(rng)) * 8; };
+            for (int i = 0; i < 100; ++i) {
+                const Vector o = near_foot(), d = Vector(across(rng), across(rng), across(rng)) * 12;
+                if (Pick::LinePick(o.x, o.y, o.z, d.x, d.y, d.z, rng() % 2 ? 0.0f : 0.5f))
+                    runs[cull].insert(runs[cull].end(), {1, Pick::picked_x, Pick::picked_y, Pick::picked_z,
+                                                         Pick::picked_nx, Pick::picked_ny, Pick::picked_nz});
+                else
+                    runs[cull].insert(runs[cull].end(), {0, 0, 0, 0, 0, 0, 0});
+            }
+            for (int i = 0; i < 20; ++i) {
+                const Vector from = near_foot();
+                Pivot* ball = Ball(from.x, from.y, from.z, 0.3f + 0.4f * unit(rng), 1);
+                ball->TranslateEntity(3 * across(rng), 3 * across(rng), 3 * across(rng));
+                Global::UpdateCollisions();
+                runs[cull].insert(runs[cull].end(), {ball->EntityX(), ball->EntityY(), ball->EntityZ()});
+                ball->FreeEntity();
+            }
+            Terrain::collision_cull = true;
+            g->FreeEntity();
+        }
+        ASSERT_EQ(runs[0].size(), runs[1].size());
+        int hits = 0;
+        for (size_t k = 0; k < runs[0].size(); ++k) {
+            EXPECT_NEAR(runs[1][k], runs[0][k], 1e-4f * std::max(1.0f, std::fabs(runs[0][k]))) << "value " << k;
+            hits += k < 700 && k % 7 == 0 && runs[0][k] == 1;
+        }
+        EXPECT_GT(hits, 20);
     }
 }
 
@@ -543,14 +637,14 @@ TEST_F(TerrainGroundTest, HeightsWrittenAsTheRoundCountWrapsAreMet) {
     Terrain* t = Terrain::CreateTerrain(8);
     float* height = TerrainFloat_(t, TERRAIN_height);
     t->EntityPickMode(2);
-    t->height_range.set_round(0);
+    HeightRangePeer::set_round(t->height_range, 0);
     // Round 1 checks every block under a pick above the flat ground.
     ASSERT_EQ(Pick::LinePick(5, 5, -3, 0, -4, 0, 0), nullptr);
-    ASSERT_EQ(t->height_range.round(), 1u);
+    ASSERT_EQ(HeightRangePeer::round(t->height_range), 1u);
     height[5 * 9 + 3] = 0.1f;
-    t->height_range.set_round(~0u);
+    HeightRangePeer::set_round(t->height_range, ~0u);
     ASSERT_EQ(Pick::LinePick(5, 5, -3, 0, -4, 0, 0), t);
-    EXPECT_EQ(t->height_range.round(), 1u);
+    EXPECT_EQ(HeightRangePeer::round(t->height_range), 1u);
     EXPECT_NEAR(Pick::picked_y, 3, 1e-4f);
     t->FreeEntity();
 }
@@ -575,4 +669,162 @@ TEST_F(TerrainGroundTest, CrackWallsReachNoLowerThanTheCellsBesideThem) {
     EXPECT_GT(walls, 0);
     EXPECT_GE(lowest, 0);
     t->FreeEntity();
+}
+
+namespace {
+constexpr int kRunBatches = 150, kBatchValues = 1 + 10 * 8 + 8 * 3;
+
+// One long run of writes on a terrain of grid n, as an editor or a hostile script would make them: plateaus 100
+// high, pits down to -100, single heights anywhere, and heights of +-1e10 (or, broken, NaN and infinities too)
+// put back a few batches later; written straight into the handed-out array with nothing said to the terrain, or
+// announced. After each batch: picks from above, across and under the ground, then one frame of balls sliding
+// above and under it. What each batch gave, kBatchValues each: 1 when every height was finite, else 0; for each
+// pick whether it hit and its time, point and normal; for each ball where it ended up.
+std::vector<float> WriteRun(int n, bool raw, bool broken, uint32_t seed) {
+    Terrain* t = Terrain::CreateTerrain(n);
+    t->EntityType(2);
+    t->EntityPickMode(2);
+    const int side = n + 1;
+    float* address = raw ? TerrainFloat_(t, TERRAIN_height) : nullptr;
+    auto write = [&](int a, int b, float v) {
+        if (raw)
+            address[a * side + b] = v;
+        else
+            t->ModifyTerrain(a, b, v);
+    };
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> unit(0, 1), across(-1, 1);
+    std::uniform_int_distribution<int> point(0, n);
+    struct PutBack {
+        int a, b;
+        float h;
+        int batch;
+    };
+    std::vector<PutBack> huge;
+    std::vector<Pivot*> balls;
+    for (int i = 0; i < 8; ++i) {
+        balls.push_back(Pivot::CreatePivot());
+        balls.back()->EntityType(1);
+    }
+    std::vector<float> out;
+    for (int batch = 0; batch < kRunBatches; ++batch) {
+        for (auto k = huge.begin(); k != huge.end();)
+            if (k->batch == batch) {
+                write(k->a, k->b, k->h);
+                k = huge.erase(k);
+            } else {
+                ++k;
+            }
+        for (int w = 0, writes = 1 + int(rng() % 4); w < writes; ++w) {
+            const int a = point(rng), b = point(rng), kind = int(rng() % 5);
+            if (kind <= 1) {
+                // A plateau 100 high or a pit, over a patch of up to an eighth of the grid a side.
+                const int wa = int(rng() % (n / 8 + 1)), wb = int(rng() % (n / 8 + 1));
+                const float h = kind == 0 ? 100 : -100 * unit(rng);
+                for (int x = a; x <= std::min(a + wa, n); ++x)
+                    for (int z = b; z <= std::min(b + wb, n); ++z)
+                        write(x, z, h);
+            } else if (kind == 2) {
+                write(a, b, 200 * unit(rng) - 100);
+            } else if (kind == 3) {
+                for (int k = 0; k < 8; ++k)
+                    write(point(rng), point(rng), unit(rng));
+            } else if (huge.size() < 2) {
+                const float far[] = {1e10f, -1e10f, NAN, INFINITY, -INFINITY};
+                huge.push_back({a, b, t->TerrainHeight(a, b), batch + 1 + int(rng() % 3)});
+                write(a, b, far[rng() % (broken ? 5 : 2)]);
+            }
+        }
+        bool finite = true;
+        for (const PutBack& k : huge)
+            finite = finite && std::isfinite(t->TerrainHeight(k.a, k.b));
+        out.push_back(finite);
+        // The ground under a grid point, in local units.
+        auto ground = [&](float x, float z) { return t->vsize * t->TerrainHeight(int(x), int(z)); };
+        for (int i = 0; i < 10; ++i) {
+            const float x = unit(rng) * n, z = unit(rng) * n, radius = rng() % 2 ? 0.0f : 0.7f * unit(rng);
+            Vector o, d;
+            switch (i % 5) {
+            case 0: // from above everything, down and a little across
+                o = Vector(x, 3100, -z);
+                d = Vector(4 * across(rng), -6200, 4 * across(rng));
+                break;
+            case 1: // level, at any height from the pits to the plateaus
+                o = Vector(x, 3100 * across(rng), -z);
+                d = Vector(n / 2 * across(rng), 0, n / 2 * across(rng));
+                break;
+            case 2: // short, from a little above or below the ground
+                o = Vector(x, ground(x, z) + 6 * across(rng), -z);
+                d = Vector(4 * across(rng), 4 * across(rng), 4 * across(rng));
+                break;
+            case 3: // level under the ground, where only walls stand
+                o = Vector(x, ground(x, z) - 100 * unit(rng), -z);
+                d = Vector(n / 2 * across(rng), 0, n / 2 * across(rng));
+                break;
+            default: // slanted through the ground
+                o = Vector(x, ground(x, z) + 200 * across(rng), -z);
+                d = Vector(n * across(rng), 400 * across(rng), n * across(rng));
+            }
+            if (Pick::LinePick(o.x, o.y, o.z, d.x, d.y, d.z, radius))
+                out.insert(out.end(), {1, Pick::picked_time, Pick::picked_x, Pick::picked_y, Pick::picked_z,
+                                       Pick::picked_nx, Pick::picked_ny, Pick::picked_nz});
+            else
+                out.insert(out.end(), {0, 1, 0, 0, 0, 0, 0, 0});
+        }
+        for (Pivot* ball : balls) {
+            const float x = unit(rng) * n, z = unit(rng) * n;
+            const float y = ground(x, z) + (rng() % 2 ? 2 * across(rng) : -100 * unit(rng));
+            ball->EntityRadius(0.3f + 0.5f * unit(rng));
+            ball->PositionEntity(x, y, -z);
+            ball->old_x = x;
+            ball->old_y = y;
+            ball->old_z = -z;
+            ball->TranslateEntity(3 * across(rng), 3 * across(rng), 3 * across(rng));
+        }
+        Global::UpdateCollisions();
+        for (Pivot* ball : balls)
+            out.insert(out.end(), {ball->EntityX(), ball->EntityY(), ball->EntityZ()});
+    }
+    for (Pivot* ball : balls)
+        ball->FreeEntity();
+    t->FreeEntity();
+    return out;
+}
+} // namespace
+
+TEST_F(TerrainGroundTest, TheCullAgreesAfterLongRunsOfWrites) {
+    // The bounds the cull relies on have been kept up through hundreds of writes through the array, some of them
+    // seen only by the queries that happened to pass near them: what the queries meet must still be what the
+    // whole split gives for the heights as they stand, walls under the ground included. Broken heights may
+    // give anything but a crash or a hang, and once put back the answers agree again.
+    struct Case {
+        const char* name;
+        int n;
+        bool broken;
+    } cases[] = {{"32", 32, false}, {"64", 64, false}, {"32, NaN and infinities put back", 32, true}};
+    Global::Collisions(1, 2, 2, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> runs[2];
+        for (int cull = 0; cull < 2; ++cull) {
+            Terrain::collision_cull = cull == 1;
+            runs[cull] = WriteRun(c.n, true, c.broken, 3);
+            Terrain::collision_cull = true;
+        }
+        ASSERT_EQ(runs[0].size(), size_t(kRunBatches * kBatchValues));
+        ASSERT_EQ(runs[1].size(), runs[0].size());
+        int differ = 0, compared = 0;
+        for (int batch = 0; batch < kRunBatches; ++batch) {
+            const float* whole = &runs[0][size_t(batch) * kBatchValues];
+            const float* culled = &runs[1][size_t(batch) * kBatchValues];
+            if (whole[0] != 1) continue;
+            ++compared;
+            for (int k = 1; k < kBatchValues; ++k)
+                if (!(std::fabs(culled[k] - whole[k]) <= 1e-4f * std::max(1.0f, std::fabs(whole[k]))) && ++differ <= 10)
+                    ADD_FAILURE() << "batch " << batch << ", value " << k << ": " << culled[k] << ", whole split "
+                                  << whole[k];
+        }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(compared, kRunBatches / 4);
+    }
 }
