@@ -222,6 +222,7 @@ void JpegSegments(const std::uint8_t* data, std::size_t size, PicturePayload& p,
     while (at < size && data[at] == 0xFF)
         ++at;
     ++at; // the start marker
+    const Bytes bytes{data, size};
     while (at < size) {
         if (data[at] != 0xFF) { // stray bytes between segments carry nothing
             ++at;
@@ -233,7 +234,6 @@ void JpegSegments(const std::uint8_t* data, std::size_t size, PicturePayload& p,
         const unsigned m = data[at++];
         if (m == 0xD9) break; // the end of the image
         if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD8)) continue;
-        const Bytes bytes{data, size};
         const std::size_t length = std::max<std::size_t>(bytes.At(at) << 8 | bytes.At(at + 1), 2);
         if (!frame.read && m >= 0xC0 && m <= 0xC2) frame.Read(p, data + at, size - at, m == 0xC2);
         if (m != 0xDA) {
