@@ -15,137 +15,217 @@ struct LastHit {
     int triangle = 0;
 } last_hit;
 
-// Smaller root of a t^2 + b t + c = 0; false when there is none or it comes after the current time.
-bool SolveQuadratic(float a, float b, float c, float current_time, float& t) {
-    if (a == 0) return false;
-    const float disc = b * b - 4 * a * c;
-    if (disc < 0) return false;
-    const float root = std::sqrt(disc);
-    const float t1 = (root - b) * 0.5f / a;
-    const float t2 = (b + root) * -0.5f / a;
-    t = t1 < t2 ? t1 : t2;
-    return t <= current_time;
+// The contact tests run in double precision. Their inputs are floats, whose differences are exact in double, and
+// every quadratic is solved about its point of closest approach rather than from the line's start: from the start,
+// the squared distance of a long move swamps the squared radius and a small sphere slips past corners and edges.
+struct DVec {
+    double x = 0, y = 0, z = 0;
+    DVec() = default;
+    DVec(double x_, double y_, double z_) : x(x_), y(y_), z(z_) {}
+    explicit DVec(const Vector& v) : x(v.x), y(v.y), z(v.z) {}
+    Vector ToVector() const { return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}; }
+};
+DVec operator+(const DVec& a, const DVec& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+DVec operator-(const DVec& a, const DVec& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+DVec operator*(const DVec& a, double s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+double Dot(const DVec& a, const DVec& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+DVec Cross(const DVec& a, const DVec& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+// The unit vector along a; the zero vector (and one that is not finite) stays as it is.
+DVec Unit(const DVec& a) {
+    const double len = std::sqrt(Dot(a, a));
+    return len > 0 ? a * (1 / len) : a;
+}
+double MaxAbs(const DVec& a) {
+    return std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)});
 }
 
-// Outward normal of the side plane through edge p0-p1, perpendicular to a face with normal n.
-Vector SideNormal(const Vector& p0, const Vector& p1, const Vector& n) {
-    return Normalized(Cross(p1 - p0, n));
+// Whether a contact at t is no later than the current time. Times are kept as floats, and a contact whose time
+// rounds to the current one is as early as it: equal times go to the shape tested last.
+bool NoLater(double t, float current_time) {
+    return static_cast<float>(t) <= current_time;
+}
+
+// The line in double precision.
+struct DLine {
+    DVec o, d;
+    explicit DLine(const Line& line) : o(line.o), d(line.d) {}
+};
+
+// The first time a point starting at w (relative to the target) and moving by d comes within sqrt(rr) of it, where
+// the distance is |w + t d| (both vectors may be scaled alike, with rr scaled by the square of that). Solved about
+// the closest approach. Gives the time and the vector from the target to the point at that time, at the same
+// scale. False when the point never comes that close, moves parallel (a zero d), or comes too late.
+bool Approach(const DVec& w, const DVec& d, double rr, float current_time, double& t, DVec& at) {
+    const double a = Dot(d, d);
+    if (!(a > 0)) return false;
+    const double tc = -Dot(w, d) / a;
+    const DVec m = w + d * tc;
+    const double q = rr - Dot(m, m);
+    if (!(q >= 0)) return false;
+    const double s = std::sqrt(q / a);
+    t = tc - s;
+    if (!NoLater(t, current_time)) return false;
+    at = m - d * s;
+    return true;
 }
 
 // How far past a side plane a contact point may lie and still count as on it. The point and the planes carry
-// rounding of the size of the coordinates, so a point on an edge shared by two faces could otherwise fall
-// outside both of them and a ray slip through the seam.
-float SideTolerance(const Vector* corner, int count, const Vector& p) {
-    float size = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-    for (int k = 0; k < count; ++k) {
-        const Vector& q = corner[k];
-        size = std::max({size, std::fabs(q.x), std::fabs(q.y), std::fabs(q.z)});
-    }
-    return size * 1e-5f;
+// rounding of the size of the coordinates, so a point on an edge shared by two faces could otherwise fall outside
+// both of them and a ray slip through the seam.
+double SideTolerance(const DVec* corner, int count, const DVec& p) {
+    double size = MaxAbs(p);
+    for (int k = 0; k < count; ++k)
+        size = std::max(size, MaxAbs(corner[k]));
+    return size * 1e-12;
 }
 
 // Corners of each face of a box, each face wound so that its normal points out.
 constexpr int kBoxFaces[6][4] = {{2, 3, 1, 0}, {3, 7, 5, 1}, {7, 6, 4, 5}, {6, 2, 0, 4}, {6, 7, 3, 2}, {0, 1, 5, 4}};
+
+// A flat polygon's face against the moving sphere: the time the sphere touches its plane, and whether it touches
+// it inside the polygon. False with no time when the polygon faces away or the move runs along it.
+enum class FaceResult { kAway, kLater, kInside, kOutside };
+FaceResult FaceTest(const DLine& line, double radius, const DVec* q, int count, const DVec& n, const DVec* side,
+                    float current_time, double& t) {
+    const double nd = Dot(n, line.d);
+    if (!(nd < 0)) return FaceResult::kAway;
+    t = (Dot(n, q[0] - line.o) + radius) / nd;
+    if (!NoLater(t, current_time)) return FaceResult::kLater;
+    const DVec p = line.o + line.d * t;
+    const double tolerance = SideTolerance(q, count, p);
+    for (int k = 0; k < count; ++k)
+        if (Dot((line.o - q[k]) + line.d * t, side[k]) > tolerance) return FaceResult::kOutside;
+    return FaceResult::kInside;
+}
+// The edge e0-e1 (a cylinder) and its corner e0 (a sphere) against the moving sphere. The corner is tried when the
+// cylinder is first met before the edge's start, or when the move runs along the edge and so never enters or
+// leaves the cylinder; the far corner belongs to the next edge.
+bool EdgeContact(const DLine& l, double radius, const DVec& e0, const DVec& e1, float current_time, double& t,
+                 DVec& n) {
+    const DVec e = e1 - e0;
+    const double ee = Dot(e, e);
+    if (!(ee > 0)) return false;
+    const DVec w = l.o - e0;
+    DVec at;
+    // The cylinder in cross products with the edge: |(w + t d) x e| = radius |e|.
+    const DVec cd = Cross(l.d, e);
+    if (Dot(cd, cd) > 1e-24 * Dot(l.d, l.d) * ee * ee) {
+        if (!Approach(Cross(w, e), cd, radius * radius * ee, current_time, t, at)) return false;
+        const double h = Dot(w + l.d * t, e) / ee;
+        if (h > 1) return false;
+        if (h >= 0) {
+            // (p x e) x e = -|e|^2 p' for the part p' of p across the edge, so e x (p x e) points from the edge out.
+            n = Unit(Cross(e, at));
+            return true;
+        }
+    }
+    if (!Approach(w, l.d, radius * radius, current_time, t, at)) return false;
+    n = Unit(at);
+    return true;
+}
 } // namespace
 
 // ---------------------------------------------------------------- Collision
 
 bool Collision::Update(const Line& line, float t, const Vector& n) {
+    return Accept(line, t, n.x, n.y, n.z);
+}
+
+bool Collision::Accept(const Line& line, double t, double nx_, double ny_, double nz_) {
     // Written so that a NaN anywhere fails a test and is never taken.
-    if (!(t <= time)) return false;
-    if (!(Dot(n, line.d) < 0)) return false;
-    const Vector p = line.At(t);
-    if (!(Dot(n, line.o) - Dot(n, p) >= -0.001f)) return false;
-    time = t;
-    nx = n.x;
-    ny = n.y;
-    nz = n.z;
+    if (!NoLater(t, time) || !std::isfinite(t)) return false;
+    const DVec n(nx_, ny_, nz_), d(line.d);
+    const double nd = Dot(n, d);
+    if (!(nd < 0)) return false;
+    // The start may lie a little behind the contact plane: n.o - n.(o + t d) = -t (n.d).
+    if (!(-t * nd >= -0.001)) return false;
+    // A contact behind the start is a sphere already touching: it is met where the move begins.
+    const float taken = t > 0 ? static_cast<float>(t) : 0.0f;
+    const Vector nf = n.ToVector();
+    if (!std::isfinite(nf.x) || !std::isfinite(nf.y) || !std::isfinite(nf.z)) return false;
+    time = std::min(taken, time);
+    nx = nf.x;
+    ny = nf.y;
+    nz = nf.z;
     surface = 0;
     index = 0;
     return true;
 }
 
 bool Collision::SphereCollide(const Line& line, float radius, const Vector& centre, float dest_radius) {
-    const float r = radius + dest_radius;
-    const Vector w = line.o - centre;
-    float t;
-    if (!SolveQuadratic(Dot(line.d, line.d), 2 * Dot(line.d, w), Dot(w, w) - r * r, time, t)) return false;
-    return Update(line, t, Normalized(w + line.d * t));
+    const DLine l(line);
+    const double r = static_cast<double>(radius) + dest_radius;
+    double t;
+    DVec at;
+    if (!Approach(l.o - DVec(centre), l.d, r * r, time, t, at)) return false;
+    const DVec n = Unit(at);
+    return Accept(line, t, n.x, n.y, n.z);
 }
 
 bool Collision::ScaledSphereCollide(const Line& line, float radius, const Vector& centre, float dest_radius,
                                     float y_scale) {
-    const float r = radius + dest_radius;
-    const float ry = radius + dest_radius * y_scale;
+    const double r = static_cast<double>(radius) + dest_radius;
+    const double ry = static_cast<double>(radius) + static_cast<double>(dest_radius) * y_scale;
     if (!(ry > 0) || !(r > 0)) return SphereCollide(line, radius, centre, dest_radius);
     // Stretching y by k makes the combined ellipsoid a sphere of radius r; times along the line do not change.
-    const float k = r / ry;
-    auto stretch = [k](const Vector& v) { return Vector(v.x, v.y * k, v.z); };
-    const Vector d = stretch(line.d);
-    const Vector w = stretch(line.o) - stretch(centre);
-    float t;
-    if (!SolveQuadratic(Dot(d, d), 2 * Dot(d, w), Dot(w, w) - r * r, time, t)) return false;
+    const double k = r / ry;
+    auto stretch = [k](const DVec& v) { return DVec(v.x, v.y * k, v.z); };
+    const DLine l(line);
+    double t;
+    DVec at;
+    if (!Approach(stretch(l.o - DVec(centre)), stretch(l.d), r * r, time, t, at)) return false;
     // The normal goes back through the transpose of the stretch.
-    const Vector n = stretch(w + d * t);
-    return Update(line, t, Normalized(n));
+    const DVec n = Unit(stretch(at));
+    return Accept(line, t, n.x, n.y, n.z);
 }
 
 bool Collision::TriangleCollide(const Line& line, float radius, const Vector& a, const Vector& b, const Vector& c) {
-    const Vector face = Cross(b - a, c - a);
-    if (Dot(face, face) == 0) return false; // degenerate triangle
-    const Vector n = Normalized(face);
-    const float nd = Dot(n, line.d);
-    if (nd > 0) return false;
-    const Vector corner[3] = {a, b, c};
-    Vector side[3];
-    for (int k = 0; k < 3; ++k)
-        side[k] = SideNormal(corner[k], corner[(k + 1) % 3], n);
-
+    const DVec corner[3] = {DVec(a), DVec(b), DVec(c)};
+    const DVec face = Cross(corner[1] - corner[0], corner[2] - corner[0]);
+    if (!(Dot(face, face) > 0)) return false; // degenerate triangle
+    const DVec n = Unit(face);
+    const DLine l(line);
     // A move parallel to the face never meets the face itself, but its edges and corners are still in the way.
-    if (nd < 0) {
-        const float t = (Dot(n, a) + radius - Dot(n, line.o)) / nd;
-        if (t > time) return false;
-        const Vector p = line.At(t);
-        const float tolerance = SideTolerance(corner, 3, p);
-        bool inside = true;
-        for (int k = 0; k < 3; ++k)
-            if (Dot(p - corner[k], side[k]) > tolerance) inside = false;
-        if (inside) return Update(line, t, n);
+    if (Dot(n, l.d) > 0) return false;
+    DVec side[3];
+    for (int k = 0; k < 3; ++k)
+        side[k] = Unit(Cross(corner[(k + 1) % 3] - corner[k], n));
+
+    double t;
+    switch (FaceTest(l, radius, corner, 3, n, side, time, t)) {
+    case FaceResult::kLater:
+        return false;
+    case FaceResult::kInside:
+        return Accept(line, t, n.x, n.y, n.z);
+    default:
+        break;
     }
-    if (radius <= 0) return false;
+    if (!(radius > 0)) return false;
 
     bool hit = false;
+    DVec n_edge;
     for (int k = 0; k < 3; ++k)
-        hit |= EdgeTest(corner[k], corner[(k + 1) % 3], n, side[k], line, radius);
+        if (EdgeContact(l, radius, corner[k], corner[(k + 1) % 3], time, t, n_edge))
+            hit |= Accept(line, t, n_edge.x, n_edge.y, n_edge.z);
     return hit;
 }
 
-bool Collision::EdgeTest(const Vector& e0, const Vector& e1, const Vector& face_normal, const Vector& side_normal,
-                         const Line& line, float radius) {
-    const Vector edge = e1 - e0;
-    const float len = Length(edge);
-    if (len == 0) return false;
-    const Vector u = edge * (1.0f / len);
-    // Local frame: x the side normal, y along the edge, z the face normal.
-    auto local = [&](const Vector& v) { return Vector(Dot(v, side_normal), Dot(v, u), Dot(v, face_normal)); };
-    const Vector ls = local(line.o - e0);
-    const Vector ld = local(line.o + line.d - e0) - ls;
-
-    float t;
-    if (!SolveQuadratic(ld.x * ld.x + ld.z * ld.z, 2 * (ls.x * ld.x + ls.z * ld.z),
-                        ls.x * ls.x + ls.z * ls.z - radius * radius, time, t))
-        return false;
-    const float h = ls.y + t * ld.y;
-    if (h > len) return false;
-    Vector nl;
-    if (h >= 0) {
-        nl = Vector(ls.x + t * ld.x, 0, ls.z + t * ld.z);
-    } else {
-        if (!SolveQuadratic(Dot(ld, ld), 2 * Dot(ls, ld), Dot(ls, ls) - radius * radius, time, t)) return false;
-        nl = ls + ld * t;
-    }
-    const Vector n = Normalized(side_normal * nl.x + u * nl.y + face_normal * nl.z);
-    return Update(line, t, n);
+bool Collision::EdgeTest(const Vector& e0, const Vector& e1, const Vector& /*face_normal*/,
+                         const Vector& /*side_normal*/, const Line& line, float radius) {
+    // The edge's frame of side normal, edge and face normal only turns the test; it is solved in world axes.
+    double t;
+    DVec n;
+    return EdgeContact(DLine(line), radius, DVec(e0), DVec(e1), time, t, n) && Accept(line, t, n.x, n.y, n.z);
 }
 
 bool Collision::BoxCollide(const Line& line, float radius, const Box& box) {
@@ -156,32 +236,34 @@ bool Collision::BoxCollide(const Line& line, float radius, const Box& box) {
 }
 
 bool Collision::HexahedronCollide(const Line& line, float radius, const Vector corners[8], bool mirrored) {
+    const DLine l(line);
     bool hit = false;
     for (const auto& face : kBoxFaces) {
-        Vector q[4];
+        DVec q[4];
         for (int k = 0; k < 4; ++k)
-            q[k] = corners[face[mirrored ? 3 - k : k]];
-        const Vector n = Normalized(Cross(q[1] - q[0], q[2] - q[0]));
-        const float nd = Dot(n, line.d);
-        if (nd >= 0) continue;
-        const float t = (Dot(n, q[0]) + radius - Dot(n, line.o)) / nd;
-        // A front face reached after the current time puts the whole box after it. Faces accepted earlier in
-        // this test still count as a hit.
-        if (t > time) return hit;
-
-        Vector side[4];
-        bool inside = true;
-        const Vector p = line.At(t);
-        const float tolerance = SideTolerance(q, 4, p);
-        for (int k = 0; k < 4; ++k) {
-            side[k] = SideNormal(q[k], q[(k + 1) % 4], n);
-            if (Dot(p - q[k], side[k]) > tolerance) inside = false;
-        }
-        if (inside) {
-            hit |= Update(line, t, n);
-        } else if (radius > 0) {
-            for (int k = 0; k < 4; ++k)
-                hit |= EdgeTest(q[k], q[(k + 1) % 4], n, side[k], line, radius);
+            q[k] = DVec(corners[face[mirrored ? 3 - k : k]]);
+        const DVec n = Unit(Cross(q[1] - q[0], q[2] - q[0]));
+        if (!(Dot(n, l.d) < 0)) continue;
+        DVec side[4];
+        for (int k = 0; k < 4; ++k)
+            side[k] = Unit(Cross(q[(k + 1) % 4] - q[k], n));
+        double t;
+        switch (FaceTest(l, radius, q, 4, n, side, time, t)) {
+        case FaceResult::kLater:
+            // A front face reached after the current time puts the whole box after it. Faces accepted earlier
+            // in this test still count as a hit.
+            return hit;
+        case FaceResult::kInside:
+            hit |= Accept(line, t, n.x, n.y, n.z);
+            break;
+        default:
+            if (radius > 0) {
+                DVec n_edge;
+                for (int k = 0; k < 4; ++k)
+                    if (EdgeContact(l, radius, q[k], q[(k + 1) % 4], time, t, n_edge))
+                        hit |= Accept(line, t, n_edge.x, n_edge.y, n_edge.z);
+            }
+            break;
         }
     }
     return hit;
@@ -282,7 +364,9 @@ bool CollisionInfo::CollisionResponse(const Collision& collision, int response) 
     // The plane through the centre at contact, pushed out a little so the next step starts clear of it.
     const float plane_dist = Dot(n, o + d * t) + 0.001f;
     const float nd = Dot(n, d);
-    const float b = (plane_dist - Dot(n, o)) / nd;
+    // Where the centre reaches that plane: (plane_dist - n.o) / (n.d), written so that far from the origin the
+    // size of n.o does not round the small gap away.
+    const float b = t + 0.001f / nd;
     if (b > 0) {
         sv = o + d * b;
         td *= 1 - b;

@@ -47,6 +47,10 @@ public:
     /// The box test on any parallelepiped given by its 8 corners in box corner order; mirrored when the
     /// corners came through a transform that turns the box inside out.
     bool HexahedronCollide(const Line& line, float radius, const Vector corners[8], bool mirrored);
+
+private:
+    /// The acceptance rule on a contact worked out in double precision.
+    bool Accept(const Line& line, double t, double n_x, double n_y, double n_z);
 };
 
 /// The state of one move of one entity: an ellipsoid turned into a sphere by scaling y, the current step,
