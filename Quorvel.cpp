@@ -106,14 +106,9 @@ void StartUp() {
         return Graphics3D(desktopWidth, desktopHeight, 32, 0, 60, 2, 0);
 #endif
     };
-    // The video system stops with the launcher's window and starts again here; an X server can refuse the new
-    // connection when it comes at once, so a refused first open is tried once more a moment later.
-    bool opened = open();
-    if (!opened) {
-        platform::Delay(250);
-        opened = open();
-    }
-    if (!opened) Fatal("The game's display could not be opened: " + Graphics3DError());
+    // The video system stops with the launcher's window and starts again here; the window's opening tries a
+    // refused connection again itself.
+    if (!open()) Fatal("The game's display could not be opened: " + Graphics3DError());
     ClearTextureFilters();
 #if !GRELMOTH_EARLIER_REVISION
     MeshLoader("cpp", -1);

@@ -1,5 +1,6 @@
 #include "platform/Window.h"
 #include "platform/Automation.h"
+#include "platform/Clock.h"
 #include "platform/DebugLog.h"
 #include "platform/GLContext.h"
 #include "platform/Termination.h"
@@ -38,6 +39,27 @@ void SayNoDisplay() {
                      "display.\n",
                      display);
 }
+
+/// The video system's start as the program makes it.
+int StartVideoSystem() {
+    return SDL_InitSubSystem(SDL_INIT_VIDEO);
+}
+
+/// Starts the video system through start, trying again after each pause while a display is named: a refusal
+/// may pass, but with none named nothing will answer later. False once every try has failed, SDL's error
+/// holding the last try's reason.
+bool StartVideo(int (*start)()) {
+    if (start() == 0) return true;
+    if (!EnvSetting("DISPLAY") && !EnvSetting("WAYLAND_DISPLAY")) return false;
+    for (int pause : kVideoStartRetryMs) {
+        // A stop asked for meanwhile is not kept waiting.
+        if (StopSignal()) return false;
+        Delay(pause);
+        if (start() == 0) return true;
+    }
+    return false;
+}
+
 void AskForContext() {
     // A compatibility context: the engine draws with the fixed-function pipeline.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
@@ -52,9 +74,11 @@ void AskForContext() {
 }
 } // namespace
 
+int (*Window::startVideo_)() = StartVideoSystem;
+
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings) {
     const bool visibleOnly = AskForVisibleDrivers();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!StartVideo(startVideo_)) {
         DebugLog(std::string("The video system could not start: ") + SDL_GetError());
         if (visibleOnly) SayNoDisplay();
         return nullptr;
