@@ -78,15 +78,17 @@ std::string WriteProblem(const std::string& path) {
 }
 
 /// The script's lines, loaded into the input queue a piece at a time; problems name the file and each line that is
-/// not an event, or a file too large to be a script.
+/// not an event, or a file too large to be a script. The file's name is escaped as its lines are quoted.
 void ReadScript(const char* value, std::vector<std::string>& problems) {
     const std::string path = FromStartFolder(value);
+    const std::string setting = Setting("GRELMOTH_INPUT_SCRIPT", EscapedText(value));
+    const std::string named = EscapedText(path);
     StreamPtr in = ReadStream(path);
     if (!in) {
-        problems.push_back(Setting("GRELMOTH_INPUT_SCRIPT", value) + ": cannot read " + path);
+        problems.push_back(setting + ": cannot read " + named);
         return;
     }
-    const std::string tooLarge = Setting("GRELMOTH_INPUT_SCRIPT", value) + ": " + path + " is larger than " +
+    const std::string tooLarge = setting + ": " + named + " is larger than " +
                                  std::to_string(kInputScriptMaxBytes >> 20) + " MB (" +
                                  std::to_string(kInputScriptMaxBytes) + " bytes), the most a script may hold";
     // A file's size is known before it is read; a pipe's only once it has been read to the limit.
@@ -104,7 +106,7 @@ void ReadScript(const char* value, std::vector<std::string>& problems) {
     }
     // The reader names a few bad lines and counts the rest.
     for (const std::string& skipped : reader.Finish())
-        problems.push_back("GRELMOTH_INPUT_SCRIPT " + path + ", " + skipped);
+        problems.push_back("GRELMOTH_INPUT_SCRIPT " + named + ", " + skipped);
 }
 
 void ReadShots(const char* value, std::map<int, std::string>& shots, std::vector<std::string>& problems) {

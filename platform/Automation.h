@@ -55,6 +55,10 @@ private:
     std::unique_ptr<State> state_;
 };
 
+/// text for a problem line: control bytes and bytes that are not UTF-8 as \xHH and a backslash as \\, as a
+/// script's bad lines are quoted, so that a name cannot move the cursor or clear the terminal.
+std::string EscapedText(std::string_view text);
+
 /// Flips done so far.
 int FrameCount();
 /// Counts one flip; returns the new count.

@@ -464,15 +464,12 @@ bool PrintableText(std::string_view text) {
     return true;
 }
 
-/// A script line for a message, from its first non-blank byte (source holds its first bytes from there, length
-/// counts them to its last non-blank one): cut at about a hundred bytes, with control bytes and bytes that are not
-/// UTF-8 written as \xHH, so that a line cannot move the cursor, retitle or clear the terminal, and a backslash
-/// doubled, so that the text \x01 does not read as the byte.
-std::string Quoted(std::string_view source, uint64_t length) {
-    const std::string_view s = source.substr(0, static_cast<size_t>(std::min<uint64_t>(length, source.size())));
-    std::string out;
+/// Appends s to out, escaped, until out holds limit bytes or more: control bytes and bytes that are not UTF-8
+/// written as \xHH, so that a message cannot move the cursor, retitle or clear the terminal, and a backslash
+/// doubled, so that the text \x01 does not read as the byte. Returns the bytes of s taken.
+size_t AppendEscaped(std::string& out, std::string_view s, size_t limit) {
     size_t i = 0;
-    while (i < s.size() && out.size() < kQuotedBytes) {
+    while (i < s.size() && out.size() < limit) {
         uint32_t code = 0;
         const size_t n = s[i] == '\t' ? 1 : DecodeUtf8(s, i, code);
         if (s[i] == '\\') {
@@ -487,19 +484,31 @@ std::string Quoted(std::string_view source, uint64_t length) {
             out += hex;
         }
     }
-    if (i < length) out += "... (" + std::to_string(length) + " bytes)";
+    return i;
+}
+
+/// A script line for a message, from its first non-blank byte (source holds its first bytes from there, length
+/// counts them to its last non-blank one): escaped and cut at about a hundred bytes.
+std::string Quoted(std::string_view source, uint64_t length) {
+    const std::string_view s = source.substr(0, static_cast<size_t>(std::min<uint64_t>(length, source.size())));
+    std::string out;
+    const size_t taken = AppendEscaped(out, s, kQuotedBytes);
+    if (taken < length) out += "... (" + std::to_string(length) + " bytes)";
     return out;
 }
 
 /// The script's problem lines: the first few named, the others counted.
 class ScriptProblems {
 public:
-    void Add(size_t number, const char* what, std::string_view source, uint64_t length) {
+    /// why, when given, follows the quote in brackets: what the line's writer may have meant.
+    void Add(size_t number, const char* what, std::string_view source, uint64_t length, const char* why = nullptr) {
         if (named_.size() == kProblemLinesNamed) {
             ++more_;
             return;
         }
-        named_.push_back("line " + std::to_string(number) + " " + what + ": " + Quoted(source, length));
+        std::string line = "line " + std::to_string(number) + " " + what + ": " + Quoted(source, length);
+        if (why) line = line + " (" + why + ")";
+        named_.push_back(std::move(line));
     }
     std::vector<std::string> Report() {
         if (more_ > 0)
@@ -513,7 +522,8 @@ private:
     size_t more_ = 0;
 };
 
-enum class ScriptLine { kBlank, kNoFrame, kNotAnEvent, kEvent };
+/// What a line is. kSpacedWord: a char line whose word is followed by more, as if a word could hold a space.
+enum class ScriptLine { kBlank, kNoFrame, kBelowZero, kNotAnEvent, kSpacedWord, kEvent };
 
 /// Whether a script's key code names a key: ScancodeFromVirtualKey's table (codes below 256), looked at once for a
 /// script of millions of lines.
@@ -535,7 +545,8 @@ bool Blank(char c) {
 /// One line of a script, read a piece at a time, so that a line of any length is never held whole: "FRAME EVENT
 /// ARGS", read as a C++ stream reads an int and then words in the classic locale (blanks skipped before each, a
 /// sign and digits, a word up to a blank; a number ends at the first byte that is not a digit, which starts what
-/// follows), the rest of the line ignored. It also keeps the line's first bytes for its quote.
+/// follows). After the event's fields only blanks may follow, and the frame is 0 or more. It also keeps the line's
+/// first bytes for its quote.
 class ScriptLineReader {
 public:
     /// Takes the next bytes of the line, which hold no line feed and nothing from its '#' on.
@@ -555,13 +566,16 @@ public:
             if (to > from) last_ = length_ + to - 1;
         }
         length_ += n;
-        for (size_t k = 0; k < n && step_ != kDone; ++k)
+        size_t k = 0;
+        for (; k < n && step_ < kRest; ++k)
             Byte(static_cast<unsigned char>(p[k]));
+        for (; k < n && step_ == kRest; ++k)
+            if (!Space(static_cast<unsigned char>(p[k]))) More();
     }
 
     /// Ends the line: what it is, and, for an event, the event and the text it types.
     ScriptLine End(ScriptEvent& ev, std::string_view& text) {
-        while (step_ != kDone)
+        while (step_ < kRest)
             EndToken();
         ev = event_;
         text = std::string_view(word_, event_.textBytes);
@@ -582,7 +596,8 @@ public:
     }
 
 private:
-    enum Step { kFrame, kWord, kFirst, kSecond, kDone };
+    /// kRest: the event's fields are read, and only blanks may follow.
+    enum Step { kFrame, kWord, kFirst, kSecond, kRest, kDone };
     /// What the event's word asks for after it.
     enum Args { kKeyArg, kTextArg, kCodeArg, kMoveArgs, kButtonArg, kNoArgs };
     static constexpr uint64_t kNoByte = ~uint64_t{0};
@@ -591,8 +606,14 @@ private:
     static bool Space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     bool Number() const { return step_ != kWord && !(step_ == kFirst && args_ == kTextArg); }
 
+    /// Something follows the event's fields: the line is not an event, and a char line's word had a space in it.
+    void More() {
+        result_ = args_ == kTextArg ? ScriptLine::kSpacedWord : ScriptLine::kNotAnEvent;
+        step_ = kDone;
+    }
+
     void Byte(unsigned char c) {
-        while (step_ != kDone) {
+        while (step_ < kRest) {
             if (!started_) {
                 if (Space(c)) return;
                 started_ = true;
@@ -604,6 +625,7 @@ private:
             if (Number()) {
                 if (c < '0' || c > '9') {
                     EndToken(); // the byte starts what follows
+                    if (step_ == kRest && !Space(c)) More();
                     continue;
                 }
                 digits_ = true;
@@ -628,7 +650,7 @@ private:
         started_ = negative_ = digits_ = false;
         value_ = 0;
         TokenEnded(ok, static_cast<int>(value));
-        if (!number && step_ != kDone) wordBytes_ = 0;
+        if (!number && step_ < kRest) wordBytes_ = 0;
     }
 
     /// The token the step asked for has ended, read (ok) or not.
@@ -636,14 +658,14 @@ private:
         ScriptEvent& ev = event_;
         const auto finish = [this](bool event) {
             result_ = event ? ScriptLine::kEvent : ScriptLine::kNotAnEvent;
-            step_ = kDone;
+            step_ = event ? kRest : kDone;
         };
         switch (step_) {
         case kFrame:
             ev.frame = value;
             step_ = kWord;
-            if (!ok) {
-                result_ = ScriptLine::kNoFrame;
+            if (!ok || value < 0) {
+                result_ = ok ? ScriptLine::kBelowZero : ScriptLine::kNoFrame;
                 step_ = kDone;
             }
             break;
@@ -704,6 +726,7 @@ private:
         case kSecond:
             ev.b = value;
             return finish(ok);
+        case kRest:
         case kDone:
             break;
         }
@@ -800,8 +823,15 @@ struct InputScriptReader::State {
         case ScriptLine::kNoFrame:
             problems.Add(lines, "has no frame", line.Source(), line.TrimmedLength());
             break;
+        case ScriptLine::kBelowZero:
+            problems.Add(lines, "has a frame below 0", line.Source(), line.TrimmedLength());
+            break;
         case ScriptLine::kNotAnEvent:
             problems.Add(lines, "is not an event", line.Source(), line.TrimmedLength());
+            break;
+        case ScriptLine::kSpacedWord:
+            problems.Add(lines, "is not an event", line.Source(), line.TrimmedLength(),
+                         "a word holds no spaces; charcode 32 types one");
             break;
         case ScriptLine::kEvent:
             if (ev.kind == ScriptKind::kChar) {
@@ -815,6 +845,12 @@ struct InputScriptReader::State {
         lineStarted = inComment = false;
     }
 };
+
+std::string EscapedText(std::string_view text) {
+    std::string out;
+    AppendEscaped(out, text, std::string::npos);
+    return out;
+}
 
 InputScriptReader::InputScriptReader() : state_(std::make_unique<State>()) {}
 InputScriptReader::~InputScriptReader() = default;

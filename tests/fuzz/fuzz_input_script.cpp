@@ -17,10 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)quiet;
     const std::string text(reinterpret_cast<const char*>(data), size);
     const auto problems = platform::LoadInputScript(text);
-    // What is reported goes to a terminal: a few short lines, no byte that controls it.
+    // What is reported goes to a terminal: a few short lines (a line's number, its quote of about a hundred bytes
+    // and its length, and a reason of a few words), no byte that controls it.
     if (problems.size() > 6) __builtin_trap();
     for (const std::string& line : problems) {
-        if (line.size() > 200) __builtin_trap();
+        if (line.size() > 256) __builtin_trap();
         for (const char c : line)
             if ((c >= 0 && c < 0x20 && c != '\t') || c == 0x7F) __builtin_trap();
     }

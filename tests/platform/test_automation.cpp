@@ -169,6 +169,32 @@ TEST_F(AutomationSettings, StartupNamesEachBadScriptLineOnce) {
                     ", line 3 is not an event: 4 x\n[^\n]*: not started[^\n]*\n$");
 }
 
+// The script's name is shown as its lines are: a control byte in it (a newline, an escape) cannot reach the terminal
+// as it is, and a backslash is doubled, in each line that names the script.
+TEST_F(AutomationSettings, AScriptsNameIsEscapedWhereItsProblemLinesShowIt) {
+    const std::string here = folder.string();
+    std::ofstream(folder / "odd\nname\x1b[2J.txt") << "3 keydwn 27\n";
+    std::ofstream(folder / "sub" / "big\x7f.txt") << "#";
+    fs::resize_file(folder / "sub" / "big\x7f.txt", static_cast<uintmax_t>(kInputScriptMaxBytes + 1));
+    const struct {
+        const char* script;
+        std::string problem;
+    } rows[] = {
+        {"no\\such\x01\nfile.txt",
+         "GRELMOTH_INPUT_SCRIPT=no\\\\such\\x01\\x0afile.txt: cannot read " + here + "/no/such\\x01\\x0afile.txt"},
+        {"odd\nname\x1b[2J.txt",
+         "GRELMOTH_INPUT_SCRIPT " + here + "/odd\\x0aname\\x1b[2J.txt, line 1 is not an event: 3 keydwn 27"},
+        {"sub\\big\x7f.txt",
+         "GRELMOTH_INPUT_SCRIPT=sub\\\\big\\x7f.txt: " + here +
+             "/sub/big\\x7f.txt is larger than 256 MB (268435456 bytes), the most a script may hold"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.problem);
+        setenv("GRELMOTH_INPUT_SCRIPT", r.script, 1);
+        EXPECT_EQ(ReadAutomationSettings(), std::vector<std::string>{r.problem});
+    }
+}
+
 // A script's size is checked as it is read: a file whose size says it is too large is refused before it is read,
 // and a stream of unknown size (a device, a pipe) once it has passed the limit.
 TEST_F(AutomationSettings, AScriptLargerThanTheLimitIsRefusedWhole) {

@@ -188,6 +188,54 @@ TEST(Input, ScriptLinesRunInFrameOrderAndLinesOfOneFrameKeepTheirOrder) {
     ResetInput();
 }
 
+// A line is one event and nothing more: whatever follows its fields (a number run into letters, a second word, a
+// third number) or a frame below 0 makes it a bad line, which queues nothing. Blanks, a carriage return and a
+// comment may still follow.
+TEST(Input, ALineHoldingMoreThanAnEventOrAFrameBelowZeroIsABadLine) {
+    const std::string f = std::to_string(FrameCount());
+    struct Row {
+        std::string line, problem; // "": the line is an event
+    };
+    const std::string bad = "line 1 is not an event: ";
+    const Row rows[] = {
+        {f + " keydown 27x", bad + f + " keydown 27x"},
+        {f + " keydown 27 junk", bad + f + " keydown 27 junk"},
+        {f + " keydown 27\t\x01", bad + f + " keydown 27\t\\x01"},
+        {f + " close now", bad + f + " close now"},
+        {f + " mousemove 5 -3 7", bad + f + " mousemove 5 -3 7"},
+        {f + " click 1.5", bad + f + " click 1.5"},
+        {f + " charcode 65 66", bad + f + " charcode 65 66"},
+        {f + " char exit now", bad + f + " char exit now (a word holds no spaces; charcode 32 types one)"},
+        {f + " char exit\t\xC3\xA9", bad + f + " char exit\t\xC3\xA9 (a word holds no spaces; charcode 32 types one)"},
+        {"-5 keydown 27", "line 1 has a frame below 0: -5 keydown 27"},
+        {"-1 close", "line 1 has a frame below 0: -1 close"},
+        {"-2147483648 char a", "line 1 has a frame below 0: -2147483648 char a"},
+        // What may follow an event, as before.
+        {f + " keydown 27 \t\r", ""},
+        {f + " close\t# now", ""},
+        {f + " char exit \v\f", ""},
+        {f + " mousemove 5-3", ""},
+        {"-0 keydown 27", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line);
+        ResetInput();
+        const std::vector<std::string> problems = LoadInputScript(r.line + "\n" + f + " char z\n");
+        PollSystem();
+        if (!r.problem.empty()) {
+            EXPECT_EQ(problems, std::vector<std::string>{r.problem});
+            EXPECT_EQ(KeyHit(27), 0);
+            EXPECT_EQ(AppTerminate(), 0);
+            EXPECT_EQ(MouseX(), 0);
+            EXPECT_EQ(MouseHit(1), 0);
+            EXPECT_EQ(Typed(), "z");
+        } else {
+            EXPECT_TRUE(problems.empty()) << problems[0];
+        }
+    }
+    ResetInput();
+}
+
 TEST(Input, ProblemLinesAreQuotedShortWithControlBytesEscaped) {
     struct Row {
         std::string line, message;
