@@ -342,6 +342,25 @@ TEST(ContactPrecision, EllipsoidsMeetTheReferenceInTheirScaledSpace) {
     EXPECT_EQ(tally.faults, 0) << "of " << tally.cases;
 }
 
+TEST(ContactPrecision, TwoTrianglesAtAPoleGiveOneTimeInEitherOrder) {
+    // In floats an edge of one came out earlier than its own face, and which was met first depended on the order.
+    const Tri first{Vector(0, -17.1197395f, 0), Vector(0, -15.6920023f, -6.4204998f), Vector(6.20259571f, -15.3718138f, 0)};
+    const Tri second{Vector(0, -17.1197395f, 0), Vector(-6.17086935f, -15.341114f, 0),
+                     Vector(0, -15.3694038f, -6.28404522f)};
+    const Line line({629.425903f, -3288.10254f, -1176.48901f}, {-1292.79346f, 6719.51514f, 2411.54736f});
+    const float radius = 0.41201672f;
+    Collision one_way, other_way;
+    for (const Tri* t : {&first, &second})
+        one_way.TriangleCollide(line, radius, (*t)[0], (*t)[1], (*t)[2]);
+    for (const Tri* t : {&second, &first})
+        other_way.TriangleCollide(line, radius, (*t)[0], (*t)[1], (*t)[2]);
+    const float length = Length(line.d);
+    EXPECT_NEAR(one_way.time, other_way.time, 1e-6f);
+    const RefLine l{Of(line.o), Of(line.d)};
+    const std::vector<Tri> both{first, second};
+    EXPECT_EQ(Check(one_way.time, one_way.time < 1, length, radius, [&](Real r) { return RefScene(l, both, r); }), "");
+}
+
 TEST(ContactPrecision, AContactBehindTheStartIsMetWhereTheMoveBegins) {
     // A sphere already touching a face within the allowance, moving almost along it: the plane is reached far
     // behind the start, but the contact is reported at the start, never outside the move.
@@ -462,4 +481,66 @@ TEST_F(ContactPrecisionGameTest, DenormalHeightsEndAMoveOnTheGround) {
     EXPECT_NEAR(ends[0].y, ends[1].y, 1e-3f);
     EXPECT_NEAR(ends[0].z, ends[1].z, 1e-3f);
     EXPECT_NEAR(ends[1].z, -56.49f, 0.01f);
+}
+
+TEST_F(ContactPrecisionGameTest, TheCullAgreesOnThinPicksAndBallsFromFar) {
+    // Bumpy ground picked by thin lines from up to 10,000 units away and crossed by balls of radius 0.001 to 0.1 in
+    // one long step: the collision recursions' cull and the whole split meet the ground at the same time, within
+    // the contact tests' own bound, whatever order their triangles come in.
+    for (bool planet : {false, true}) {
+        SCOPED_TRACE(planet ? "geosphere" : "terrain");
+        std::vector<float> runs[2];
+        std::vector<float> lengths;
+        for (int cull = 0; cull < 2; ++cull) {
+            ResetEngine();
+            Global::Collisions(1, 2, 2, 1);
+            Terrain* t = planet ? static_cast<Terrain*>(Geosphere::CreateGeosphere(32)) : Terrain::CreateTerrain(32);
+            const int side = static_cast<int>(t->size) + 1;
+            for (int a = 0; a < side; ++a)
+                for (int b = 0; b < side; ++b)
+                    t->height[a * side + b] = 0.5f + 0.4f * std::sin(0.7f * a) * std::cos(0.5f * b);
+            t->HeightsChanged();
+            if (!planet) t->PositionEntity(-16, -10, 16);
+            t->EntityPickMode(2);
+            t->EntityType(2);
+            Terrain::collision_cull = cull == 1;
+            std::mt19937 rng(5);
+            std::uniform_real_distribution<float> u(0, 1), s(-1, 1);
+            lengths.clear();
+            for (int i = 0; i < 2000; ++i) {
+                // From far off towards a point near the ground's middle, past it by as much again.
+                const Vector target(s(rng) * 10, planet ? s(rng) * 10 : s(rng) * 3, s(rng) * 10);
+                const Vector dir = Normalized(Vector(s(rng), planet ? s(rng) : 0.2f + u(rng), s(rng)));
+                const float away = 20 * std::pow(500.0f, u(rng));
+                const float radius = 0.001f * std::pow(1000.0f, u(rng));
+                const Vector from = target + dir * away, d = dir * (-2 * away);
+                const bool hit = Pick::LinePick(from.x, from.y, from.z, d.x, d.y, d.z, radius) != nullptr;
+                runs[cull].push_back(hit ? Pick::picked_time : 2.0f);
+                lengths.push_back(2 * away);
+                if (i % 4 == 0) {
+                    // The same line as one step of a ball, which stops in front of what it meets.
+                    Pivot* ball = Ball(from.x, from.y, from.z, std::min(radius, 0.1f), 1);
+                    RecordFrame();
+                    ball->PositionEntity(from.x + d.x, from.y + d.y, from.z + d.z);
+                    Global::UpdateCollisions();
+                    const Vector end(ball->EntityX(), ball->EntityY(), ball->EntityZ());
+                    runs[cull].push_back(Length(end - from) / (2 * away));
+                    lengths.push_back(2 * away);
+                    ball->FreeEntity();
+                }
+            }
+            Terrain::collision_cull = true;
+        }
+        ASSERT_EQ(runs[0].size(), runs[1].size());
+        int hits = 0, faults = 0;
+        for (size_t k = 0; k < runs[0].size(); ++k) {
+            hits += runs[0][k] <= 1;
+            const float slack = std::max(0.001f, 1e-6f * lengths[k]) / lengths[k];
+            if (std::fabs(runs[1][k] - runs[0][k]) > slack && ++faults <= 5)
+                ADD_FAILURE() << "value " << k << ": " << runs[1][k] << " with the cull, " << runs[0][k]
+                              << " without, over " << lengths[k] << " units";
+        }
+        EXPECT_EQ(faults, 0);
+        EXPECT_GT(hits, 500);
+    }
 }
