@@ -365,8 +365,9 @@ bool CollisionInfo::CollisionResponse(const Collision& collision, int response) 
     const float plane_dist = Dot(n, o + d * t) + 0.001f;
     const float nd = Dot(n, d);
     // Where the centre reaches that plane: (plane_dist - n.o) / (n.d), written so that far from the origin the
-    // size of n.o does not round the small gap away.
-    const float b = t + 0.001f / nd;
+    // size of n.o does not round the small gap away. A move that grazes the plane so closely that n.d rounds to
+    // nothing in floats does not reach it.
+    const float b = nd < 0 ? t + 0.001f / nd : 0.0f;
     if (b > 0) {
         sv = o + d * b;
         td *= 1 - b;
