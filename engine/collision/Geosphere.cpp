@@ -62,8 +62,8 @@ float Geosphere::GeosphereHeight(int u, int v) const {
     return height.empty() ? 0.0f : height[GridElement(u, v)];
 }
 
-float Geosphere::Radius(int u, int v) const {
-    return size * (vsize * GeosphereHeight(u, v) + 1);
+float Geosphere::RadiusOf(float h) const {
+    return size * (vsize * h + 1);
 }
 
 void Geosphere::Roots(GPoint r[9]) const {
@@ -77,7 +77,7 @@ void Geosphere::Roots(GPoint r[9]) const {
                 {-1, 0, 0, 0, q, 0, q}, {0, 0, -1, q, 1, q, 0}, {0, -1, 0, s, s, s, s},
                 {0, -1, 0, 0, s, s, s}, {0, -1, 0, 0, 1, s, s}, {0, -1, 0, s, 1, s, s}};
     for (int i = 0; i < 9; ++i) {
-        const float rad = Radius(rec[i].hu, rec[i].hv);
+        const float rad = RadiusOf(GeosphereHeight(rec[i].hu, rec[i].hv));
         r[i] = {rec[i].x * rad, rec[i].y * rad, rec[i].z * rad, float(rec[i].u), float(rec[i].v)};
     }
 }
@@ -260,7 +260,7 @@ void Geosphere::FreeEntity() {
 void Geosphere::Push(GPoint& m) const {
     const float len = std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z);
     if (len <= 0) return;
-    const float k = Radius(int(m.u), int(m.v)) / len;
+    const float k = RadiusOf(GeosphereHeight(int(m.u), int(m.v))) / len;
     m.x *= k;
     m.y *= k;
     m.z *= k;
@@ -398,11 +398,6 @@ void CubeBox(double top, float lo[3], float hi[3]) {
 }
 } // namespace
 
-double Geosphere::RadiusOf(float h) const {
-    // As Radius works it out, in floats.
-    return size * (vsize * h + 1);
-}
-
 bool Geosphere::SubtreeReached(const GPoint& a, const GPoint& b, const GPoint& c, bool splits) {
     // Every corner the subtree adds is a pushed midpoint of two of its corners: along a direction between
     // theirs, at the radius of a grid point of a cell their map coordinates' box touches. While none of those
@@ -494,8 +489,7 @@ void Geosphere::CloseCracks() {
                 CellsTouching(std::min(pu, qu), std::max(pu, qu), std::min(pv, qv), std::max(pv, qv), a0, a1, b0, b1);
                 float lo, hi;
                 HeightsAsTheyStand(a0, a1, b0, b1, lo, hi);
-                bottom = lo <= hi ? std::min({double(size) * (vsize * lo + 1), double(size) * (vsize * hi + 1), rp, rq})
-                                  : std::min(rp, rq);
+                bottom = lo <= hi ? std::min({double(RadiusOf(lo)), double(RadiusOf(hi)), rp, rq}) : std::min(rp, rq);
             }
         }
         if (!(bottom > 0)) {

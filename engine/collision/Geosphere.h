@@ -58,9 +58,9 @@ private:
     bool grid_radii = false;
     double grid_r_lo = 0, grid_r_hi = 0;
 
-    float Radius(int u, int v) const;
-    /// The radius a stored height raises a grid point to.
-    double RadiusOf(float h) const;
+    /// The radius a stored height raises a grid point to, in floats: the split's corners, the cull's bounds and
+    /// the walls all take it from here, rounded alike.
+    float RadiusOf(float h) const;
     void Push(GPoint& m) const;
     void Emit(const GPoint& p);
     /// Whether the subtree of the collision recursion under a b c may hold a triangle the query tests; splits

@@ -112,8 +112,6 @@ public:
     /// terrain is swept where it stood at the start of the frame and picked where it stands, so it has two.
     struct CullSegment {
         float o[3], d[3], reach[3];
-        /// The moving shape's reach in any direction of the tree's space.
-        float ball;
         /// Across the grid (x and z): reach with the allowance for rounding over the grid's extent; 1 / d.
         float pad[3], inv[3];
         /// Heights: the parts of their allowance for rounding that depend on the segment alone.

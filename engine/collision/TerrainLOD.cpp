@@ -260,17 +260,6 @@ void Terrain::SetCullSegments(const CollisionInfo& info) {
                                im.i.z * im.i.z + im.j.z * im.j.z + im.k.z * im.k.z};
         for (int a = 0; a < 3; ++a)
             seg.reach[a] = r * std::sqrt(rows[a]);
-        // The sphere seen in the tree's space reaches r times the inverse's largest stretch from its centre;
-        // the square of that stretch is at most the largest row sum of the inverse's transpose times itself.
-        const Vector cols[3] = {im.i, im.j, im.k};
-        float stretch = 0;
-        for (int a = 0; a < 3; ++a) {
-            float sum = 0;
-            for (int b = 0; b < 3; ++b)
-                sum += std::fabs(Dot(cols[a], cols[b]));
-            stretch = std::max(stretch, sum);
-        }
-        seg.ball = r * std::sqrt(stretch);
         if (info.line_local) {
             // A destination carrying its sources along keeps one tree for every slide of the move; each slide
             // starts on the path so far and is no longer than what is left of it, so all stay within the
@@ -278,7 +267,6 @@ void Terrain::SetCullSegments(const CollisionInfo& info) {
             const float reach = std::sqrt(Dot(d, d));
             for (float& a : seg.reach)
                 a += reach;
-            seg.ball += reach;
         }
         seg.y_reach = seg.reach[1] * 1.0001f;
         seg.y_size = std::max(std::fabs(seg.o[1]), std::fabs(seg.o[1] + seg.d[1]));
