@@ -269,8 +269,17 @@ PicturePayload Jpeg(const std::uint8_t* data, std::size_t size) {
 // size grows by a bit as the table passes each power of two up to 12 bits, and the decoder refuses a table past
 // 8192 entries. The most a cycle from one clear code to the next can describe, from the best starting code size
 // (1), is 25,143,299 pixels in 94,218 bits: at most 2135 pixels a byte.
+//
+// The screen costs memory, not decoding: before it reads the image, the decoder makes the picture and the background
+// it composes frames over, four bytes a screen pixel each, and a byte a pixel marking what the frame drew (nine bytes
+// a pixel, 576 MiB for 8192 x 8192, and the caller copies the picture once more). That is what a first image covering
+// the screen costs, so the screen is held to the same figure as such an image: a screen beyond 4096 x 4096 (144 MiB in
+// the decoder) must have codes that could describe an image of its size. Comments, other frames and gaps pay for
+// nothing, as everywhere here: a file of a few hundred bytes, or a few KB of anything but codes, buys at most
+// 4096 x 4096, and every screen pixel past that is paid for by a byte of codes per 2135.
 
 constexpr std::int64_t kGifMostPixelsPerByte = 2135;
+constexpr std::int64_t kGifFreeScreenPixels = std::int64_t{4096} * 4096;
 
 PicturePayload Gif(Bytes in) {
     PicturePayload p;
@@ -308,6 +317,7 @@ PicturePayload Gif(Bytes in) {
         }
     }
     p.most_pixels = static_cast<std::int64_t>(p.bytes) * kGifMostPixelsPerByte;
+    p.most_screen_pixels = std::max(kGifFreeScreenPixels, p.most_pixels);
     return p;
 }
 
@@ -564,6 +574,11 @@ std::string PictureDataShortfall(const PicturePayload& p, std::size_t size, std:
     // What the data must describe: a GIF's first image, when it has one (the rest of its screen is a fill).
     const bool image = p.image_width >= 0;
     const std::int64_t w = image ? p.image_width : width, h = image ? p.image_height : height;
+    if (image && (w == 0 || h == 0)) {
+        return PictureSizeRefused(
+            width, height, "its first image has no pixels (" + std::to_string(w) + " x " + std::to_string(h) + ")",
+            capital);
+    }
     if (w > 0 && h > 0 && w > most / h) {
         std::string part;
         if (w != width || h != height)
@@ -572,6 +587,13 @@ std::string PictureDataShortfall(const PicturePayload& p, std::size_t size, std:
                                   std::to_string(bytes) + " bytes of " +
                                       (measured ? std::string(p.format) + " picture " : "") + "data allow at most " +
                                       std::to_string(most) + " pixels" + part,
+                                  capital);
+    }
+    if (p.most_screen_pixels >= 0 && width * height > p.most_screen_pixels) {
+        return PictureSizeRefused(width, height,
+                                  std::to_string(bytes) + " bytes of " + p.format +
+                                      " picture data allow a screen of at most " +
+                                      std::to_string(p.most_screen_pixels) + " pixels",
                                   capital);
     }
     if (p.scan_blocks > p.most_scan_blocks) {

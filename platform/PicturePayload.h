@@ -18,6 +18,8 @@ struct PicturePayload {
     /// For a GIF, the size of its first image, the part of the screen its data describe: the rest of the screen
     /// costs the decoder a fill, not decoding. -1 for the other formats, and for a GIF with no image.
     std::int64_t image_width = -1, image_height = -1;
+    /// For a GIF, the largest screen its data pay for (see the GIF measure); -1 for the other formats.
+    std::int64_t most_screen_pixels = -1;
     /// The bytes that can carry pixels: a JPEG's entropy-coded scans, a PNG's image data chunks, a GIF's first
     /// image's code blocks, and for the other formats everything after the header, palette and tables.
     std::uint64_t bytes = 0;
@@ -42,10 +44,10 @@ inline constexpr std::int64_t PIXELS_PER_PICTURE_BYTE = 4096;
 std::string PictureSizeRefused(std::int64_t width, std::int64_t height, const std::string& reason,
                                bool capital = false);
 
-/// "" when a width x height picture is in proportion to the file's picture data (for a GIF, its first image is held
-/// to the data, and its screen to nothing here), and for a JPEG when its scans make no more decoding passes than a
-/// picture takes; otherwise why it is refused ("picture size W x H refused: N bytes of FORMAT picture data allow at
-/// most M pixels").
+/// "" when a width x height picture is in proportion to the file's picture data (for a GIF, its first image, which
+/// must have pixels, is held to the data, and its screen beyond 4096 x 4096 too), and for a JPEG when its scans make
+/// no more decoding passes than a picture takes; otherwise why it is refused ("picture size W x H refused: N bytes
+/// of FORMAT picture data allow at most M pixels").
 std::string PictureDataShortfall(const std::uint8_t* data, std::size_t size, std::int64_t width, std::int64_t height);
 /// The same for a file of size bytes already measured as p; capital as for PictureSizeRefused.
 std::string PictureDataShortfall(const PicturePayload& p, std::size_t size, std::int64_t width, std::int64_t height,

@@ -39,7 +39,7 @@ platform::PixmapPtr TPixmapLoaderB3D::LoadPixmap(platform::TStream& stream) {
     if (DropLeadingEmptyPngData(buffer.data(), buffer.size(), trimmed)) buffer.swap(trimmed);
     const int len = static_cast<int>(buffer.size());
     if (stbi_info_from_memory(buffer.data(), len, &width, &height, &channels) != 1)
-        return Refused(DecoderFailure(buffer.data(), buffer.size(), "not a picture it reads"));
+        return Refused(HeaderFailure(buffer.data(), buffer.size(), "not a picture it reads"));
     // A picture larger than a pixmap, or than its file's picture data can describe, is refused before a pixel is
     // decoded.
     if (!platform::PixmapSizeFits(width, height))

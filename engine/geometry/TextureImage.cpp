@@ -318,6 +318,17 @@ std::string DecoderFailure(const unsigned char* data, std::size_t size, const ch
     return *format ? std::string("damaged ") + format + " picture" : fallback;
 }
 
+std::string HeaderFailure(const unsigned char* data, std::size_t size, const char* fallback) {
+    const char* format = platform::MeasurePicturePayload(data, size).format;
+    if (!*format) return DecoderFailure(data, size, fallback);
+    // Where no format's reader takes a header, the decoder's last reason is its own ("unknown image type"); a JPEG's
+    // reader alone answers for a JPEG (see geometry/stb_image.patch), so its reason is the format's.
+    const char* why = stbi_failure_reason();
+    std::string text = std::string("damaged or unsupported ") + format + " picture";
+    if (why && *why && std::strcmp(why, "unknown image type") != 0) text += std::string(": ") + why;
+    return text;
+}
+
 namespace {
 
 /// DecodeImage for a picture at most max_width wide: a wider one is refused from its header, before anything is
@@ -340,7 +351,7 @@ bool DecodeWithin(const unsigned char* data, std::size_t size, int max_width, in
         len = static_cast<int>(size);
     }
     if (!stbi_info_from_memory(data, len, &w, &h, &comp)) {
-        error = DecoderFailure(data, size, "not an image");
+        error = HeaderFailure(data, size, "not an image");
         return false;
     }
     if (w > max_width) {

@@ -28,6 +28,10 @@ std::string PictureSizeProblem(const unsigned char* data, std::size_t size, int 
 /// Why the decoder failed on these bytes: its own reason, or, where the format it tried gives none, that the picture
 /// of that format is damaged ("damaged JPEG picture"); fallback for bytes of no format the picture measure knows.
 std::string DecoderFailure(const unsigned char* data, std::size_t size, const char* fallback);
+/// Why the decoder refused the header of these bytes (stbi_info failed): for a format the picture measure knows, the
+/// picture of that format is named, with the decoder's reason where it gives that format's own ("damaged or
+/// unsupported JPEG picture: only 8-bit"); otherwise as DecoderFailure.
+std::string HeaderFailure(const unsigned char* data, std::size_t size, const char* fallback);
 
 /// Reads the whole file into out (FileBuffer, left uncleared before the read, or std::vector<unsigned char>).
 /// False, with the reason in error, when it cannot be read or is too large.

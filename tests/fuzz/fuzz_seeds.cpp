@@ -215,6 +215,20 @@ int main(int argc, char** argv) {
         Save(root / "image" / "restart-interval-lost-bytes.bin",
              std::string{4, 4, 9, 3} + std::string(file.begin(), file.end()));
     }
+    // A progressive colour picture with a restart marker every 7 MCUs, made by a common encoder: whole, and with the
+    // tail of an interval a third of the way in lost, so that a later refinement reaches blocks left unread.
+    {
+        std::ifstream in(GRELMOTH_PICTURES_DIR "/progressive-restart-7-colour-120x88.jpg", std::ios::binary);
+        const std::string whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        Save(root / "image" / "progressive-restarts.bin", std::string{4, 4, 9, 3} + whole);
+        std::size_t marker = whole.size() / 3;
+        while (marker + 1 < whole.size() && !(whole[marker] == '\xff' && (whole[marker + 1] & 0xF8) == 0xD0))
+            ++marker;
+        if (marker + 1 < whole.size() && marker > 12) {
+            const std::string damaged = whole.substr(0, marker - 12) + whole.substr(marker);
+            Save(root / "image" / "progressive-restarts-tail-lost.bin", std::string{4, 4, 9, 3} + damaged);
+        }
+    }
     // A GIF whose 16 x 16 first image lies at (100, 100) of a 1024 x 1024 screen: the rest of the screen is a fill.
     Save(root / "image" / "gif-image-on-larger-screen.bin",
          std::string{4, 4, 9, 3} +

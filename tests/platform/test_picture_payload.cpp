@@ -214,3 +214,24 @@ TEST(PicturePayload, AGifsDataAreHeldToItsFirstImageNotItsScreen) {
               std::vector<std::string>{"Picture size 1024 x 1024 refused: 14 bytes of GIF picture data allow at most "
                                        "29890 pixels, fewer than its first image's 512 x 512"});
 }
+
+TEST(PicturePayload, AGifScreenItsCodesDoNotPayForIsRefusedBeforeAnyLoaderRuns) {
+    // Found by the checks: a 1 x 1 image on an 8192 x 8192 screen in 35 bytes, and an 8192 x 8192 screen whose image
+    // descriptor is cut off after its separator (an image of 0 x 0). The decoder makes three buffers of the screen's
+    // size, over 500 MB, before it reads the image; past 4096 x 4096 the screen is held to the codes as an image
+    // covering it would be.
+    const std::vector<uint8_t> tiny_image = {'G',  'I',  'F',  '8',  '9',  'a',  0x00, 0x20, 0x00, 0x20, 0x80, 0x00,
+                                             0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00,
+                                             0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    const std::vector<uint8_t> no_pixels = {'G',  'I',  'F',  '8',  '9',  'a',  0x00, 0x20, 0x00, 0x20,
+                                            0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x2C};
+    EXPECT_EQ(RefusedBeforeAnyLoader(tiny_image),
+              std::vector<std::string>{"Picture size 8192 x 8192 refused: 2 bytes of GIF picture data allow a screen "
+                                       "of at most 16777216 pixels"});
+    EXPECT_EQ(RefusedBeforeAnyLoader(no_pixels),
+              std::vector<std::string>{"Picture size 8192 x 8192 refused: its first image has no pixels (0 x 0)"});
+    // The same image on a 4096 x 4096 screen is asked of the loaders.
+    std::vector<uint8_t> screen = tiny_image;
+    screen[7] = screen[9] = 0x10;
+    EXPECT_EQ(PictureDataShortfall(screen.data(), screen.size(), 4096, 4096), "");
+}

@@ -118,15 +118,25 @@ Bytes FlatHdr(unsigned w, unsigned h) {
 }
 
 /// A GIF whose first image of image_w x image_h (by default the screen's size) lies at the screen's corner, with n
-/// bytes of codes (not decoded).
-Bytes GifOfData(unsigned w, unsigned h, std::size_t n, unsigned image_w = 0, unsigned image_h = 0) {
+/// bytes of codes (not decoded), after a comment of comment_bytes.
+Bytes GifOfData(unsigned w, unsigned h, std::size_t n, int image_w = -1, int image_h = -1,
+                std::size_t comment_bytes = 0) {
     Bytes b;
     Add(b, "GIF89a");
     Le(b, w, 2);
     Le(b, h, 2);
-    b.insert(b.end(), {0, 0, 0, 0x2C, 0, 0, 0, 0});
-    Le(b, image_w ? image_w : w, 2);
-    Le(b, image_h ? image_h : h, 2);
+    b.insert(b.end(), {0, 0, 0});
+    if (comment_bytes > 0) {
+        b.insert(b.end(), {0x21, 0xFE});
+        for (std::size_t left = comment_bytes; left > 0; left -= std::min<std::size_t>(left, 255)) {
+            b.push_back(static_cast<unsigned char>(std::min<std::size_t>(left, 255)));
+            b.insert(b.end(), std::min<std::size_t>(left, 255), 'c');
+        }
+        b.push_back(0);
+    }
+    b.insert(b.end(), {0x2C, 0, 0, 0, 0});
+    Le(b, image_w >= 0 ? unsigned(image_w) : w, 2);
+    Le(b, image_h >= 0 ? unsigned(image_h) : h, 2);
     b.insert(b.end(), {0, 8});
     for (std::size_t left = n; left > 0; left -= std::min<std::size_t>(left, 255)) {
         b.push_back(static_cast<unsigned char>(std::min<std::size_t>(left, 255)));
@@ -236,7 +246,7 @@ TEST(PictureFigures, FlatPicturesWithAllTheirDataDecodeWhole) {
     }
 }
 
-TEST(PictureFigures, AGifsDataAreHeldToItsFirstImageAndItsScreenToTheSizeCaps) {
+TEST(PictureFigures, AGifsDataAreHeldToItsFirstImageAndItsScreenBeyond4096x4096) {
     // A 16 x 16 red first image at (100, 100) on a 1024 x 1024 screen, in 14 bytes of codes: the rest of the screen
     // is a fill, clear black, which costs no data.
     std::ifstream in(std::string(GRELMOTH_PICTURES_DIR) + "/gif-16x16-image-on-1024x1024-screen.gif", std::ios::binary);
@@ -257,11 +267,53 @@ TEST(PictureFigures, AGifsDataAreHeldToItsFirstImageAndItsScreenToTheSizeCaps) {
         }
     EXPECT_EQ(red, 16 * 16);
     EXPECT_EQ(clear, 1024 * 1024 - 16 * 16);
-    // The first image is still held to its data; the screen only to the caps.
-    EXPECT_EQ(Shortfall(GifOfData(1024, 1024, 14, 118, 253), 1024, 1024), "");
-    EXPECT_EQ(Shortfall(GifOfData(1024, 1024, 14, 512, 512), 1024, 1024),
-              "picture size 1024 x 1024 refused: 14 bytes of GIF picture data allow at most 29890 pixels, fewer "
-              "than its first image's 512 x 512");
+    // The first image is held to its data, and must have pixels. The screen costs the decoder nine bytes a pixel
+    // whatever the image covers: past 4096 x 4096, the codes must pay for it as for an image covering it, and
+    // comments pay for nothing.
+    const struct {
+        const char* what;
+        Bytes gif;
+        const char* why;
+    } cases[] = {
+        {"118 x 253 image in 14 bytes", GifOfData(1024, 1024, 14, 118, 253), ""},
+        {"512 x 512 image in 14 bytes", GifOfData(1024, 1024, 14, 512, 512),
+         "picture size 1024 x 1024 refused: 14 bytes of GIF picture data allow at most 29890 pixels, fewer than its "
+         "first image's 512 x 512"},
+        {"0 x 0 image", GifOfData(1024, 1024, 14, 0, 0),
+         "picture size 1024 x 1024 refused: its first image has no pixels (0 x 0)"},
+        {"16 x 0 image", GifOfData(64, 64, 14, 16, 0),
+         "picture size 64 x 64 refused: its first image has no pixels (16 x 0)"},
+        {"4096 x 4096 screen", GifOfData(4096, 4096, 1, 1, 1), ""},
+        {"4097 x 4096 screen", GifOfData(4097, 4096, 1, 1, 1),
+         "picture size 4097 x 4096 refused: 1 bytes of GIF picture data allow a screen of at most 16777216 pixels"},
+        {"8192 x 8192 screen after 16 KB of comments", GifOfData(8192, 8192, 1, 1, 1, 16000),
+         "picture size 8192 x 8192 refused: 1 bytes of GIF picture data allow a screen of at most 16777216 pixels"},
+        {"8192 x 8192 screen, codes for an image covering it", GifOfData(8192, 8192, 31433, 1, 1), ""},
+        {"8192 x 8192 screen, a byte of codes fewer", GifOfData(8192, 8192, 31432, 1, 1),
+         "picture size 8192 x 8192 refused: 31432 bytes of GIF picture data allow a screen of at most 67107320 "
+         "pixels"},
+    };
+    for (const auto& c : cases) {
+        const platform::PicturePayload p = platform::MeasurePicturePayload(c.gif.data(), c.gif.size());
+        EXPECT_EQ(Shortfall(c.gif, p.width, p.height), c.why) << c.what;
+    }
+    // Found by the checks: a 1 x 1 image on an 8192 x 8192 screen in 35 bytes, and an 8192 x 8192 screen whose
+    // image descriptor is cut off after its separator (an image of 0 x 0); each took the decoder over 500 MB.
+    const struct {
+        Bytes gif;
+        const char* why;
+    } found[] = {
+        {{'G',  'I',  'F',  '8',  '9',  'a',  0x00, 0x20, 0x00, 0x20, 0x80, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00,
+          0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B},
+         "picture size 8192 x 8192 refused: 2 bytes of GIF picture data allow a screen of at most 16777216 pixels"},
+        {{'G',  'I',  'F',  '8',  '9',  'a',  0x00, 0x20, 0x00, 0x20,
+          0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x2C},
+         "picture size 8192 x 8192 refused: its first image has no pixels (0 x 0)"},
+    };
+    for (const auto& f : found) {
+        EXPECT_FALSE(DecodeImage(f.gif.data(), f.gif.size(), out, why));
+        EXPECT_EQ(why, f.why);
+    }
 }
 
 TEST(PictureFigures, PlainRadiancePixelsMustAllBeThere) {
@@ -343,7 +395,8 @@ TEST(PictureFigures, JpegPassesCountAsFarAsEachScansDataReach) {
 
 TEST(PictureFigures, RealProgressiveJpegsLoad) {
     // Made by a common encoder: its standard progression and a longer script of 29 scans, flat and smooth pictures
-    // (the least data a block). The mends leave them as the installed decoder decodes them.
+    // (the least data a block), and textured ones with restart markers. The mends leave them as the installed decoder
+    // decodes them.
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(GRELMOTH_PICTURES_DIR)) {
         if (entry.path().extension() != ".jpg") continue;
@@ -358,7 +411,7 @@ TEST(PictureFigures, RealProgressiveJpegsLoad) {
         EXPECT_EQ(out.pixels, InstalledDecode(bytes, w, h)) << entry.path();
         ++files;
     }
-    EXPECT_EQ(files, 6);
+    EXPECT_EQ(files, 8);
 }
 
 TEST(PictureFigures, HostilePicturesAreRefusedBeforeDecoding) {

@@ -6,10 +6,12 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,7 +55,9 @@ TEST(StbImage, AProgressiveScanRunningPastItsDataGivesARefusalOrTheWholePicture)
             EXPECT_FALSE(why.empty());
         }
     }
-    EXPECT_TRUE(Decoded(jpeg).empty());
+    // The table segment runs past the end of the file: the data end inside it, and the picture is what the scan
+    // before it gave, as if an end marker followed the scan.
+    EXPECT_EQ(Decoded(jpeg), Decoded(ended));
     EXPECT_EQ(Decoded(ended).size(), 237u * 11 * 4);
 }
 
@@ -243,6 +247,177 @@ TEST(StbImage, DamagedPicturesOtherDecodersReadLoadAsTheyReadThem) {
     EXPECT_EQ(Block(out.pixels, 128, 0, 0, 128, 24), Block(installed, 128, 0, 0, 128, 24));
     EXPECT_TRUE(Flat(Block(out.pixels, 128, 0, 56, 128, 40), kGrey));
     EXPECT_EQ(GreenPixels(out.pixels), 0);
+}
+
+/// An entropy-coded interval of a JPEG's scan: its bytes, between the scan header or a restart marker and the next
+/// marker, and the rows of pixels its MCUs lie in.
+struct Interval {
+    std::size_t begin, end;
+    int scan, index, first_row, end_row;
+};
+
+/// The intervals of every scan of a JPEG, in file order.
+std::vector<Interval> Intervals(const Bytes& b) {
+    int width = 0, height = 0, h_max = 1, v_max = 1, restart = 0, scan = 0;
+    std::map<int, std::pair<int, int>> sampling; // component id: (h, v)
+    std::vector<Interval> out;
+    std::size_t at = 2;
+    while (at + 4 <= b.size() && b[at] == 0xFF && b[at + 1] != 0xD9) {
+        const unsigned marker = b[at + 1];
+        const std::size_t body = at + 4;
+        at += 2 + (std::size_t{b[at + 2]} << 8 | b[at + 3]);
+        if (marker == 0xC0 || marker == 0xC2) {
+            height = b[body + 1] << 8 | b[body + 2];
+            width = b[body + 3] << 8 | b[body + 4];
+            for (int c = 0; c < b[body + 5]; ++c) {
+                const int h = b[body + 7 + 3 * c] >> 4, v = b[body + 7 + 3 * c] & 15;
+                sampling[b[body + 6 + 3 * c]] = {h, v};
+                h_max = std::max(h_max, h);
+                v_max = std::max(v_max, v);
+            }
+        }
+        if (marker == 0xDD) restart = b[body] << 8 | b[body + 1];
+        if (marker != 0xDA) continue;
+        // A scan of one component has its blocks for MCUs; a scan of several, whole units of the largest sampling.
+        int per_row = (width + 8 * h_max - 1) / (8 * h_max), rows = 8 * v_max;
+        if (b[body] == 1) {
+            const auto [h, v] = sampling[b[body + 1]];
+            per_row = ((width * h + h_max - 1) / h_max + 7) / 8;
+            rows = 8 * v_max / v;
+        }
+        for (int index = 0;; ++index) {
+            const std::size_t start = at;
+            while (at + 1 < b.size() && !(b[at] == 0xFF && b[at + 1] != 0x00))
+                at += b[at] == 0xFF ? 2 : 1;
+            const long first = long(index) * restart, last = first + restart - 1;
+            out.push_back({start, at, scan, index, restart ? int(first / per_row) * rows : 0,
+                           restart ? std::min(height, int(last / per_row + 1) * rows) : height});
+            if (at + 1 >= b.size() || b[at + 1] < 0xD0 || b[at + 1] > 0xD7) break;
+            at += 2;
+        }
+        ++scan;
+    }
+    return out;
+}
+
+TEST(StbImage, AProgressivePictureThatLostTheTailOfAnyIntervalLoadsAsTheInstalledDecoderReadsIt) {
+    // Real progressive colour pictures (4:2:0), a restart marker every row of MCUs, or every 7 MCUs. Each interval of
+    // each scan in turn loses the tail of its bytes (all of them, 60% or 20%), its marker kept. A refinement scan
+    // reads a correction bit for each coefficient made nonzero before, so blocks a damaged interval left unread
+    // change how many bits a later refinement of them takes: it ends its interval there and the next marker picks
+    // up. Every damaged picture loads; where the installed decoder reads one, every row of pixels outside the
+    // damaged interval's MCU rows (and one on either side, which the colour planes' smoothing reaches) is as it
+    // gives them.
+    for (const char* name : {"progressive-restart-rows-colour-128x96.jpg", "progressive-restart-7-colour-120x88.jpg"}) {
+        SCOPED_TRACE(name);
+        const Bytes whole = ReadPicture(name);
+        int w = 0, h = 0;
+        ASSERT_FALSE(InstalledDecode(whole, w, h).empty());
+        int damaged = 0, compared = 0;
+        std::vector<std::string> refused, unlike_installed;
+        for (const Interval& v : Intervals(whole))
+            for (int kept : {0, 40, 80}) {
+                std::size_t n = (v.end - v.begin) * std::size_t(kept) / 100;
+                if (n > 0 && whole[v.begin + n - 1] == 0xFF) --n; // not half a stuffed byte
+                if (v.begin + n == v.end) continue;
+                Bytes file(whole.begin(), whole.begin() + std::ptrdiff_t(v.begin + n));
+                file.insert(file.end(), whole.begin() + std::ptrdiff_t(v.end), whole.end());
+                ++damaged;
+                const std::string what = "scan " + std::to_string(v.scan) + " interval " + std::to_string(v.index) +
+                                         ", " + std::to_string(kept) + "% kept";
+                RgbaImage out;
+                std::string why;
+                if (!DecodeImage(file.data(), file.size(), out, why)) {
+                    refused.push_back(what + ": " + why);
+                    continue;
+                }
+                const Bytes installed = InstalledDecode(file, w, h);
+                if (installed.empty()) continue;
+                ++compared;
+                const auto row = std::ptrdiff_t(w) * 4;
+                const auto from = std::max(0, v.first_row - 16) * row, to = std::min(h, v.end_row + 16) * row;
+                if (!std::equal(out.pixels.begin(), out.pixels.begin() + from, installed.begin()) ||
+                    !std::equal(out.pixels.begin() + to, out.pixels.end(), installed.begin() + to))
+                    unlike_installed.push_back(what);
+            }
+        EXPECT_GT(damaged, 200);
+        EXPECT_GT(compared, damaged / 3);
+        EXPECT_EQ(refused, std::vector<std::string>{});
+        EXPECT_EQ(unlike_installed, std::vector<std::string>{});
+    }
+}
+
+TEST(StbImage, APictureCutShortLoadsAsIfAnEndMarkerClosedIt) {
+    // The first half of a 128 x 96 baseline picture without its end marker, as a download cut short leaves it.
+    const Bytes ended = ReadPicture("damaged/jpeg-128x96-cut-half-end-marker.jpg");
+    const Bytes cut(ended.begin(), ended.end() - 2);
+    RgbaImage closed, open;
+    std::string why;
+    ASSERT_TRUE(DecodeImage(ended.data(), ended.size(), closed, why)) << why;
+    ASSERT_TRUE(DecodeImage(cut.data(), cut.size(), open, why)) << why;
+    EXPECT_EQ(open.pixels, closed.pixels);
+    // A progressive picture cut anywhere from its first scan on: inside a scan's data, as if an end marker followed;
+    // inside a table or a scan header, as the scans before made it.
+    const Bytes whole = ReadPicture("progressive-restart-rows-colour-128x96.jpg");
+    const std::vector<Interval> intervals = Intervals(whole);
+    std::vector<std::size_t> refused, unlike_closed;
+    for (std::size_t at = intervals.front().begin; at < whole.size() - 2; at += 17) {
+        const Bytes file(whole.begin(), whole.begin() + std::ptrdiff_t(at));
+        const Bytes got = Decoded(file);
+        if (got.size() != 128u * 96 * 4) {
+            refused.push_back(at);
+            continue;
+        }
+        const bool in_data = std::any_of(intervals.begin(), intervals.end(),
+                                         [at](const Interval& v) { return at > v.begin && at <= v.end; });
+        Bytes ended_there = file;
+        ended_there.insert(ended_there.end(), {0xFF, 0xD9});
+        if (in_data && file.back() != 0xFF && got != Decoded(ended_there)) unlike_closed.push_back(at);
+    }
+    EXPECT_EQ(refused, std::vector<std::size_t>{});
+    EXPECT_EQ(unlike_closed, std::vector<std::size_t>{});
+}
+
+TEST(StbImage, ARefinementAddsNothingToADcValueNeverRead) {
+    // 64 x 64 grey, progressive: a first DC scan of each block's value without its low bit, a restart marker after
+    // every row of blocks, then a scan of the low bits (one a block, whatever came before). Row 3's interval of the
+    // first scan lost all its data: its blocks' values were never read, and a low bit alone says nothing, so they
+    // stay flat grey, where the installed decoder adds the bit (two levels, at a DC step of 16). The other rows are
+    // as it gives them.
+    jpegw::Table dc{0, 0, {}};
+    for (int category = 0; category <= 11; ++category)
+        dc.codes.push_back({4, static_cast<unsigned char>(category)});
+    Bytes first, low;
+    for (int row = 0; row < 8; ++row) {
+        jpegw::ScanBits high_bits({dc}), low_bits({dc});
+        int predicted = 0;
+        for (int x = 0; x < 8; ++x) {
+            const int value = (x * 3 + row * 5) % 15 * 2 - 13; // odd: every low bit is 1
+            PutDc(high_bits, (value >> 1) - predicted);
+            predicted = value >> 1;
+            low_bits.Bits(unsigned(value) & 1, 1);
+        }
+        const Bytes high = high_bits.Done(), lows = low_bits.Done();
+        if (row != 3) first.insert(first.end(), high.begin(), high.end());
+        low.insert(low.end(), lows.begin(), lows.end());
+        if (row < 7) {
+            first.insert(first.end(), {0xFF, static_cast<unsigned char>(0xD0 + row)});
+            low.insert(low.end(), {0xFF, static_cast<unsigned char>(0xD0 + row)});
+        }
+    }
+    Bytes quant = {0xFF, 0xDB, 0, 67, 0, 16};
+    quant.insert(quant.end(), 63, 1);
+    jpegw::Writer jpeg;
+    jpeg.Raw(quant).Frame(true, 64, 64, {{1, 0x11}}).Huffman(dc).RestartInterval(8);
+    const Bytes file = jpeg.Scan({{1, 0x00}}, 0, 0, 0, 1, first).Scan({{1, 0x00}}, 0, 0, 1, 0, low).End();
+    int w = 0, h = 0;
+    const Bytes installed = InstalledDecode(file, w, h), got = Decoded(file);
+    ASSERT_EQ(got.size(), 64u * 64 * 4);
+    ASSERT_EQ(installed.size(), got.size());
+    EXPECT_TRUE(Flat(Block(got, 64, 0, 24, 64, 8), kGrey));
+    EXPECT_FALSE(Flat(Block(installed, 64, 0, 24, 64, 8), kGrey));
+    EXPECT_EQ(Block(got, 64, 0, 0, 64, 24), Block(installed, 64, 0, 0, 64, 24));
+    EXPECT_EQ(Block(got, 64, 0, 32, 64, 32), Block(installed, 64, 0, 32, 64, 32));
 }
 
 } // namespace

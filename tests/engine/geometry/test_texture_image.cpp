@@ -502,19 +502,53 @@ TEST(TextureImage, AScanBeforeAnyHuffmanTableIsRefusedTheSameWayEveryTime) {
 }
 
 TEST(TextureImage, AFailureIsToldInTheWordsOfTheFormatTried) {
-    // A progressive JPEG whose DC scan is whole, then a table segment claiming more than the file holds: the decoder
-    // fails without a reason of its own, where the reason its test for a PNG had left ("bad png sig") was told.
+    // A progressive JPEG whose DC scan is whole, then a table segment whose one code runs past its length, into the
+    // end marker: the decoder fails without a reason of its own, where the reason its test for a PNG had left ("bad
+    // png sig") was told.
     std::vector<unsigned char> jpeg = jpegw::FlatProgressive(64, 64, 0);
-    jpeg.resize(jpeg.size() - 2); // the end marker
-    jpeg.insert(jpeg.end(), {0xFF, 0xC4, 0x00, 0x40, 0x10, 0x01});
+    const std::vector<unsigned char> table = {0xFF, 0xC4, 0x00, 0x13, 0x10, 0x01, 0, 0, 0, 0, 0,
+                                              0,    0,    0,    0,    0,    0,    0, 0, 0, 0};
+    const std::size_t at = jpeg.size() - 2;
+    jpeg.insert(jpeg.end() - 2, table.begin(), table.end());
     RgbaImage out;
     std::string why;
     EXPECT_FALSE(DecodeImage(jpeg.data(), jpeg.size(), out, why));
     EXPECT_EQ(why, "damaged JPEG picture");
     // A reason the format gives stands.
-    jpeg[jpeg.size() - 2] = 0x50;
+    jpeg[at + 4] = 0x50;
     EXPECT_FALSE(DecodeImage(jpeg.data(), jpeg.size(), out, why));
     EXPECT_EQ(why, "bad DHT header");
+}
+
+TEST(TextureImage, AHeaderTheDecoderRefusesIsNamedForItsFormat) {
+    // Reading a header, the decoder asks every format in turn and ends with "unknown image type", which named no
+    // format: a JPEG whose frame header is damaged or not supported is named as one, with its own reason.
+    const std::vector<unsigned char> jpeg = jpegw::FlatProgressive(64, 64, 0);
+    const unsigned char frame_marker[] = {0xFF, 0xC2};
+    const auto frame = std::search(jpeg.begin(), jpeg.end(), frame_marker, frame_marker + 2) - jpeg.begin();
+    auto changed = [](std::vector<unsigned char> file, std::ptrdiff_t at, std::initializer_list<unsigned char> bytes) {
+        std::copy(bytes.begin(), bytes.end(), file.begin() + at);
+        return file;
+    };
+    const struct {
+        const char* what;
+        std::vector<unsigned char> file;
+        const char* why;
+    } cases[] = {
+        {"JPEG frame of 0 x 0", changed(jpeg, frame + 5, {0, 0, 0, 0}),
+         "damaged or unsupported JPEG picture: no header height"},
+        {"JPEG frame length zeroed", changed(jpeg, frame + 2, {0, 0}),
+         "damaged or unsupported JPEG picture: bad SOF len"},
+        {"JPEG of 12-bit samples", changed(jpeg, frame + 4, {12}), "damaged or unsupported JPEG picture: only 8-bit"},
+        // No colour type 9: only the format is named, the decoder's last word being its own.
+        {"PNG of an unknown colour type", changed(PngBytes(3, 2), 25, {9}), "damaged or unsupported PNG picture"},
+    };
+    for (const auto& c : cases) {
+        RgbaImage out;
+        std::string why;
+        EXPECT_FALSE(DecodeImage(c.file.data(), c.file.size(), out, why)) << c.what;
+        EXPECT_EQ(why, c.why) << c.what;
+    }
 }
 
 TEST(TextureImage, EmptyDataChunksBeforeOrAfterTheFirstFullOneDecodeToTheSamePicture) {
