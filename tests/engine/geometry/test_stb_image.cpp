@@ -247,6 +247,18 @@ TEST(StbImage, DamagedPicturesOtherDecodersReadLoadAsTheyReadThem) {
     EXPECT_EQ(Block(out.pixels, 128, 0, 0, 128, 24), Block(installed, 128, 0, 0, 128, 24));
     EXPECT_TRUE(Flat(Block(out.pixels, 128, 0, 56, 128, 40), kGrey));
     EXPECT_EQ(GreenPixels(out.pixels), 0);
+
+    // 320 x 240 progressive, a restart marker every MCU row, the tail of row 19's interval lost in one scan: it
+    // loads, and every MCU row but the damaged one (and the rows its blocks smooth into) as the installed decoder
+    // gives it.
+    const Bytes rows = ReadPicture("damaged/jpeg-progressive-rst1-320x240-interval19-tail-lost.jpg");
+    ASSERT_EQ(rows.size(), 20990u);
+    ASSERT_TRUE(DecodeImage(rows.data(), rows.size(), out, why)) << why;
+    const Bytes by_installed = InstalledDecode(rows, w, h);
+    ASSERT_EQ(out.pixels.size(), by_installed.size());
+    EXPECT_EQ(Block(out.pixels, 320, 0, 0, 320, 40), Block(by_installed, 320, 0, 0, 320, 40));
+    EXPECT_EQ(Block(out.pixels, 320, 0, 48, 320, 192), Block(by_installed, 320, 0, 48, 320, 192));
+    EXPECT_EQ(GreenPixels(out.pixels), 0);
 }
 
 /// An entropy-coded interval of a JPEG's scan: its bytes, between the scan header or a restart marker and the next
