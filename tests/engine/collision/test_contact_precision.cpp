@@ -287,6 +287,21 @@ TEST(ContactPrecision, SpheresAndBoxesMeetTheReference) {
             tally.Note(Check(sphere.time, hit, length, Real(s.radius) + dest_radius,
                              [&](Real r) { return RefSphere(l, c, r); }),
                        s.line, s.radius);
+
+            // The same sphere met by an ellipsoid's move in its scaled space: the two shapes together are an
+            // ellipsoid of radii (r, ry, r), a sphere once y is stretched by r / ry.
+            const float y_scale = std::pow(4.0f, 2 * u(rng) - 1);
+            const Real r = Real(s.radius) + dest_radius, ry = Real(s.radius) + Real(dest_radius) * y_scale;
+            const Real k = r / ry;
+            const RefLine stretched{{l.o.x, l.o.y * k, l.o.z}, {l.d.x, l.d.y * k, l.d.z}};
+            const RV stretched_centre{c.x, c.y * k, c.z};
+            if (Dot(stretched.o - stretched_centre, stretched.o - stretched_centre) > (r + 1e-3L) * (r + 1e-3L)) {
+                Collision ellipsoid;
+                const bool met = ellipsoid.ScaledSphereCollide(s.line, s.radius, centre, dest_radius, y_scale);
+                tally.Note(Check(ellipsoid.time, met, length, r,
+                                 [&](Real rr) { return RefSphere(stretched, stretched_centre, rr); }),
+                           s.line, s.radius);
+            }
         }
 
         const bool outside = s.line.o.x < lo.x - s.radius - 1e-3f || s.line.o.x > hi.x + s.radius + 1e-3f ||
