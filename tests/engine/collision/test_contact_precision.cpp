@@ -185,8 +185,10 @@ std::vector<Tri> Scene() {
     const int faces[6][4] = {{2, 3, 1, 0}, {3, 7, 5, 1}, {7, 6, 4, 5}, {6, 2, 0, 4}, {6, 7, 3, 2}, {0, 1, 5, 4}};
     for (const auto& f : faces)
         AddQuad(tris, p[f[0]], p[f[1]], p[f[2]], p[f[3]]);
-    tris.push_back({Vector(0, -17.1197395f, 0), Vector(0, -15.6920023f, -6.4204998f), Vector(6.20259571f, -15.3718138f, 0)});
-    tris.push_back({Vector(0, -17.1197395f, 0), Vector(-6.17086935f, -15.341114f, 0), Vector(0, -15.3694038f, -6.28404522f)});
+    tris.push_back(
+        {Vector(0, -17.1197395f, 0), Vector(0, -15.6920023f, -6.4204998f), Vector(6.20259571f, -15.3718138f, 0)});
+    tris.push_back(
+        {Vector(0, -17.1197395f, 0), Vector(-6.17086935f, -15.341114f, 0), Vector(0, -15.3694038f, -6.28404522f)});
     tris.push_back({Vector(40, 3, 2), Vector(40.5f, 3.2f, 2.1f), Vector(40.1f, 3.6f, 1.8f)});
     tris.push_back({Vector(-900, 100, -700), Vector(800, 120, -650), Vector(-100, 90, 900)});
     return tris;
@@ -310,14 +312,15 @@ TEST(ContactPrecision, SpheresAndBoxesMeetTheReference) {
         if (outside) {
             Collision box;
             const bool hit = box.BoxCollide(s.line, s.radius, Box(lo, hi));
-            tally.Note(Check(box.time, hit, length, s.radius, [&](Real r) {
-                           Real best = kNone;
-                           for (const Tri& t : box_tris) {
-                               const RV cs[3] = {Of(t[0]), Of(t[1]), Of(t[2])};
-                               best = std::min(best, RefTriangle(l, cs, r));
-                           }
-                           return best;
-                       }),
+            tally.Note(Check(box.time, hit, length, s.radius,
+                             [&](Real r) {
+                                 Real best = kNone;
+                                 for (const Tri& t : box_tris) {
+                                     const RV cs[3] = {Of(t[0]), Of(t[1]), Of(t[2])};
+                                     best = std::min(best, RefTriangle(l, cs, r));
+                                 }
+                                 return best;
+                             }),
                        s.line, s.radius);
         }
     }
@@ -347,19 +350,20 @@ TEST(ContactPrecision, EllipsoidsMeetTheReferenceInTheirScaledSpace) {
         if (!StartsClear(in_scaled, s.radius, scaled) || !StartsClear(s.line, std::max(s.radius, ry), tris)) continue;
         CollisionInfo info(to, from, {s.radius, ry, s.radius});
         Collision collision;
-        const bool hit = info.HitTest(collision, Transform(), const_cast<MeshCollider*>(tree.get()),
-                                      COLLISION_METHOD_POLYGON);
+        const bool hit =
+            info.HitTest(collision, Transform(), const_cast<MeshCollider*>(tree.get()), COLLISION_METHOD_POLYGON);
         const RefLine l{Of(in_scaled.o), Of(in_scaled.d)};
-        tally.Note(Check(collision.time, hit, LengthOf(in_scaled), s.radius,
-                         [&](Real r) { return RefScene(l, scaled, r); }),
-                   s.line, s.radius);
+        tally.Note(
+            Check(collision.time, hit, LengthOf(in_scaled), s.radius, [&](Real r) { return RefScene(l, scaled, r); }),
+            s.line, s.radius);
     }
     EXPECT_EQ(tally.faults, 0) << "of " << tally.cases;
 }
 
 TEST(ContactPrecision, TwoTrianglesAtAPoleGiveOneTimeInEitherOrder) {
     // In floats an edge of one came out earlier than its own face, and which was met first depended on the order.
-    const Tri first{Vector(0, -17.1197395f, 0), Vector(0, -15.6920023f, -6.4204998f), Vector(6.20259571f, -15.3718138f, 0)};
+    const Tri first{Vector(0, -17.1197395f, 0), Vector(0, -15.6920023f, -6.4204998f),
+                    Vector(6.20259571f, -15.3718138f, 0)};
     const Tri second{Vector(0, -17.1197395f, 0), Vector(-6.17086935f, -15.341114f, 0),
                      Vector(0, -15.3694038f, -6.28404522f)};
     const Line line({629.425903f, -3288.10254f, -1176.48901f}, {-1292.79346f, 6719.51514f, 2411.54736f});
