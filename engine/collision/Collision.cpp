@@ -92,19 +92,21 @@ double SideTolerance(const DVec* corner, int count, const DVec& p) {
 // Corners of each face of a box, each face wound so that its normal points out.
 constexpr int kBoxFaces[6][4] = {{2, 3, 1, 0}, {3, 7, 5, 1}, {7, 6, 4, 5}, {6, 2, 0, 4}, {6, 7, 3, 2}, {0, 1, 5, 4}};
 
-// A flat polygon's face against the moving sphere: the time the sphere touches its plane, and whether it touches
-// it inside the polygon. False with no time when the polygon faces away or the move runs along it.
+// A flat polygon (corners q, unit normal n) against the moving sphere: the time t the sphere touches its plane, and
+// whether it touches it inside the polygon, on the inner side of the plane through each edge perpendicular to the
+// face. kAway, with no time, when the polygon faces away or the move runs along it.
 enum class FaceResult { kAway, kLater, kInside, kOutside };
-FaceResult FaceTest(const DLine& line, double radius, const DVec* q, int count, const DVec& n, const DVec* side,
-                    float current_time, double& t) {
+FaceResult FaceTest(const DLine& line, double radius, const DVec* q, int count, const DVec& n, float current_time,
+                    double& t) {
     const double nd = Dot(n, line.d);
     if (!(nd < 0)) return FaceResult::kAway;
     t = (Dot(n, q[0] - line.o) + radius) / nd;
     if (!NoLater(t, current_time)) return FaceResult::kLater;
-    const DVec p = line.o + line.d * t;
-    const double tolerance = SideTolerance(q, count, p);
-    for (int k = 0; k < count; ++k)
-        if (Dot((line.o - q[k]) + line.d * t, side[k]) > tolerance) return FaceResult::kOutside;
+    const double tolerance = SideTolerance(q, count, line.o + line.d * t);
+    for (int k = 0; k < count; ++k) {
+        const DVec side = Unit(Cross(q[(k + 1) % count] - q[k], n));
+        if (Dot((line.o - q[k]) + line.d * t, side) > tolerance) return FaceResult::kOutside;
+    }
     return FaceResult::kInside;
 }
 // The edge e0-e1 (a cylinder) and its corner e0 (a sphere) against the moving sphere. The corner is tried when the
@@ -153,7 +155,7 @@ bool Collision::Accept(const Line& line, double t, double nx_, double ny_, doubl
     const float taken = t > 0 ? static_cast<float>(t) : 0.0f;
     const Vector nf = n.ToVector();
     if (!std::isfinite(nf.x) || !std::isfinite(nf.y) || !std::isfinite(nf.z)) return false;
-    time = std::min(taken, time);
+    time = taken;
     nx = nf.x;
     ny = nf.y;
     nz = nf.z;
@@ -197,12 +199,9 @@ bool Collision::TriangleCollide(const Line& line, float radius, const Vector& a,
     const DLine l(line);
     // A move parallel to the face never meets the face itself, but its edges and corners are still in the way.
     if (Dot(n, l.d) > 0) return false;
-    DVec side[3];
-    for (int k = 0; k < 3; ++k)
-        side[k] = Unit(Cross(corner[(k + 1) % 3] - corner[k], n));
 
     double t;
-    switch (FaceTest(l, radius, corner, 3, n, side, time, t)) {
+    switch (FaceTest(l, radius, corner, 3, n, time, t)) {
     case FaceResult::kLater:
         return false;
     case FaceResult::kInside:
@@ -244,11 +243,8 @@ bool Collision::HexahedronCollide(const Line& line, float radius, const Vector c
             q[k] = DVec(corners[face[mirrored ? 3 - k : k]]);
         const DVec n = Unit(Cross(q[1] - q[0], q[2] - q[0]));
         if (!(Dot(n, l.d) < 0)) continue;
-        DVec side[4];
-        for (int k = 0; k < 4; ++k)
-            side[k] = Unit(Cross(q[(k + 1) % 4] - q[k], n));
         double t;
-        switch (FaceTest(l, radius, q, 4, n, side, time, t)) {
+        switch (FaceTest(l, radius, q, 4, n, time, t)) {
         case FaceResult::kLater:
             // A front face reached after the current time puts the whole box after it. Faces accepted earlier
             // in this test still count as a hit.

@@ -320,10 +320,10 @@ std::string DecoderFailure(const unsigned char* data, std::size_t size, const ch
 
 std::string HeaderFailure(const unsigned char* data, std::size_t size, const char* fallback) {
     const char* format = platform::MeasurePicturePayload(data, size).format;
-    if (!*format) return DecoderFailure(data, size, fallback);
     // Where no format's reader takes a header, the decoder's last reason is its own ("unknown image type"); a JPEG's
     // reader alone answers for a JPEG (see geometry/stb_image.patch), so its reason is the format's.
     const char* why = stbi_failure_reason();
+    if (!*format) return why && *why ? why : fallback;
     std::string text = std::string("damaged or unsupported ") + format + " picture";
     if (why && *why && std::strcmp(why, "unknown image type") != 0) text += std::string(": ") + why;
     return text;

@@ -223,27 +223,32 @@ Bytes ReadPicture(const std::string& name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+/// Reads a damaged picture of size bytes and decodes it here (out) and with the installed decoder (installed), which
+/// must both give a picture of the same size.
+void DecodeBoth(const char* name, std::size_t size, RgbaImage& out, Bytes& installed) {
+    const Bytes file = ReadPicture(name);
+    ASSERT_EQ(file.size(), size);
+    std::string why;
+    ASSERT_TRUE(DecodeImage(file.data(), file.size(), out, why)) << why;
+    int w = 0, h = 0;
+    installed = InstalledDecode(file, w, h);
+    ASSERT_EQ(out.pixels.size(), installed.size());
+}
+
 TEST(StbImage, DamagedPicturesOtherDecodersReadLoadAsTheyReadThem) {
     // 128 x 96, a restart marker every four MCUs, 10 bytes lost a third of the way in: every interval decodes as
     // the installed decoder decodes it (the damaged one runs past its data at its last MCU), where every interval
     // after the damaged one came out green.
-    const Bytes lost = ReadPicture("damaged/jpeg-rst4-128x96-10-bytes-lost.jpg");
-    ASSERT_EQ(lost.size(), 2855u);
-    int w = 0, h = 0;
     RgbaImage out;
-    std::string why;
-    ASSERT_TRUE(DecodeImage(lost.data(), lost.size(), out, why)) << why;
-    EXPECT_EQ(out.pixels, InstalledDecode(lost, w, h));
+    Bytes installed;
+    ASSERT_NO_FATAL_FAILURE(DecodeBoth("damaged/jpeg-rst4-128x96-10-bytes-lost.jpg", 2855, out, installed));
+    EXPECT_EQ(out.pixels, installed);
     EXPECT_EQ(GreenPixels(out.pixels), 0);
 
     // The first half of a 128 x 96 picture, closed with an end marker: the half that is there decodes as the
     // installed decoder decodes it, and the MCU rows the data never reach are flat grey. (Between them, the MCUs
     // decoded from the four bytes past the data blend with the grey ones in the colour planes' smoothing.)
-    const Bytes cut = ReadPicture("damaged/jpeg-128x96-cut-half-end-marker.jpg");
-    ASSERT_EQ(cut.size(), 1416u);
-    ASSERT_TRUE(DecodeImage(cut.data(), cut.size(), out, why)) << why;
-    const Bytes installed = InstalledDecode(cut, w, h);
-    ASSERT_EQ(out.pixels.size(), installed.size());
+    ASSERT_NO_FATAL_FAILURE(DecodeBoth("damaged/jpeg-128x96-cut-half-end-marker.jpg", 1416, out, installed));
     EXPECT_EQ(Block(out.pixels, 128, 0, 0, 128, 24), Block(installed, 128, 0, 0, 128, 24));
     EXPECT_TRUE(Flat(Block(out.pixels, 128, 0, 56, 128, 40), kGrey));
     EXPECT_EQ(GreenPixels(out.pixels), 0);
@@ -251,13 +256,10 @@ TEST(StbImage, DamagedPicturesOtherDecodersReadLoadAsTheyReadThem) {
     // 320 x 240 progressive, a restart marker every MCU row, the tail of row 19's interval lost in one scan: it
     // loads, and every MCU row but the damaged one (and the rows its blocks smooth into) as the installed decoder
     // gives it.
-    const Bytes rows = ReadPicture("damaged/jpeg-progressive-rst1-320x240-interval19-tail-lost.jpg");
-    ASSERT_EQ(rows.size(), 20990u);
-    ASSERT_TRUE(DecodeImage(rows.data(), rows.size(), out, why)) << why;
-    const Bytes by_installed = InstalledDecode(rows, w, h);
-    ASSERT_EQ(out.pixels.size(), by_installed.size());
-    EXPECT_EQ(Block(out.pixels, 320, 0, 0, 320, 40), Block(by_installed, 320, 0, 0, 320, 40));
-    EXPECT_EQ(Block(out.pixels, 320, 0, 48, 320, 192), Block(by_installed, 320, 0, 48, 320, 192));
+    ASSERT_NO_FATAL_FAILURE(
+        DecodeBoth("damaged/jpeg-progressive-rst1-320x240-interval19-tail-lost.jpg", 20990, out, installed));
+    EXPECT_EQ(Block(out.pixels, 320, 0, 0, 320, 40), Block(installed, 320, 0, 0, 320, 40));
+    EXPECT_EQ(Block(out.pixels, 320, 0, 48, 320, 192), Block(installed, 320, 0, 48, 320, 192));
     EXPECT_EQ(GreenPixels(out.pixels), 0);
 }
 
