@@ -119,9 +119,10 @@ bool EdgeContact(const DLine& l, double radius, const DVec& e0, const DVec& e1, 
     if (!(ee > 0)) return false;
     const DVec w = l.o - e0;
     DVec at;
-    // The cylinder in cross products with the edge: |(w + t d) x e| = radius |e|.
+    // The cylinder in cross products with the edge: |(w + t d) x e| = radius |e|. A move within 1e-12 radians of
+    // the edge's direction is taken as running along it: d x e is then below the rounding of its own products.
     const DVec cd = Cross(l.d, e);
-    if (Dot(cd, cd) > 1e-24 * Dot(l.d, l.d) * ee * ee) {
+    if (Dot(cd, cd) > 1e-24 * Dot(l.d, l.d) * ee) {
         if (!Approach(Cross(w, e), cd, radius * radius * ee, current_time, t, at)) return false;
         const double h = Dot(w + l.d * t, e) / ee;
         if (h > 1) return false;
@@ -139,26 +140,36 @@ bool EdgeContact(const DLine& l, double radius, const DVec& e0, const DVec& e1, 
 
 // ---------------------------------------------------------------- Collision
 
-bool Collision::Update(const Line& line, float t, const Vector& n) {
-    return Accept(line, t, n.x, n.y, n.z);
+double ContactMargin(const Vector& a, const Vector& b) {
+    const float size =
+        std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x), std::fabs(b.y), std::fabs(b.z)});
+    if (!(size >= 8192) || !std::isfinite(size)) return 0.001;
+    // Rounding a position to floats moves it by up to half a step on each axis; a response rounds its positions,
+    // the next move starts where an earlier one ended and an ellipsoid's y is scaled and unscaled on the way.
+    int exponent;
+    std::frexp(size, &exponent);
+    return std::ldexp(4.0, exponent - 24);
 }
 
-bool Collision::Accept(const Line& line, double t, double nx_, double ny_, double nz_) {
+bool Collision::Update(const Line& line, double t, double n_x, double n_y, double n_z) {
     // Written so that a NaN anywhere fails a test and is never taken.
-    if (!NoLater(t, time) || !std::isfinite(t)) return false;
-    const DVec n(nx_, ny_, nz_), d(line.d);
+    if (!std::isfinite(t) || !std::isfinite(n_x) || !std::isfinite(n_y) || !std::isfinite(n_z)) return false;
+    const DVec n(n_x, n_y, n_z), d(line.d);
     const double nd = Dot(n, d);
     if (!(nd < 0)) return false;
     // The start may lie a little behind the contact plane: n.o - n.(o + t d) = -t (n.d).
-    if (!(-t * nd >= -0.001)) return false;
-    // A contact behind the start is a sphere already touching: it is met where the move begins.
+    const double behind = t < 0 ? t * nd : 0.0;
+    if (!(behind <= ContactMargin(line.o, line.o + line.d))) return false;
+    // A contact behind the start is a sphere already touching: it is met where the move begins, and of two such
+    // the deeper comes first, whatever order the shapes are tried in. Only an exact tie goes to the later shape.
     const float taken = t > 0 ? static_cast<float>(t) : 0.0f;
-    const Vector nf = n.ToVector();
-    if (!std::isfinite(nf.x) || !std::isfinite(nf.y) || !std::isfinite(nf.z)) return false;
+    if (taken > time || (taken == time && behind < depth)) return false;
     time = taken;
-    nx = nf.x;
-    ny = nf.y;
-    nz = nf.z;
+    nx = n.x;
+    ny = n.y;
+    nz = n.z;
+    depth = behind;
+    plane_time = t;
     surface = 0;
     index = 0;
     return true;
@@ -171,7 +182,7 @@ bool Collision::SphereCollide(const Line& line, float radius, const Vector& cent
     DVec at;
     if (!Approach(l.o - DVec(centre), l.d, r * r, time, t, at)) return false;
     const DVec n = Unit(at);
-    return Accept(line, t, n.x, n.y, n.z);
+    return Update(line, t, n.x, n.y, n.z);
 }
 
 bool Collision::ScaledSphereCollide(const Line& line, float radius, const Vector& centre, float dest_radius,
@@ -188,7 +199,7 @@ bool Collision::ScaledSphereCollide(const Line& line, float radius, const Vector
     if (!Approach(stretch(l.o - DVec(centre)), stretch(l.d), r * r, time, t, at)) return false;
     // The normal goes back through the transpose of the stretch.
     const DVec n = Unit(stretch(at));
-    return Accept(line, t, n.x, n.y, n.z);
+    return Update(line, t, n.x, n.y, n.z);
 }
 
 bool Collision::TriangleCollide(const Line& line, float radius, const Vector& a, const Vector& b, const Vector& c) {
@@ -205,26 +216,23 @@ bool Collision::TriangleCollide(const Line& line, float radius, const Vector& a,
     case FaceResult::kLater:
         return false;
     case FaceResult::kInside:
-        return Accept(line, t, n.x, n.y, n.z);
+        return Update(line, t, n.x, n.y, n.z);
     default:
         break;
     }
     if (!(radius > 0)) return false;
 
-    bool hit = false;
-    DVec n_edge;
-    for (int k = 0; k < 3; ++k)
-        if (EdgeContact(l, radius, corner[k], corner[(k + 1) % 3], time, t, n_edge))
-            hit |= Accept(line, t, n_edge.x, n_edge.y, n_edge.z);
+    // All three edges run: a later one may be met earlier.
+    bool hit = EdgeTest(a, b, line, radius);
+    hit |= EdgeTest(b, c, line, radius);
+    hit |= EdgeTest(c, a, line, radius);
     return hit;
 }
 
-bool Collision::EdgeTest(const Vector& e0, const Vector& e1, const Vector& /*face_normal*/,
-                         const Vector& /*side_normal*/, const Line& line, float radius) {
-    // The edge's frame of side normal, edge and face normal only turns the test; it is solved in world axes.
+bool Collision::EdgeTest(const Vector& e0, const Vector& e1, const Line& line, float radius) {
     double t;
     DVec n;
-    return EdgeContact(DLine(line), radius, DVec(e0), DVec(e1), time, t, n) && Accept(line, t, n.x, n.y, n.z);
+    return EdgeContact(DLine(line), radius, DVec(e0), DVec(e1), time, t, n) && Update(line, t, n.x, n.y, n.z);
 }
 
 bool Collision::BoxCollide(const Line& line, float radius, const Box& box) {
@@ -238,9 +246,12 @@ bool Collision::HexahedronCollide(const Line& line, float radius, const Vector c
     const DLine l(line);
     bool hit = false;
     for (const auto& face : kBoxFaces) {
+        Vector corner[4];
         DVec q[4];
-        for (int k = 0; k < 4; ++k)
-            q[k] = DVec(corners[face[mirrored ? 3 - k : k]]);
+        for (int k = 0; k < 4; ++k) {
+            corner[k] = corners[face[mirrored ? 3 - k : k]];
+            q[k] = DVec(corner[k]);
+        }
         const DVec n = Unit(Cross(q[1] - q[0], q[2] - q[0]));
         if (!(Dot(n, l.d) < 0)) continue;
         double t;
@@ -250,15 +261,12 @@ bool Collision::HexahedronCollide(const Line& line, float radius, const Vector c
             // in this test still count as a hit.
             return hit;
         case FaceResult::kInside:
-            hit |= Accept(line, t, n.x, n.y, n.z);
+            hit |= Update(line, t, n.x, n.y, n.z);
             break;
         default:
-            if (radius > 0) {
-                DVec n_edge;
+            if (radius > 0)
                 for (int k = 0; k < 4; ++k)
-                    if (EdgeContact(l, radius, q[k], q[(k + 1) % 4], time, t, n_edge))
-                        hit |= Accept(line, t, n_edge.x, n_edge.y, n_edge.z);
-            }
+                    hit |= EdgeTest(corner[k], corner[(k + 1) % 4], line, radius);
             break;
         }
     }
@@ -347,27 +355,29 @@ bool CollisionInfo::HitTest(Collision& collision, const Transform& dest_transfor
 
 bool CollisionInfo::CollisionResponse(const Collision& collision, int response) {
     const int previous_hits = hits++;
-    const Vector o = coll_line.o, d = coll_line.d;
-    const Vector n = collision.Normal();
-    const float t = collision.time;
+    const DVec o(coll_line.o), d(coll_line.d);
+    const DVec n(collision.nx, collision.ny, collision.nz);
+    const double t = std::isnan(collision.plane_time) ? collision.time : collision.plane_time;
 
-    Vector contact = o + d * t - n * radius;
-    contact.y *= y_scale_inv;
-    last_hit.impact = contact;
+    const DVec contact = o + d * collision.time - n * radius;
+    last_hit.impact = DVec(contact.x, contact.y * y_scale_inv, contact.z).ToVector();
 
     if (previous_hits == 9) return false;
 
-    // The plane through the centre at contact, pushed out a little so the next step starts clear of it.
-    const float plane_dist = Dot(n, o + d * t) + 0.001f;
-    const float nd = Dot(n, d);
-    // Where the centre reaches that plane: (plane_dist - n.o) / (n.d), written so that far from the origin the
-    // size of n.o does not round the small gap away. A move that grazes the plane so closely that n.d rounds to
-    // nothing in floats does not reach it.
-    const float b = nd < 0 ? t + 0.001f / nd : 0.0f;
+    // The plane through the centre at contact, pushed out a little so the next step starts clear of it; a contact
+    // met behind the start keeps its own plane. Worked out in double precision from the float positions, which
+    // are rounded only where they are stored, and never through n.o - n.o, which far from the origin rounds the
+    // gap away.
+    const double push = ContactMargin(coll_line.o, coll_line.o + coll_line.d);
+    const double nd = Dot(n, d);
+    const double plane_dist = Dot(n, o) + t * nd + push;
+    // Where the centre reaches that plane, (plane_dist - n.o) / (n.d); a move that grazes the plane so closely
+    // that n.d comes out as nothing does not reach it.
+    const double b = nd < 0 ? t + push / nd : 0.0;
     if (b > 0) {
-        sv = o + d * b;
-        td *= 1 - b;
-        td_xz *= 1 - b;
+        sv = (o + d * b).ToVector();
+        td *= static_cast<float>(1 - b);
+        td_xz *= static_cast<float>(1 - b);
     }
 
     auto stop = [this] {
@@ -376,56 +386,78 @@ bool CollisionInfo::CollisionResponse(const Collision& collision, int response) 
     };
     if (response == COLLISION_RESPONSE_STOP) return stop();
 
-    const Vector q = dv - n * (Dot(n, dv) - plane_dist);
+    auto in_front = [this](int plane, const DVec& p) {
+        const double* k = planes[plane];
+        return k[0] * p.x + k[1] * p.y + k[2] * p.z + k[3] >= 0;
+    };
+    const DVec target(dv);
+    const DVec q = target - n * (Dot(n, target) - plane_dist);
+    DVec to;
     if (n_hit == 0) {
-        dv = q;
+        to = q;
     } else if (n_hit == 1) {
-        if (InFront(0, q)) {
-            dv = q;
+        if (in_front(0, q)) {
+            to = q;
             n_hit = 0;
         } else {
-            const Vector& w = plane_n[0];
-            if (std::fabs(Dot(n, w)) >= 0.999999f) {
+            const DVec w(planes[0][0], planes[0][1], planes[0][2]);
+            if (std::fabs(static_cast<float>(Dot(n, w))) >= 0.999999f) {
                 hits = 10; // parallel planes: the move cannot get out, so it is undone
                 return false;
             }
             // Slide along the crease of the two planes: find a point on it, then project the target onto it.
-            const Vector c = Normalized(Cross(n, w));
-            const Vector foot = n * plane_dist;
-            const Vector across = Cross(n, c);
-            const float s = -(Dot(w, foot) + plane_d[0]) / Dot(w, across);
-            const Vector crease = foot + across * s;
-            dv = crease + c * (Dot(c, dv - crease) / Dot(c, c));
+            const DVec c = Unit(Cross(n, w));
+            const DVec foot = n * plane_dist;
+            const DVec across = Cross(n, c);
+            const double s = -(Dot(w, foot) + planes[0][3]) / Dot(w, across);
+            const DVec crease = foot + across * s;
+            to = crease + c * (Dot(c, target - crease) / Dot(c, c));
         }
     } else {
-        if (InFront(0, q) && InFront(1, q)) {
-            dv = q;
+        if (in_front(0, q) && in_front(1, q)) {
+            to = q;
             n_hit = 0;
         } else {
             return stop();
         }
     }
 
-    Vector e = dv - sv;
-    if (Dot(e, dir) <= 0) return stop();
+    const DVec from(sv);
+    DVec e = to - from;
+    if (Dot(e, DVec(dir)) <= 0) return stop();
     if (response == COLLISION_RESPONSE_SLIDE) {
-        const float ee = Dot(e, e);
-        if (ee <= 1e-12f) return stop();
-        const float len = std::sqrt(ee);
+        const double ee = Dot(e, e);
+        if (ee <= 1e-12) return stop();
+        const double len = std::sqrt(ee);
         if (len > td) e = e * (td / len);
     } else if (response == COLLISION_RESPONSE_SLIDE_XZ) {
-        const float hh = e.x * e.x + e.z * e.z;
-        if (hh <= 1e-12f) return stop();
-        const float h = std::sqrt(hh);
+        const double hh = e.x * e.x + e.z * e.z;
+        if (hh <= 1e-12) return stop();
+        const double h = std::sqrt(hh);
         if (h > td_xz) e = e * (td_xz / h);
     }
-    dv = sv + e;
+    const Vector step = e.ToVector();
+    dv = sv + step;
 
-    coll_line = Line(sv, e);
-    plane_n[n_hit] = n;
-    plane_d[n_hit] = -plane_dist;
+    coll_line = Line(sv, step);
+    double* plane = planes[n_hit];
+    plane[0] = n.x;
+    plane[1] = n.y;
+    plane[2] = n.z;
+    plane[3] = -plane_dist;
     ++n_hit;
     return true;
+}
+
+float CollisionInfo::UnscaledY(float y) const {
+    if (y_scale == 1) return y;
+    // The next move scales the position again: a y that comes back as the same scaled y does not creep a float
+    // step at each round trip, which at rest against a floor would take the centre into it frame by frame. A y
+    // that did not move stays where it was.
+    const float near = y * y_scale_inv;
+    for (float candidate : {start.y, near, std::nextafter(near, -INFINITY), std::nextafter(near, INFINITY)})
+        if (candidate * y_scale == y) return candidate;
+    return near;
 }
 
 bool CollisionInfo::CollisionFinal() {
@@ -433,7 +465,7 @@ bool CollisionInfo::CollisionFinal() {
     if (hits > 9) {
         last_hit.final_pos = start;
     } else {
-        last_hit.final_pos = Vector(dv.x, dv.y * y_scale_inv, dv.z);
+        last_hit.final_pos = Vector(dv.x, UnscaledY(dv.y), dv.z);
     }
     return true;
 }

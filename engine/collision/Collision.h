@@ -4,6 +4,8 @@
 
 #include "engine/collision/Geom.h"
 
+#include <limits>
+
 class MeshCollider;
 
 /// Collision methods (a pair's method, or an entity's pick mode).
@@ -19,19 +21,28 @@ inline constexpr int COLLISION_RESPONSE_SLIDE_XZ = 3;
 /// The earliest contact found so far along one tested line.
 class Collision {
 public:
+    /// When the contact is met along the line, 0 to 1; a contact behind the start is met at 0.
     float time = 1.0f;
-    float nx = 0, ny = 0, nz = 0;
+    /// The contact's unit normal as the test worked it out; Normal() gives it in floats.
+    double nx = 0, ny = 0, nz = 0;
+    /// How far the line's start lies behind the contact plane, for a contact met at the start (0 otherwise). Of
+    /// two contacts at one time the deeper comes first.
+    double depth = 0;
+    /// The contact's own time, before a contact behind the start is taken at 0: the response puts its plane
+    /// there. NaN for a contact set by hand, whose time stands for it.
+    double plane_time = std::numeric_limits<double>::quiet_NaN();
     int surface = 0;
     int index = 0;
 
     static Collision* Create() { return new Collision(); }
     static void Free(Collision* c) { delete c; }
 
-    Vector Normal() const { return {nx, ny, nz}; }
+    Vector Normal() const { return {static_cast<float>(nx), static_cast<float>(ny), static_cast<float>(nz)}; }
 
-    /// Takes the contact (t, n) when it is no later than the current one, faces against the move and does not
-    /// lie behind the start. A new contact has no surface or triangle until a triangle test names them.
-    bool Update(const Line& line, float t, const Vector& n);
+    /// Takes the contact (t, unit normal n) when it comes no later than the current one, faces against the move
+    /// and lies behind the start by no more than the allowance. A new contact has no surface or triangle until a
+    /// triangle test names them.
+    bool Update(const Line& line, double t, double n_x, double n_y, double n_z);
     /// Moving sphere against a sphere at centre; the radii are summed.
     bool SphereCollide(const Line& line, float radius, const Vector& centre, float dest_radius);
     /// Moving sphere against a sphere whose y is scaled by y_scale (a destination sphere in the scaled space of
@@ -39,19 +50,19 @@ public:
     bool ScaledSphereCollide(const Line& line, float radius, const Vector& centre, float dest_radius, float y_scale);
     /// Moving sphere against the front face of triangle (a, b, c), then its edges and corners.
     bool TriangleCollide(const Line& line, float radius, const Vector& a, const Vector& b, const Vector& c);
-    /// Moving sphere against the edge e0-e1 (a cylinder) and the corner e0 (a sphere).
-    bool EdgeTest(const Vector& e0, const Vector& e1, const Vector& face_normal, const Vector& side_normal,
-                  const Line& line, float radius);
+    /// Moving sphere against the edge e0-e1 (a cylinder) and the corner e0 (a sphere); the far corner belongs to
+    /// the next edge.
+    bool EdgeTest(const Vector& e0, const Vector& e1, const Line& line, float radius);
     /// Moving sphere against the outside of box, in the box's space.
     bool BoxCollide(const Line& line, float radius, const Box& box);
     /// The box test on any parallelepiped given by its 8 corners in box corner order; mirrored when the
     /// corners came through a transform that turns the box inside out.
     bool HexahedronCollide(const Line& line, float radius, const Vector corners[8], bool mirrored);
-
-private:
-    /// The acceptance rule on a contact worked out in double precision.
-    bool Accept(const Line& line, double t, double n_x, double n_y, double n_z);
 };
+
+/// How far a contact may lie behind the start of a line from a to b, and how far a slide keeps off a contact
+/// plane: 0.001, or beyond 8,192 units, where a float cannot hold 0.001, four float steps at the line's size.
+double ContactMargin(const Vector& a, const Vector& b);
 
 /// The state of one move of one entity: an ellipsoid turned into a sphere by scaling y, the current step,
 /// and the slide planes met so far.
@@ -66,9 +77,8 @@ public:
     float y_scale_inv = 1;
     float y_scale = 1;
     int n_hit = 0;
-    /// Slide planes (normal, d): p is in front when normal . p + d >= 0.
-    Vector plane_n[2];
-    float plane_d[2] = {0, 0};
+    /// Slide planes (nx, ny, nz, d): p is in front when n . p + d >= 0.
+    double planes[2][4] = {};
     Line coll_line;
     Vector dir;
     float td = 0;
@@ -103,12 +113,11 @@ public:
     bool CollisionResponse(const Collision& collision, int response);
     /// Writes the final position of the move into the last-hit record; false when nothing was hit.
     bool CollisionFinal();
+    /// The unscaled y of a y of the scaled space.
+    float UnscaledY(float y) const;
     /// A pick test along line with no y scaling; a hit fills the last-hit record.
     bool PickTest(const Line& line, float radius, Collision& collision, const Transform& dest_transform,
                   MeshCollider* collider, int method);
-
-private:
-    bool InFront(int plane, const Vector& p) const { return Dot(plane_n[plane], p) + plane_d[plane] >= 0; }
 };
 
 // The last-hit record: overwritten by every accepted hit, read right after the test that wrote it.

@@ -391,6 +391,75 @@ TEST(ContactPrecision, AContactBehindTheStartIsMetWhereTheMoveBegins) {
     EXPECT_EQ(collision.ny, 1.0f);
 }
 
+TEST(ContactPrecision, MovesNearlyAlongALongEdgeMeetIt) {
+    // An edge from the origin along x, 1e5 or 1e6 long, with faces below and behind it (as two triangles and as a
+    // box): a sphere running almost along it, drifting in by a few thousandths over the whole run, meets the edge
+    // where exact arithmetic does; a move exactly along it meets the corner at its start.
+    struct Case {
+        float length, radius;
+        Vector from, by;
+    } cases[] = {{1e5f, 0.5f, {10, 0.36f, 0.36f}, {99980, -0.007f, -0.007f}},
+                 {1e5f, 0.05f, {10, 0.036f, 0.036f}, {99980, -0.0035f, -0.0035f}},
+                 {1e6f, 0.5f, {10, 0.36f, 0.36f}, {999980, -0.007f, -0.007f}},
+                 {1e6f, 0.05f, {10, 0.036f, 0.036f}, {999980, -0.0035f, -0.0035f}},
+                 {1e5f, 0.5f, {-10, 0.3f, 0.3f}, {99980, 0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "edge " << c.length << ", radius " << c.radius << " from (" << c.from.x
+                                        << ", " << c.from.y << ", " << c.from.z << ") by (" << c.by.x << ", " << c.by.y
+                                        << ", " << c.by.z << ")");
+        const float w = 10, l = c.length;
+        const std::vector<Tri> faces{{Vector(0, 0, 0), Vector(l, 0, -w), Vector(0, 0, -w)},
+                                     {Vector(0, 0, 0), Vector(l, 0, 0), Vector(l, 0, -w)},
+                                     {Vector(0, 0, 0), Vector(0, -w, 0), Vector(l, -w, 0)},
+                                     {Vector(0, 0, 0), Vector(l, -w, 0), Vector(l, 0, 0)}};
+        const Line line(c.from, c.by);
+        const RefLine ref{Of(line.o), Of(line.d)};
+        const Real length = LengthOf(line);
+        auto reference = [&](Real r) { return RefScene(ref, faces, r); };
+        ASSERT_NE(reference(c.radius), kNone);
+        Collision tris;
+        bool hit = false;
+        for (const Tri& t : faces)
+            hit |= tris.TriangleCollide(line, c.radius, t[0], t[1], t[2]);
+        EXPECT_EQ(Check(tris.time, hit, length, c.radius, reference), "") << "triangles";
+        Collision box;
+        hit = box.BoxCollide(line, c.radius, Box({0, -w, -w}, {l, 0, 0}));
+        EXPECT_EQ(Check(box.time, hit, length, c.radius, reference), "") << "box";
+    }
+}
+
+TEST(ContactPrecision, AStartTouchingTwoShapesMeetsTheDeeperWhicheverComesFirst) {
+    // A ball of radius 1 resting 0.0008 into a wall (x = 0) and 0.0004 into the floor (y = 0), moved into the
+    // corner and along it: in either order it meets the wall first, at time 0, and its slide keeps 0.001 off both.
+    const Tri wall{Vector(0, -50, -50), Vector(0, 50, -50), Vector(0, 50, 50)};
+    const Tri wall2{Vector(0, -50, -50), Vector(0, 50, 50), Vector(0, -50, 50)};
+    const Tri floor{Vector(-50, 0, -50), Vector(-50, 0, 50), Vector(50, 0, 50)};
+    const Tri floor2{Vector(-50, 0, -50), Vector(50, 0, 50), Vector(50, 0, -50)};
+    const Vector from{0.9992f, 0.9996f, 0}, to{-2, -3, 5};
+    for (bool wall_first : {true, false}) {
+        SCOPED_TRACE(wall_first ? "wall first" : "floor first");
+        const std::vector<Tri> tris =
+            wall_first ? std::vector<Tri>{wall, wall2, floor, floor2} : std::vector<Tri>{floor, floor2, wall, wall2};
+        Collision collision;
+        const Line line(from, to - from);
+        for (const Tri& t : tris)
+            collision.TriangleCollide(line, 1, t[0], t[1], t[2]);
+        EXPECT_EQ(collision.time, 0.0f);
+        EXPECT_EQ(collision.nx, 1);
+        EXPECT_EQ(collision.ny, 0);
+        for (int response : {1, 2}) {
+            const Vector end = MoveAgainst(*TreeOf(tris), from, to, {1, 1, 1}, response);
+            if (response == 1) {
+                EXPECT_EQ(end.x, from.x);
+                EXPECT_EQ(end.y, from.y);
+            } else {
+                EXPECT_NEAR(end.x, 1.001f, 1e-6f);
+                EXPECT_NEAR(end.y, 1.001f, 1e-6f);
+            }
+        }
+    }
+}
+
 class ContactPrecisionGameTest : public CollisionPassTest {};
 
 TEST_F(ContactPrecisionGameTest, ThinPicksAtACubesCornerFromFarAway) {
