@@ -466,16 +466,18 @@ bool PrintableText(std::string_view text) {
 
 /// Appends s to out, escaped, until out holds limit bytes or more: control bytes and bytes that are not UTF-8
 /// written as \xHH, so that a message cannot move the cursor, retitle or clear the terminal, and a backslash
-/// doubled, so that the text \x01 does not read as the byte. Returns the bytes of s taken.
-size_t AppendEscaped(std::string& out, std::string_view s, size_t limit) {
+/// doubled, so that the text \x01 does not read as the byte. A tab is kept where it separates words (in a script
+/// line). Returns the bytes of s taken.
+size_t AppendEscaped(std::string& out, std::string_view s, size_t limit, bool keep_tabs) {
     size_t i = 0;
     while (i < s.size() && out.size() < limit) {
         uint32_t code = 0;
-        const size_t n = s[i] == '\t' ? 1 : DecodeUtf8(s, i, code);
+        const bool kept_tab = keep_tabs && s[i] == '\t';
+        const size_t n = kept_tab ? 1 : DecodeUtf8(s, i, code);
         if (s[i] == '\\') {
             out += "\\\\";
             ++i;
-        } else if (n > 0 && (s[i] == '\t' || Printable(code))) {
+        } else if (n > 0 && (kept_tab || Printable(code))) {
             out.append(s, i, n);
             i += n;
         } else {
@@ -492,7 +494,7 @@ size_t AppendEscaped(std::string& out, std::string_view s, size_t limit) {
 std::string Quoted(std::string_view source, uint64_t length) {
     const std::string_view s = source.substr(0, static_cast<size_t>(std::min<uint64_t>(length, source.size())));
     std::string out;
-    const size_t taken = AppendEscaped(out, s, kQuotedBytes);
+    const size_t taken = AppendEscaped(out, s, kQuotedBytes, true);
     if (taken < length) out += "... (" + std::to_string(length) + " bytes)";
     return out;
 }
@@ -848,7 +850,7 @@ struct InputScriptReader::State {
 
 std::string EscapedText(std::string_view text) {
     std::string out;
-    AppendEscaped(out, text, std::string::npos);
+    AppendEscaped(out, text, std::string::npos, false);
     return out;
 }
 

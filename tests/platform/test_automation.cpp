@@ -169,8 +169,8 @@ TEST_F(AutomationSettings, StartupNamesEachBadScriptLineOnce) {
                     ", line 3 is not an event: 4 x\n[^\n]*: not started[^\n]*\n$");
 }
 
-// The script's name is shown as its lines are: a control byte in it (a newline, an escape) cannot reach the terminal
-// as it is, and a backslash is doubled, in each line that names the script.
+// The script's name is shown as its lines are: a control byte in it (a newline, an escape, a tab) cannot reach the
+// terminal as it is, and a backslash is doubled, in each line that names the script.
 TEST_F(AutomationSettings, AScriptsNameIsEscapedWhereItsProblemLinesShowIt) {
     const std::string here = folder.string();
     std::ofstream(folder / "odd\nname\x1b[2J.txt") << "3 keydwn 27\n";
@@ -184,6 +184,7 @@ TEST_F(AutomationSettings, AScriptsNameIsEscapedWhereItsProblemLinesShowIt) {
          "GRELMOTH_INPUT_SCRIPT=no\\\\such\\x01\\x0afile.txt: cannot read " + here + "/no/such\\x01\\x0afile.txt"},
         {"odd\nname\x1b[2J.txt",
          "GRELMOTH_INPUT_SCRIPT " + here + "/odd\\x0aname\\x1b[2J.txt, line 1 is not an event: 3 keydwn 27"},
+        {"no\tsuch.txt", "GRELMOTH_INPUT_SCRIPT=no\\x09such.txt: cannot read " + here + "/no\\x09such.txt"},
         {"sub\\big\x7f.txt",
          "GRELMOTH_INPUT_SCRIPT=sub\\\\big\\x7f.txt: " + here +
              "/sub/big\\x7f.txt is larger than 256 MB (268435456 bytes), the most a script may hold"},

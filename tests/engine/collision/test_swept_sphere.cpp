@@ -232,6 +232,23 @@ TEST(SweptSphere, ParallelSlidePlanesAndTheTenthResponseUndoTheMove) {
     }
 }
 
+TEST(SweptSphere, ANormalSquareToTheMoveNeitherAdvancesNorLosesTheCentre) {
+    // A glancing contact whose normal comes out square to the move (n.d of 0, or a hair below): the centre never
+    // reaches that plane, so it does not advance towards it, and the slide runs along it from the start.
+    for (double nx : {0.0, -1e-12}) {
+        SCOPED_TRACE(testing::Message() << "normal x " << nx);
+        CollisionInfo info({4, 0, 0}, {0, 0, 0}, {1, 1, 1});
+        Collision grazing;
+        grazing.time = 0.5f;
+        grazing.nx = nx;
+        grazing.ny = 1;
+        EXPECT_TRUE(info.CollisionResponse(grazing, 2));
+        ExpectNear(info.sv, {0, 0, 0});
+        ASSERT_TRUE(info.CollisionFinal());
+        ExpectNear({CollisionFinalX(), CollisionFinalY(), CollisionFinalZ()}, {4, 0.001f, 0});
+    }
+}
+
 TEST(SweptSphere, VShapedCornerComesToRestWithoutOscillating) {
     // Two walls meeting at the origin, opening towards -z; the sphere is pushed into the vertex every frame.
     std::vector<Tri> walls;

@@ -54,8 +54,8 @@ TEST_F(TerrainCullTest, GroundBelowAGeospheresCentreIsPickedOnTheFarSide) {
 }
 
 TEST_F(TerrainCullTest, AGeospheresHeightOf1e6BesideThePathIsMetAsTheWholeSplitMeetsIt) {
-    // A triangle reaching out to radius 3.2e6 beside the path: the cull's allowance must grow with the farthest
-    // point, announced or written through the handed-out array.
+    // Triangles reaching out to radius 3.2e6 from a point of the grid, crossed by the path: the cull's allowance
+    // must grow with the farthest point, announced or written through the handed-out array.
     for (bool through_address : {false, true}) {
         SCOPED_TRACE(through_address ? "through the address" : "announced");
         Geosphere* g = Geosphere::CreateGeosphere(64);
@@ -68,11 +68,21 @@ TEST_F(TerrainCullTest, AGeospheresHeightOf1e6BesideThePathIsMetAsTheWholeSplitM
         height[23 * side + 16] = 1e6f;
         if (!through_address) g->HeightsChanged();
         g->EntityPickMode(2);
-        const Vector o(161.93277f, 89.9626541f, 35.9850616f), d(-131.757126f, -59.6119995f, -33.4143562f);
+        // The spike's direction, from the grid point's longitude and latitude.
+        const float* gp = &g->grid_points[size_t(g->GridElement(23, 16)) * 5];
+        const double pi = 3.14159265358979323846, lat = pi * gp[4] / g->size, lon = pi * (2 * gp[3] / g->size + 1);
+        const Vector up(static_cast<float>(-std::sin(lat) * std::cos(lon)), static_cast<float>(std::cos(lat)),
+                        static_cast<float>(std::sin(lat) * std::sin(lon)));
+        // A line square to the spike, through its axis 100 units out: its faces are there about as wide as at
+        // its foot, since it narrows to a point only 3.2e6 out.
+        const Vector across = Normalized(Cross(up, std::fabs(up.y) < 0.9f ? Vector(0, 1, 0) : Vector(1, 0, 0)));
+        const Vector o = up * 100 + across * 60, d = across * -120;
         for (float radius : {0.0f, 0.5f}) {
             SCOPED_TRACE(radius);
             const Picked whole = PickWith(false, o, d, radius);
-            // In exact arithmetic this line passes the long thin triangles: what counts is that the cull agrees.
+            ASSERT_TRUE(whole.hit);
+            EXPECT_NEAR(Dot(whole.at, up), 100, 2);
+            EXPECT_LT(Length(whole.at - up * Dot(whole.at, up)), 6); // on the spike, a cell or two wide there
             ExpectSame(PickWith(true, o, d, radius), whole);
         }
         g->FreeEntity();
