@@ -55,40 +55,73 @@ bool Starts(const std::uint8_t* data, std::size_t size, std::size_t at, const ch
 // least two (its length and its distance), and a copy gives at most 258 bytes: no stream unpacks to more than
 // 1032 times its size. Each row unpacks to a filter byte and its pixels' bits rounded up to a byte (an interlaced
 // picture, in seven passes, to more). The decoder refuses a stream that ends before the last row.
+//
+// The decoder gives four bytes a pixel whatever the file's depth, and the caller copies them once more, while a
+// picture of fewer than eight bits a pixel unpacks to far smaller rows: by those alone, a few KB of a one-bit picture
+// would describe 8192 x 8192, half a gigabyte decoded. As for a GIF's screen, a picture of up to 4096 x 4096 pixels is
+// held to its own rows only; a larger one's rows count a byte a pixel at least, as an 8-bit grey picture's do, so
+// each pixel past that is paid for as in the densest picture of eight bits or more.
 
 constexpr std::int64_t kDeflateMostRatio = 1032;
+constexpr std::int64_t kPngFreePixels = std::int64_t{4096} * 4096;
+
+/// The most pixels of a picture width wide whose rows of bits_per_pixel a pixel unpack from bytes of data.
+std::int64_t PngMostPixels(std::int64_t width, std::uint64_t bytes, int bits_per_pixel) {
+    const std::int64_t row = 1 + (width * bits_per_pixel + 7) / 8;
+    return width * (static_cast<std::int64_t>(bytes) * kDeflateMostRatio / row);
+}
+
+/// Whether the decoder takes a PNG header of these fields (its first chunk, of length bytes): the depths each colour
+/// type has, compression and filter method 0, interlace method 0 or 1, and sides it can hold.
+bool PngHeaderRead(std::uint32_t length, std::int64_t width, std::int64_t height, int depth, int colour,
+                   int compression, int filter, int interlace) {
+    const bool depth_known = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    const bool colour_known = colour == 0 || colour == 2 || colour == 4 || colour == 6 || (colour == 3 && depth != 16);
+    constexpr std::int64_t kMostSide = std::int64_t{1} << 24;
+    if (length != 13 || !depth_known || !colour_known || compression != 0 || filter != 0 || interlace > 1) return false;
+    if (width > kMostSide || height > kMostSide || width == 0 || height == 0) return false;
+    // The bytes of its unpacked picture must fit in 2^30, at a byte a sample (a palette index counts four).
+    const std::int64_t samples = colour == 3 ? 4 : (colour & 2 ? 3 : 1) + (colour & 4 ? 1 : 0);
+    return (std::int64_t{1} << 30) / width / samples >= height;
+}
 
 PicturePayload Png(Bytes in) {
     PicturePayload p;
     p.format = "PNG";
     in.at = 8;
+    bool header = false;
     int bits_per_pixel = 0;
     while (in.Left() >= 8) {
         const std::uint32_t length = in.Be32();
         const std::uint32_t type = in.Be32();
         const std::size_t start = in.at;
         const std::uint64_t held = std::min<std::uint64_t>(length, in.Left());
-        if (type == 0x49484452u && bits_per_pixel == 0 && length >= 13) { // IHDR
-            p.width = in.Be32();
-            p.height = in.Be32();
-            const int depth = static_cast<int>(in.U8());
-            const int colour = static_cast<int>(in.U8());
-            const int channels = colour == 0   ? 1
-                                 : colour == 2 ? 3
-                                 : colour == 3 ? 1
-                                 : colour == 4 ? 2
-                                 : colour == 6 ? 4
-                                               : 0;
-            bits_per_pixel = depth * channels;
+        // The header chunk comes first, after the marks of a phone's variant of the format (CgBI) if any.
+        if (!header && type != 0x43674249u) {
+            header = true;
+            p.header_refused = true;
+            if (type == 0x49484452u) { // IHDR
+                p.width = in.Be32();
+                p.height = in.Be32();
+                const int depth = static_cast<int>(in.U8());
+                const int colour = static_cast<int>(in.U8());
+                const int compression = static_cast<int>(in.U8()), filter = static_cast<int>(in.U8());
+                const int interlace = static_cast<int>(in.U8());
+                p.header_refused =
+                    !PngHeaderRead(length, p.width, p.height, depth, colour, compression, filter, interlace);
+                const int channels = (colour & 2 ? 3 : 1) + (colour & 4 ? 1 : 0);
+                bits_per_pixel = depth * (colour == 3 ? 1 : channels);
+            }
         }
         if (type == 0x49444154u) p.bytes += held; // IDAT
         if (type == 0x49454E44u) break;           // IEND
         in.at = start;
         in.Skip(static_cast<std::int64_t>(held) + 4); // the data and the check value
     }
-    if (bits_per_pixel > 0 && p.width > 0) {
-        const std::int64_t row = 1 + (p.width * bits_per_pixel + 7) / 8;
-        p.most_pixels = p.width * (static_cast<std::int64_t>(p.bytes) * kDeflateMostRatio / row);
+    if (header && !p.header_refused) {
+        p.most_pixels = PngMostPixels(p.width, p.bytes, bits_per_pixel);
+        if (bits_per_pixel < 8)
+            p.most_pixels = std::min(p.most_pixels, std::max(kPngFreePixels, PngMostPixels(p.width, p.bytes, 8)));
     }
     return p;
 }
@@ -252,7 +285,8 @@ PicturePayload Jpeg(const std::uint8_t* data, std::size_t size) {
     p.format = "JPEG";
     JpegFrame frame;
     JpegSegments(data, size, p, frame);
-    if (!frame.read || frame.sampled == 0) return p;
+    p.header_refused = frame.read && frame.sampled == 0; // no components, or one sampled 0 times
+    if (!frame.read || p.header_refused) return p;
     const std::int64_t bits = static_cast<std::int64_t>(p.bytes) * 8;
     const std::int64_t bits_a_block = frame.progressive ? 1 : 2;
     p.most_pixels = bits * 64 * frame.h_max * frame.v_max / (frame.sampled * bits_a_block);
@@ -560,6 +594,12 @@ std::string PictureSizeRefused(std::int64_t width, std::int64_t height, const st
     return reason.empty() ? text : text + ": " + reason;
 }
 
+std::string LargerThanHeld(const char* format, const char* place, std::int64_t most_side, std::int64_t most_pixels) {
+    return std::string("the ") + (format && *format ? std::string(format) + " " : "") + "picture is larger than " +
+           place + " holds (at most " + std::to_string(most_side) + " pixels a side and " +
+           std::to_string(most_pixels) + " in all)";
+}
+
 std::string PictureDataShortfall(const std::uint8_t* data, std::size_t size, std::int64_t width, std::int64_t height) {
     if (width <= 0 || height <= 0) return "";
     return PictureDataShortfall(MeasurePicturePayload(data, size), size, width, height);
@@ -567,7 +607,7 @@ std::string PictureDataShortfall(const std::uint8_t* data, std::size_t size, std
 
 std::string PictureDataShortfall(const PicturePayload& p, std::size_t size, std::int64_t width, std::int64_t height,
                                  bool capital) {
-    if (width <= 0 || height <= 0) return "";
+    if (width <= 0 || height <= 0 || p.header_refused) return "";
     const bool measured = *p.format != '\0';
     const std::uint64_t bytes = measured ? p.bytes : size;
     const std::int64_t most = measured ? p.most_pixels : static_cast<std::int64_t>(bytes) * PIXELS_PER_PICTURE_BYTE;

@@ -100,6 +100,11 @@ bool PixmapSizeFits(int64_t width, int64_t height) {
     return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
 }
 
+std::string PixmapSizeProblem(const char* format, int64_t width, int64_t height, bool capital) {
+    if (width <= 0 || height <= 0 || PixmapSizeFits(width, height)) return "";
+    return PictureSizeRefused(width, height, LargerThanHeld(format, "a pixmap", kMaxSide, kMaxPixels), capital);
+}
+
 PixmapPtr CreatePixmap(int width, int height, int format, int align) {
     const int bpp = BytesPerPixel(format);
     if (bpp == 0 || !PixmapSizeFits(width, height)) return nullptr;
@@ -278,15 +283,10 @@ PixmapPtr LoadPixmap(TStream& stream) {
     if (!ReadPictureFile(stream, bytes)) return nullptr;
     {
         // A picture larger than a pixmap, or than its data can describe, is refused before any loader makes room
-        // for it.
+        // for it, in the order and the words of the image loader's own checks.
         const PicturePayload payload = MeasurePicturePayload(bytes.data(), bytes.size());
-        std::string why = PictureDataShortfall(payload, bytes.size(), payload.width, payload.height, true);
-        if (why.empty() && payload.width > 0 && payload.height > 0 && !PixmapSizeFits(payload.width, payload.height)) {
-            why = PictureSizeRefused(payload.width, payload.height,
-                                     "a pixmap holds at most " + std::to_string(kMaxSide) + " pixels a side and " +
-                                         std::to_string(kMaxPixels) + " in all",
-                                     true);
-        }
+        std::string why = PixmapSizeProblem(payload.format, payload.width, payload.height, true);
+        if (why.empty()) why = PictureDataShortfall(payload, bytes.size(), payload.width, payload.height, true);
         if (!why.empty()) {
             DebugLog(why);
             return nullptr;

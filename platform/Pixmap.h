@@ -44,6 +44,9 @@ inline constexpr std::size_t MAX_PICTURE_FILE_BYTES = std::size_t(512) << 20;
 
 /// True for the sizes a pixmap can have: positive, at most 16384 a side and 2^26 pixels.
 bool PixmapSizeFits(int64_t width, int64_t height);
+/// "" for a positive width x height picture a pixmap can hold; otherwise why a picture of that format is refused
+/// (PictureSizeRefused, LargerThanHeld). capital as for PictureSizeRefused.
+std::string PixmapSizeProblem(const char* format, int64_t width, int64_t height, bool capital = false);
 
 /// A zeroed pixmap; null for sizes that are not positive or too large, or an unknown format.
 PixmapPtr CreatePixmap(int width, int height, int format = PF_RGBA8888, int align = 4);

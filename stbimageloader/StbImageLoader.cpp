@@ -42,8 +42,10 @@ platform::PixmapPtr TPixmapLoaderB3D::LoadPixmap(platform::TStream& stream) {
         return Refused(HeaderFailure(buffer.data(), buffer.size(), "not a picture it reads"));
     // A picture larger than a pixmap, or than its file's picture data can describe, is refused before a pixel is
     // decoded.
-    if (!platform::PixmapSizeFits(width, height))
-        return Refused(platform::PictureSizeRefused(width, height, "larger than a pixmap holds"));
+    if (!platform::PixmapSizeFits(width, height)) {
+        const char* format = platform::MeasurePicturePayload(buffer.data(), buffer.size()).format;
+        return Refused(platform::PixmapSizeProblem(format, width, height));
+    }
     if (std::string problem = PictureSizeProblem(buffer.data(), buffer.size(), width, height); !problem.empty())
         return Refused(problem);
     // Four components whatever the file holds: R, G, B, A.

@@ -136,10 +136,9 @@ bool EdgeContact(const DLine& l, double radius, const DVec& e0, const DVec& e1, 
     n = Unit(at);
     return true;
 }
-} // namespace
 
-// ---------------------------------------------------------------- Collision
-
+// How far a contact may lie behind the start of a line from a to b, and how far a slide keeps off a contact plane:
+// 0.001, or beyond 8,192 units, where a float cannot hold 0.001, four float steps at the line's size.
 double ContactMargin(const Vector& a, const Vector& b) {
     const float size =
         std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x), std::fabs(b.y), std::fabs(b.z)});
@@ -150,6 +149,9 @@ double ContactMargin(const Vector& a, const Vector& b) {
     std::frexp(size, &exponent);
     return std::ldexp(4.0, exponent - 24);
 }
+} // namespace
+
+// ---------------------------------------------------------------- Collision
 
 bool Collision::Update(const Line& line, double t, double n_x, double n_y, double n_z) {
     // Written so that a NaN anywhere fails a test and is never taken.

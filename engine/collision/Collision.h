@@ -60,10 +60,6 @@ public:
     bool HexahedronCollide(const Line& line, float radius, const Vector corners[8], bool mirrored);
 };
 
-/// How far a contact may lie behind the start of a line from a to b, and how far a slide keeps off a contact
-/// plane: 0.001, or beyond 8,192 units, where a float cannot hold 0.001, four float steps at the line's size.
-double ContactMargin(const Vector& a, const Vector& b);
-
 /// The state of one move of one entity: an ellipsoid turned into a sphere by scaling y, the current step,
 /// and the slide planes met so far.
 class CollisionInfo {

@@ -304,7 +304,9 @@ bool DecoderCanTake(const unsigned char* data, std::size_t size, std::string& wh
 std::string PictureSizeProblem(const unsigned char* data, std::size_t size, int w, int h) {
     if (w <= 0 || h <= 0 || w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE ||
         static_cast<long long>(w) * h > MAX_IMAGE_PIXELS) {
-        return platform::PictureSizeRefused(w, h, "");
+        const char* format = platform::MeasurePicturePayload(data, size).format;
+        return platform::PictureSizeRefused(
+            w, h, platform::LargerThanHeld(format, "a texture", MAX_IMAGE_SIDE, MAX_IMAGE_PIXELS));
     }
     return platform::PictureDataShortfall(data, size, w, h);
 }
@@ -321,9 +323,16 @@ std::string DecoderFailure(const unsigned char* data, std::size_t size, const ch
 std::string HeaderFailure(const unsigned char* data, std::size_t size, const char* fallback) {
     const char* format = platform::MeasurePicturePayload(data, size).format;
     // Where no format's reader takes a header, the decoder's last reason is its own ("unknown image type"); a JPEG's
-    // reader alone answers for a JPEG (see geometry/stb_image.patch), so its reason is the format's.
+    // reader alone answers for a JPEG (see geometry/stb_image.patch), so its reason is the format's, and a PNG's is
+    // asked of its reader again.
     const char* why = stbi_failure_reason();
     if (!*format) return why && *why ? why : fallback;
+    if (std::strcmp(format, "PNG") == 0 && size <= static_cast<std::size_t>(INT_MAX)) {
+        // The 16-bit query reads a header with the PNG reader first, and the others stop at a PNG's signature
+        // without a reason: the PNG reader's own is left.
+        stbi_is_16_bit_from_memory(data, static_cast<int>(size));
+        why = stbi_failure_reason();
+    }
     std::string text = std::string("damaged or unsupported ") + format + " picture";
     if (why && *why && std::strcmp(why, "unknown image type") != 0) text += std::string(": ") + why;
     return text;

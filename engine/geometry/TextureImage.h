@@ -22,7 +22,7 @@ inline constexpr long long MAX_IMAGE_PIXELS = 1LL << 26;
 
 /// "" when a w x h picture from these bytes is within the caps above and in proportion to the file's picture data
 /// (platform::PictureDataShortfall: a few hundred bytes padded with comments must not make the decoder fill
-/// hundreds of megabytes); otherwise the reason.
+/// hundreds of megabytes); otherwise the reason, which names the picture's format.
 std::string PictureSizeProblem(const unsigned char* data, std::size_t size, int w, int h);
 
 /// Why the decoder failed on these bytes: its own reason, or, where the format it tried gives none, that the picture
@@ -30,7 +30,8 @@ std::string PictureSizeProblem(const unsigned char* data, std::size_t size, int 
 std::string DecoderFailure(const unsigned char* data, std::size_t size, const char* fallback);
 /// Why the decoder refused the header of these bytes (stbi_info failed): for a format the picture measure knows, the
 /// picture of that format is named, with the decoder's reason where it gives that format's own ("damaged or
-/// unsupported JPEG picture: only 8-bit"); otherwise as DecoderFailure.
+/// unsupported JPEG picture: only 8-bit", "damaged or unsupported PNG picture: bad ctype"); otherwise as
+/// DecoderFailure.
 std::string HeaderFailure(const unsigned char* data, std::size_t size, const char* fallback);
 
 /// Reads the whole file into out (FileBuffer, left uncleared before the read, or std::vector<unsigned char>).

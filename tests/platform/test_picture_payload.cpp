@@ -173,18 +173,18 @@ TEST(PicturePayload, AFlatPngAtTheBestCompressionStillLoads) {
 }
 
 TEST(PicturePayload, ThePixmapChainRefusesAPictureLargerThanAPixmapBeforeAnyLoaderRuns) {
-    // A one-bit PNG of 32768 x 2048 whose data chunk is long enough for its rows at deflate's best: only the
-    // pixmap's own side limit refuses it.
+    // A one-bit PNG of 32768 x 2048 whose data chunk is long enough for its pixels at a byte each at deflate's best:
+    // only the pixmap's own side limit refuses it.
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0,    0,   0,   13,  'I', 'H',
                                 'D',  'R', 0,   0,   0x80, 0,    0,    0,    0x08, 0,   1,   3,   0,   0,
-                                0,    0,   0,   0,   0,    0,    0,    0x1F, 0xC3, 'I', 'D', 'A', 'T'};
-    png.insert(png.end(), 0x1FC3 + 4, 0);
+                                0,    0,   0,   0,   0,    0,    0,    0xFE, 0x06, 'I', 'D', 'A', 'T'};
+    png.insert(png.end(), 0xFE06 + 4, 0);
     png.insert(png.end(), {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0, 0, 0, 0});
     ASSERT_EQ(PictureDataShortfall(png.data(), png.size(), 32768, 2048), "");
 
     EXPECT_EQ(RefusedBeforeAnyLoader(png),
-              std::vector<std::string>{"Picture size 32768 x 2048 refused: a pixmap holds at most 16384 pixels "
-                                       "a side and 67108864 in all"});
+              std::vector<std::string>{"Picture size 32768 x 2048 refused: the PNG picture is larger than a pixmap "
+                                       "holds (at most 16384 pixels a side and 67108864 in all)"});
 }
 
 TEST(PicturePayload, AGifsDataAreHeldToItsFirstImageNotItsScreen) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 using namespace platform;
@@ -297,6 +298,51 @@ TEST(Pixmap, PngNotesAreSkippedUninflatedByDecodeAndByTheLoaderChain) {
             << kind << " through LoadPixmap: MB of address space, or 255 for pixels that differ";
     }
     std::filesystem::remove(path);
+}
+
+TEST(Pixmap, OneAndTwoBitPngsLoadUpTo4096x4096AndAFewKBOfOneBitAt8192x8192AreRefused) {
+    // Grey pictures of 4096 x 4096, a few KB each at zlib's best: 0x55 bytes make one-bit columns of black and white,
+    // and two-bit pixels of 85.
+    for (const int depth : {1, 2}) {
+        std::string header(13, '\0'), rows;
+        for (size_t i = 0; i < 8; ++i)
+            header[i] = char(4096u >> (24 - 8 * (i % 4)));
+        header[8] = char(depth);
+        for (int y = 0; y < 4096; ++y)
+            rows += '\0' + std::string(size_t(4096 * depth / 8), '\x55');
+        std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        for (const auto& chunk : {PngChunk("IHDR", header), PngChunk("IDAT", Packed(rows)), PngChunk("IEND", "")})
+            png.insert(png.end(), chunk.begin(), chunk.end());
+        ASSERT_LT(png.size(), 10000u);
+        StreamPtr s = CreateRamStream(png.data(), int64_t(png.size()), true, false);
+        const PixmapPtr p = LoadPixmap(*s);
+        ASSERT_TRUE(p) << depth;
+        ASSERT_EQ(p->width, 4096);
+        std::vector<uint8_t> row;
+        for (int x = 0; x < 4096; ++x) {
+            const uint8_t grey = depth == 2 ? 85 : x % 2 ? 255 : 0;
+            row.insert(row.end(), {grey, grey, grey, 255});
+        }
+        int wrong = 0;
+        for (int y = 0; y < 4096; ++y)
+            wrong += std::memcmp(p->PixelPtr(0, y), row.data(), row.size()) != 0;
+        EXPECT_EQ(wrong, 0) << depth << "-bit: rows that differ";
+    }
+    // 8192 x 8192 one-bit zeros in 8,229 bytes: four bytes a pixel decoded, half a gigabyte. The chain refuses it
+    // before any loader runs, and libpng, its last loader, would not decode it either.
+    std::ifstream in(GRELMOTH_HOSTILE_DIR "/pictures/png-1bit-grey-8192x8192-8229-bytes.texture.bin", std::ios::binary);
+    std::vector<uint8_t> hostile{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(hostile.size(), 8233u);
+    hostile.erase(hostile.begin(), hostile.begin() + 4); // the fuzz target's frame grid
+    std::vector<std::string> log;
+    SetDebugLogSink([&log](const std::string& line) { log.push_back(line); });
+    StreamPtr s = CreateRamStream(hostile.data(), int64_t(hostile.size()), true, false);
+    EXPECT_FALSE(LoadPixmap(*s));
+    SetDebugLogSink(nullptr);
+    EXPECT_EQ(log, std::vector<std::string>{"Picture size 8192 x 8192 refused: 8172 bytes of PNG picture data allow "
+                                            "at most 16777216 pixels"});
+    EXPECT_LT(PeakGrowthMBInChild([&hostile] { return !DecodePNG(hostile.data(), hostile.size()); }), 16)
+        << "MB of address space, or 255 when it was decoded";
 }
 
 TEST(Pixmap, APictureFileOverTheLimitIsRefusedBeforeItIsRead) {

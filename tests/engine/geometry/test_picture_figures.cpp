@@ -8,10 +8,13 @@
 #include "tools/writers/PngWriter.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -160,6 +163,31 @@ Bytes BmpOfData(unsigned w, unsigned h, std::size_t n) {
     return b;
 }
 
+/// A grey PNG of w x h samples (a byte each, below 2^depth, top row first) at depth 1, 2, 4 or 8 bits, packed by
+/// libpng at its best.
+Bytes GreyPng(int w, int h, int depth, const Bytes& samples) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            auto* bytes = static_cast<Bytes*>(png_get_io_ptr(p));
+            bytes->insert(bytes->end(), data, data + n);
+        },
+        nullptr);
+    png_set_compression_level(png, 9);
+    png_set_IHDR(png, info, w, h, depth, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_set_packing(png);
+    for (int y = 0; y < h; ++y)
+        png_write_row(png, samples.data() + static_cast<std::size_t>(y) * w);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
 std::string Shortfall(const Bytes& b, long long w, long long h) {
     return platform::PictureDataShortfall(b.data(), b.size(), w, h);
 }
@@ -173,7 +201,7 @@ TEST(PictureFigures, LargeFlatPicturesWithAllTheirDataAreTaken) {
         const char* what;
         Bytes file;
     } cases[] = {
-        {"one-bit PNG", PngOfData(8192, 8192, 1, 3, 8172)},
+        {"grey PNG", PngOfData(8192, 8192, 8, 0, 65246)},
         {"RGB PNG", PngOfData(8192, 8192, 8, 2, 215437)},
         {"grey JPEG", FlatJpeg(8192, 8192)},
         {"TGA runs", FlatTga(8192, 8192)},
@@ -197,8 +225,8 @@ TEST(PictureFigures, EachFormatIsJudgedByWhatItsDataHoldAtBest) {
     Bytes tga_short(tga.begin(), tga.end() - 1), psd_short(psd.begin(), psd.end() - 1),
         hdr_short(hdr.begin(), hdr.end() - 1);
     const Case cases[] = {
-        // Deflate unpacks at most 1032 bytes a byte, and every row has its filter byte: 8192 x 1025 bytes.
-        {"one-bit PNG", PngOfData(8192, 8192, 1, 3, 8137), PngOfData(8192, 8192, 1, 3, 8136), 8192, 8192},
+        // Deflate unpacks at most 1032 bytes a byte, and every row has its filter byte: 4096 x 513 bytes.
+        {"one-bit PNG", PngOfData(4096, 4096, 1, 3, 2037), PngOfData(4096, 4096, 1, 3, 2036), 4096, 4096},
         {"RGB PNG", PngOfData(8192, 8192, 8, 2, 195092), PngOfData(8192, 8192, 8, 2, 195091), 8192, 8192},
         // Two bits a block in a sequential frame (its DC value and an end of block).
         {"grey JPEG", FlatJpeg(8192, 8192, 262144), FlatJpeg(8192, 8192, 262143), 8192, 8192},
@@ -216,6 +244,78 @@ TEST(PictureFigures, EachFormatIsJudgedByWhatItsDataHoldAtBest) {
     // The message names the figure of the format's own data.
     EXPECT_EQ(Shortfall(FlatJpeg(8192, 8192, 262143), 8192, 8192),
               "picture size 8192 x 8192 refused: 262143 bytes of JPEG picture data allow at most 67108608 pixels");
+}
+
+TEST(PictureFigures, APngBeyond4096x4096PaysForEveryPixelAsAByteAtLeast) {
+    // The decoder gives four bytes a pixel whatever the depth, so a one-bit picture's own rows let 8 KB describe
+    // 8192 x 8192, half a gigabyte decoded. Up to 4096 x 4096 pixels a picture is held to its own rows; beyond, its
+    // rows count a byte a pixel at least (8193 bytes a row of 8192).
+    const struct {
+        const char* what;
+        Bytes png;
+        int w, h;
+        const char* why;
+    } cases[] = {
+        {"one-bit 16384 x 1024", PngOfData(16384, 1024, 1, 0, 2034), 16384, 1024, ""},
+        {"one-bit 16384 x 1025", PngOfData(16384, 1025, 1, 0, 2036), 16384, 1025,
+         "picture size 16384 x 1025 refused: 2036 bytes of PNG picture data allow at most 16777216 pixels"},
+        {"one-bit 8192 x 8192 at deflate's best", PngOfData(8192, 8192, 1, 0, 8172), 8192, 8192,
+         "picture size 8192 x 8192 refused: 8172 bytes of PNG picture data allow at most 16777216 pixels"},
+        {"two-bit 8192 x 8192 at deflate's best", PngOfData(8192, 8192, 2, 0, 16325), 8192, 8192,
+         "picture size 8192 x 8192 refused: 16325 bytes of PNG picture data allow at most 16842752 pixels"},
+        {"four-bit palette 8192 x 8192 at deflate's best", PngOfData(8192, 8192, 4, 3, 32632), 8192, 8192,
+         "picture size 8192 x 8192 refused: 32632 bytes of PNG picture data allow at most 33669120 pixels"},
+        {"one-bit 8192 x 8192 in a byte a pixel's data", PngOfData(8192, 8192, 1, 0, 65036), 8192, 8192, ""},
+        {"a byte fewer", PngOfData(8192, 8192, 1, 0, 65035), 8192, 8192,
+         "picture size 8192 x 8192 refused: 65035 bytes of PNG picture data allow at most 67100672 pixels"},
+        {"eight-bit grey 8192 x 8192 in as much", PngOfData(8192, 8192, 8, 0, 65036), 8192, 8192, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Shortfall(c.png, c.w, c.h), c.why) << c.what;
+}
+
+TEST(PictureFigures, PngsOfOneToEightBitsLoadAsTheInstalledDecoderReadsThemUpTo4096x4096) {
+    // Grey pictures of one flat value (the least data such a picture has), the one- and two-bit ones of 4096 x 4096,
+    // and palette pictures of noise, at each depth: each decodes to the installed decoder's pixels.
+    std::mt19937 random(11);
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (int depth : {1, 2, 4, 8}) {
+        const std::string bits = std::to_string(depth) + "-bit ";
+        const int side = 4096 >> (depth / 4); // 4096, 4096, 2048, 1024
+        files.emplace_back(bits + "grey " + std::to_string(side),
+                           GreyPng(side, side, depth, Bytes(std::size_t(side) * side, 1)));
+        const int w = 1021, h = 333, colours = 1 << depth;
+        Bytes indices(w * h);
+        for (auto& i : indices)
+            i = static_cast<unsigned char>(random() % colours);
+        std::vector<std::array<std::uint8_t, 3>> palette;
+        for (int k = 0; k < colours; ++k)
+            palette.push_back({static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(255 - k), 77});
+        const std::string png = writers::PngPalette(w, h, indices, palette, depth);
+        files.emplace_back(bits + "palette 1021 x 333", Bytes(png.begin(), png.end()));
+    }
+    for (const auto& [what, file] : files) {
+        RgbaImage out;
+        std::string why;
+        ASSERT_TRUE(DecodeImage(file.data(), file.size(), out, why)) << what << ": " << why;
+        int w = 0, h = 0;
+        const Bytes installed = InstalledDecode(file, w, h);
+        EXPECT_EQ(out.width, w) << what;
+        EXPECT_EQ(out.height, h) << what;
+        EXPECT_TRUE(out.pixels == installed) << what;
+    }
+    // The same flat grey at 8192 x 8192 in fewer than eight bits is refused from its header: its few KB pay for
+    // 4096 x 4096, or a byte a pixel beyond.
+    for (int depth : {1, 2, 4}) {
+        const Bytes file = GreyPng(8192, 8192, depth, Bytes(8192 * 8192, 1));
+        const platform::PicturePayload p = platform::MeasurePicturePayload(file.data(), file.size());
+        const long long most = std::max(4096LL * 4096, 8192LL * (static_cast<long long>(p.bytes) * 1032 / 8193));
+        RgbaImage out;
+        std::string why;
+        EXPECT_FALSE(DecodeImage(file.data(), file.size(), out, why)) << depth;
+        EXPECT_EQ(why, "picture size 8192 x 8192 refused: " + std::to_string(p.bytes) +
+                           " bytes of PNG picture data allow at most " + std::to_string(most) + " pixels");
+    }
 }
 
 TEST(PictureFigures, FlatPicturesWithAllTheirDataDecodeWhole) {
@@ -428,6 +528,8 @@ TEST(PictureFigures, HostilePicturesAreRefusedBeforeDecoding) {
          "picture size 8192 x 8192 refused: 16400 bytes of HDR picture data allow at most 4100 pixels"},
         {"jpeg-dense-2048-16-scans.texture.bin",
          "picture size 2048 x 2048 refused: 8200 bytes of JPEG picture data allow at most 2099200 pixels"},
+        {"png-1bit-grey-8192x8192-8229-bytes.texture.bin",
+         "picture size 8192 x 8192 refused: 8172 bytes of PNG picture data allow at most 16777216 pixels"},
     };
     for (const auto& c : cases) {
         std::ifstream in(std::string(GRELMOTH_HOSTILE_DIR "/pictures/") + c.file, std::ios::binary);

@@ -1,4 +1,6 @@
 #include "engine/geometry/TextureImage.h"
+#include "platform/DebugLog.h"
+#include "stbimageloader/StbImageLoader.h"
 #include "support/JpegWriter.h"
 #include "support/TextureFiles.h"
 #include "tools/writers/PngWriter.h"
@@ -8,6 +10,7 @@
 #include "support/StbImageWrite.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -540,14 +543,82 @@ TEST(TextureImage, AHeaderTheDecoderRefusesIsNamedForItsFormat) {
         {"JPEG frame length zeroed", changed(jpeg, frame + 2, {0, 0}),
          "damaged or unsupported JPEG picture: bad SOF len"},
         {"JPEG of 12-bit samples", changed(jpeg, frame + 4, {12}), "damaged or unsupported JPEG picture: only 8-bit"},
-        // No colour type 9: only the format is named, the decoder's last word being its own.
-        {"PNG of an unknown colour type", changed(PngBytes(3, 2), 25, {9}), "damaged or unsupported PNG picture"},
+        // The PNG reader's own reason, which the decoder's last word ("unknown image type") would hide.
+        {"PNG of an unknown colour type", changed(PngBytes(3, 2), 25, {9}),
+         "damaged or unsupported PNG picture: bad ctype"},
     };
     for (const auto& c : cases) {
         RgbaImage out;
         std::string why;
         EXPECT_FALSE(DecodeImage(c.file.data(), c.file.size(), out, why)) << c.what;
         EXPECT_EQ(why, c.why) << c.what;
+    }
+}
+
+/// Why the pixmap chain, with the image loader at its head, refuses bytes: its first debug-log line, without the
+/// image loader's lead-in and with a small first letter; "" when it loads them.
+std::string PixmapRefusal(std::vector<unsigned char> bytes) {
+    InitStbImageLoaderModule();
+    std::vector<std::string> lines;
+    platform::SetDebugLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    const platform::StreamPtr s = platform::CreateRamStream(bytes.data(), int64_t(bytes.size()), true, false);
+    const platform::PixmapPtr p = platform::LoadPixmap(*s);
+    platform::SetDebugLogSink({});
+    ResetStbImageLoaderModule();
+    if (p || lines.empty()) return p ? "" : "no reason";
+    std::string why = lines.front();
+    const std::string lead = "Picture refused by the image loader: ";
+    if (why.rfind(lead, 0) == 0) why.erase(0, lead.size());
+    why[0] = static_cast<char>(std::tolower(why[0]));
+    return why;
+}
+
+TEST(TextureImage, ARefusalNamesTheFormatAndWhyAlikeThroughBothEntryPoints) {
+    // The texture reader and the pixmap chain (the image loader, then libpng) refuse each of these, for the same
+    // reason. Only the size each holds differs.
+    std::vector<unsigned char> hostile = ReadHostile("pictures/png-1bit-grey-8192x8192-8229-bytes.texture.bin");
+    ASSERT_EQ(hostile.size(), 8233u);
+    hostile.erase(hostile.begin(), hostile.begin() + 4); // the fuzz target's frame grid
+    auto changed = [](std::vector<unsigned char> file, std::size_t at, std::initializer_list<unsigned char> bytes) {
+        std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+        return file;
+    };
+    const std::vector<unsigned char> png = PngBytes(3, 2), jpeg = jpegw::FlatProgressive(64, 64, 0);
+    const unsigned char frame_marker[] = {0xFF, 0xC2};
+    const auto frame =
+        static_cast<std::size_t>(std::search(jpeg.begin(), jpeg.end(), frame_marker, frame_marker + 2) - jpeg.begin());
+    std::vector<unsigned char> wide = png;
+    PutBigEndian(wide, 16, 65535);
+    PutBigEndian(wide, 20, 256);
+    const struct {
+        const char* what;
+        std::vector<unsigned char> file;
+        std::string why, pixmap_why;
+    } cases[] = {
+        {"one-bit PNG of 8192 x 8192 in 8 KB", hostile,
+         "picture size 8192 x 8192 refused: 8172 bytes of PNG picture data allow at most 16777216 pixels", ""},
+        {"PNG of colour type 9", changed(png, 25, {9}), "damaged or unsupported PNG picture: bad ctype", ""},
+        {"PNG of 3-bit samples", changed(png, 24, {3}), "damaged or unsupported PNG picture: 1/2/4/8/16-bit only", ""},
+        {"PNG of interlace method 2", changed(png, 28, {2}), "damaged or unsupported PNG picture: bad interlace method",
+         ""},
+        {"PNG whose first chunk is not its header", changed(png, 12, {'i'}),
+         "damaged or unsupported PNG picture: first not IHDR", ""},
+        {"palette PNG without a palette", changed(png, 25, {3}), "damaged or unsupported PNG picture: no PLTE", ""},
+        {"JPEG frame of no components", changed(jpeg, frame + 9, {0}),
+         "damaged or unsupported JPEG picture: bad component count", ""},
+        {"PNG of 65535 x 256", wide,
+         "picture size 65535 x 256 refused: the PNG picture is larger than a texture holds (at most 32768 pixels a "
+         "side and 67108864 in all)",
+         "picture size 65535 x 256 refused: the PNG picture is larger than a pixmap holds (at most 16384 pixels a "
+         "side and 67108864 in all)"},
+    };
+    for (const auto& c : cases) {
+        RgbaImage out;
+        std::string why;
+        EXPECT_FALSE(DecodeImage(c.file.data(), c.file.size(), out, why)) << c.what;
+        EXPECT_EQ(why, c.why) << c.what;
+        EXPECT_EQ(PixmapRefusal(c.file), c.pixmap_why.empty() ? c.why : c.pixmap_why) << c.what;
+        EXPECT_FALSE(platform::DecodePNG(c.file.data(), c.file.size())) << c.what;
     }
 }
 
