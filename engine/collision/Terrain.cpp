@@ -403,19 +403,22 @@ float Terrain::TerrainZ(float x, float y, float z) const {
 
 float Terrain::TerrainY(float x, float y, float z) const {
     TFormPoint(x, y, z, nullptr, this);
+    return SurfaceHeight(tformed_x, -tformed_z) * vsize;
+}
+
+float Terrain::SurfaceHeight(float gx, float gz) const {
     const int n = static_cast<int>(size);
     if (n < 1 || height.empty()) return 0;
-    const float gx = std::clamp(tformed_x, 0.0f, float(n));
-    const float gz = std::clamp(-tformed_z, 0.0f, float(n));
+    gx = std::clamp(gx, 0.0f, float(n));
+    gz = std::clamp(gz, 0.0f, float(n));
     const int ix = std::min(static_cast<int>(gx), n - 1);
     const int iz = std::min(static_cast<int>(gz), n - 1);
     const float fx = gx - ix, fz = gz - iz;
     const float h00 = height[Element(ix, iz)], h10 = height[Element(ix + 1, iz)];
     const float h01 = height[Element(ix, iz + 1)], h11 = height[Element(ix + 1, iz + 1)];
     // The cell is cut along the diagonal from (ix, iz + 1) to (ix + 1, iz), as the root split is.
-    const float h = fx + fz <= 1 ? h00 + fx * (h10 - h00) + fz * (h01 - h00)
-                                 : h11 + (1 - fx) * (h01 - h11) + (1 - fz) * (h10 - h11);
-    return h * vsize;
+    return fx + fz <= 1 ? h00 + fx * (h10 - h00) + fz * (h01 - h00)
+                        : h11 + (1 - fx) * (h01 - h11) + (1 - fz) * (h10 - h11);
 }
 
 void Terrain::UpdateNormals() {

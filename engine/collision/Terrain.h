@@ -179,6 +179,9 @@ public:
     int Element(int x, int z) const;
     /// The stored value at a recursion point (truncated to its grid point).
     float H(float x, float z) const;
+    /// The stored height of the ground at grid coordinates (gx, gz), clamped into the grid: within a cell, on the
+    /// triangle of it that holds the point, as TerrainY reads it.
+    float SurfaceHeight(float gx, float gz) const;
 
 protected:
     /// Decodes a heightmap found through the resource path into one grey byte per pixel (row-major, top row

@@ -307,8 +307,8 @@ inline bool Terrain::SubtreeReached(const TPoint& p1, const TPoint& p2, const TP
             GridSlab(cull_seg[k], 2, box[2], box[3], span.t0[k], span.t1[k]))
             span.across |= 1u << k;
     if (!span.across) return false;
-    // Every corner the subtree adds lies in the triangle at vsize times the height of the grid point H reads,
-    // the corner of a cell the triangle's box touches; the walls CloseCracks hangs from its edges reach down to
+    // Every corner the subtree adds lies in the triangle at vsize times a height within those of the corners of
+    // the cell holding it, a cell the triangle's box touches; the walls CloseCracks hangs from its edges reach down to
     // the lowest point of the cells beside them, which the triangle's box touches too. The box from the lowest
     // to the highest of those cells holds all, and the tree's query tests nothing whose box it does not meet.
     int a0, a1, b0, b1;
@@ -364,13 +364,20 @@ void Terrain::TreeCheck(CollisionInfo& info) {
 }
 
 void Terrain::col_tree_sub(int depth, const TPoint& p1, const TPoint& p2, const TPoint& p3) {
-    if (depth <= 19) {
+    // A triangle whose longest side is no longer than a cell's diagonal is one of the grid's own (or, on a grid
+    // the halving does not divide evenly, as small): splitting it would only add points between grid points,
+    // which give the ground no more shape, so it is kept whole however near the line.
+    const float hx = p1.x - p3.x, hz = p1.z - p3.z;
+    if (depth <= 19 && hx * hx + hz * hz > 2) {
         TPoint m{(p1.x + p3.x) / 2, 0, (p1.z + p3.z) / 2};
         const TPoint eye{eye_x, eye_y, eye_z};
         int split = -1; // whether the subtree splits, once its midpoint's height is read
         const auto splits = [&] {
             if (split < 0) {
-                m.y = vsize * H(m.x, m.z);
+                // A midpoint between grid points (a grid the halving does not divide evenly) lies on the ground
+                // of its cell; H would give it the height of the grid point below it.
+                const bool on_grid = m.x == std::floor(m.x) && m.z == std::floor(m.z);
+                m.y = vsize * (on_grid ? H(m.x, m.z) : SurfaceHeight(m.x, m.z));
                 split = level2dzsize[depth] > 3e-9 * Dist2(m, eye);
             }
             return split == 1;
@@ -393,7 +400,7 @@ void Terrain::CloseCracks() {
     // them but not the points on it, so one side's edge passes above the other's and something sliding from
     // the lower side would pass under it. Every edge no other triangle shares gets an upright wall, facing
     // away from its triangle, down to the lowest point of the cells beside it: every point either side's edge
-    // passes through takes its height from one of them, so where this side is the higher the wall closes the
+    // passes through stands no lower than the lowest of them, so where this side is the higher the wall closes the
     // gap, and elsewhere it stands under the surface. Those heights are read as they stand, never from the
     // wider blocks of the bounds, so that a wall is the same whatever the bounds have seen before.
     static std::vector<OpenEdge> open;

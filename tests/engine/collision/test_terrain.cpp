@@ -456,8 +456,9 @@ TEST_F(TerrainTest, CollisionTreesFollowTheLine) {
 }
 
 TEST_F(TerrainTest, CollisionTreesPastSixteenBitCornersKeepTheirTriangles) {
-    Terrain* t = Terrain::CreateTerrain(64);
-    // Splitting to depth 15 everywhere gives 65536 triangles, corners up to 196607.
+    Terrain* t = Terrain::CreateTerrain(256);
+    // Splitting to depth 15 everywhere (the grid's own triangles are at depth 16) gives 65536 triangles, corners
+    // up to 196607.
     std::fill(t->level2dzsize, t->level2dzsize + 21, 0.0f);
     std::fill(t->level2dzsize, t->level2dzsize + 15, 1e9f);
     CollisionInfo info;

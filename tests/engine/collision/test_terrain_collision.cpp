@@ -222,11 +222,9 @@ TEST_F(TerrainCollisionTest, LinePicksThroughGridPointsAndEdgeMidpointsFindTheTe
                         ++misses;
                         continue;
                     }
-                    // Points the split makes between grid points take the height of the grid point below
-                    // them, so only grid points are sure to lie on the plane of a slope.
-                    if (c.ax == 0 || (i % 2 == 0 && j % 2 == 0)) {
-                        EXPECT_NEAR(Pick::picked_y, wy, 1e-3f) << x << ", " << z;
-                    }
+                    // The split stops at the grid's own triangles, so on a slope the midpoints lie on the plane
+                    // as well as the grid points.
+                    EXPECT_NEAR(Pick::picked_y, wy, 1e-3f) << x << ", " << z;
                 }
             }
         }
@@ -273,4 +271,109 @@ TEST_F(TerrainCollisionTest, LinePicksThroughAGeospheresCornersAndEdgeMidpointsF
         EXPECT_GE(dist, s * 0.95f);
     }
     EXPECT_EQ(misses, 0) << "of " << dirs.size();
+}
+
+TEST_F(TerrainCollisionTest, BallsWalkedOverSlopesKeepTheirCentresWhereThePlaneDemands) {
+    // Near the line the collision split goes finer than the grid; the points it adds there must lie on the
+    // ground, not take the height of the grid point beside them, or a ball sinks onto a staircase.
+    Global::Collisions(1, 3, 2, 2);
+    struct Slope {
+        const char* name;
+        int n;
+        float ax, az;     // stored height ax x + az z (grid z = -API z)
+        float sx, sy, sz; // the terrain's scale
+    } slopes[] = {{"gentle", 16, 0.01f, 0.005f, 1, 1, 1},
+                  {"gentle, stretched", 16, 0.01f, 0.005f, 4, 1, 4},
+                  {"steep, falling along x", 16, -0.04f, 0.02f, 2, 0.5f, 1.5f},
+                  {"a grid the split does not halve evenly", 24, 0.01f, 0.005f, 1, 1, 1}};
+    struct Shape {
+        const char* name;
+        float rx, ry;
+    } shapes[] = {{"sphere", 0.7f, 0.7f}, {"ellipsoid", 0.7f, 1.4f}};
+    for (const Slope& s : slopes) {
+        SCOPED_TRACE(s.name);
+        Terrain* t = Terrain::CreateTerrain(s.n);
+        for (int x = 0; x <= s.n; ++x)
+            for (int z = 0; z <= s.n; ++z)
+                t->ModifyTerrain(x, z, s.ax * x + s.az * z);
+        t->ScaleEntity(s.sx, s.sy, s.sz);
+        t->EntityType(3);
+        // World gradients of the plane y = gx x + gz z.
+        const float gx = 30 * s.ax * s.sy / s.sx, gz = -30 * s.az * s.sy / s.sz;
+        for (const Shape& sh : shapes) {
+            SCOPED_TRACE(sh.name);
+            const float x0 = 0.4f * s.n * s.sx, z0 = -0.4f * s.n * s.sz;
+            Pivot* ball = Ball(x0, gx * x0 + gz * z0 + 8, z0, sh.rx, 1);
+            ball->EntityRadius(sh.rx, sh.ry);
+            // Above the plane by the ellipsoid's reach along its normal, and the clearance pushed in the
+            // ellipsoid's squashed space.
+            const float lift = (1 + kClear / sh.rx) * std::sqrt(sh.rx * sh.rx * (gx * gx + gz * gz) + sh.ry * sh.ry);
+            int touching = 0;
+            for (int frame = 0; frame < 25; ++frame) {
+                RecordFrame();
+                ball->TranslateEntity(0.2f, -1.5f, -0.1f);
+                Global::UpdateCollisions();
+                if (!ball->CountCollisions()) continue;
+                ++touching;
+                const float x = ball->EntityX(), z = ball->EntityZ();
+                ASSERT_TRUE(x > 0 && x < s.n * s.sx && z < 0 && z > -s.n * s.sz) << "off the terrain";
+                EXPECT_NEAR(ball->EntityY(), gx * x + gz * z + lift, 0.002f)
+                    << "frame " << frame << " at " << x << ", " << z;
+            }
+            EXPECT_GT(touching, 10);
+            ball->FreeEntity();
+        }
+        t->FreeEntity();
+    }
+}
+
+TEST_F(TerrainCollisionTest, AGeospheresCollisionSplitKeepsToItsGridPoints) {
+    // A geosphere's thresholds stop its split at the depth its grid is built to, so every corner of its soup
+    // (walls included, which hang towards the centre) lies along the direction of a grid point: none stands
+    // between them at a borrowed height. (A pushed midpoint leans a little towards the higher of the two
+    // corners it halves, far less than the half step a point between grid points would stand off.)
+    Global::Collisions(1, 2, 2, 2);
+    Geosphere* g = Geosphere::CreateGeosphere(64);
+    const int q = static_cast<int>(g->quarter_size);
+    for (int x = 0; x <= 4 * q; ++x)
+        for (int z = 0; z <= 2 * q; ++z)
+            g->ModifyGeosphere(x, z, 0.3f * std::sin(0.5f * x) * std::cos(0.4f * z));
+    g->EntityType(2);
+    std::vector<Vector> grid;
+    std::function<void(int, Vector, Vector, Vector)> split = [&](int depth, Vector a, Vector b, Vector c) {
+        if (depth == 0) {
+            grid.insert(grid.end(), {a, b, c});
+            return;
+        }
+        const Vector m1 = Normalized(c + b), m2 = Normalized(b + a), m3 = Normalized(c + a);
+        split(depth - 1, c, m3, m1);
+        split(depth - 1, b, m1, m2);
+        split(depth - 1, a, m2, m3);
+        split(depth - 1, m3, m2, m1);
+    };
+    const Vector px(1, 0, 0), nx(-1, 0, 0), py(0, 1, 0), ny(0, -1, 0), pz(0, 0, 1), nz(0, 0, -1);
+    for (const Vector& u : {px, nx})
+        for (const Vector& v : {py, ny})
+            for (const Vector& w : {pz, nz})
+                split(4, u, v, w); // 16 = 2^4 grid steps from a pole to the equator
+    Pivot* ball = Ball(3, 40, 5, 0.5f, 1);
+    int checked = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        RecordFrame();
+        ball->TranslateEntity(0.3f, -1, 0.2f);
+        Global::UpdateCollisions();
+        const MeshCollider& tree = *g->c_col_tree;
+        for (const Vector& v : tree.vertices) {
+            if (Length(v) == 0) continue;
+            // The tree's z is the other way round from the recursion's.
+            const Vector dir = Normalized(Vector(v.x, v.y, -v.z));
+            float best = -1;
+            for (const Vector& d : grid)
+                best = std::max(best, Dot(dir, d));
+            ASSERT_GT(best, 1 - 2e-4f) << "frame " << frame << ": corner " << v.x << ", " << v.y << ", " << v.z;
+            ++checked;
+        }
+    }
+    EXPECT_GT(ball->CountCollisions(), 0);
+    EXPECT_GT(checked, 100);
 }

@@ -57,9 +57,12 @@ Geosphere* BumpyGeosphere(int n = 64) {
 std::vector<Tri> WholeTerrainSplit(const Terrain& t, const TPoint& eye) {
     std::vector<Tri> out;
     std::function<void(int, TPoint, TPoint, TPoint)> sub = [&](int depth, TPoint p1, TPoint p2, TPoint p3) {
-        if (depth <= 19) {
+        // No finer than the grid's own triangles.
+        const float hx = p1.x - p3.x, hz = p1.z - p3.z;
+        if (depth <= 19 && hx * hx + hz * hz > 2) {
             TPoint m{(p1.x + p3.x) / 2, 0, (p1.z + p3.z) / 2};
-            m.y = t.vsize * t.H(m.x, m.z);
+            const bool on_grid = m.x == std::floor(m.x) && m.z == std::floor(m.z);
+            m.y = t.vsize * (on_grid ? t.H(m.x, m.z) : t.SurfaceHeight(m.x, m.z));
             const float dx = m.x - eye.x, dy = m.y - eye.y, dz = m.z - eye.z;
             if (t.level2dzsize[depth] > 3e-9 * (dx * dx + dy * dy + dz * dz)) {
                 sub(depth + 1, p2, m, p1);
@@ -409,7 +412,7 @@ std::vector<float> SeededRun(Terrain* t, bool moving, bool handed_out, uint32_t 
             local = dir * (n * (1 + t->vsize * unit(rng)) + lift);
         } else {
             const float gx = unit(rng) * n, gz = unit(rng) * n;
-            local = Vector(gx, t->vsize * t->TerrainHeight(int(gx), int(gz)) + lift, -gz);
+            local = Vector(gx, t->vsize * t->SurfaceHeight(gx, gz) + lift, -gz);
         }
         Entity::TFormPoint(local.x, local.y, local.z, t, nullptr);
         return Vector(Entity::tformed_x, Entity::tformed_y, Entity::tformed_z);
