@@ -361,6 +361,112 @@ TEST(StbImage, AProgressivePictureThatLostTheTailOfAnyIntervalLoadsAsTheInstalle
     }
 }
 
+TEST(StbImage, AnIntervalWhoseMarkerWasLostIsLeftGreyAndEveryLaterOneStaysInPlace) {
+    // Baseline colour pictures (4:2:0) that lost the two bytes of one restart marker, so that an interval's data
+    // follow the one before with no marker between them. The next marker's number says the interval they were for
+    // is missing: it is never decoded (flat grey inside, its edges smoothed with its neighbours' colour) and every
+    // later interval decodes in its own place, where they all came out one interval early, the last grey.
+    struct Case {
+        const char *damaged, *original;
+        std::size_t size;
+        int width, x, y, w, h; // the lost interval's MCUs
+    };
+    const Case cases[] = {
+        // A marker after every row of MCUs, the one after row 11 lost.
+        {"damaged/jpeg-rstrow-512x384-marker-lost.jpg", "damaged/jpeg-rstrow-512x384-original.jpg", 35144, 512, 0, 192,
+         512, 16},
+        // 3 x 3 MCUs, a marker after every MCU, the one after MCU 4 lost: MCU 5 is missing, MCUs 6 to 8 stay.
+        {"damaged/jpeg-rst1-48x40-marker-lost.jpg", "damaged/jpeg-rst1-48x40-original.jpg", 876, 48, 32, 16, 16, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damaged);
+        const Bytes file = ReadPicture(c.damaged);
+        ASSERT_EQ(file.size(), c.size);
+        const Bytes got = Decoded(file), original = Decoded(ReadPicture(c.original));
+        ASSERT_FALSE(original.empty());
+        ASSERT_EQ(got.size(), original.size());
+        const int height = int(original.size() / 4) / c.width;
+        std::vector<int> unlike_original; // rows of pixels, outside the lost MCUs and the pixels next to them
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const bool near = x >= c.x - 1 && x <= c.x + c.w && y >= c.y - 1 && y <= c.y + c.h;
+                const auto at = (std::ptrdiff_t(y) * c.width + x) * 4;
+                if (!near && !std::equal(got.begin() + at, got.begin() + at + 4, original.begin() + at)) {
+                    unlike_original.push_back(y);
+                    break;
+                }
+            }
+        EXPECT_EQ(unlike_original, std::vector<int>{});
+        EXPECT_TRUE(Flat(Block(got, c.width, c.x + 1, c.y + 1, c.w - 2, c.h - 2), kGrey));
+    }
+}
+
+TEST(StbImage, EachIntervalGoesWhereItsMarkersNumberPutsIt) {
+    // Valid pictures with restart markers, baseline and progressive, each marker of each scan in turn lost (its two
+    // bytes taken out) or given each other number, and a marker of each number added in the middle of each interval.
+    // A marker's number (0 to 7, counting intervals) says which interval it begins, not the order markers come in:
+    // the interval a lost or broken marker began is lost, and an added one loses the interval it cuts, and the next
+    // when its number is the one due there. Every row of pixels outside the damaged intervals' rows and a row of MCUs
+    // on either side (the colour planes' smoothing) is as in the original: no row has moved. Every damaged picture
+    // loads, but where the marker added has the number due: it begins the next interval, with the rest of the cut
+    // one's data, and a code no table has there refuses the picture, as a misread code anywhere does.
+    for (const char* name : {"damaged/jpeg-rst1-48x40-original.jpg", "damaged/jpeg-rstrow-512x384-original.jpg",
+                             "progressive-restart-rows-colour-128x96.jpg", "progressive-restart-7-colour-120x88.jpg"}) {
+        SCOPED_TRACE(name);
+        const Bytes whole = ReadPicture(name), original = Decoded(whole);
+        int w = 0, h = 0, channels = 0;
+        ASSERT_TRUE(stbi_info_from_memory(whole.data(), int(whole.size()), &w, &h, &channels));
+        ASSERT_EQ(original.size(), std::size_t(w) * std::size_t(h) * 4);
+        const std::vector<Interval> intervals = Intervals(whole);
+        int damaged = 0;
+        std::vector<std::string> refused, unlike_original;
+        // The damage of file spans the rows of intervals first to last.
+        const auto check = [&](const Bytes& file, const Interval& first, const Interval& last, const std::string& what,
+                               bool may_refuse = false) {
+            ++damaged;
+            const Bytes got = Decoded(file);
+            if (got.size() != original.size()) {
+                if (!may_refuse) refused.push_back(what);
+                return;
+            }
+            const auto row = std::ptrdiff_t(w) * 4;
+            const auto from = std::max(0, first.first_row - 16) * row, to = std::min(h, last.end_row + 16) * row;
+            if (!std::equal(got.begin(), got.begin() + from, original.begin()) ||
+                !std::equal(got.begin() + to, got.end(), original.begin() + to))
+                unlike_original.push_back(what);
+        };
+        for (std::size_t n = 0; n < intervals.size(); ++n) {
+            const Interval& v = intervals[n];
+            const std::string at = "scan " + std::to_string(v.scan) + " interval " + std::to_string(v.index);
+            const bool marked = n + 1 < intervals.size() && intervals[n + 1].scan == v.scan; // a marker ends it
+            const Interval& next = marked ? intervals[n + 1] : v;
+            const auto end = whole.begin() + std::ptrdiff_t(v.end);
+            if (marked) {
+                Bytes lost(whole.begin(), end);
+                lost.insert(lost.end(), end + 2, whole.end());
+                check(lost, next, next, at + ", its marker lost");
+                for (int number = 1; number < 8; ++number) {
+                    Bytes broken = whole;
+                    broken[v.end + 1] = static_cast<unsigned char>(0xD0 + (broken[v.end + 1] - 0xD0 + number) % 8);
+                    check(broken, next, next, at + ", its marker's number +" + std::to_string(number));
+                }
+            }
+            std::size_t middle = (v.begin + v.end) / 2;
+            if (whole[middle - 1] == 0xFF) ++middle; // not inside a stuffed byte
+            if (middle <= v.begin || middle >= v.end) continue;
+            for (int number = 0; number < 8; ++number) {
+                Bytes added(whole.begin(), whole.begin() + std::ptrdiff_t(middle));
+                added.insert(added.end(), {0xFF, static_cast<unsigned char>(0xD0 + number)});
+                added.insert(added.end(), whole.begin() + std::ptrdiff_t(middle), whole.end());
+                check(added, v, next, at + ", RST" + std::to_string(number) + " added in it", number == v.index % 8);
+            }
+        }
+        EXPECT_GT(damaged, 100);
+        EXPECT_EQ(refused, std::vector<std::string>{});
+        EXPECT_EQ(unlike_original, std::vector<std::string>{});
+    }
+}
+
 TEST(StbImage, APictureCutShortLoadsAsIfAnEndMarkerClosedIt) {
     // The first half of a 128 x 96 baseline picture without its end marker, as a download cut short leaves it.
     const Bytes ended = ReadPicture("damaged/jpeg-128x96-cut-half-end-marker.jpg");
