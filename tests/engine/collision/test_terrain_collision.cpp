@@ -11,6 +11,29 @@
 namespace {
 // The collision pass's rest height above a surface: the radius plus the step pushed clear of the plane.
 constexpr float kClear = 0.001f;
+
+// The unit directions of the corners of the octahedron's faces halved depth times, as a geosphere's grid is built
+// (every corner once for each triangle that has it).
+std::vector<Vector> OctahedronSplitCorners(int depth) {
+    std::vector<Vector> out;
+    std::function<void(int, Vector, Vector, Vector)> split = [&](int d, Vector a, Vector b, Vector c) {
+        if (d == 0) {
+            out.insert(out.end(), {a, b, c});
+            return;
+        }
+        const Vector m1 = Normalized(c + b), m2 = Normalized(b + a), m3 = Normalized(c + a);
+        split(d - 1, c, m3, m1);
+        split(d - 1, b, m1, m2);
+        split(d - 1, a, m2, m3);
+        split(d - 1, m3, m2, m1);
+    };
+    const Vector px(1, 0, 0), nx(-1, 0, 0), py(0, 1, 0), ny(0, -1, 0), pz(0, 0, 1), nz(0, 0, -1);
+    for (const Vector& u : {px, nx})
+        for (const Vector& v : {py, ny})
+            for (const Vector& w : {pz, nz})
+                split(depth, u, v, w);
+    return out;
+}
 } // namespace
 
 class TerrainCollisionTest : public CollisionPassTest {
@@ -240,23 +263,7 @@ TEST_F(TerrainCollisionTest, LinePicksThroughAGeospheresCornersAndEdgeMidpointsF
     Geosphere* g = Geosphere::CreateGeosphere(16);
     g->EntityPickMode(2);
     const float s = 8;
-    std::vector<Vector> dirs;
-    std::function<void(int, Vector, Vector, Vector)> split = [&](int depth, Vector a, Vector b, Vector c) {
-        if (depth == 0) {
-            dirs.insert(dirs.end(), {a, b, c});
-            return;
-        }
-        const Vector m1 = Normalized(c + b), m2 = Normalized(b + a), m3 = Normalized(c + a);
-        split(depth - 1, c, m3, m1);
-        split(depth - 1, b, m1, m2);
-        split(depth - 1, a, m2, m3);
-        split(depth - 1, m3, m2, m1);
-    };
-    const Vector px(1, 0, 0), nx(-1, 0, 0), py(0, 1, 0), ny(0, -1, 0), pz(0, 0, 1), nz(0, 0, -1);
-    for (const Vector& u : {px, nx})
-        for (const Vector& v : {py, ny})
-            for (const Vector& w : {pz, nz})
-                split(3, u, v, w);
+    const std::vector<Vector> dirs = OctahedronSplitCorners(3);
     int misses = 0;
     for (const Vector& d : dirs) {
         const Vector from = d * (3 * s);
@@ -339,23 +346,7 @@ TEST_F(TerrainCollisionTest, AGeospheresCollisionSplitKeepsToItsGridPoints) {
         for (int z = 0; z <= 2 * q; ++z)
             g->ModifyGeosphere(x, z, 0.3f * std::sin(0.5f * x) * std::cos(0.4f * z));
     g->EntityType(2);
-    std::vector<Vector> grid;
-    std::function<void(int, Vector, Vector, Vector)> split = [&](int depth, Vector a, Vector b, Vector c) {
-        if (depth == 0) {
-            grid.insert(grid.end(), {a, b, c});
-            return;
-        }
-        const Vector m1 = Normalized(c + b), m2 = Normalized(b + a), m3 = Normalized(c + a);
-        split(depth - 1, c, m3, m1);
-        split(depth - 1, b, m1, m2);
-        split(depth - 1, a, m2, m3);
-        split(depth - 1, m3, m2, m1);
-    };
-    const Vector px(1, 0, 0), nx(-1, 0, 0), py(0, 1, 0), ny(0, -1, 0), pz(0, 0, 1), nz(0, 0, -1);
-    for (const Vector& u : {px, nx})
-        for (const Vector& v : {py, ny})
-            for (const Vector& w : {pz, nz})
-                split(4, u, v, w); // 16 = 2^4 grid steps from a pole to the equator
+    const std::vector<Vector> grid = OctahedronSplitCorners(4); // 16 = 2^4 grid steps from a pole to the equator
     Pivot* ball = Ball(3, 40, 5, 0.5f, 1);
     int checked = 0;
     for (int frame = 0; frame < 40; ++frame) {
