@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 // The last-hit record.
@@ -137,17 +138,35 @@ bool EdgeContact(const DLine& l, double radius, const DVec& e0, const DVec& e1, 
     return true;
 }
 
-// How far a contact may lie behind the start of a line from a to b, and how far a slide keeps off a contact plane:
-// 0.001, or beyond 8,192 units, where a float cannot hold 0.001, four float steps at the line's size.
-double ContactMargin(const Vector& a, const Vector& b) {
-    const float size =
-        std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x), std::fabs(b.y), std::fabs(b.z)});
-    if (!(size >= 8192) || !std::isfinite(size)) return 0.001;
-    // Rounding a position to floats moves it by up to half a step on each axis; a response rounds its positions,
-    // the next move starts where an earlier one ended and an ellipsoid's y is scaled and unscaled on the way.
+// The distance between neighbouring floats at x: how far storing x as a float may move it, twice over.
+double FloatStep(double x) {
+    const float size = static_cast<float>(std::fabs(x));
+    if (!(size >= std::numeric_limits<float>::min()) || !std::isfinite(size)) return 0;
     int exponent;
     std::frexp(size, &exponent);
-    return std::ldexp(4.0, exponent - 24);
+    return std::ldexp(1.0, exponent - 24);
+}
+
+// How far positions whose coordinates reach size on each axis are rounded along the unit normal n: a float step on
+// each axis, with what they carried into this space, in the measure of n.
+double RoundingAlong(const DVec& n, const DVec& size, const double carried[3]) {
+    return std::fabs(n.x) * (FloatStep(size.x) + carried[0]) + std::fabs(n.y) * (FloatStep(size.y) + carried[1]) +
+           std::fabs(n.z) * (FloatStep(size.z) + carried[2]);
+}
+
+// How far a contact may lie behind the start of a line, and how far a slide keeps off a contact plane, for positions
+// rounded by `rounding` along its normal: 0.001, or where that rounding reaches a float step at 8,192 units (where a
+// float cannot hold 0.001), four times the rounding. Rounding a position moves it by up to half a step on each
+// axis; a response rounds its positions, the next move starts where an earlier one ended and an ellipsoid's y is
+// scaled and unscaled on the way.
+double ContactMargin(double rounding) {
+    if (!(rounding >= std::ldexp(1.0, -10)) || !std::isfinite(rounding)) return 0.001;
+    return 4 * rounding;
+}
+
+DVec AbsMax(const DVec& a, const DVec& b) {
+    return {std::max(std::fabs(a.x), std::fabs(b.x)), std::max(std::fabs(a.y), std::fabs(b.y)),
+            std::max(std::fabs(a.z), std::fabs(b.z))};
 }
 } // namespace
 
@@ -160,8 +179,9 @@ bool Collision::Update(const Line& line, double t, double n_x, double n_y, doubl
     const double nd = Dot(n, d);
     if (!(nd < 0)) return false;
     // The start may lie a little behind the contact plane: n.o - n.(o + t d) = -t (n.d).
+    // The allowance follows how far the start's own coordinates are rounded along the normal.
     const double behind = t < 0 ? t * nd : 0.0;
-    if (!(behind <= ContactMargin(line.o, line.o + line.d))) return false;
+    if (!(behind <= ContactMargin(RoundingAlong(n, AbsMax(DVec(line.o), DVec()), carried)))) return false;
     // A contact behind the start is a sphere already touching: it is met where the move begins, and of two such
     // the deeper comes first, whatever order the shapes are tried in. Only an exact tie goes to the later shape.
     const float taken = t > 0 ? static_cast<float>(t) : 0.0f;
@@ -171,10 +191,21 @@ bool Collision::Update(const Line& line, double t, double n_x, double n_y, doubl
     ny = n.y;
     nz = n.z;
     depth = behind;
-    plane_time = t;
+    plane_time_ = t;
+    made_time_ = taken;
     surface = 0;
     index = 0;
     return true;
+}
+
+void Collision::Set(float t, double n_x, double n_y, double n_z) {
+    time = t;
+    nx = n_x;
+    ny = n_y;
+    nz = n_z;
+    depth = 0;
+    plane_time_ = t;
+    made_time_ = t;
 }
 
 bool Collision::SphereCollide(const Line& line, float radius, const Vector& centre, float dest_radius) {
@@ -345,6 +376,9 @@ bool CollisionInfo::CollisionTest(const Line& line, float radius_, const Transfo
 
 bool CollisionInfo::HitTest(Collision& collision, const Transform& dest_transform, MeshCollider* collider, int method) {
     const Transform dest = y_scale != 1 ? y_tform * dest_transform : dest_transform;
+    collision.carried[0] = carried.x;
+    collision.carried[1] = static_cast<double>(carried.y) * y_scale;
+    collision.carried[2] = carried.z;
     if (!CollisionTest(coll_line, radius, dest, collider, method, collision)) return false;
     last_hit.time = collision.time;
     // The record reports the surface's own normal: a normal of the scaled space is tilted on slopes.
@@ -359,9 +393,10 @@ bool CollisionInfo::CollisionResponse(const Collision& collision, int response) 
     const int previous_hits = hits++;
     const DVec o(coll_line.o), d(coll_line.d);
     const DVec n(collision.nx, collision.ny, collision.nz);
-    const double t = std::isnan(collision.plane_time) ? collision.time : collision.plane_time;
+    const double t = collision.PlaneTime();
 
-    const DVec contact = o + d * collision.time - n * radius;
+    const DVec centre = o + d * collision.time;
+    const DVec contact = centre - n * radius;
     last_hit.impact = DVec(contact.x, contact.y * y_scale_inv, contact.z).ToVector();
 
     if (previous_hits == 9) return false;
@@ -370,9 +405,15 @@ bool CollisionInfo::CollisionResponse(const Collision& collision, int response) 
     // met behind the start keeps its own plane. Worked out in double precision from the float positions, which
     // are rounded only where they are stored, and never through n.o - n.o, which far from the origin rounds the
     // gap away.
-    const double push = ContactMargin(coll_line.o, coll_line.o + coll_line.d);
+    const DVec target(dv);
+    const double contact_dist = Dot(n, o) + t * Dot(n, d);
+    // The push follows how far the positions this response stores are rounded along the normal: the centre where
+    // it meets the plane and the end of a slide over it.
+    const DVec slide_end = target - n * (Dot(n, target) - contact_dist);
+    const double carried_rounding[3] = {carried.x, static_cast<double>(carried.y) * y_scale, carried.z};
+    const double push = ContactMargin(RoundingAlong(n, AbsMax(centre, slide_end), carried_rounding));
     const double nd = Dot(n, d);
-    const double plane_dist = Dot(n, o) + t * nd + push;
+    const double plane_dist = contact_dist + push;
     // Where the centre reaches that plane, (plane_dist - n.o) / (n.d); a move that grazes the plane so closely
     // that n.d comes out as nothing does not reach it.
     const double b = nd < 0 ? t + push / nd : 0.0;
@@ -392,9 +433,15 @@ bool CollisionInfo::CollisionResponse(const Collision& collision, int response) 
         const double* k = planes[plane];
         return k[0] * p.x + k[1] * p.y + k[2] * p.z + k[3] >= 0;
     };
-    const DVec target(dv);
     const DVec q = target - n * (Dot(n, target) - plane_dist);
+    // The planes met earlier in this move, as they stood before this contact.
+    const int stored = n_hit;
+    double stored_planes[2][4];
+    std::copy(&planes[0][0], &planes[0][0] + 8, &stored_planes[0][0]);
     DVec to;
+    // The direction the slide runs along: within the contact plane, or along the crease of two planes.
+    DVec crease_dir;
+    bool in_crease = false;
     if (n_hit == 0) {
         to = q;
     } else if (n_hit == 1) {
@@ -414,6 +461,8 @@ bool CollisionInfo::CollisionResponse(const Collision& collision, int response) 
             const double s = -(Dot(w, foot) + planes[0][3]) / Dot(w, across);
             const DVec crease = foot + across * s;
             to = crease + c * (Dot(c, target - crease) / Dot(c, c));
+            crease_dir = c;
+            in_crease = true;
         }
     } else {
         if (in_front(0, q) && in_front(1, q)) {
@@ -424,24 +473,38 @@ bool CollisionInfo::CollisionResponse(const Collision& collision, int response) 
         }
     }
 
+    // The step from the stored start also carries the push off the plane(s) and the rounding of the start; only
+    // its part along them is the slide, and only the slide is judged: a slide that does not follow the move, or
+    // does not move, stops.
     const DVec from(sv);
-    DVec e = to - from;
-    if (Dot(e, DVec(dir)) <= 0) return stop();
-    if (response == COLLISION_RESPONSE_SLIDE) {
-        const double ee = Dot(e, e);
-        if (ee <= 1e-12) return stop();
-        const double len = std::sqrt(ee);
-        if (len > td) e = e * (td / len);
-    } else if (response == COLLISION_RESPONSE_SLIDE_XZ) {
-        const double hh = e.x * e.x + e.z * e.z;
-        if (hh <= 1e-12) return stop();
-        const double h = std::sqrt(hh);
-        if (h > td_xz) e = e * (td_xz / h);
+    const DVec e = to - from;
+    const DVec slide = in_crease ? crease_dir * Dot(crease_dir, e) : e - n * Dot(n, e);
+    DVec judged = slide;
+    // A slide over this plane that only takes a start resting nearer an earlier plane of the move than the push
+    // back out to it is no slide either.
+    for (int k = 0; k < stored && !in_crease; ++k) {
+        const DVec w(stored_planes[k][0], stored_planes[k][1], stored_planes[k][2]);
+        const double gap = -(Dot(w, from) + stored_planes[k][3]);
+        const double away = Dot(judged, w);
+        if (!(gap > 0) || !(away > 0)) continue;
+        const DVec u = w - n * Dot(n, w);
+        const double uw = Dot(u, w);
+        if (uw > 1e-12) judged = judged - u * (std::min(away, gap) / uw);
     }
-    const Vector step = e.ToVector();
-    dv = sv + step;
+    if (Dot(judged, DVec(dir)) <= 0) return stop();
+    DVec step = e;
+    if (response == COLLISION_RESPONSE_SLIDE) {
+        if (Dot(judged, judged) <= 1e-12) return stop();
+        const double len = std::sqrt(Dot(e, e));
+        if (len > td) step = e * (td / len);
+    } else if (response == COLLISION_RESPONSE_SLIDE_XZ) {
+        if (judged.x * judged.x + judged.z * judged.z <= 1e-12) return stop();
+        const double h = std::sqrt(e.x * e.x + e.z * e.z);
+        if (h > td_xz) step = e * (td_xz / h);
+    }
+    dv = sv + step.ToVector();
 
-    coll_line = Line(sv, step);
+    coll_line = Line(sv, step.ToVector());
     double* plane = planes[n_hit];
     plane[0] = n.x;
     plane[1] = n.y;

@@ -4,8 +4,6 @@
 
 #include "engine/collision/Geom.h"
 
-#include <limits>
-
 class MeshCollider;
 
 /// Collision methods (a pair's method, or an entity's pick mode).
@@ -28,9 +26,10 @@ public:
     /// How far the line's start lies behind the contact plane, for a contact met at the start (0 otherwise). Of
     /// two contacts at one time the deeper comes first.
     double depth = 0;
-    /// The contact's own time, before a contact behind the start is taken at 0: the response puts its plane
-    /// there. NaN for a contact set by hand, whose time stands for it.
-    double plane_time = std::numeric_limits<double>::quiet_NaN();
+    /// How far positions of the space the tests run in were rounded on each axis before they were brought into it:
+    /// a move taken into a destination's own space carries the rounding of the world positions it came from. The
+    /// allowance behind a start counts it with the rounding of the start's own coordinates.
+    double carried[3] = {0, 0, 0};
     int surface = 0;
     int index = 0;
 
@@ -38,6 +37,13 @@ public:
     static void Free(Collision* c) { delete c; }
 
     Vector Normal() const { return {static_cast<float>(nx), static_cast<float>(ny), static_cast<float>(nz)}; }
+
+    /// Makes the contact by hand: met at time t with unit normal n, its plane reached at that time.
+    void Set(float t, double n_x, double n_y, double n_z);
+    /// When the line reaches the contact's plane: the contact's own time, which for a start already behind the
+    /// plane lies before the time the contact is met at. A time given by hand after the contact was made stands
+    /// for its plane.
+    double PlaneTime() const { return time == made_time_ ? plane_time_ : time; }
 
     /// Takes the contact (t, unit normal n) when it comes no later than the current one, faces against the move
     /// and lies behind the start by no more than the allowance. A new contact has no surface or triangle until a
@@ -58,6 +64,11 @@ public:
     /// The box test on any parallelepiped given by its 8 corners in box corner order; mirrored when the
     /// corners came through a transform that turns the box inside out.
     bool HexahedronCollide(const Line& line, float radius, const Vector corners[8], bool mirrored);
+
+private:
+    // The plane's time and the time the contact was made with, by Update or Set.
+    double plane_time_ = 1.0;
+    float made_time_ = 1.0f;
 };
 
 /// The state of one move of one entity: an ellipsoid turned into a sphere by scaling y, the current step,
@@ -85,6 +96,9 @@ public:
     /// The move is already in the destination's own space (the moving-destination stage), so a terrain builds
     /// its tree around the line as it stands rather than bringing it in from the world.
     bool line_local = false;
+    /// How far the move's positions were rounded on each axis of its space before they were brought into it (in
+    /// that space, y unscaled); 0 for a move tested where its positions are stored.
+    Vector carried{0, 0, 0};
 
     CollisionInfo() = default;
     /// A move of an ellipsoid with radii (radius x, radius y, radius x) from old_position to new_position.

@@ -171,23 +171,71 @@ int MeshCollider::BuildNode(int first, int count, std::vector<float>& centroids)
 
 bool MeshCollider::Collide(const Line& line, float radius, const Transform& transform, Collision& collision) const {
     if (nodes.empty()) return false;
-    Transform inverse;
-    if (!transform.Inverse(inverse)) return false;
+    // The line goes into tree space in double precision: a float inverse of a transform far from the origin is off
+    // by a tenth of a unit there, and the line would pass by the nodes of a wall it runs into.
+    const MMatrix& m = transform.m;
+    const double ix[3] = {m.i.x, m.i.y, m.i.z}, jx[3] = {m.j.x, m.j.y, m.j.z}, kx[3] = {m.k.x, m.k.y, m.k.z};
+    auto cross = [](const double* a, const double* b, double* out) {
+        out[0] = a[1] * b[2] - a[2] * b[1];
+        out[1] = a[2] * b[0] - a[0] * b[2];
+        out[2] = a[0] * b[1] - a[1] * b[0];
+    };
+    double rows[3][3];
+    cross(jx, kx, rows[0]);
+    cross(kx, ix, rows[1]);
+    cross(ix, jx, rows[2]);
+    const double det = ix[0] * rows[0][0] + ix[1] * rows[0][1] + ix[2] * rows[0][2];
+    if (det == 0 || !std::isfinite(det)) return false;
+    for (auto& row : rows)
+        for (double& x : row)
+            x /= det;
+    const double v[3] = {transform.v.x, transform.v.y, transform.v.z};
+    auto to_tree = [&](double x, double y, double z, double* out) {
+        const double p[3] = {x - v[0], y - v[1], z - v[2]};
+        for (int a = 0; a < 3; ++a)
+            out[a] = rows[a][0] * p[0] + rows[a][1] * p[1] + rows[a][2] * p[2];
+    };
+    double o[3], e[3];
+    to_tree(line.o.x, line.o.y, line.o.z, o);
+    to_tree(static_cast<double>(line.o.x) + line.d.x, static_cast<double>(line.o.y) + line.d.y,
+            static_cast<double>(line.o.z) + line.d.z, e);
 
+    // The triangles are placed in floats, each corner rounded by up to a float step of the sums that place it;
+    // the sphere reaches that much further. On each tree axis it reaches that far times the length of that row of
+    // the inverse.
+    const Box& root = RootBox();
+    const float extent = std::max({std::fabs(root.lo.x), std::fabs(root.lo.y), std::fabs(root.lo.z),
+                                   std::fabs(root.hi.x), std::fabs(root.hi.y), std::fabs(root.hi.z)});
+    float size = 0;
+    for (int a = 0; a < 3; ++a)
+        size = std::max(size, static_cast<float>(std::fabs(v[a]) +
+                                                 (std::fabs(ix[a]) + std::fabs(jx[a]) + std::fabs(kx[a])) * extent));
     const Vector end = line.o + line.d;
-    const Box swept(
-        {std::min(line.o.x, end.x) - radius, std::min(line.o.y, end.y) - radius, std::min(line.o.z, end.z) - radius},
-        {std::max(line.o.x, end.x) + radius, std::max(line.o.y, end.y) + radius, std::max(line.o.z, end.z) + radius});
-    const Box query = MoveBox(swept, inverse);
-    // The sphere of the caller's space is an ellipsoid in tree space; on each tree axis it reaches radius times
-    // the length of that row of the inverse.
-    const MMatrix& im = inverse.m;
+    size = std::max({size, std::fabs(line.o.x), std::fabs(line.o.y), std::fabs(line.o.z), std::fabs(end.x),
+                     std::fabs(end.y), std::fabs(end.z)});
+    const double placed = std::isfinite(size) ? 4.0 * (std::nextafter(size, INFINITY) - size) : 0.0;
+    const double reach_world = radius + placed;
+    double reach[3];
+    for (int a = 0; a < 3; ++a)
+        reach[a] = reach_world * std::sqrt(rows[a][0] * rows[a][0] + rows[a][1] * rows[a][1] + rows[a][2] * rows[a][2]);
+
     Segment segment;
-    segment.o = inverse * line.o;
-    segment.d = inverse * end - segment.o;
-    segment.reach = Vector(radius * std::sqrt(im.i.x * im.i.x + im.j.x * im.j.x + im.k.x * im.k.x),
-                           radius * std::sqrt(im.i.y * im.i.y + im.j.y * im.j.y + im.k.y * im.k.y),
-                           radius * std::sqrt(im.i.z * im.i.z + im.j.z * im.j.z + im.k.z * im.k.z));
+    segment.o = Vector(static_cast<float>(o[0]), static_cast<float>(o[1]), static_cast<float>(o[2]));
+    segment.d =
+        Vector(static_cast<float>(e[0] - o[0]), static_cast<float>(e[1] - o[1]), static_cast<float>(e[2] - o[2]));
+    segment.reach = Vector(static_cast<float>(reach[0]), static_cast<float>(reach[1]), static_cast<float>(reach[2]));
+    // The query box around the widened segment, padded for the rounding of its floats.
+    Box query;
+    {
+        float lo[3], hi[3];
+        for (int a = 0; a < 3; ++a) {
+            const double l = std::min(o[a], e[a]) - reach[a], h = std::max(o[a], e[a]) + reach[a];
+            const double pad = std::max(std::fabs(l), std::fabs(h)) * 1e-6;
+            lo[a] = static_cast<float>(l - pad);
+            hi[a] = static_cast<float>(h + pad);
+        }
+        query = Box({lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]});
+    }
 
     bool hit = false;
     int stack[64];

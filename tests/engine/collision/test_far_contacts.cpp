@@ -69,6 +69,17 @@ float Clearance(const Vector& p, const Vector& lo, const Vector& hi, const Vecto
     return worst;
 }
 
+// How far the centre of e lies from a block 4 x 2 x 4 about (x0, x0, x0).
+double BoxDistance(const Entity* e, float x0) {
+    const double p[3] = {e->EntityX(), e->EntityY(), e->EntityZ()}, half[3] = {2, 1, 2};
+    double dd = 0;
+    for (int a = 0; a < 3; ++a) {
+        const double out = std::fabs(p[a] - x0) - half[a];
+        if (out > 0) dd += out * out;
+    }
+    return std::sqrt(dd);
+}
+
 // Distances from the origin: near it, around the 8,192 units where a float step outgrows 0.001, and far out.
 constexpr float kPlaces[] = {0, 5000, 9000, 40000, 65536, 100000, 300000, 1000000};
 } // namespace
@@ -200,11 +211,13 @@ TEST_F(FarContactsTest, BallsFallOntoABoxAndATerrainFarOutAndStayOnThem) {
             on_ground->PositionEntity(on_ground->EntityX() + 0.2f, on_ground->EntityY() - 1.5f,
                                       on_ground->EntityZ() - 0.1f);
             Global::UpdateCollisions();
-            ASSERT_GE(on_block->EntityY() - (x0 + 1), 0.7f - Slack(x0 + 10).y) << "frame " << frame;
+            // Measured to the box itself: the walk's float steps out here (two of 0.03 for each 0.05) take the ball
+            // over the box's edge, where it rests on the edge, not on the top face's plane.
+            ASSERT_GE(BoxDistance(on_block, x0), 0.7f - Slack(x0 + 10).y) << "frame " << frame;
             ASSERT_GE(on_ground->EntityY() - (x0 + 3), radii.y - Slack(x0 + 60, radii).y) << "frame " << frame;
         }
         // And they rest on them, kept off by the push-out and the rounding of their last positions.
-        EXPECT_LE(on_block->EntityY() - (x0 + 1), 0.7f + 2 * Slack(x0 + 10).y);
+        EXPECT_LE(BoxDistance(on_block, x0), 0.7f + 2 * Slack(x0 + 10).y);
         EXPECT_LE(on_ground->EntityY() - (x0 + 3), radii.y + 2 * Slack(x0 + 60, radii).y);
     }
 }

@@ -208,13 +208,10 @@ TEST(SweptSphere, ParallelSlidePlanesAndTheTenthResponseUndoTheMove) {
     {
         CollisionInfo info(to, from, {1, 1, 1});
         Collision first;
-        first.time = 0.5f;
-        first.nx = -0.6f;
-        first.nz = -0.8f;
+        first.Set(0.5f, -0.6f, 0, -0.8f);
         ASSERT_TRUE(info.CollisionResponse(first, 2));
-        Collision back = first;
-        back.nx = 0.6f;
-        back.nz = 0.8f; // facing the first plane from the other side
+        Collision back;
+        back.Set(0.5f, 0.6f, 0, 0.8f); // facing the first plane from the other side
         EXPECT_FALSE(info.CollisionResponse(back, 2));
         ASSERT_TRUE(info.CollisionFinal());
         ExpectNear({CollisionFinalX(), CollisionFinalY(), CollisionFinalZ()}, from);
@@ -223,8 +220,7 @@ TEST(SweptSphere, ParallelSlidePlanesAndTheTenthResponseUndoTheMove) {
         CollisionInfo info(to, from, {1, 1, 1});
         for (int k = 0; k < 10; ++k) {
             Collision c;
-            c.time = 0.01f;
-            c.nx = -1;
+            c.Set(0.01f, -1, 0, 0);
             info.CollisionResponse(c, 1);
         }
         ASSERT_TRUE(info.CollisionFinal());
@@ -239,9 +235,7 @@ TEST(SweptSphere, ANormalSquareToTheMoveNeitherAdvancesNorLosesTheCentre) {
         SCOPED_TRACE(testing::Message() << "normal x " << nx);
         CollisionInfo info({4, 0, 0}, {0, 0, 0}, {1, 1, 1});
         Collision grazing;
-        grazing.time = 0.5f;
-        grazing.nx = nx;
-        grazing.ny = 1;
+        grazing.Set(0.5f, nx, 1, 0);
         EXPECT_TRUE(info.CollisionResponse(grazing, 2));
         ExpectNear(info.sv, {0, 0, 0});
         ASSERT_TRUE(info.CollisionFinal());
