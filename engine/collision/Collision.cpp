@@ -168,6 +168,16 @@ DVec AbsMax(const DVec& a, const DVec& b) {
     return {std::max(std::fabs(a.x), std::fabs(b.x)), std::max(std::fabs(a.y), std::fabs(b.y)),
             std::max(std::fabs(a.z), std::fabs(b.z))};
 }
+
+// The radius a face of unit normal n is met with. A move keeps a centre at least its radius off a face, but where
+// the positions it stores are rounded along n by more than 0.001, a radius smaller than that rounding would let a
+// centre that was clear of the face round past it: there the face is met at the rounding's distance at least.
+double FaceRadius(const Collision& c, float radius, const DVec& n, const DLine& l) {
+    if (!c.keeps_clear) return radius;
+    const double rounding = RoundingAlong(n, AbsMax(l.o, l.o + l.d), c.carried);
+    if (!(rounding >= std::ldexp(1.0, -10)) || !std::isfinite(rounding)) return radius;
+    return std::max(static_cast<double>(radius), rounding);
+}
 } // namespace
 
 // ---------------------------------------------------------------- Collision
@@ -196,6 +206,13 @@ bool Collision::Update(const Line& line, double t, double n_x, double n_y, doubl
     surface = 0;
     index = 0;
     return true;
+}
+
+float Collision::FaceReach(const Line& line, float radius) const {
+    const DLine l(line);
+    // Rounding along a unit normal is at most the sum of the rounding on each axis.
+    const double r = FaceRadius(*this, radius, DVec(1, 1, 1), l);
+    return static_cast<float>(std::nextafter(r, INFINITY));
 }
 
 void Collision::Set(float t, double n_x, double n_y, double n_z) {
@@ -245,7 +262,7 @@ bool Collision::TriangleCollide(const Line& line, float radius, const Vector& a,
     if (Dot(n, l.d) > 0) return false;
 
     double t;
-    switch (FaceTest(l, radius, corner, 3, n, time, t)) {
+    switch (FaceTest(l, FaceRadius(*this, radius, n, l), corner, 3, n, time, t)) {
     case FaceResult::kLater:
         return false;
     case FaceResult::kInside:
@@ -288,7 +305,7 @@ bool Collision::HexahedronCollide(const Line& line, float radius, const Vector c
         const DVec n = Unit(Cross(q[1] - q[0], q[2] - q[0]));
         if (!(Dot(n, l.d) < 0)) continue;
         double t;
-        switch (FaceTest(l, radius, q, 4, n, time, t)) {
+        switch (FaceTest(l, FaceRadius(*this, radius, n, l), q, 4, n, time, t)) {
         case FaceResult::kLater:
             // A front face reached after the current time puts the whole box after it. Faces accepted earlier
             // in this test still count as a hit.
@@ -376,6 +393,7 @@ bool CollisionInfo::CollisionTest(const Line& line, float radius_, const Transfo
 
 bool CollisionInfo::HitTest(Collision& collision, const Transform& dest_transform, MeshCollider* collider, int method) {
     const Transform dest = y_scale != 1 ? y_tform * dest_transform : dest_transform;
+    collision.keeps_clear = true;
     collision.carried[0] = carried.x;
     collision.carried[1] = static_cast<double>(carried.y) * y_scale;
     collision.carried[2] = carried.z;
@@ -533,6 +551,15 @@ bool CollisionInfo::CollisionFinal() {
         last_hit.final_pos = Vector(dv.x, UnscaledY(dv.y), dv.z);
     }
     return true;
+}
+
+float CollisionInfo::FaceReach() const {
+    Collision c;
+    c.keeps_clear = true;
+    c.carried[0] = carried.x;
+    c.carried[1] = static_cast<double>(carried.y) * y_scale;
+    c.carried[2] = carried.z;
+    return c.FaceReach(coll_line, radius);
 }
 
 bool CollisionInfo::PickTest(const Line& line, float radius_, Collision& collision, const Transform& dest_transform,

@@ -30,6 +30,13 @@ public:
     /// a move taken into a destination's own space carries the rounding of the world positions it came from. The
     /// allowance behind a start counts it with the rounding of the start's own coordinates.
     double carried[3] = {0, 0, 0};
+    /// Set for the steps of a move, whose positions are stored as floats: a face is met at least as far off as
+    /// those positions are rounded along its normal, where that is more than 0.001, so a centre is never rounded
+    /// past a face it was clear of. Picks store nothing and meet faces at their radius.
+    bool keeps_clear = false;
+    /// The largest radius a face is met with along line, whatever its normal: what a search for faces near the
+    /// line must reach.
+    float FaceReach(const Line& line, float radius) const;
     int surface = 0;
     int index = 0;
 
@@ -125,6 +132,9 @@ public:
     bool CollisionFinal();
     /// The unscaled y of a y of the scaled space.
     float UnscaledY(float y) const;
+    /// The largest radius a face is met with along the current step (see Collision::keeps_clear): what a search
+    /// for triangles near the step must reach.
+    float FaceReach() const;
     /// A pick test along line with no y scaling; a hit fills the last-hit record.
     bool PickTest(const Line& line, float radius, Collision& collision, const Transform& dest_transform,
                   MeshCollider* collider, int method);

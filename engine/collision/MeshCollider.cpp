@@ -214,7 +214,7 @@ bool MeshCollider::Collide(const Line& line, float radius, const Transform& tran
     size = std::max({size, std::fabs(line.o.x), std::fabs(line.o.y), std::fabs(line.o.z), std::fabs(end.x),
                      std::fabs(end.y), std::fabs(end.z)});
     const double placed = std::isfinite(size) ? 4.0 * (std::nextafter(size, INFINITY) - size) : 0.0;
-    const double reach_world = radius + placed;
+    const double reach_world = collision.FaceReach(line, radius) + placed;
     double reach[3];
     for (int a = 0; a < 3; ++a)
         reach[a] = reach_world * std::sqrt(rows[a][0] * rows[a][0] + rows[a][1] * rows[a][1] + rows[a][2] * rows[a][2]);

@@ -33,6 +33,24 @@ std::vector<Tri> UnitRoom() {
     AddFace(t, {0, 0, 1}, {0, 1, 0}, {1, 0, 0});
     return t;
 }
+
+// p in the space of the placement t, worked out in double precision.
+void LocalOf(const Transform& t, const Vector& p, double out[3]) {
+    const double a[3][3] = {{t.m.i.x, t.m.j.x, t.m.k.x}, {t.m.i.y, t.m.j.y, t.m.k.y}, {t.m.i.z, t.m.j.z, t.m.k.z}};
+    const double w[3] = {double(p.x) - t.v.x, double(p.y) - t.v.y, double(p.z) - t.v.z};
+    auto det = [](const double m[3][3]) {
+        return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    };
+    const double d = det(a);
+    for (int c = 0; c < 3; ++c) {
+        double b[3][3];
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k)
+                b[r][k] = k == c ? w[r] : a[r][k];
+        out[c] = det(b) / d;
+    }
+}
 } // namespace
 
 class ContactResponseTest : public CollisionPassTest {};
@@ -144,6 +162,52 @@ TEST_F(ContactResponseTest, ThePlayerRestsOnAFloorAtHeightZeroAsCloseFarOutAsAtT
                 ASSERT_GE(player->EntityY(), 8) << "frame " << frame;
                 ASSERT_LE(player->EntityY(), 8 + 0.001f * 8 / 2.4f + 1e-5f) << "frame " << frame;
             }
+        }
+    }
+}
+
+TEST_F(ContactResponseTest, SmallBallsStayInARoomPlacedTurnedAndScaledFarOut) {
+    // Balls of radius 0.001 to 0.03, and some of 0.5 to 1.5, walked and pulled down in a room its entity places,
+    // turns and scales (by as little as 5 and as much as 80 on an axis), standing still or drifting: no centre
+    // ever ends beyond one of the room's walls, floor or ceiling, as the placement puts them.
+    for (float x0 : {0.0f, 100000.0f, 1000000.0f}) {
+        for (int drifting = 0; drifting < 2; ++drifting) {
+            std::mt19937 rng(68001);
+            std::uniform_real_distribution<float> unit(0, 1), sym(-1, 1);
+            int outside = 0;
+            double worst = -INFINITY;
+            for (int run = 0; run < 80; ++run) {
+                ResetEngine();
+                Global::Collisions(1, 2, 2, 2);
+                Mesh* room = MeshOf(UnitRoom(), drifting ? -2 : 2);
+                const double scale[3] = {20 + 60 * unit(rng), 5 + 10 * unit(rng), 5 + 10 * unit(rng)};
+                room->ScaleEntity(scale[0], scale[1], scale[2]);
+                room->TurnEntity(30 * sym(rng), 180 * sym(rng), 30 * sym(rng));
+                room->PositionEntity(x0, x0 / 2, -x0);
+                const float radius = run % 4 == 3 ? 0.5f + unit(rng) : 0.001f + 0.03f * unit(rng);
+                Pivot* ball = Ball(x0, x0 / 2, -x0, radius, 1);
+                const float heading = 6.2831853f * unit(rng), pace = 0.3f + 1.2f * unit(rng);
+                const Vector drift = Vector(sym(rng), sym(rng), sym(rng)) * 0.05f;
+                bool out = false;
+                for (int frame = 0; frame < 150; ++frame) {
+                    RecordFrame();
+                    if (drifting) room->TranslateEntity(drift.x, drift.y, drift.z, true);
+                    const float h = heading + 0.3f * std::sin(0.1f * frame);
+                    ball->PositionEntity(ball->EntityX() + pace * std::cos(h), ball->EntityY() - 1,
+                                         ball->EntityZ() + pace * std::sin(h));
+                    Global::UpdateCollisions();
+                    double local[3];
+                    LocalOf(EntityTransform(room->mat), {ball->EntityX(), ball->EntityY(), ball->EntityZ()}, local);
+                    for (int a = 0; a < 3; ++a) {
+                        const double beyond = (std::fabs(local[a]) - 1) * scale[a];
+                        worst = std::max(worst, beyond);
+                        out |= beyond > 0;
+                    }
+                }
+                outside += out;
+            }
+            EXPECT_EQ(outside, 0) << "of 80 runs at " << x0 << (drifting ? ", drifting" : "") << ": the worst ended "
+                                  << worst << " beyond a wall";
         }
     }
 }
