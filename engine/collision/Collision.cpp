@@ -76,6 +76,9 @@ bool Approach(const DVec& w, const DVec& d, double rr, float current_time, doubl
     const double s = std::sqrt(q / a);
     t = tc - s;
     if (!NoLater(t, current_time)) return false;
+    // A line that came that close only before it began, and had left again by its start, never touches: on a
+    // glancing line the tangent plane where it came in can lie a hair behind a start that is well clear.
+    if (!(tc + s >= 0)) return false;
     at = m - d * s;
     return true;
 }

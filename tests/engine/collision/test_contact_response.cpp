@@ -224,6 +224,42 @@ TEST_F(ContactResponseTest, APickStartingInsideASphereBeyondTheAllowanceMissesIt
     }
 }
 
+TEST_F(ContactResponseTest, ALineThatPassedAShapeBeforeItsStartDoesNotMeetIt) {
+    // A ray along x from just above a sphere of radius 1 at the origin, moving away from it: its line crossed the
+    // sphere's top before it began, entering where the tangent plane lies a hair behind the start.
+    Pivot* sphere = Pivot::CreatePivot();
+    sphere->EntityRadius(1);
+    sphere->EntityPickMode(1);
+    for (float x : {1.0f, 0.1f, 0.02f}) {
+        EXPECT_EQ(Pick::LinePick(x, 0.99999994f, 0, 10, 0, 0), nullptr) << "from x = " << x;
+        Collision c;
+        EXPECT_FALSE(c.SphereCollide(Line({x, 0.99999994f, 0}, {10, 0, 0}), 0, {0, 0, 0}, 1)) << "from x = " << x;
+    }
+    // Starting inside it, the ray still meets it where it begins.
+    EXPECT_EQ(Pick::LinePick(0, 0.9999f, 0, 10, 0, 0), sphere);
+    EXPECT_EQ(Pick::PickedTime(), 0);
+    sphere->FreeEntity();
+
+    // A ball resting on a box a million units out, walked a float step a frame: the box's far edge, whose
+    // cylinder the walk's line crossed long before it began, does not hold it.
+    Global::Collisions(1, 2, 3, 2);
+    Pivot* block = Block(2);
+    block->PositionEntity(1e6f, 1e6f, 1e6f);
+    Pivot* ball = Ball(1e6f - 1.5f, 1e6f + 5, 1e6f + 1, 0.7f, 1);
+    for (int frame = 0; frame < 10; ++frame) {
+        RecordFrame();
+        ball->TranslateEntity(0, -0.5f, 0);
+        Global::UpdateCollisions();
+    }
+    const float x = ball->EntityX();
+    for (int frame = 0; frame < 20; ++frame) {
+        RecordFrame();
+        ball->PositionEntity(ball->EntityX() + 0.0625f, ball->EntityY() - 0.5f, ball->EntityZ());
+        Global::UpdateCollisions();
+    }
+    EXPECT_EQ(ball->EntityX() - x, 20 * 0.0625f);
+}
+
 TEST(ContactByHand, AContactMadeByHandPutsItsPlaneAtItsTime) {
     // A contact met 0.0005 behind the start is taken at time 0 with its plane behind it.
     Collision touching;
