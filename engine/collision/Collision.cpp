@@ -2,8 +2,9 @@
 #include "engine/collision/MeshCollider.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <limits>
+#include <cstdint>
 
 namespace {
 // The last-hit record.
@@ -141,13 +142,13 @@ bool EdgeContact(const DLine& l, double radius, const DVec& e0, const DVec& e1, 
     return true;
 }
 
-// The distance between neighbouring floats at x: how far storing x as a float may move it, twice over.
+// The distance between neighbouring floats at x: how far storing x as a float may move it, twice over (0 for
+// values below the normal range and for ones that are not finite).
 double FloatStep(double x) {
-    const float size = static_cast<float>(std::fabs(x));
-    if (!(size >= std::numeric_limits<float>::min()) || !std::isfinite(size)) return 0;
-    int exponent;
-    std::frexp(size, &exponent);
-    return std::ldexp(1.0, exponent - 24);
+    const std::uint32_t exponent = std::bit_cast<std::uint32_t>(static_cast<float>(std::fabs(x))) >> 23;
+    if (exponent == 0xff || exponent <= 23) return 0;
+    // A float of biased exponent e has steps of 2^(e - 150): the float of biased exponent e - 23.
+    return std::bit_cast<float>((exponent - 23) << 23);
 }
 
 // How far positions whose coordinates reach size on each axis are rounded along the unit normal n: a float step on
