@@ -596,7 +596,9 @@ TEST(TextureImage, ARefusalNamesTheFormatAndWhyAlikeThroughBothEntryPoints) {
         std::string why, pixmap_why;
     } cases[] = {
         {"one-bit PNG of 8192 x 8192 in 8 KB", hostile,
-         "picture size 8192 x 8192 refused: 8172 bytes of PNG picture data allow at most 16777216 pixels", ""},
+         "picture size 8192 x 8192 refused: 8172 bytes of PNG picture data allow at most 8429568 pixels: a PNG of 1 "
+         "bit a pixel whose decoding holds 512 MiB, more than 300, pays for a byte a pixel",
+         ""},
         {"PNG of colour type 9", changed(png, 25, {9}), "damaged or unsupported PNG picture: bad ctype", ""},
         {"PNG of 3-bit samples", changed(png, 24, {3}), "damaged or unsupported PNG picture: 1/2/4/8/16-bit only", ""},
         {"PNG of interlace method 2", changed(png, 28, {2}), "damaged or unsupported PNG picture: bad interlace method",
