@@ -630,6 +630,13 @@ std::string PictureSizeRefused(std::int64_t width, std::int64_t height, const st
     return reason.empty() ? text : text + ": " + reason;
 }
 
+std::string NoPixels(const PicturePayload& p, std::size_t size) {
+    std::string text = std::string("the ") + (*p.format ? std::string(p.format) + " " : "") + "picture has no pixels";
+    // The GIF screen descriptor: the signature, the screen's size, its flags, background and aspect bytes.
+    if (std::strcmp(p.format, "GIF") == 0 && size < 13) text += ": its file ends in its screen descriptor";
+    return text;
+}
+
 std::string LargerThanHeld(const char* format, const char* place, std::int64_t most_side, std::int64_t most_pixels) {
     return std::string("the ") + (format && *format ? std::string(format) + " " : "") + "picture is larger than " +
            place + " holds (at most " + std::to_string(most_side) + " pixels a side and " +

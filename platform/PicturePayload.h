@@ -54,6 +54,10 @@ inline constexpr std::int64_t PIXELS_PER_PICTURE_BYTE = 4096;
 std::string PictureSizeRefused(std::int64_t width, std::int64_t height, const std::string& reason,
                                bool capital = false);
 
+/// Why a picture whose header declares a side of 0 pixels is refused: "the GIF picture has no pixels", and where the
+/// file ends inside the header the size was read from (the decoders read zeros past the end), that too.
+std::string NoPixels(const PicturePayload& p, std::size_t size);
+
 /// Why a picture is larger than the place it is loaded into holds: "the PNG picture is larger than a pixmap holds (at
 /// most 16384 pixels a side and 67108864 in all)", the format left out where it is not known.
 std::string LargerThanHeld(const char* format, const char* place, std::int64_t most_side, std::int64_t most_pixels);

@@ -608,6 +608,10 @@ TEST(TextureImage, ARefusalNamesTheFormatAndWhyAlikeThroughBothEntryPoints) {
         {"palette PNG without a palette", changed(png, 25, {3}), "damaged or unsupported PNG picture: no PLTE", ""},
         {"JPEG frame of no components", changed(jpeg, frame + 9, {0}),
          "damaged or unsupported JPEG picture: bad component count", ""},
+        {"GIF of 7 bytes, cut in its screen descriptor (16 x 0)",
+         {'G', 'I', 'F', '8', '9', 'a', 16},
+         "picture size 16 x 0 refused: the GIF picture has no pixels: its file ends in its screen descriptor",
+         ""},
         {"PNG of 65535 x 256", wide,
          "picture size 65535 x 256 refused: the PNG picture is larger than a texture holds (at most 32768 pixels a "
          "side and 67108864 in all)",
