@@ -42,8 +42,13 @@ std::shared_ptr<TEntity> blendertest;
 /// once at start, with the platform's settings.
 int faultFrame = 0;
 
-int FaultFrame() {
-    return faultFrame;
+/// Raises the GRELMOTH_FAULT_FRAME error at the flip that makes the count of frames faultFrame, as shots and the
+/// frame limit count them, wherever the program is: the launcher, a loading screen or the world. Once: the crash
+/// screen flips too.
+void CheckFaultFrame(int frame) {
+    if (faultFrame <= 0 || frame != faultFrame) return;
+    faultFrame = 0;
+    throw RuntimeError("Forced run-time error at frame " + std::to_string(frame));
 }
 
 void Fatal(const std::string& text) {
@@ -181,8 +186,6 @@ void Draw2D() {
 /// One pass of the frame loop.
 void Frame() {
     if (platform::AppTerminate()) platform::EndProgram(0);
-    if (FaultFrame() > 0 && platform::FrameCount() == FaultFrame())
-        throw RuntimeError("Forced run-time error at frame " + std::to_string(FaultFrame()));
     Game::ScreenColour = {255, 255, 255};
     if (Game::EnableWorld) {
         Game::SubtitleFade = LinearAct(Game::SubtitleFade, 255, 1);
@@ -260,6 +263,7 @@ int main() {
     std::vector<std::string> problems;
     platform::ReadNumberSetting("GRELMOTH_FAULT_FRAME", 0, INT_MAX, faultFrame, problems);
     platform::Startup(problems);
+    platform::SetFrameCheck(CheckFaultFrame);
     InitGlimmerackModule();
     ResetGameState();
     RegisterDumps();

@@ -37,6 +37,7 @@ struct Settings {
     bool dumpMissed = false;   // the dump was asked for and not written
     bool outputMissed = false; // a dump or a shot asked for was not written
     std::string startFolder;   // noted once, before the change to the program's folder
+    std::function<void(int)> frameCheck;
 };
 
 Settings& S() {
@@ -248,6 +249,12 @@ int FrameCount() {
 }
 int CountFrame() {
     return ++S().frames;
+}
+void SetFrameCheck(std::function<void(int frame)> check) {
+    S().frameCheck = std::move(check);
+}
+void CheckFrame(int frame) {
+    if (S().frameCheck) S().frameCheck(frame);
 }
 
 std::string ShotFileFor(int frame) {

@@ -63,6 +63,11 @@ std::string EscapedText(std::string_view text);
 int FrameCount();
 /// Counts one flip; returns the new count.
 int CountFrame();
+/// Sets what each flip calls first, before its shot, with the frame it makes (the count it brings the flips to);
+/// what that throws leaves the flip undone. An empty one calls nothing.
+void SetFrameCheck(std::function<void(int frame)> check);
+/// Calls the frame check set, if any, for the flip that makes the count frame.
+void CheckFrame(int frame);
 /// The screenshot file asked for at the flip that makes the count frame, or "".
 std::string ShotFileFor(int frame);
 /// True when the run must end after the flip that made the count frame.

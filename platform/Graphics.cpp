@@ -329,6 +329,7 @@ void SetWindowIcon(const PixmapPtr& icon) {
 void Flip(int sync) {
     GraphicsState& g = G();
     const int frame = FrameCount() + 1;
+    CheckFrame(frame);
     if (g.window) {
         const std::string shot = ShotFileFor(frame);
         if (!shot.empty() && !SavePixmapPNG(GrabPixmap(0, 0, GraphicsWidth(), GraphicsHeight()), shot, 6))

@@ -65,8 +65,8 @@ void AppTitle(const std::string& title);
 /// Gives the window an icon picture.
 void SetWindowIcon(const PixmapPtr& icon);
 /// Shows the back buffer. sync 1 waits for the vertical blank, 0 does not, -1 paces to the rate given to
-/// Graphics. Before the swap it takes a GRELMOTH_SHOT picture when one is due; after it, the events are pumped
-/// and a GRELMOTH_MAX_FRAMES limit ends the program.
+/// Graphics. First it calls the frame check (SetFrameCheck); before the swap it takes a GRELMOTH_SHOT picture when
+/// one is due; after it, the events are pumped and a GRELMOTH_MAX_FRAMES limit ends the program.
 void Flip(int sync = -1);
 
 // ---- 2D drawing ----

@@ -58,17 +58,45 @@ bool Starts(const std::uint8_t* data, std::size_t size, std::size_t at, const ch
 //
 // The decoder gives four bytes a pixel whatever the file's depth, and the caller copies them once more, while a
 // picture of fewer than eight bits a pixel unpacks to far smaller rows: by those alone, a few KB of a one-bit picture
-// would describe 8192 x 8192, half a gigabyte decoded. As for a GIF's screen, a picture of up to 4096 x 4096 pixels is
-// held to its own rows only; a larger one's rows count a byte a pixel at least, as an 8-bit grey picture's do, so
-// each pixel past that is paid for as in the densest picture of eight bits or more.
+// would describe 8192 x 8192, half a gigabyte held. What decoding holds is what limits such a picture: up to
+// kPngFreeDecodeBytes it is held to its own rows only; beyond, its rows count a byte a pixel at least, as an 8-bit
+// grey picture's do, so each pixel is paid for as in the densest picture of eight bits or more.
 
 constexpr std::int64_t kDeflateMostRatio = 1032;
-constexpr std::int64_t kPngFreePixels = std::int64_t{4096} * 4096;
+constexpr std::int64_t kPngFreeDecodeBytes = std::int64_t{300} << 20;
 
 /// The most pixels of a picture width wide whose rows of bits_per_pixel a pixel unpack from bytes of data.
 std::int64_t PngMostPixels(std::int64_t width, std::uint64_t bytes, int bits_per_pixel) {
     const std::int64_t row = 1 + (width * bits_per_pixel + 7) / 8;
     return width * (static_cast<std::int64_t>(bytes) * kDeflateMostRatio / row);
+}
+
+/// The most memory the decoder and its caller hold at once to decode a PNG of width x height pixels of
+/// bits_per_pixel in samples samples a pixel (a palette's index counts one) from bytes of image data. The decoder
+/// gathers the data chunks (in a buffer that doubles), unpacks them into rows, each with its filter byte (an
+/// interlaced picture's seven passes each in rows of their own), and reads the rows into a picture of a byte a
+/// sample, one more for a transparent colour (an interlaced picture a pass at a time, each copied into the whole);
+/// then it frees the rows, makes the picture four bytes a pixel (a palette's colours, or its samples copied), frees
+/// the one before, and the caller copies that once more before it is freed. Each step frees what came before the
+/// step before it.
+std::int64_t PngDecodeBytes(std::int64_t width, std::int64_t height, int bits_per_pixel, int samples, bool interlaced,
+                            std::uint64_t bytes) {
+    std::int64_t rows = 0;
+    if (!interlaced) {
+        rows = height * (1 + (width * bits_per_pixel + 7) / 8);
+    } else {
+        constexpr int x0[7] = {0, 4, 0, 2, 0, 1, 0}, y0[7] = {0, 0, 4, 0, 2, 0, 1};
+        constexpr int dx[7] = {8, 8, 4, 4, 2, 2, 1}, dy[7] = {8, 8, 8, 4, 4, 2, 2};
+        for (int pass = 0; pass < 7; ++pass) {
+            const std::int64_t w = (width - x0[pass] + dx[pass] - 1) / dx[pass];
+            const std::int64_t h = (height - y0[pass] + dy[pass] - 1) / dy[pass];
+            if (w > 0 && h > 0) rows += h * (1 + (w * bits_per_pixel + 7) / 8);
+        }
+    }
+    const std::int64_t pixels = width * height;
+    const std::int64_t read = pixels * std::min(samples + 1, 4) * (interlaced ? 2 : 1);
+    const std::int64_t data = 2 * static_cast<std::int64_t>(bytes);
+    return std::max({data + rows, rows + read, read + 4 * pixels, 8 * pixels});
 }
 
 /// Whether the decoder takes a PNG header of these fields (its first chunk, of length bytes): the depths each colour
@@ -89,8 +117,8 @@ PicturePayload Png(Bytes in) {
     PicturePayload p;
     p.format = "PNG";
     in.at = 8;
-    bool header = false;
-    int bits_per_pixel = 0;
+    bool header = false, interlaced = false;
+    int bits_per_pixel = 0, samples = 0;
     while (in.Left() >= 8) {
         const std::uint32_t length = in.Be32();
         const std::uint32_t type = in.Be32();
@@ -110,7 +138,9 @@ PicturePayload Png(Bytes in) {
                 p.header_refused =
                     !PngHeaderRead(length, p.width, p.height, depth, colour, compression, filter, interlace);
                 const int channels = (colour & 2 ? 3 : 1) + (colour & 4 ? 1 : 0);
-                bits_per_pixel = depth * (colour == 3 ? 1 : channels);
+                samples = colour == 3 ? 1 : channels;
+                bits_per_pixel = depth * samples;
+                interlaced = interlace == 1;
             }
         }
         if (type == 0x49444154u) p.bytes += held; // IDAT
@@ -120,8 +150,14 @@ PicturePayload Png(Bytes in) {
     }
     if (header && !p.header_refused) {
         p.most_pixels = PngMostPixels(p.width, p.bytes, bits_per_pixel);
-        if (bits_per_pixel < 8)
-            p.most_pixels = std::min(p.most_pixels, std::max(kPngFreePixels, PngMostPixels(p.width, p.bytes, 8)));
+        p.bits_per_pixel = bits_per_pixel;
+        if (bits_per_pixel < 8) {
+            p.decode_bytes = PngDecodeBytes(p.width, p.height, bits_per_pixel, samples, interlaced, p.bytes);
+            if (p.decode_bytes > kPngFreeDecodeBytes) {
+                p.pays_a_byte_a_pixel = true;
+                p.most_pixels = std::min(p.most_pixels, PngMostPixels(p.width, p.bytes, 8));
+            }
+        }
     }
     return p;
 }
@@ -594,6 +630,13 @@ std::string PictureSizeRefused(std::int64_t width, std::int64_t height, const st
     return reason.empty() ? text : text + ": " + reason;
 }
 
+std::string NoPixels(const PicturePayload& p, std::size_t size) {
+    std::string text = std::string("the ") + (*p.format ? std::string(p.format) + " " : "") + "picture has no pixels";
+    // The GIF screen descriptor: the signature, the screen's size, its flags, background and aspect bytes.
+    if (std::strcmp(p.format, "GIF") == 0 && size < 13) text += ": its file ends in its screen descriptor";
+    return text;
+}
+
 std::string LargerThanHeld(const char* format, const char* place, std::int64_t most_side, std::int64_t most_pixels) {
     return std::string("the ") + (format && *format ? std::string(format) + " " : "") + "picture is larger than " +
            place + " holds (at most " + std::to_string(most_side) + " pixels a side and " +
@@ -623,6 +666,12 @@ std::string PictureDataShortfall(const PicturePayload& p, std::size_t size, std:
         std::string part;
         if (w != width || h != height)
             part = ", fewer than its first image's " + std::to_string(w) + " x " + std::to_string(h);
+        if (p.pays_a_byte_a_pixel) {
+            // Named with the depth and what decoding would hold: the reason such a picture pays for more.
+            part += ": a PNG of " + std::to_string(p.bits_per_pixel) + " bit" + (p.bits_per_pixel == 1 ? "" : "s") +
+                    " a pixel whose decoding holds " + std::to_string((p.decode_bytes + (1 << 20) - 1) >> 20) +
+                    " MiB, more than " + std::to_string(kPngFreeDecodeBytes >> 20) + ", pays for a byte a pixel";
+        }
         return PictureSizeRefused(width, height,
                                   std::to_string(bytes) + " bytes of " +
                                       (measured ? std::string(p.format) + " picture " : "") + "data allow at most " +

@@ -24,9 +24,14 @@ struct PicturePayload {
     /// image's code blocks, and for the other formats everything after the header, palette and tables.
     std::uint64_t bytes = 0;
     /// The most pixels those bytes can describe at the format's best compression, with a margin only where the
-    /// decoder takes data cut short (see each format); for a PNG of fewer than 8 bits a pixel, beyond 4096 x 4096
-    /// pixels, no more than at a byte a pixel.
+    /// decoder takes data cut short (see each format); for a PNG of fewer than 8 bits a pixel whose decoding would
+    /// hold more than 300 MiB, no more than at a byte a pixel (pays_a_byte_a_pixel).
     std::int64_t most_pixels = 0;
+    /// For a PNG: its bits a pixel (a palette's index counts its depth), and for fewer than 8, the most memory its
+    /// decoding holds at once, in bytes, and whether that is more than 300 MiB.
+    int bits_per_pixel = 0;
+    std::int64_t decode_bytes = 0;
+    bool pays_a_byte_a_pixel = false;
     /// True for a header the decoders refuse, from which no figure is made: a PNG whose header chunk is missing or
     /// holds fields they do not read, a JPEG frame without components or with one sampled 0 times. The decoder
     /// names why.
@@ -49,15 +54,20 @@ inline constexpr std::int64_t PIXELS_PER_PICTURE_BYTE = 4096;
 std::string PictureSizeRefused(std::int64_t width, std::int64_t height, const std::string& reason,
                                bool capital = false);
 
+/// Why a picture whose header declares a side of 0 pixels is refused: "the GIF picture has no pixels", and where the
+/// file ends inside the header the size was read from (the decoders read zeros past the end), that too.
+std::string NoPixels(const PicturePayload& p, std::size_t size);
+
 /// Why a picture is larger than the place it is loaded into holds: "the PNG picture is larger than a pixmap holds (at
 /// most 16384 pixels a side and 67108864 in all)", the format left out where it is not known.
 std::string LargerThanHeld(const char* format, const char* place, std::int64_t most_side, std::int64_t most_pixels);
 
 /// "" when a width x height picture is in proportion to the file's picture data (for a GIF, its first image, which
-/// must have pixels, is held to the data, and its screen beyond 4096 x 4096 too; for a PNG, its pixels beyond
-/// 4096 x 4096 at a byte each at least), and for a JPEG when its scans make no more decoding passes than a picture
-/// takes; otherwise why it is refused ("picture size W x H refused: N bytes of FORMAT picture data allow at most M
-/// pixels"). "" too for a header the decoders refuse: theirs is the reason.
+/// must have pixels, is held to the data, and its screen beyond 4096 x 4096 too; for a PNG of fewer than 8 bits a
+/// pixel whose decoding would hold more than 300 MiB, its pixels at a byte each at least), and for a JPEG when its
+/// scans make no more decoding passes than a picture takes; otherwise why it is refused ("picture size W x H refused:
+/// N bytes of FORMAT picture data allow at most M pixels", and for such a PNG its depth and what decoding would hold).
+/// "" too for a header the decoders refuse: theirs is the reason.
 std::string PictureDataShortfall(const std::uint8_t* data, std::size_t size, std::int64_t width, std::int64_t height);
 /// The same for a file of size bytes already measured as p; capital as for PictureSizeRefused.
 std::string PictureDataShortfall(const PicturePayload& p, std::size_t size, std::int64_t width, std::int64_t height,

@@ -42,7 +42,7 @@ platform::PixmapPtr TPixmapLoaderB3D::LoadPixmap(platform::TStream& stream) {
         return Refused(HeaderFailure(buffer.data(), buffer.size(), "not a picture it reads"));
     // A picture larger than a pixmap, or than its file's picture data can describe, is refused before a pixel is
     // decoded.
-    if (!platform::PixmapSizeFits(width, height)) {
+    if (width > 0 && height > 0 && !platform::PixmapSizeFits(width, height)) {
         const char* format = platform::MeasurePicturePayload(buffer.data(), buffer.size()).format;
         return Refused(platform::PixmapSizeProblem(format, width, height));
     }

@@ -302,8 +302,10 @@ bool DecoderCanTake(const unsigned char* data, std::size_t size, std::string& wh
 }
 
 std::string PictureSizeProblem(const unsigned char* data, std::size_t size, int w, int h) {
-    if (w <= 0 || h <= 0 || w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE ||
-        static_cast<long long>(w) * h > MAX_IMAGE_PIXELS) {
+    if (w <= 0 || h <= 0)
+        return platform::PictureSizeRefused(w, h,
+                                            platform::NoPixels(platform::MeasurePicturePayload(data, size), size));
+    if (w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE || static_cast<long long>(w) * h > MAX_IMAGE_PIXELS) {
         const char* format = platform::MeasurePicturePayload(data, size).format;
         return platform::PictureSizeRefused(
             w, h, platform::LargerThanHeld(format, "a texture", MAX_IMAGE_SIDE, MAX_IMAGE_PIXELS));

@@ -20,9 +20,9 @@ inline constexpr std::size_t MAX_TEXTURE_FILE_BYTES = platform::MAX_PICTURE_FILE
 inline constexpr int MAX_IMAGE_SIDE = 32768;
 inline constexpr long long MAX_IMAGE_PIXELS = 1LL << 26;
 
-/// "" when a w x h picture from these bytes is within the caps above and in proportion to the file's picture data
-/// (platform::PictureDataShortfall: a few hundred bytes padded with comments must not make the decoder fill
-/// hundreds of megabytes); otherwise the reason, which names the picture's format.
+/// "" when a w x h picture from these bytes has pixels, is within the caps above and in proportion to the file's
+/// picture data (platform::PictureDataShortfall: a few hundred bytes padded with comments must not make the decoder
+/// fill hundreds of megabytes); otherwise the reason, which names the picture's format.
 std::string PictureSizeProblem(const unsigned char* data, std::size_t size, int w, int h);
 
 /// Why the decoder failed on these bytes: its own reason, or, where the format it tried gives none, that the picture

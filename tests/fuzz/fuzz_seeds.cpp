@@ -227,7 +227,21 @@ int main(int argc, char** argv) {
         if (marker + 1 < whole.size() && marker > 12) {
             const std::string damaged = whole.substr(0, marker - 12) + whole.substr(marker);
             Save(root / "image" / "progressive-restarts-tail-lost.bin", std::string{4, 4, 9, 3} + damaged);
+            // That marker lost, so that the data before the next are read as intervals to weigh its number; or
+            // numbered three ahead, where its interval's data end.
+            Save(root / "image" / "progressive-restarts-marker-lost.bin",
+                 std::string{4, 4, 9, 3} + whole.substr(0, marker) + whole.substr(marker + 2));
+            std::string renumbered = whole;
+            renumbered[marker + 1] = static_cast<char>(0xD0 | ((renumbered[marker + 1] + 3) & 7));
+            Save(root / "image" / "progressive-restarts-renumbered.bin", std::string{4, 4, 9, 3} + renumbered);
         }
+        // Every scan's markers numbered on from the scan before, as some encoders number them.
+        std::string numbered_on = whole;
+        unsigned count = 0;
+        for (std::size_t at = 0; at + 1 < numbered_on.size(); ++at)
+            if (numbered_on[at] == '\xff' && (numbered_on[at + 1] & 0xF8) == 0xD0)
+                numbered_on[at + 1] = static_cast<char>(0xD0 | (count++ & 7));
+        Save(root / "image" / "progressive-restarts-numbered-on.bin", std::string{4, 4, 9, 3} + numbered_on);
     }
     // A GIF whose 16 x 16 first image lies at (100, 100) of a 1024 x 1024 screen: the rest of the screen is a fill.
     Save(root / "image" / "gif-image-on-larger-screen.bin",

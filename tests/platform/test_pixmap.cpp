@@ -340,7 +340,8 @@ TEST(Pixmap, OneAndTwoBitPngsLoadUpTo4096x4096AndAFewKBOfOneBitAt8192x8192AreRef
     EXPECT_FALSE(LoadPixmap(*s));
     SetDebugLogSink(nullptr);
     EXPECT_EQ(log, std::vector<std::string>{"Picture size 8192 x 8192 refused: 8172 bytes of PNG picture data allow "
-                                            "at most 16777216 pixels"});
+                                            "at most 8429568 pixels: a PNG of 1 bit a pixel whose decoding holds "
+                                            "512 MiB, more than 300, pays for a byte a pixel"});
     EXPECT_LT(PeakGrowthMBInChild([&hostile] { return !DecodePNG(hostile.data(), hostile.size()); }), 16)
         << "MB of address space, or 255 when it was decoded";
 }

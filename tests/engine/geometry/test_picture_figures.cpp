@@ -4,10 +4,14 @@
 #include "InstalledStbImage.h"
 #include "engine/geometry/TextureImage.h"
 #include "platform/PicturePayload.h"
+#include "platform/Pixmap.h"
+#include "stbimageloader/StbImageLoader.h"
 #include "support/JpegWriter.h"
+#include "tests/support/PeakMemory.h"
 #include "tools/writers/PngWriter.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <png.h>
 
 #include <algorithm>
@@ -16,6 +20,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -246,32 +251,119 @@ TEST(PictureFigures, EachFormatIsJudgedByWhatItsDataHoldAtBest) {
               "picture size 8192 x 8192 refused: 262143 bytes of JPEG picture data allow at most 67108608 pixels");
 }
 
-TEST(PictureFigures, APngBeyond4096x4096PaysForEveryPixelAsAByteAtLeast) {
-    // The decoder gives four bytes a pixel whatever the depth, so a one-bit picture's own rows let 8 KB describe
-    // 8192 x 8192, half a gigabyte decoded. Up to 4096 x 4096 pixels a picture is held to its own rows; beyond, its
-    // rows count a byte a pixel at least (8193 bytes a row of 8192).
+TEST(PictureFigures, APngOfFewerThanEightBitsPaysForAByteAPixelOnlyWhereDecodingItHoldsOver300MiB) {
+    // The decoder gives four bytes a pixel whatever the depth, and the caller copies them: decoding holds eight bytes
+    // a pixel, so a one-bit picture's own rows let 8 KB describe 8192 x 8192, 512 MiB held. Up to 300 MiB held a
+    // picture is held to its own rows, whatever its data; beyond, its rows count a byte a pixel at least (8193 bytes
+    // a row of 8192), and the refusal names its depth and what decoding it holds.
+    const std::string beyond =
+        ": a PNG of 1 bit a pixel whose decoding holds 512 MiB, more than 300, pays for a byte a pixel";
     const struct {
         const char* what;
         Bytes png;
         int w, h;
-        const char* why;
+        std::string why;
     } cases[] = {
-        {"one-bit 16384 x 1024", PngOfData(16384, 1024, 1, 0, 2034), 16384, 1024, ""},
-        {"one-bit 16384 x 1025", PngOfData(16384, 1025, 1, 0, 2036), 16384, 1025,
-         "picture size 16384 x 1025 refused: 2036 bytes of PNG picture data allow at most 16777216 pixels"},
+        {"one-bit 16384 x 1025 (128 MiB)", PngOfData(16384, 1025, 1, 0, 2036), 16384, 1025, ""},
+        {"one-bit 5100 x 6600 at deflate's best (257 MiB)", PngOfData(5100, 6600, 1, 0, 4087), 5100, 6600, ""},
+        {"a byte fewer", PngOfData(5100, 6600, 1, 0, 4086), 5100, 6600,
+         "picture size 5100 x 6600 refused: 4086 bytes of PNG picture data allow at most 33649800 pixels"},
+        {"two-bit 8192 x 4096 at deflate's best (256 MiB)", PngOfData(8192, 4096, 2, 0, 8133), 8192, 4096, ""},
+        {"one-bit 6400 x 6144 (300 MiB)", PngOfData(6400, 6144, 1, 0, 4769), 6400, 6144, ""},
+        {"one-bit 6400 x 6145", PngOfData(6400, 6145, 1, 0, 4770), 6400, 6145,
+         "picture size 6400 x 6145 refused: 4770 bytes of PNG picture data allow at most 4921600 pixels: a PNG of 1 "
+         "bit a pixel whose decoding holds 301 MiB, more than 300, pays for a byte a pixel"},
         {"one-bit 8192 x 8192 at deflate's best", PngOfData(8192, 8192, 1, 0, 8172), 8192, 8192,
-         "picture size 8192 x 8192 refused: 8172 bytes of PNG picture data allow at most 16777216 pixels"},
+         "picture size 8192 x 8192 refused: 8172 bytes of PNG picture data allow at most 8429568 pixels" + beyond},
         {"two-bit 8192 x 8192 at deflate's best", PngOfData(8192, 8192, 2, 0, 16325), 8192, 8192,
-         "picture size 8192 x 8192 refused: 16325 bytes of PNG picture data allow at most 16842752 pixels"},
+         "picture size 8192 x 8192 refused: 16325 bytes of PNG picture data allow at most 16842752 pixels: a PNG of 2 "
+         "bits a pixel whose decoding holds 512 MiB, more than 300, pays for a byte a pixel"},
         {"four-bit palette 8192 x 8192 at deflate's best", PngOfData(8192, 8192, 4, 3, 32632), 8192, 8192,
-         "picture size 8192 x 8192 refused: 32632 bytes of PNG picture data allow at most 33669120 pixels"},
+         "picture size 8192 x 8192 refused: 32632 bytes of PNG picture data allow at most 33669120 pixels: a PNG of 4 "
+         "bits a pixel whose decoding holds 512 MiB, more than 300, pays for a byte a pixel"},
         {"one-bit 8192 x 8192 in a byte a pixel's data", PngOfData(8192, 8192, 1, 0, 65036), 8192, 8192, ""},
         {"a byte fewer", PngOfData(8192, 8192, 1, 0, 65035), 8192, 8192,
-         "picture size 8192 x 8192 refused: 65035 bytes of PNG picture data allow at most 67100672 pixels"},
+         "picture size 8192 x 8192 refused: 65035 bytes of PNG picture data allow at most 67100672 pixels" + beyond},
         {"eight-bit grey 8192 x 8192 in as much", PngOfData(8192, 8192, 8, 0, 65036), 8192, 8192, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Shortfall(c.png, c.w, c.h), c.why) << c.what;
+}
+
+TEST(PictureFigures, AOneBitScanOfALetterPageLoadsThroughEveryEntryPointAsTheInstalledDecoderReadsIt) {
+    // A blank letter page scanned at 600 dpi, 5100 x 6600, one bit a pixel in 16,733 bytes, as a common converter
+    // writes it: decoding it holds 257 MiB. The texture reader, the pixmap chain (the image loader first) and libpng
+    // alone give the installed decoder's pixels.
+    std::ifstream in(std::string(GRELMOTH_PICTURES_DIR) + "/png-1bit-scan-600dpi-letter-blank-16733-bytes.png",
+                     std::ios::binary);
+    const Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(file.size(), 16733u);
+    EXPECT_EQ(platform::MeasurePicturePayload(file.data(), file.size()).decode_bytes, 8LL * 5100 * 6600);
+    const auto digest = [](const unsigned char* p, std::size_t n) {
+        return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(p), n));
+    };
+    std::size_t installed = 0;
+    {
+        int w = 0, h = 0;
+        const Bytes pixels = InstalledDecode(file, w, h);
+        ASSERT_EQ(pixels.size(), std::size_t{5100} * 6600 * 4);
+        installed = digest(pixels.data(), pixels.size());
+    }
+    {
+        RgbaImage out;
+        std::string why;
+        ASSERT_TRUE(DecodeImage(file.data(), file.size(), out, why)) << why;
+        EXPECT_EQ(digest(out.pixels.data(), out.pixels.size()), installed) << "the texture reader";
+    }
+    const auto pixmap_digest = [&digest](const platform::PixmapPtr& p) {
+        return p && p->width == 5100 && p->height == 6600 && p->pitch == 5100 * 4
+                   ? digest(p->pixels.data(), p->pixels.size())
+                   : 0;
+    };
+    InitStbImageLoaderModule();
+    Bytes copy = file;
+    const platform::StreamPtr s = platform::CreateRamStream(copy.data(), int64_t(copy.size()), true, false);
+    EXPECT_EQ(pixmap_digest(platform::LoadPixmap(*s)), installed) << "the pixmap chain";
+    ResetStbImageLoaderModule();
+    EXPECT_EQ(pixmap_digest(platform::DecodePNG(file.data(), file.size())), installed) << "libpng";
+}
+
+TEST(PictureFigures, DecodingAPngOfFewerThanEightBitsHoldsNoMoreThanItsFigure) {
+    // The figure a PNG of fewer than eight bits is limited by is the memory its decoding holds. Measured in a child
+    // process whose allocator hands every block of 1 MiB or more back to the system when it is freed (so that the
+    // high-water mark of its address space is what the blocks held at once, not what the allocator kept for later),
+    // the texture reader and the pixmap chain hold no more, but for 4 MiB of the allocator's and the process's own.
+    std::vector<std::pair<std::string, Bytes>> files;
+    files.emplace_back("one-bit grey", GreyPng(4096, 4096, 1, Bytes(4096 * 4096, 1)));
+    Bytes indices(4096 * 4096);
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<unsigned char>(i * 7 % 13 % 4);
+    const std::string palette =
+        writers::PngPalette(4096, 4096, indices, {{0, 0, 0}, {9, 9, 9}, {99, 0, 0}, {0, 99, 0}}, 2);
+    files.emplace_back("two-bit palette", Bytes(palette.begin(), palette.end()));
+    for (const auto& [what, file] : files) {
+        const platform::PicturePayload p = platform::MeasurePicturePayload(file.data(), file.size());
+        ASSERT_EQ(p.decode_bytes, 8LL * 4096 * 4096) << what;
+        const int figure_mb = static_cast<int>(p.decode_bytes >> 20);
+        EXPECT_LE(test_support::PeakGrowthMBInChild([&file] {
+                      mallopt(M_MMAP_THRESHOLD, 1 << 20);
+                      RgbaImage out;
+                      std::string why;
+                      return DecodeImage(file.data(), file.size(), out, why);
+                  }),
+                  figure_mb + 4)
+            << what << ": the texture reader";
+        EXPECT_LE(test_support::PeakGrowthMBInChild([&file] {
+                      mallopt(M_MMAP_THRESHOLD, 1 << 20);
+                      InitStbImageLoaderModule();
+                      Bytes copy = file;
+                      const platform::StreamPtr s =
+                          platform::CreateRamStream(copy.data(), int64_t(copy.size()), true, false);
+                      return platform::LoadPixmap(*s) != nullptr;
+                  }),
+                  figure_mb + 4)
+            << what << ": the pixmap chain";
+    }
 }
 
 TEST(PictureFigures, PngsOfOneToEightBitsLoadAsTheInstalledDecoderReadsThemUpTo4096x4096) {
@@ -304,17 +396,19 @@ TEST(PictureFigures, PngsOfOneToEightBitsLoadAsTheInstalledDecoderReadsThemUpTo4
         EXPECT_EQ(out.height, h) << what;
         EXPECT_TRUE(out.pixels == installed) << what;
     }
-    // The same flat grey at 8192 x 8192 in fewer than eight bits is refused from its header: its few KB pay for
-    // 4096 x 4096, or a byte a pixel beyond.
+    // The same flat grey at 8192 x 8192 in fewer than eight bits is refused from its header, its depth named:
+    // decoding it would hold 512 MiB, and its few KB do not pay for a byte a pixel.
     for (int depth : {1, 2, 4}) {
         const Bytes file = GreyPng(8192, 8192, depth, Bytes(8192 * 8192, 1));
         const platform::PicturePayload p = platform::MeasurePicturePayload(file.data(), file.size());
-        const long long most = std::max(4096LL * 4096, 8192LL * (static_cast<long long>(p.bytes) * 1032 / 8193));
+        const long long most = 8192LL * (static_cast<long long>(p.bytes) * 1032 / 8193);
         RgbaImage out;
         std::string why;
         EXPECT_FALSE(DecodeImage(file.data(), file.size(), out, why)) << depth;
         EXPECT_EQ(why, "picture size 8192 x 8192 refused: " + std::to_string(p.bytes) +
-                           " bytes of PNG picture data allow at most " + std::to_string(most) + " pixels");
+                           " bytes of PNG picture data allow at most " + std::to_string(most) + " pixels: a PNG of " +
+                           std::to_string(depth) + (depth == 1 ? " bit" : " bits") +
+                           " a pixel whose decoding holds 512 MiB, more than 300, pays for a byte a pixel");
     }
 }
 
@@ -529,7 +623,8 @@ TEST(PictureFigures, HostilePicturesAreRefusedBeforeDecoding) {
         {"jpeg-dense-2048-16-scans.texture.bin",
          "picture size 2048 x 2048 refused: 8200 bytes of JPEG picture data allow at most 2099200 pixels"},
         {"png-1bit-grey-8192x8192-8229-bytes.texture.bin",
-         "picture size 8192 x 8192 refused: 8172 bytes of PNG picture data allow at most 16777216 pixels"},
+         "picture size 8192 x 8192 refused: 8172 bytes of PNG picture data allow at most 8429568 pixels: a PNG of 1 "
+         "bit a pixel whose decoding holds 512 MiB, more than 300, pays for a byte a pixel"},
     };
     for (const auto& c : cases) {
         std::ifstream in(std::string(GRELMOTH_HOSTILE_DIR "/pictures/") + c.file, std::ios::binary);

@@ -404,12 +404,13 @@ TEST(StbImage, AnIntervalWhoseMarkerWasLostIsLeftGreyAndEveryLaterOneStaysInPlac
 TEST(StbImage, EachIntervalGoesWhereItsMarkersNumberPutsIt) {
     // Valid pictures with restart markers, baseline and progressive, each marker of each scan in turn lost (its two
     // bytes taken out) or given each other number, and a marker of each number added in the middle of each interval.
-    // A marker's number (0 to 7, counting intervals) says which interval it begins, not the order markers come in:
-    // the interval a lost or broken marker began is lost, and an added one loses the interval it cuts, and the next
+    // A marker's number (0 to 7, counting intervals) says which interval it begins, as far as the data before it
+    // could fill: the interval a lost marker began is lost, and an added one loses the interval it cuts, and the next
     // when its number is the one due there. Every row of pixels outside the damaged intervals' rows and a row of MCUs
-    // on either side (the colour planes' smoothing) is as in the original: no row has moved. Every damaged picture
-    // loads, but where the marker added has the number due: it begins the next interval, with the rest of the cut
-    // one's data, and a code no table has there refuses the picture, as a misread code anywhere does.
+    // on either side (the colour planes' smoothing) is as in the original: no row has moved. A marker whose number
+    // alone is wrong, where its interval's data end, costs nothing: the picture is the original. Every damaged
+    // picture loads, but where the marker added has the number due: it begins the next interval, with the rest of the
+    // cut one's data, and a code no table has there refuses the picture, as a misread code anywhere does.
     for (const char* name : {"damaged/jpeg-rst1-48x40-original.jpg", "damaged/jpeg-rstrow-512x384-original.jpg",
                              "progressive-restart-rows-colour-128x96.jpg", "progressive-restart-7-colour-120x88.jpg"}) {
         SCOPED_TRACE(name);
@@ -419,7 +420,7 @@ TEST(StbImage, EachIntervalGoesWhereItsMarkersNumberPutsIt) {
         ASSERT_EQ(original.size(), std::size_t(w) * std::size_t(h) * 4);
         const std::vector<Interval> intervals = Intervals(whole);
         int damaged = 0;
-        std::vector<std::string> refused, unlike_original;
+        std::vector<std::string> refused, unlike_original, renumbered_unlike_original;
         // The damage of file spans the rows of intervals first to last.
         const auto check = [&](const Bytes& file, const Interval& first, const Interval& last, const std::string& what,
                                bool may_refuse = false) {
@@ -448,7 +449,9 @@ TEST(StbImage, EachIntervalGoesWhereItsMarkersNumberPutsIt) {
                 for (int number = 1; number < 8; ++number) {
                     Bytes broken = whole;
                     broken[v.end + 1] = static_cast<unsigned char>(0xD0 + (broken[v.end + 1] - 0xD0 + number) % 8);
-                    check(broken, next, next, at + ", its marker's number +" + std::to_string(number));
+                    ++damaged;
+                    if (Decoded(broken) != original)
+                        renumbered_unlike_original.push_back(at + ", its marker's number +" + std::to_string(number));
                 }
             }
             std::size_t middle = (v.begin + v.end) / 2;
@@ -464,7 +467,65 @@ TEST(StbImage, EachIntervalGoesWhereItsMarkersNumberPutsIt) {
         EXPECT_GT(damaged, 100);
         EXPECT_EQ(refused, std::vector<std::string>{});
         EXPECT_EQ(unlike_original, std::vector<std::string>{});
+        EXPECT_EQ(renumbered_unlike_original, std::vector<std::string>{});
     }
+}
+
+/// whole with each restart marker of each scan given the number number(scan, index) (index: of the interval it ends).
+template <typename Number> Bytes Renumbered(const Bytes& whole, Number number) {
+    Bytes file = whole;
+    const std::vector<Interval> intervals = Intervals(whole);
+    for (std::size_t n = 0; n + 1 < intervals.size(); ++n)
+        if (intervals[n + 1].scan == intervals[n].scan)
+            file[intervals[n].end + 1] =
+                static_cast<unsigned char>(0xD0 + number(intervals[n].scan, intervals[n].index) % 8);
+    return file;
+}
+
+TEST(StbImage, AScanMayNumberItsMarkersFromAnyAndGoOnFromTheScanBefore) {
+    // An encoder may number a scan's restart markers from any number, or go on with a progressive file's numbering
+    // from the scan before: a scan takes its numbering from its first marker. Each picture so numbered decodes as
+    // its original.
+    for (const char* name : {"damaged/jpeg-rst1-48x40-original.jpg", "damaged/jpeg-rstrow-512x384-original.jpg",
+                             "progressive-restart-rows-colour-128x96.jpg", "progressive-restart-7-colour-120x88.jpg"}) {
+        SCOPED_TRACE(name);
+        const Bytes whole = ReadPicture(name), original = Decoded(whole);
+        ASSERT_FALSE(original.empty());
+        for (int first = 1; first < 8; ++first)
+            EXPECT_EQ(Decoded(Renumbered(whole, [first](int, int index) { return first + index; })), original)
+                << "every scan numbered from RST" << first;
+        std::map<int, int> markers_before; // scan: the markers of the scans before it
+        for (const Interval& v : Intervals(whole))
+            markers_before[v.scan + 1] = markers_before[v.scan] + v.index;
+        EXPECT_EQ(Decoded(Renumbered(whole, [&](int scan, int index) { return markers_before[scan] + index; })),
+                  original)
+            << "the numbering carried on from each scan to the next";
+    }
+}
+
+TEST(StbImage, AMarkerLostBeforeOneNumberedAheadCostsAtMostThreeRowsOfMcus) {
+    // The shared picture jpeg-rstrow-512x384-marker-lost-next-renumbered.jpg, made here from its original: 512 x 384,
+    // a marker after every row of MCUs; the one before row 12 lost, and the one before row 13 numbered three ahead.
+    // The data before that marker fill one interval, not four: row 12 is lost and row 13 stays where it belongs, and
+    // so does every later row. Only rows of pixels in three consecutive rows of MCUs differ from the original.
+    const Bytes whole = ReadPicture("damaged/jpeg-rstrow-512x384-original.jpg");
+    const std::vector<Interval> intervals = Intervals(whole);
+    ASSERT_EQ(intervals.size(), 24u);
+    Bytes file = whole;
+    file[intervals[12].end + 1] = static_cast<unsigned char>(0xD0 + (file[intervals[12].end + 1] - 0xD0 + 3) % 8);
+    file.erase(file.begin() + std::ptrdiff_t(intervals[11].end), file.begin() + std::ptrdiff_t(intervals[11].end + 2));
+    ASSERT_EQ(file.size(), 35144u);
+    const Bytes got = Decoded(file), original = Decoded(whole);
+    ASSERT_EQ(got.size(), original.size());
+    std::vector<int> unlike; // rows of pixels
+    const std::size_t row = 512 * 4;
+    for (int y = 0; y < 384; ++y)
+        if (!std::equal(got.begin() + std::ptrdiff_t(y * row), got.begin() + std::ptrdiff_t((y + 1) * row),
+                        original.begin() + std::ptrdiff_t(y * row)))
+            unlike.push_back(y);
+    ASSERT_FALSE(unlike.empty());
+    EXPECT_LE(unlike.back() / 16 - unlike.front() / 16, 2) << "rows " << unlike.front() << " to " << unlike.back();
+    EXPECT_TRUE(Flat(Block(got, 512, 1, 193, 510, 14), kGrey)) << "row 12 is not decoded";
 }
 
 TEST(StbImage, APictureCutShortLoadsAsIfAnEndMarkerClosedIt) {

@@ -596,7 +596,9 @@ TEST(TextureImage, ARefusalNamesTheFormatAndWhyAlikeThroughBothEntryPoints) {
         std::string why, pixmap_why;
     } cases[] = {
         {"one-bit PNG of 8192 x 8192 in 8 KB", hostile,
-         "picture size 8192 x 8192 refused: 8172 bytes of PNG picture data allow at most 16777216 pixels", ""},
+         "picture size 8192 x 8192 refused: 8172 bytes of PNG picture data allow at most 8429568 pixels: a PNG of 1 "
+         "bit a pixel whose decoding holds 512 MiB, more than 300, pays for a byte a pixel",
+         ""},
         {"PNG of colour type 9", changed(png, 25, {9}), "damaged or unsupported PNG picture: bad ctype", ""},
         {"PNG of 3-bit samples", changed(png, 24, {3}), "damaged or unsupported PNG picture: 1/2/4/8/16-bit only", ""},
         {"PNG of interlace method 2", changed(png, 28, {2}), "damaged or unsupported PNG picture: bad interlace method",
@@ -606,6 +608,10 @@ TEST(TextureImage, ARefusalNamesTheFormatAndWhyAlikeThroughBothEntryPoints) {
         {"palette PNG without a palette", changed(png, 25, {3}), "damaged or unsupported PNG picture: no PLTE", ""},
         {"JPEG frame of no components", changed(jpeg, frame + 9, {0}),
          "damaged or unsupported JPEG picture: bad component count", ""},
+        {"GIF of 7 bytes, cut in its screen descriptor (16 x 0)",
+         {'G', 'I', 'F', '8', '9', 'a', 16},
+         "picture size 16 x 0 refused: the GIF picture has no pixels: its file ends in its screen descriptor",
+         ""},
         {"PNG of 65535 x 256", wide,
          "picture size 65535 x 256 refused: the PNG picture is larger than a texture holds (at most 32768 pixels a "
          "side and 67108864 in all)",

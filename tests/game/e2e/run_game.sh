@@ -2,7 +2,9 @@
 # Runs the game end to end in a real X window under Xvfb, on the fixed clock with a scripted click and keys.
 #   play:  the launcher shows and a click passes it; F5 saves the upscaled picture with its scan lines; Escape
 #          held ends the run with status 0 after about 300 frames; the build number rises by one.
-#   crash: a run-time error raised at frame 30 ends on the crash screen with its four lines and a failure status.
+#   crash: a run-time error raised at frame 30 ends on the crash screen with its four lines and a failure status, the
+#          flip of frame 30 showing it; raised at frames 1-6, before the world starts, or in a run whose launcher gets
+#          no click, it comes at its frame as well.
 #   walk:  the player walks and shoots (HUD bars and crosshair on screen, the shots raise the music's intensity),
 #          Tab tints the picture through the inventory, the mouse turns the view, and "exit" typed into the console opened with the
 #          backquote key ends the run at that frame; the dump holds the player's state.
@@ -18,7 +20,7 @@
 #          says so on the error stream and runs an empty world.
 #   nodisplay: with DISPLAY unset, or naming a display no server answers at, and no video driver named, the game
 #          says no display can be opened and what to do, and ends with a failure status within seconds.
-#   Every mode ends with the sound device closed.
+#   Every mode ends with the sound device closed, and each run is judged by the game's own status.
 # Exit 77 (skipped) when xvfb-run is missing.
 exe=$1
 check=$2
@@ -26,6 +28,18 @@ work=$3
 mode=$4
 command -v xvfb-run >/dev/null || { echo "xvfb-run missing"; exit 77; }
 fail() { echo "FAIL: $*"; cat "$work/dump.txt" 2>/dev/null; exit 1; }
+# game_run ERRORS [NAME=VALUE...]: one run of the game under a virtual display with the settings given, its error
+# stream in ERRORS. rc is the game's own status, never xvfb-run's (which can end otherwise, as 5 when it cannot clean
+# up): a run that left no status of the game's fails.
+game_run() {
+    errors=$1
+    shift
+    rm -f "$work/status"
+    env "$@" xvfb-run -a -s "-screen 0 1280x720x24" sh -c '"$0"; echo $? >"$1"' "$game" "$work/status" 2>"$errors"
+    xvfb=$?
+    rc=$(cat "$work/status" 2>/dev/null)
+    [ -n "$rc" ] || fail "the game left no status (xvfb-run ended with $xvfb)"
+}
 
 # A copy of the program beside a copy of its data, so the run rewrites nothing in the build tree.
 rm -rf "$work" && mkdir -p "$work" || exit 1
@@ -39,8 +53,7 @@ export GRELMOTH_MAX_FRAMES=900 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ALSOFT_
 case "$mode" in
 play)
     printf '0 click 1\n200 keydown 116\n201 keyup 116\n300 keydown 27\n' >"$work/script.txt"
-    GRELMOTH_SHOT="1:$work/launcher.png" xvfb-run -a -s "-screen 0 1280x720x24" "$game" 2>"$work/stderr.txt"
-    rc=$?
+    game_run "$work/stderr.txt" GRELMOTH_SHOT="1:$work/launcher.png"
     [ $rc -eq 0 ] || fail "the game ended with status $rc"
     frames=$(sed -n 's/^frames //p' "$work/dump.txt")
     [ -n "$frames" ] && [ "$frames" -ge 300 ] && [ "$frames" -le 305 ] || fail "Escape did not end the run at frame 300 ($frames frames)"
@@ -59,14 +72,27 @@ play)
     ;;
 crash)
     printf '0 click 1\n' >"$work/script.txt"
-    GRELMOTH_FAULT_FRAME=30 GRELMOTH_SHOT="31:$work/crash.png" xvfb-run -a -s "-screen 0 1280x720x24" "$game" 2>"$work/stderr.txt"
-    rc=$?
+    # Frame 30 is the one whose flip shows the crash screen, as shots and the frame limit count frames.
+    game_run "$work/stderr.txt" GRELMOTH_FAULT_FRAME=30 GRELMOTH_SHOT="30:$work/crash.png"
     [ $rc -ne 0 ] || fail "the crash screen ended with status 0"
     for line in "Grelmoth Engine Crash!!!" "Build: " "Crash Reason: Forced run-time error at frame 30" \
                 "Press any key to terminate engine."; do
         grep -qF "$line" "$work/dump.txt" || fail "the crash screen lacks the line: $line"
     done
     "$check" green "$work/crash.png" || fail "the crash screen's text is not on screen"
+    [ "$(sed -n 's/^frames //p' "$work/dump.txt")" = 30 ] || fail "the error did not come at frame 30"
+    # Before the world starts (the launcher, the loading), and in a run whose launcher gets no click, the error comes
+    # at its frame too.
+    for run in "1 click" "4 click" "6 click" "5 none"; do
+        n=${run% *}
+        if [ "${run#* }" = click ]; then printf '0 click 1\n' >"$work/script.txt"; else : >"$work/script.txt"; fi
+        rm -f "$work/dump.txt"
+        game_run "$work/early.txt" GRELMOTH_FAULT_FRAME=$n GRELMOTH_MAX_FRAMES=60
+        cat "$work/early.txt" >>"$work/stderr.txt"
+        [ $rc -ne 0 ] || fail "frame $n ($run): the run ended with status 0"
+        grep -qF "Crash Reason: Forced run-time error at frame $n" "$work/early.txt" || fail "frame $n ($run): no error"
+        [ "$(sed -n 's/^frames //p' "$work/dump.txt")" = "$n" ] || fail "frame $n ($run): the error did not come then"
+    done
     ;;
 walk)
     cat >"$work/script.txt" <<'SCRIPT'
@@ -88,8 +114,7 @@ walk)
 321 keyup 13
 600 keydown 27
 SCRIPT
-    GRELMOTH_SHOT="190:$work/hud.png,250:$work/inventory.png" xvfb-run -a -s "-screen 0 1280x720x24" "$game" 2>"$work/stderr.txt"
-    rc=$?
+    game_run "$work/stderr.txt" GRELMOTH_SHOT="190:$work/hud.png,250:$work/inventory.png"
     [ $rc -eq 0 ] || fail "the game ended with status $rc"
     frames=$(sed -n 's/^frames //p' "$work/dump.txt")
     [ "$frames" = 320 ] || fail "the typed exit did not end the run at frame 320 ($frames frames)"
@@ -109,8 +134,7 @@ chase)
         for f in $(seq 100 3 133); do echo "$f click 1"; done
         echo "560 keydown 27"
     } >"$work/script.txt"
-    xvfb-run -a -s "-screen 0 1280x720x24" "$game" 2>"$work/stderr.txt"
-    rc=$?
+    game_run "$work/stderr.txt"
     [ $rc -eq 0 ] || fail "the game ended with status $rc"
     # The figure steps 0.2 a frame while it is farther than 10 units.
     d=$(sed -n 's/^player distance \([0-9]*\.[0-9]\).*/\1/p' "$work/dump.txt" | tr -d .)
@@ -123,8 +147,8 @@ exec)
     for times in twice three-times; do
         cp "$hostile/console-exec-self-$times.txt" "$work/fz.txt" || exit 1
         rm -f "$work/dump.txt"
-        xvfb-run -a -s "-screen 0 1280x720x24" "$game" 2>>"$work/stderr.txt"
-        rc=$?
+        game_run "$work/exec-$times.txt"
+        cat "$work/exec-$times.txt" >>"$work/stderr.txt"
         [ $rc -eq 0 ] || fail "the game ended with status $rc ($times)"
         frames=$(sed -n 's/^frames //p' "$work/dump.txt")
         [ -n "$frames" ] && [ "$frames" -ge 60 ] && [ "$frames" -le 65 ] || fail "Escape did not end the run at frame 60 ($frames frames, $times)"
@@ -140,8 +164,7 @@ switches)
     printf '0 click 1\n60 keydown 27\n' >"$work/script.txt"
     for bad in GRELMOTH_MAX_FRAMES=abc GRELMOTH_FAULT_FRAME=x; do
         rm -f "$work/dump.txt" "$work/launcher.png"
-        env "$bad" GRELMOTH_SHOT="1:$work/launcher.png" xvfb-run -a -s "-screen 0 1280x720x24" "$game" 2>"$work/stderr.txt"
-        rc=$?
+        game_run "$work/stderr.txt" "$bad" GRELMOTH_SHOT="1:$work/launcher.png"
         [ $rc -eq 2 ] || fail "$bad: the game ended with status $rc, not 2"
         grep -qF "$bad: not a whole number" "$work/stderr.txt" || fail "$bad: the error stream does not name it"
         [ ! -e "$work/launcher.png" ] && [ ! -e "$work/dump.txt" ] || fail "$bad: the game went on to open its window"
@@ -155,8 +178,7 @@ outputs)
     run() {
         name=$1
         shift
-        env GRELMOTH_MAX_FRAMES=20 "$@" xvfb-run -a -s "-screen 0 1280x720x24" "$game" 2>"$work/$name.txt"
-        rc=$?
+        game_run "$work/$name.txt" GRELMOTH_MAX_FRAMES=20 "$@"
         cat "$work/$name.txt" >>"$work/stderr.txt"
     }
     run full-dump GRELMOTH_DUMP=/dev/full
