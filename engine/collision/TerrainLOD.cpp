@@ -207,11 +207,13 @@ bool Terrain::OutsideEyeFrustum(float x, float y, float z, float r) const {
 void Terrain::drawsub(int depth, const TPoint& p1, const TPoint& p2, const TPoint& p3) {
     if (depth <= 19) {
         TPoint m{(p1.x + p3.x) / 2, 0, (p1.z + p3.z) / 2};
-        m.y = vsize * H(m.x, m.z);
+        m.y = SplitPointHeight(m.x, m.z);
         const float r = max_scale * std::sqrt(std::max({Dist2(p1, m), Dist2(p2, m), Dist2(p3, m), 0.0f}));
         if (OutsideEyeFrustum(m.x, m.y, m.z, r)) return;
+        // The collision's split rule: near the camera the drawn ground is the ground things rest on and picks
+        // meet.
         const TPoint eye{eye_x, eye_y, eye_z};
-        if (level2dzsize[depth] > 3e-9 * Dist2(m, eye)) {
+        if (SplitsFurther(depth, p1, p3) && level2dzsize[depth] > 3e-9 * Dist2(m, eye)) {
             drawsub(depth + 1, p2, m, p1);
             drawsub(depth + 1, p3, m, p2);
             return;
@@ -364,33 +366,20 @@ void Terrain::TreeCheck(CollisionInfo& info) {
 }
 
 void Terrain::col_tree_sub(int depth, const TPoint& p1, const TPoint& p2, const TPoint& p3) {
-    // A triangle whose longest side is no longer than a cell's diagonal is one of the grid's own (or, on a grid
-    // the halving does not divide evenly, as small): splitting it would only add points between grid points,
-    // which give the ground no more shape, so it is kept whole however near the line.
-    const float hx = p1.x - p3.x, hz = p1.z - p3.z;
-    if (depth <= 19 && hx * hx + hz * hz > 2) {
+    // Everything the query may reach is split as finely as the split ever goes, whatever its distance from the
+    // line's start: the ground under a body is then the same for every move that reaches it, and a body resting
+    // on it after one move is not found below it by the next. Only what the query cannot reach is dropped (a
+    // subtree is dropped only when nothing it can emit lies where the tree's query looks; the sphere through
+    // the corners would not do, as the corners the subtree adds stick out of it). With the cull off, the whole
+    // terrain is split so. A triangle past depth 19 is kept without a test.
+    const bool splits = SplitsFurther(depth, p1, p3);
+    if (depth <= 19 && collision_cull && !SubtreeReached(p1, p2, p3, splits)) return;
+    if (splits) {
         TPoint m{(p1.x + p3.x) / 2, 0, (p1.z + p3.z) / 2};
-        const TPoint eye{eye_x, eye_y, eye_z};
-        int split = -1; // whether the subtree splits, once its midpoint's height is read
-        const auto splits = [&] {
-            if (split < 0) {
-                // A midpoint between grid points (a grid the halving does not divide evenly) lies on the ground
-                // of its cell; H would give it the height of the grid point below it.
-                const bool on_grid = m.x == std::floor(m.x) && m.z == std::floor(m.z);
-                m.y = vsize * (on_grid ? H(m.x, m.z) : SurfaceHeight(m.x, m.z));
-                split = level2dzsize[depth] > 3e-9 * Dist2(m, eye);
-            }
-            return split == 1;
-        };
-        // A subtree is dropped only when nothing it can emit lies where the tree's query looks. (The sphere
-        // through the corners would not do: the corners the subtree adds stick out of it.) Only a cull over
-        // handed-out heights asks whether it splits: a subtree dropped otherwise reads no midpoint.
-        if (collision_cull && !SubtreeReached(p1, p2, p3, heights_out && splits())) return;
-        if (splits()) {
-            col_tree_sub(depth + 1, p2, m, p1);
-            col_tree_sub(depth + 1, p3, m, p2);
-            return;
-        }
+        m.y = SplitPointHeight(m.x, m.z);
+        col_tree_sub(depth + 1, p2, m, p1);
+        col_tree_sub(depth + 1, p3, m, p2);
+        return;
     }
     AddColTriangle(p1, p2, p3);
 }
