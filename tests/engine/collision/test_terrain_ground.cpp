@@ -622,8 +622,8 @@ TEST_F(TerrainGroundTest, HeightsWrittenThroughTheHandedOutAddressAreMet) {
         const int side = static_cast<int>(t->size) + 1, a = planet ? 21 : 5, b = planet ? 9 : 3;
         height[a * side + b] = planet ? 10.0f : 0.2f;
         // Its tip: the farthest corner of the whole split (the grid's own triangles on the terrain).
-        std::vector<Tri> whole = planet ? WholeGeosphereSplit(*static_cast<Geosphere*>(t), {0, 0, 0})
-                                        : GridTriangles(*t);
+        std::vector<Tri> whole =
+            planet ? WholeGeosphereSplit(*static_cast<Geosphere*>(t), {0, 0, 0}) : GridTriangles(*t);
         Vector tip;
         for (const Tri& tri : whole)
             for (const Vector& v : tri)
@@ -846,10 +846,21 @@ TEST_F(TerrainGroundTest, TheCullAgreesAfterLongRunsOfWrites) {
             const float* culled = &runs[1][size_t(batch) * kBatchValues];
             if (whole[0] != 1) continue;
             ++compared;
-            for (int k = 1; k < kBatchValues; ++k)
-                if (!(std::fabs(culled[k] - whole[k]) <= 1e-4f * std::max(1.0f, std::fabs(whole[k]))) && ++differ <= 10)
+            for (int k = 1; k < kBatchValues; ++k) {
+                if (std::fabs(culled[k] - whole[k]) <= 1e-4f * std::max(1.0f, std::fabs(whole[k]))) continue;
+                // A sphere meeting a face and, at the same time to the float, the edge of the face beside it
+                // (one lies within 1e-8 of the other along a line thousands of units long) takes whichever
+                // contact is tried last, and the two trees try them in different orders: the same time, and
+                // points no farther apart than the largest radius, are the same contact.
+                const int pick = (k - 1) / 8, first = 1 + 8 * pick;
+                if (pick < 10 && whole[first] == 1 && culled[first] == 1 && whole[first + 1] == culled[first + 1] &&
+                    Length(Vector(culled[first + 2], culled[first + 3], culled[first + 4]) -
+                           Vector(whole[first + 2], whole[first + 3], whole[first + 4])) <= 0.7f)
+                    continue;
+                if (++differ <= 10)
                     ADD_FAILURE() << "batch " << batch << ", value " << k << ": " << culled[k] << ", whole split "
                                   << whole[k];
+            }
         }
         EXPECT_EQ(differ, 0);
         EXPECT_GT(compared, kRunBatches / 4);
@@ -1099,8 +1110,8 @@ TEST_F(TerrainGroundTest, BodiesLandingOnSmallTerrainsAnywhereStayOnThem) {
                 const Vector c = ToLocal(*t, {ball->EntityX(), ball->EntityY(), ball->EntityZ()});
                 if (c.x < 0 || c.x > n || -c.z < 0 || -c.z > n) continue; // off the grid
                 // The local point carries the rounding of the place's size into the terrain's units.
-                const float slack = 4e-7f * (std::fabs(at.x) + std::fabs(at.y) + std::fabs(at.z) + extent) /
-                                    std::min(sy, sxz * 0.7f);
+                const float slack =
+                    4e-7f * (std::fabs(at.x) + std::fabs(at.y) + std::fabs(at.z) + extent) / std::min(sy, sxz * 0.7f);
                 // The ground under a point lies on a triangle whose corners stand on the cells within a
                 // cell's diagonal of it: never lower than the lowest grid point two cells round it.
                 float lowest = INFINITY;
@@ -1109,8 +1120,7 @@ TEST_F(TerrainGroundTest, BodiesLandingOnSmallTerrainsAnywhereStayOnThem) {
                         lowest = std::min(lowest, t->vsize * t->TerrainHeight(x, z));
                 ASSERT_GE(c.y, lowest - slack)
                     << "terrain " << i << " (" << n << " a side at " << at.x << ", " << at.y << ", " << at.z
-                    << ", scale " << sxz << ", " << sy << "), body of radius " << ball->radius_x << ", frame "
-                    << frame;
+                    << ", scale " << sxz << ", " << sy << "), body of radius " << ball->radius_x << ", frame " << frame;
             }
         }
         for (Pivot* ball : balls) {
