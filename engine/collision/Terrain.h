@@ -119,7 +119,8 @@ public:
     };
     static CullSegment cull_seg[2];
     static int cull_segs;
-    /// Off, the collision recursions keep every triangle and wall: the whole split, to check the cull against.
+    /// Off, the collision recursions keep every triangle and wall: the whole split, to check the cull against
+    /// (a terrain's subtrees the query cannot reach stay whole instead of being dropped).
     static bool collision_cull;
 
     Terrain() = default;

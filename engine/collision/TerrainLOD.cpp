@@ -368,12 +368,14 @@ void Terrain::TreeCheck(CollisionInfo& info) {
 void Terrain::col_tree_sub(int depth, const TPoint& p1, const TPoint& p2, const TPoint& p3) {
     // Everything the query may reach is split as finely as the split ever goes, whatever its distance from the
     // line's start: the ground under a body is then the same for every move that reaches it, and a body resting
-    // on it after one move is not found below it by the next. Only what the query cannot reach is dropped (a
-    // subtree is dropped only when nothing it can emit lies where the tree's query looks; the sphere through
-    // the corners would not do, as the corners the subtree adds stick out of it). With the cull off, the whole
-    // terrain is split so. A triangle past depth 19 is kept without a test.
+    // on it after one move is not found below it by the next. What the query cannot reach is not split (nothing
+    // it can emit lies where the tree's query looks; the sphere through the corners would not do, as the corners
+    // the subtree adds stick out of it), and the cull drops it. A triangle past depth 19 is kept without a test.
     const bool splits = SplitsFurther(depth, p1, p3);
-    if (depth <= 19 && collision_cull && !SubtreeReached(p1, p2, p3, splits)) return;
+    if (depth <= 19 && !SubtreeReached(p1, p2, p3, splits)) {
+        if (!collision_cull) AddColTriangle(p1, p2, p3);
+        return;
+    }
     if (splits) {
         TPoint m{(p1.x + p3.x) / 2, 0, (p1.z + p3.z) / 2};
         m.y = SplitPointHeight(m.x, m.z);

@@ -846,21 +846,10 @@ TEST_F(TerrainGroundTest, TheCullAgreesAfterLongRunsOfWrites) {
             const float* culled = &runs[1][size_t(batch) * kBatchValues];
             if (whole[0] != 1) continue;
             ++compared;
-            for (int k = 1; k < kBatchValues; ++k) {
-                if (std::fabs(culled[k] - whole[k]) <= 1e-4f * std::max(1.0f, std::fabs(whole[k]))) continue;
-                // A sphere meeting a face and, at the same time to the float, the edge of the face beside it
-                // (one lies within 1e-8 of the other along a line thousands of units long) takes whichever
-                // contact is tried last, and the two trees try them in different orders: the same time, and
-                // points no farther apart than the largest radius, are the same contact.
-                const int pick = (k - 1) / 8, first = 1 + 8 * pick;
-                if (pick < 10 && whole[first] == 1 && culled[first] == 1 && whole[first + 1] == culled[first + 1] &&
-                    Length(Vector(culled[first + 2], culled[first + 3], culled[first + 4]) -
-                           Vector(whole[first + 2], whole[first + 3], whole[first + 4])) <= 0.7f)
-                    continue;
-                if (++differ <= 10)
+            for (int k = 1; k < kBatchValues; ++k)
+                if (!(std::fabs(culled[k] - whole[k]) <= 1e-4f * std::max(1.0f, std::fabs(whole[k]))) && ++differ <= 10)
                     ADD_FAILURE() << "batch " << batch << ", value " << k << ": " << culled[k] << ", whole split "
                                   << whole[k];
-            }
         }
         EXPECT_EQ(differ, 0);
         EXPECT_GT(compared, kRunBatches / 4);
