@@ -204,6 +204,26 @@ bool Terrain::OutsideEyeFrustum(float x, float y, float z, float r) const {
     return false;
 }
 
+bool Terrain::SplitsFurther(int depth, const TPoint& p1, const TPoint& p3) const {
+    // A triangle whose long side is no longer than a cell's diagonal is one of the grid's own (or, on a grid the
+    // halving does not divide evenly, as small): splitting it would only add points between grid points, which
+    // give the ground no more shape.
+    const float hx = p1.x - p3.x, hz = p1.z - p3.z;
+    return depth <= 19 && hx * hx + hz * hz > 2 && level2dzsize[depth] > 0;
+}
+
+float Terrain::SplitPointHeight(float x, float z) const {
+    // A grid point keeps its stored height to the bit; a point between grid points (a grid the halving does not
+    // divide evenly) lies on the ground of its cell, where H would give it the height of the grid point below.
+    // Into the grid first, as H and SurfaceHeight both take it (a NaN reads as 0): the casts below are exact.
+    x = x > 0 ? std::min(x, size) : 0.0f;
+    z = z > 0 ? std::min(z, size) : 0.0f;
+    const int ix = static_cast<int>(x), iz = static_cast<int>(z);
+    if (x != static_cast<float>(ix) || z != static_cast<float>(iz)) return vsize * SurfaceHeight(x, z);
+    if (height.empty()) return 0;
+    return vsize * height[size_t(ix) * (size_t(static_cast<int>(size)) + 1) + size_t(iz)];
+}
+
 void Terrain::drawsub(int depth, const TPoint& p1, const TPoint& p2, const TPoint& p3) {
     if (depth <= 19) {
         TPoint m{(p1.x + p3.x) / 2, 0, (p1.z + p3.z) / 2};
