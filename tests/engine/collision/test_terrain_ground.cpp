@@ -1119,3 +1119,32 @@ TEST_F(TerrainGroundTest, BodiesLandingOnSmallTerrainsAnywhereStayOnThem) {
     }
     EXPECT_GT(landed, bodies / 2);
 }
+
+TEST_F(TerrainGroundTest, TerrainYIsTheHeightOfTheGroundPicksMeet) {
+    // The split cuts half the cells along one diagonal and half along the other; TerrainY cuts each as the split
+    // does, so the height it gives is where a pick straight down meets the ground, in cells of either kind.
+    struct Case {
+        const char* name;
+        int n;
+        float (*height)(int, int);
+    } cases[] = {{"hills, 16", 16, Hill}, {"bumps, 32", 32, Bump}, {"hills, 1024", 1024, Hill}};
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(0, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Terrain* t = Terrain::CreateTerrain(c.n);
+        for (int x = 0; x <= c.n; ++x)
+            for (int z = 0; z <= c.n; ++z)
+                t->height[size_t(x) * (c.n + 1) + z] = c.height(x, z);
+        t->UpdateNormals();
+        t->EntityPickMode(2);
+        float worst = 0;
+        for (int i = 0; i < 300; ++i) {
+            const float x = unit(rng) * c.n, z = unit(rng) * c.n;
+            ASSERT_EQ(Pick::LinePick(x, 40, -z, 0, -80, 0, 0), t);
+            worst = std::max(worst, std::fabs(t->TerrainY(x, 0, -z) - Pick::picked_y));
+        }
+        EXPECT_LE(worst, 1e-3f);
+        t->FreeEntity();
+    }
+}
