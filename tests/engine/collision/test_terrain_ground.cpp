@@ -1090,14 +1090,18 @@ TEST_F(TerrainGroundTest, BodiesLandingOnSmallTerrainsAnywhereStayOnThem) {
             const float speed = (0.02f + unit(rng)) * std::max(r, 0.05f * extent);
             steps.push_back(Vector(0.2f * speed * side(rng), -speed, 0.2f * speed * side(rng)));
         }
+        bool off[3] = {};
         for (int frame = 0; frame < 40; ++frame) {
             RecordFrame();
             for (size_t b = 0; b < balls.size(); ++b)
                 balls[b]->TranslateEntity(steps[b].x, steps[b].y, steps[b].z);
             Global::UpdateCollisions();
-            for (Pivot* ball : balls) {
+            for (size_t b = 0; b < balls.size(); ++b) {
+                Pivot* ball = balls[b];
                 const Vector c = ToLocal(*t, {ball->EntityX(), ball->EntityY(), ball->EntityZ()});
-                if (c.x < 0 || c.x > n || -c.z < 0 || -c.z > n) continue; // off the grid
+                // A body that rolls off the grid falls past its edge, and may come back under it from the side.
+                if (c.x < 0 || c.x > n || -c.z < 0 || -c.z > n) off[b] = true;
+                if (off[b]) continue;
                 // The local point carries the rounding of the place's size into the terrain's units.
                 const float slack =
                     4e-7f * (std::fabs(at.x) + std::fabs(at.y) + std::fabs(at.z) + extent) / std::min(sy, sxz * 0.7f);
