@@ -403,7 +403,7 @@ float Terrain::TerrainZ(float x, float y, float z) const {
 
 float Terrain::TerrainY(float x, float y, float z) const {
     TFormPoint(x, y, z, nullptr, this);
-    return SurfaceHeight(tformed_x, -tformed_z) * vsize;
+    return GroundY(tformed_x, -tformed_z);
 }
 
 float Terrain::SurfaceHeight(float gx, float gz) const {

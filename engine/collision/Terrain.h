@@ -151,8 +151,8 @@ public:
     float TerrainHeight(int x, int z) const;
     /// The local x of a world point: its grid x.
     float TerrainX(float x, float y, float z) const;
-    /// The surface height under a world point in local units, from the triangle of the cell holding it: where
-    /// the split reaches the grid's own triangles, the ground the collision and, near the camera, the drawing have.
+    /// The surface height under a world point in local units: the ground collisions and picks meet there, and the
+    /// camera draws near it (GroundY).
     float TerrainY(float x, float y, float z) const;
     /// The local z of a world point (API convention): minus its grid z.
     float TerrainZ(float x, float y, float z) const;
@@ -183,8 +183,11 @@ public:
     float H(float x, float z) const;
     /// The stored height of the ground at grid coordinates (gx, gz), clamped into the grid: within a cell, on the
     /// triangle of it that holds the point, the cell cut along the diagonal the split's own triangles of it have.
-    /// TerrainY reads it.
+    /// Where the split reaches the grid's own triangles, it is GroundY over vsize.
     float SurfaceHeight(float gx, float gz) const;
+    /// The y (grid space) at grid coordinates (gx, gz), clamped into the grid, of the finest triangle the split
+    /// makes there: the ground collisions and picks meet, and the camera draws near it.
+    float GroundY(float gx, float gz) const;
     /// The y (grid space) the split recursions give a point they add at grid coordinates (x, z): a grid point's
     /// height, or the ground of the cell holding a point between grid points.
     float SplitPointHeight(float x, float z) const;

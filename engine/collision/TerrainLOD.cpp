@@ -224,6 +224,50 @@ float Terrain::SplitPointHeight(float x, float z) const {
     return vsize * height[size_t(ix) * (size_t(static_cast<int>(size)) + 1) + size_t(iz)];
 }
 
+float Terrain::GroundY(float gx, float gz) const {
+    if (size < 1 || height.empty()) return 0;
+    // Into the grid; a NaN coordinate reads as 0.
+    gx = gx > 0 ? std::min(gx, size) : 0.0f;
+    gz = gz > 0 ? std::min(gz, size) : 0.0f;
+    // Down the split from the root holding the point to the finest triangle the split makes there, by the
+    // rules both recursions split by: the children of (p1, p2, p3) meet along p2 to the midpoint m.
+    const float n = size;
+    const TPoint a{0, SplitPointHeight(0, n), n}, c{n, SplitPointHeight(n, 0), 0};
+    TPoint p1 = a, p2, p3 = c;
+    if (gx + gz >= n) {
+        p2 = {n, SplitPointHeight(n, n), n};
+    } else {
+        p1 = c;
+        p2 = {0, SplitPointHeight(0, 0), 0};
+        p3 = a;
+    }
+    auto cross = [](const TPoint& o, const TPoint& u, double x, double z) {
+        return (double(u.x) - o.x) * (z - o.z) - (double(u.z) - o.z) * (x - o.x);
+    };
+    for (int depth = 0; SplitsFurther(depth, p1, p3); ++depth) {
+        TPoint m{(p1.x + p3.x) / 2, 0, (p1.z + p3.z) / 2};
+        m.y = SplitPointHeight(m.x, m.z);
+        // The child (p2, m, p1) when the point lies on p1's side of the line from p2 to m (or on it, where both
+        // children give the same height), else (p3, m, p2).
+        const double side = cross(p2, m, gx, gz), side_p1 = cross(p2, m, p1.x, p1.z);
+        if (side == 0 || (side > 0) == (side_p1 > 0)) {
+            p3 = p1;
+            p1 = p2;
+        } else {
+            p1 = p3;
+            p3 = p2;
+        }
+        p2 = m;
+    }
+    // The plane through the triangle's corners at the point.
+    const double x1 = double(p2.x) - p1.x, z1 = double(p2.z) - p1.z, x2 = double(p3.x) - p1.x, z2 = double(p3.z) - p1.z,
+                 det = x1 * z2 - x2 * z1;
+    if (det == 0) return p1.y;
+    const double u = ((gx - double(p1.x)) * z2 - x2 * (gz - double(p1.z))) / det,
+                 w = (x1 * (gz - double(p1.z)) - (gx - double(p1.x)) * z1) / det;
+    return static_cast<float>(p1.y + u * (double(p2.y) - p1.y) + w * (double(p3.y) - p1.y));
+}
+
 void Terrain::drawsub(int depth, const TPoint& p1, const TPoint& p2, const TPoint& p3) {
     if (depth <= 19) {
         TPoint m{(p1.x + p3.x) / 2, 0, (p1.z + p3.z) / 2};

@@ -1126,12 +1126,16 @@ TEST_F(TerrainGroundTest, BodiesLandingOnSmallTerrainsAnywhereStayOnThem) {
 
 TEST_F(TerrainGroundTest, TerrainYIsTheHeightOfTheGroundPicksMeet) {
     // The split cuts half the cells along one diagonal and half along the other; TerrainY cuts each as the split
-    // does, so the height it gives is where a pick straight down meets the ground, in cells of either kind.
+    // does, so the height it gives is where a pick straight down meets the ground, in cells of either kind. On
+    // grids the halving does not divide evenly, and on those whose thresholds stop the split a level above the
+    // grid's own triangles, it follows the split's triangles as well.
     struct Case {
         const char* name;
         int n;
         float (*height)(int, int);
-    } cases[] = {{"hills, 16", 16, Hill}, {"bumps, 32", 32, Bump}, {"hills, 1024", 1024, Hill}};
+    } cases[] = {{"hills, 16", 16, Hill},    {"bumps, 32", 32, Bump},   {"hills, 100", 100, Hill},
+                 {"bumps, 256", 256, Bump},  {"hills, 513", 513, Hill}, {"hills, 1000", 1000, Hill},
+                 {"hills, 1024", 1024, Hill}};
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> unit(0, 1);
     for (const Case& c : cases) {
