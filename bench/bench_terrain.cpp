@@ -1,4 +1,5 @@
-// Terrain costs: one frame of a 1024-grid terrain (level-of-detail recursion and the draw from client memory),
+// Terrain costs: one frame of a 1024-grid terrain (level-of-detail recursion and the draw from client memory), the
+// level-of-detail recursion alone for a camera near the ground of grids 32 to 1024,
 // an ellipsoid sliding over terrains of grid 256 and 2048, and making terrains of grid 2048: created with their
 // normals, and loaded from a heightmap of a few rows (a file of a few kilobytes asks for all of it). The collision
 // tree is built only around the swept line, so the 2048 slide should cost about what the 256 one does.
@@ -49,6 +50,31 @@ void BM_TerrainFrame1024(benchmark::State& state) {
     t->FreeEntity();
 }
 BENCHMARK(BM_TerrainFrame1024)->Unit(benchmark::kMillisecond);
+
+// The drawing split alone for a camera 3 units over hills of grid n, every way round it (a frustum that keeps
+// everything): on grids the halving does not divide evenly, and on those whose thresholds reach below the grid's
+// own triangles, the split stops at triangles a cell across.
+void BM_TerrainSplitForCamera(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Terrain* t = Hills(n);
+    Camera* cam = Camera::CreateCamera();
+    const float c = 0.37f * n + 0.21f;
+    cam->PositionEntity(c, t->TerrainY(c, 0, -c) + 3, -c);
+    for (auto& plane : cam->frustum) {
+        plane[0] = plane[1] = plane[2] = 0;
+        plane[3] = 1;
+    }
+    t->eyepoint = cam;
+    for (auto _ : state) {
+        t->RecreateROAM();
+        benchmark::DoNotOptimize(Terrain::vertex_data.data());
+    }
+    state.counters["triangles"] = Terrain::triangleindex;
+    t->eyepoint = nullptr;
+    cam->FreeEntity();
+    t->FreeEntity();
+}
+BENCHMARK(BM_TerrainSplitForCamera)->Arg(32)->Arg(100)->Arg(513)->Arg(1000)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 // One step per iteration of a ball walking in a circle over the middle of the terrain.
 void BM_TerrainSlide(benchmark::State& state) {

@@ -119,7 +119,8 @@ public:
     };
     static CullSegment cull_seg[2];
     static int cull_segs;
-    /// Off, the collision recursions keep every triangle and wall: the whole split, to check the cull against.
+    /// Off, the collision recursions keep every triangle and wall: the whole split, to check the cull against
+    /// (a terrain's subtrees the query cannot reach stay whole instead of being dropped).
     static bool collision_cull;
 
     Terrain() = default;
@@ -150,7 +151,8 @@ public:
     float TerrainHeight(int x, int z) const;
     /// The local x of a world point: its grid x.
     float TerrainX(float x, float y, float z) const;
-    /// The surface height under a world point in local units, from the triangle of the cell holding it.
+    /// The surface height under a world point in local units: the ground collisions and picks meet there, and the
+    /// camera draws near it (GroundY).
     float TerrainY(float x, float y, float z) const;
     /// The local z of a world point (API convention): minus its grid z.
     float TerrainZ(float x, float y, float z) const;
@@ -180,8 +182,20 @@ public:
     /// The stored value at a recursion point (truncated to its grid point).
     float H(float x, float z) const;
     /// The stored height of the ground at grid coordinates (gx, gz), clamped into the grid: within a cell, on the
-    /// triangle of it that holds the point, as TerrainY reads it.
+    /// triangle of it that holds the point, the cell cut along the diagonal the split's own triangles of it have.
+    /// Where the split reaches the grid's own triangles, it is GroundY over vsize.
     float SurfaceHeight(float gx, float gz) const;
+    /// The y (grid space) at grid coordinates (gx, gz), clamped into the grid, of the finest triangle the split
+    /// makes there: the ground collisions and picks meet, and the camera draws near it.
+    float GroundY(float gx, float gz) const;
+    /// The y (grid space) the split recursions give a point they add at grid coordinates (x, z): a grid point's
+    /// height, or the ground of the cell holding a point between grid points.
+    float SplitPointHeight(float x, float z) const;
+    /// Whether a triangle at depth whose long side runs from p1 to p3 is ever split, by the drawing or the
+    /// collision recursion: not below the grid's own triangles, past depth 19, nor where the threshold is 0.
+    /// The collision recursion splits every such triangle the query may reach, the drawing recursion those
+    /// near enough to the camera.
+    bool SplitsFurther(int depth, const TPoint& p1, const TPoint& p3) const;
 
 protected:
     /// Decodes a heightmap found through the resource path into one grey byte per pixel (row-major, top row

@@ -204,14 +204,80 @@ bool Terrain::OutsideEyeFrustum(float x, float y, float z, float r) const {
     return false;
 }
 
+bool Terrain::SplitsFurther(int depth, const TPoint& p1, const TPoint& p3) const {
+    // A triangle whose long side is no longer than a cell's diagonal is one of the grid's own (or, on a grid the
+    // halving does not divide evenly, as small): splitting it would only add points between grid points, which
+    // give the ground no more shape.
+    const float hx = p1.x - p3.x, hz = p1.z - p3.z;
+    return depth <= 19 && hx * hx + hz * hz > 2 && level2dzsize[depth] > 0;
+}
+
+float Terrain::SplitPointHeight(float x, float z) const {
+    // A grid point keeps its stored height to the bit; a point between grid points (a grid the halving does not
+    // divide evenly) lies on the ground of its cell, where H would give it the height of the grid point below.
+    // Into the grid first, as H and SurfaceHeight both take it (a NaN reads as 0): the casts below are exact.
+    x = x > 0 ? std::min(x, size) : 0.0f;
+    z = z > 0 ? std::min(z, size) : 0.0f;
+    const int ix = static_cast<int>(x), iz = static_cast<int>(z);
+    if (x != static_cast<float>(ix) || z != static_cast<float>(iz)) return vsize * SurfaceHeight(x, z);
+    if (height.empty()) return 0;
+    return vsize * height[size_t(ix) * (size_t(static_cast<int>(size)) + 1) + size_t(iz)];
+}
+
+float Terrain::GroundY(float gx, float gz) const {
+    if (size < 1 || height.empty()) return 0;
+    // Into the grid; a NaN coordinate reads as 0.
+    gx = gx > 0 ? std::min(gx, size) : 0.0f;
+    gz = gz > 0 ? std::min(gz, size) : 0.0f;
+    // Down the split from the root holding the point to the finest triangle the split makes there, by the
+    // rules both recursions split by: the children of (p1, p2, p3) meet along p2 to the midpoint m.
+    const float n = size;
+    const TPoint a{0, SplitPointHeight(0, n), n}, c{n, SplitPointHeight(n, 0), 0};
+    TPoint p1 = a, p2, p3 = c;
+    if (gx + gz >= n) {
+        p2 = {n, SplitPointHeight(n, n), n};
+    } else {
+        p1 = c;
+        p2 = {0, SplitPointHeight(0, 0), 0};
+        p3 = a;
+    }
+    auto cross = [](const TPoint& o, const TPoint& u, double x, double z) {
+        return (double(u.x) - o.x) * (z - o.z) - (double(u.z) - o.z) * (x - o.x);
+    };
+    for (int depth = 0; SplitsFurther(depth, p1, p3); ++depth) {
+        TPoint m{(p1.x + p3.x) / 2, 0, (p1.z + p3.z) / 2};
+        m.y = SplitPointHeight(m.x, m.z);
+        // The child (p2, m, p1) when the point lies on p1's side of the line from p2 to m (or on it, where both
+        // children give the same height), else (p3, m, p2).
+        const double side = cross(p2, m, gx, gz), side_p1 = cross(p2, m, p1.x, p1.z);
+        if (side == 0 || (side > 0) == (side_p1 > 0)) {
+            p3 = p1;
+            p1 = p2;
+        } else {
+            p1 = p3;
+            p3 = p2;
+        }
+        p2 = m;
+    }
+    // The plane through the triangle's corners at the point.
+    const double x1 = double(p2.x) - p1.x, z1 = double(p2.z) - p1.z, x2 = double(p3.x) - p1.x, z2 = double(p3.z) - p1.z,
+                 det = x1 * z2 - x2 * z1;
+    if (det == 0) return p1.y;
+    const double u = ((gx - double(p1.x)) * z2 - x2 * (gz - double(p1.z))) / det,
+                 w = (x1 * (gz - double(p1.z)) - (gx - double(p1.x)) * z1) / det;
+    return static_cast<float>(p1.y + u * (double(p2.y) - p1.y) + w * (double(p3.y) - p1.y));
+}
+
 void Terrain::drawsub(int depth, const TPoint& p1, const TPoint& p2, const TPoint& p3) {
     if (depth <= 19) {
         TPoint m{(p1.x + p3.x) / 2, 0, (p1.z + p3.z) / 2};
-        m.y = vsize * H(m.x, m.z);
+        m.y = SplitPointHeight(m.x, m.z);
         const float r = max_scale * std::sqrt(std::max({Dist2(p1, m), Dist2(p2, m), Dist2(p3, m), 0.0f}));
         if (OutsideEyeFrustum(m.x, m.y, m.z, r)) return;
+        // The collision's split rule: near the camera the drawn ground is the ground things rest on and picks
+        // meet.
         const TPoint eye{eye_x, eye_y, eye_z};
-        if (level2dzsize[depth] > 3e-9 * Dist2(m, eye)) {
+        if (SplitsFurther(depth, p1, p3) && level2dzsize[depth] > 3e-9 * Dist2(m, eye)) {
             drawsub(depth + 1, p2, m, p1);
             drawsub(depth + 1, p3, m, p2);
             return;
@@ -364,33 +430,22 @@ void Terrain::TreeCheck(CollisionInfo& info) {
 }
 
 void Terrain::col_tree_sub(int depth, const TPoint& p1, const TPoint& p2, const TPoint& p3) {
-    // A triangle whose longest side is no longer than a cell's diagonal is one of the grid's own (or, on a grid
-    // the halving does not divide evenly, as small): splitting it would only add points between grid points,
-    // which give the ground no more shape, so it is kept whole however near the line.
-    const float hx = p1.x - p3.x, hz = p1.z - p3.z;
-    if (depth <= 19 && hx * hx + hz * hz > 2) {
+    // Everything the query may reach is split as finely as the split ever goes, whatever its distance from the
+    // line's start: the ground under a body is then the same for every move that reaches it, and a body resting
+    // on it after one move is not found below it by the next. What the query cannot reach is not split (nothing
+    // it can emit lies where the tree's query looks; the sphere through the corners would not do, as the corners
+    // the subtree adds stick out of it), and the cull drops it. A triangle past depth 19 is kept without a test.
+    const bool splits = SplitsFurther(depth, p1, p3);
+    if (depth <= 19 && !SubtreeReached(p1, p2, p3, splits)) {
+        if (!collision_cull) AddColTriangle(p1, p2, p3);
+        return;
+    }
+    if (splits) {
         TPoint m{(p1.x + p3.x) / 2, 0, (p1.z + p3.z) / 2};
-        const TPoint eye{eye_x, eye_y, eye_z};
-        int split = -1; // whether the subtree splits, once its midpoint's height is read
-        const auto splits = [&] {
-            if (split < 0) {
-                // A midpoint between grid points (a grid the halving does not divide evenly) lies on the ground
-                // of its cell; H would give it the height of the grid point below it.
-                const bool on_grid = m.x == std::floor(m.x) && m.z == std::floor(m.z);
-                m.y = vsize * (on_grid ? H(m.x, m.z) : SurfaceHeight(m.x, m.z));
-                split = level2dzsize[depth] > 3e-9 * Dist2(m, eye);
-            }
-            return split == 1;
-        };
-        // A subtree is dropped only when nothing it can emit lies where the tree's query looks. (The sphere
-        // through the corners would not do: the corners the subtree adds stick out of it.) Only a cull over
-        // handed-out heights asks whether it splits: a subtree dropped otherwise reads no midpoint.
-        if (collision_cull && !SubtreeReached(p1, p2, p3, heights_out && splits())) return;
-        if (splits()) {
-            col_tree_sub(depth + 1, p2, m, p1);
-            col_tree_sub(depth + 1, p3, m, p2);
-            return;
-        }
+        m.y = SplitPointHeight(m.x, m.z);
+        col_tree_sub(depth + 1, p2, m, p1);
+        col_tree_sub(depth + 1, p3, m, p2);
+        return;
     }
     AddColTriangle(p1, p2, p3);
 }

@@ -568,7 +568,8 @@ TEST_F(ContactPrecisionGameTest, DenormalHeightsEndAMoveOnTheGround) {
     EXPECT_NEAR(ends[0].x, ends[1].x, 1e-3f);
     EXPECT_NEAR(ends[0].y, ends[1].y, 1e-3f);
     EXPECT_NEAR(ends[0].z, ends[1].z, 1e-3f);
-    EXPECT_NEAR(ends[1].z, -56.49f, 0.01f);
+    // Where the ground the move can reach is split to the grid's own triangles, as it is wherever the move starts.
+    EXPECT_NEAR(ends[1].z, -56.51f, 0.01f);
 }
 
 TEST_F(ContactPrecisionGameTest, TheCullAgreesOnThinPicksAndBallsFromFar) {

@@ -414,7 +414,8 @@ TEST_F(TerrainTest, CollisionTreesFollowTheLine) {
     info.SetMove({20, 5, -10}, {10, 5, -10});
     t->TreeCheck(info);
     EXPECT_TRUE(t->c_col_tree->triangles.empty());
-    // A long move of a ball skimming the ground: fine triangles near its start, coarse ones near its end.
+    // A long move of a ball skimming the ground: the finest triangles the split makes (two cells a side on this
+    // grid, whose thresholds stop it a level above the grid's own) all along it, not only near its start.
     info.SetMove({250, -1, -10}, {10, 1, -10});
     info.radius = 1.5f;
     t->TreeCheck(info);
@@ -431,8 +432,9 @@ TEST_F(TerrainTest, CollisionTreesFollowTheLine) {
         }
         return n ? sum / n : 0.0;
     };
-    EXPECT_GT(mean_area(0, 20), 0);
-    EXPECT_GT(mean_area(200, 256), 10 * mean_area(0, 20));
+    EXPECT_EQ(mean_area(0, 20), 4);
+    EXPECT_EQ(mean_area(200, 256), 4);
+    EXPECT_EQ(mean_area(100, 150), 4);
     // Triangles the first stored with corners 2, 1, 0 and index 0, the next 5, 4, 3 and index 1.
     info.SetMove({20, -1, -10}, {10, 1, -10});
     info.radius = 0;

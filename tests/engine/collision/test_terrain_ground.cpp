@@ -7,9 +7,11 @@
 #include "engine/collision/MeshCollider.h"
 #include "engine/collision/Pick.h"
 #include "engine/collision/Terrain.h"
+#include "engine/core/Camera.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <numbers>
 #include <random>
@@ -52,31 +54,29 @@ Geosphere* BumpyGeosphere(int n = 64) {
     return g;
 }
 
-// Every triangle the terrain's collision split makes around eye (grid space) with nothing culled, in the
-// tree's space and corner order.
-std::vector<Tri> WholeTerrainSplit(const Terrain& t, const TPoint& eye) {
+// The ground of a terrain whose split reaches the grid's own triangles, worked out from the grid alone: every
+// cell cut in two along the diagonal whose ends (x, z) have x + z of the same parity as the grid size, as the
+// diagonal of the two roots, (0, n) to (n, 0), has; each triangle in the tree's space (z the other way round)
+// with its front up.
+std::vector<Tri> GridTriangles(const Terrain& t) {
     std::vector<Tri> out;
-    std::function<void(int, TPoint, TPoint, TPoint)> sub = [&](int depth, TPoint p1, TPoint p2, TPoint p3) {
-        // No finer than the grid's own triangles.
-        const float hx = p1.x - p3.x, hz = p1.z - p3.z;
-        if (depth <= 19 && hx * hx + hz * hz > 2) {
-            TPoint m{(p1.x + p3.x) / 2, 0, (p1.z + p3.z) / 2};
-            const bool on_grid = m.x == std::floor(m.x) && m.z == std::floor(m.z);
-            m.y = t.vsize * (on_grid ? t.H(m.x, m.z) : t.SurfaceHeight(m.x, m.z));
-            const float dx = m.x - eye.x, dy = m.y - eye.y, dz = m.z - eye.z;
-            if (t.level2dzsize[depth] > 3e-9 * (dx * dx + dy * dy + dz * dz)) {
-                sub(depth + 1, p2, m, p1);
-                sub(depth + 1, p3, m, p2);
-                return;
+    const int n = static_cast<int>(t.size);
+    auto at = [&](int x, int z) { return Vector(float(x), t.vsize * t.TerrainHeight(x, z), -float(z)); };
+    auto push = [&](Vector a, Vector b, Vector c) {
+        if (Cross(b - a, c - a).y < 0) std::swap(b, c);
+        out.push_back({a, b, c});
+    };
+    for (int x = 0; x < n; ++x)
+        for (int z = 0; z < n; ++z) {
+            const Vector p00 = at(x, z), p10 = at(x + 1, z), p01 = at(x, z + 1), p11 = at(x + 1, z + 1);
+            if ((x + z) % 2 == n % 2) {
+                push(p00, p10, p11);
+                push(p00, p11, p01);
+            } else {
+                push(p10, p11, p01);
+                push(p10, p01, p00);
             }
         }
-        out.push_back({Vector(p3.x, p3.y, -p3.z), Vector(p2.x, p2.y, -p2.z), Vector(p1.x, p1.y, -p1.z)});
-    };
-    const float n = t.size;
-    const TPoint a{0, t.vsize * t.H(0, n), n}, b{n, t.vsize * t.H(n, n), n}, c{n, t.vsize * t.H(n, 0), 0},
-        d{0, t.vsize * t.H(0, 0), 0};
-    sub(0, a, b, c);
-    sub(0, c, d, a);
     return out;
 }
 
@@ -207,29 +207,45 @@ TEST_F(TerrainGroundTest, BallsDroppedOnABumpyGeosphereRestOnIt) {
     }
 }
 
-TEST_F(TerrainGroundTest, ABallStopsAtTheStepWhereNeighboursSplitToDifferentDepths) {
-    // A grid of 4: the triangle (2, 4) (2, 2) (3, 3) near the ball splits once more, at grid point (2, 3), which
-    // stands 30 high; its neighbour across x = 2, whose split point (1, 3) stands as high and so far from the
-    // ball, does not. Along x = 2 one side's edge rises to the peak while the other's stays on the ground.
+TEST_F(TerrainGroundTest, ABallMeetsTheGridsOwnGroundWhereTheSplitWouldOnceStopShortOfIt) {
+    // A grid of 4 with two grid points, (2, 3) and (1, 3), standing 30 high, and thresholds that split points
+    // only within 2.3 of the eye: split around the line's start, the triangle beside a ball rolling under the
+    // peak stopped a level short of the other, and the ground under the ball changed with every move. Whatever
+    // the thresholds, the ground the query reaches is the grid's own triangles: each frame ends where the same
+    // move against them ends.
     Global::Collisions(1, 2, 2, 2);
     Terrain* t = Terrain::CreateTerrain(4);
     t->ModifyTerrain(2, 3, 1);
     t->ModifyTerrain(1, 3, 1);
     std::fill(t->level2dzsize, t->level2dzsize + 21, 0.0f);
     t->level2dzsize[0] = t->level2dzsize[1] = 1;
-    t->level2dzsize[2] = float(3e-9 * 2.3 * 2.3); // split points within 2.3 of the ball
+    t->level2dzsize[2] = float(3e-9 * 2.3 * 2.3);
     t->level2dzsize[3] = float(3e-9 * 40 * 40);
     t->EntityType(2);
-    // Rolling along the ground towards x = 2, under the peak: the gap under the higher edge is closed.
-    Pivot* ball = Ball(1, 0.501f, -3, 0.5f, 1);
-    Fall({{ball, Vector(0.1f, -0.01f, 0)}}, 30);
-    EXPECT_NEAR(ball->EntityX(), 1.5f, 0.01f);
-    EXPECT_NEAR(ball->EntityY(), 0.501f, 0.01f);
+    const auto ground = TreeOf(GridTriangles(*t));
+    struct Roll {
+        Vector from, step;
+    } rolls[] = {{{0.3f, 0.501f, -1.5f}, {0.1f, -0.01f, -0.04f}}, {{1, 31, -3}, {0.1f, -0.3f, 0}}};
+    for (const Roll& r : rolls) {
+        Pivot* ball = Ball(r.from.x, r.from.y, r.from.z, 0.5f, 1);
+        Vector expected = r.from;
+        int touching = 0;
+        for (int frame = 0; frame < 30; ++frame) {
+            Fall({{ball, r.step}}, 1);
+            expected = MoveAgainst(*ground, expected, expected + r.step, Vector(0.5f, 0.5f, 0.5f), 2);
+            touching += ball->CountCollisions() > 0;
+            ASSERT_NEAR(ball->EntityX(), expected.x, 1e-4f) << "frame " << frame;
+            ASSERT_NEAR(ball->EntityY(), expected.y, 1e-4f) << "frame " << frame;
+            ASSERT_NEAR(ball->EntityZ(), expected.z, 1e-4f) << "frame " << frame;
+        }
+        EXPECT_GT(touching, 10);
+        ball->FreeEntity();
+    }
 }
 
 TEST_F(TerrainGroundTest, ShortPicksFindWhatTheWholeSplitGives) {
-    // Picks 4 units long from 2 above each grid point, and just beside it. What they find is the surface the
-    // split around the pick's start makes when nothing is culled; on the hills that is the grid point itself.
+    // Picks 4 units long from 2 above each grid point, and just beside it. What they find is the grid's own
+    // triangles, worked out from the heights alone; on the hills that is the grid point itself.
     struct Case {
         const char* name;
         int n;
@@ -246,13 +262,13 @@ TEST_F(TerrainGroundTest, ShortPicksFindWhatTheWholeSplitGives) {
                 for (const auto& [ox, oz] : {std::pair{0.0f, 0.0f}, {0.001f, 0.0013f}}) {
                     const float y = 30 * t->TerrainHeight(x, z);
                     const Line line({x + ox, y + 2, -z - oz}, {0, -4, 0});
-                    const float expected = FirstHit(WholeTerrainSplit(*t, {line.o.x, line.o.y, -line.o.z}), line);
+                    const float expected = FirstHit(GridTriangles(*t), line);
                     Entity* hit = Pick::LinePick(line.o.x, line.o.y, line.o.z, 0, -4, 0, 0);
                     if (!hit && x + ox <= c.n && z + oz <= c.n) ++misses; // past the far edges is off the grid
                     if ((hit != nullptr) != (expected < 1) ||
                         (hit && std::fabs(Pick::picked_time - expected) > 1e-5f)) {
                         ADD_FAILURE() << "grid point " << x << ", " << z << " + " << ox << ": picked "
-                                      << (hit ? Pick::picked_time : 1) << ", the whole split " << expected;
+                                      << (hit ? Pick::picked_time : 1) << ", the grid's triangles " << expected;
                     } else if (hit && c.all_hit && ox == 0) {
                         EXPECT_NEAR(Pick::picked_y, y, 1e-3f);
                     }
@@ -605,9 +621,9 @@ TEST_F(TerrainGroundTest, HeightsWrittenThroughTheHandedOutAddressAreMet) {
         t->EntityPickMode(2);
         const int side = static_cast<int>(t->size) + 1, a = planet ? 21 : 5, b = planet ? 9 : 3;
         height[a * side + b] = planet ? 10.0f : 0.2f;
-        // Its tip: the farthest corner of the whole split.
-        std::vector<Tri> whole = planet ? WholeGeosphereSplit(*static_cast<Geosphere*>(t), {0, 0, 0})
-                                        : WholeTerrainSplit(*t, {float(a), 7, float(b)});
+        // Its tip: the farthest corner of the whole split (the grid's own triangles on the terrain).
+        std::vector<Tri> whole =
+            planet ? WholeGeosphereSplit(*static_cast<Geosphere*>(t), {0, 0, 0}) : GridTriangles(*t);
         Vector tip;
         for (const Tri& tri : whole)
             for (const Vector& v : tri)
@@ -624,7 +640,7 @@ TEST_F(TerrainGroundTest, HeightsWrittenThroughTheHandedOutAddressAreMet) {
         for (const Line& line : lines) {
             const float expected =
                 FirstHit(planet ? WholeGeosphereSplit(*static_cast<Geosphere*>(t), {line.o.x, line.o.y, -line.o.z})
-                                : WholeTerrainSplit(*t, {line.o.x, line.o.y, -line.o.z}),
+                                : GridTriangles(*t),
                          line);
             ASSERT_LT(expected, 1);
             ASSERT_EQ(Pick::LinePick(line.o.x, line.o.y, line.o.z, line.d.x, line.d.y, line.d.z, 0), t);
@@ -652,9 +668,10 @@ TEST_F(TerrainGroundTest, HeightsWrittenAsTheRoundCountWrapsAreMet) {
     t->FreeEntity();
 }
 
-TEST_F(TerrainGroundTest, CrackWallsReachNoLowerThanTheCellsBesideThem) {
-    // Bumpy ground with a pit far off in one corner: the walls closing the gaps between neighbours of
-    // different depth near a ball hang down to the ground beside them, not into the pit.
+TEST_F(TerrainGroundTest, TheTreeAroundABallHasNoCrackToWallAndReachesNoLowerThanTheCellsBesideIt) {
+    // Bumpy ground with a pit far off in one corner. Every triangle the query may reach is split alike, so no
+    // two neighbours of different depth meet where it looks: the tree holds the grid's own triangles near the
+    // ball and no wall, and nothing of it reaches down into the pit.
     Terrain* t = MakeTerrain(16, Bump);
     t->ModifyTerrain(16, 16, -100);
     CollisionInfo info;
@@ -668,8 +685,15 @@ TEST_F(TerrainGroundTest, CrackWallsReachNoLowerThanTheCellsBesideThem) {
         const Vector &p = tree.vertices[tri.a], &q = tree.vertices[tri.b], &r = tree.vertices[tri.c];
         lowest = std::min({lowest, p.y, q.y, r.y});
         walls += std::fabs(Cross(q - p, r - p).y) < 1e-6f * Length(Cross(q - p, r - p));
+        // Corners on grid points, one cell apart.
+        for (const Vector& v : {p, q, r}) {
+            EXPECT_EQ(v.x, std::floor(v.x));
+            EXPECT_EQ(v.z, std::floor(v.z));
+        }
+        EXPECT_LE(std::max({std::fabs(p.x - q.x), std::fabs(q.x - r.x), std::fabs(r.x - p.x)}), 1);
     }
-    EXPECT_GT(walls, 0);
+    EXPECT_GT(tree.triangles.size(), 4u);
+    EXPECT_EQ(walls, 0);
     EXPECT_GE(lowest, 0);
     t->FreeEntity();
 }
@@ -829,5 +853,306 @@ TEST_F(TerrainGroundTest, TheCullAgreesAfterLongRunsOfWrites) {
         }
         EXPECT_EQ(differ, 0);
         EXPECT_GT(compared, kRunBatches / 4);
+    }
+}
+
+namespace {
+// The point of triangle a b c nearest p.
+Vector NearestOnTriangle(const Vector& p, const Vector& a, const Vector& b, const Vector& c) {
+    const Vector ab = b - a, ac = c - a, ap = p - a;
+    const float d1 = Dot(ab, ap), d2 = Dot(ac, ap);
+    if (d1 <= 0 && d2 <= 0) return a;
+    const Vector bp = p - b;
+    const float d3 = Dot(ab, bp), d4 = Dot(ac, bp);
+    if (d3 >= 0 && d4 <= d3) return b;
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+    const Vector cp = p - c;
+    const float d5 = Dot(ab, cp), d6 = Dot(ac, cp);
+    if (d6 >= 0 && d5 <= d6) return c;
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    const float denom = 1 / (va + vb + vc);
+    return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
+// How far p lies from the nearest of tris.
+float DistanceTo(const std::vector<Tri>& tris, const Vector& p) {
+    float best = INFINITY;
+    for (const Tri& t : tris)
+        best = std::min(best, Length(p - NearestOnTriangle(p, t[0], t[1], t[2])));
+    return best;
+}
+
+// A local point of t (API convention) in the world, and back.
+Vector ToWorld(const Terrain& t, const Vector& v) {
+    Entity::TFormPoint(v.x, v.y, v.z, &t, nullptr);
+    return {Entity::tformed_x, Entity::tformed_y, Entity::tformed_z};
+}
+Vector ToLocal(const Terrain& t, const Vector& v) {
+    Entity::TFormPoint(v.x, v.y, v.z, nullptr, &t);
+    return {Entity::tformed_x, Entity::tformed_y, Entity::tformed_z};
+}
+
+// The triangles of the latest drawing pass (grid space: z the other way round from the API's).
+std::vector<Tri> DrawnTriangles() {
+    std::vector<Tri> out;
+    const std::vector<float>& v = Terrain::vertex_data;
+    for (size_t k = 0; k + 24 <= v.size(); k += 24)
+        out.push_back({Vector(v[k], v[k + 1], v[k + 2]), Vector(v[k + 8], v[k + 9], v[k + 10]),
+                       Vector(v[k + 16], v[k + 17], v[k + 18])});
+    return out;
+}
+
+// The height of the drawn triangle holding grid point (gx, gz) across, or NaN when none does.
+float DrawnHeight(const std::vector<Tri>& drawn, float gx, float gz) {
+    for (const Tri& t : drawn) {
+        const double x0 = t[0].x, z0 = t[0].z, x1 = t[1].x - x0, z1 = t[1].z - z0, x2 = t[2].x - x0, z2 = t[2].z - z0;
+        const double det = x1 * z2 - x2 * z1;
+        if (det == 0) continue;
+        const double u = ((gx - x0) * z2 - x2 * (gz - z0)) / det, w = (x1 * (gz - z0) - (gx - x0) * z1) / det;
+        if (u < -1e-6 || w < -1e-6 || u + w > 1 + 1e-6) continue;
+        return float(t[0].y + u * (t[1].y - t[0].y) + w * (t[2].y - t[0].y));
+    }
+    return NAN;
+}
+
+Camera* OpenEye(const Vector& at) {
+    Camera* cam = Camera::CreateCamera();
+    cam->PositionEntity(at.x, at.y, at.z);
+    for (auto& plane : cam->frustum) {
+        plane[0] = plane[1] = plane[2] = 0;
+        plane[3] = 1;
+    }
+    return cam;
+}
+} // namespace
+
+TEST_F(TerrainGroundTest, NearTheCameraABallRestsOnTheDrawnGroundAndAPickMeetsIt) {
+    // Drawing, collision and picks split the grid by one rule and give a point between grid points the ground
+    // of its cell: within a few units of the camera a ball comes to rest the clearance above the triangles the
+    // camera is drawn, and a pick straight down meets them, on grids the halving divides evenly and on those it
+    // does not (100, 513, 1000), placed as they come, scaled and turned.
+    Global::Collisions(1, 2, 2, 1);
+    struct Ground {
+        const char* name;
+        float (*height)(int, int);
+    } grounds[] = {{"slope", [](int x, int z) { return 0.01f * x + 0.005f * z; }},
+                   {"steep hills", [](int x, int z) { return Hill(x, z); }}};
+    struct Placing {
+        const char* name;
+        Vector at, turn, scale;
+    } placings[] = {{"plain", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}},
+                    {"scaled", {-40, 3, 25}, {0, 0, 0}, {2.5f, 0.6f, 1.5f}},
+                    {"turned", {30, -5, -12}, {12, 35, -8}, {1, 1, 1}}};
+    const float radius = 0.5f;
+    for (int n : {16, 32, 64, 100, 256, 513, 1000, 1024})
+        for (const Ground& g : grounds) {
+            Terrain* t = Terrain::CreateTerrain(n);
+            for (int x = 0; x <= n; ++x)
+                for (int z = 0; z <= n; ++z)
+                    t->height[size_t(x) * (n + 1) + z] = g.height(x, z);
+            t->UpdateNormals();
+            t->EntityType(2);
+            t->EntityPickMode(2);
+            for (const Placing& p : placings) {
+                SCOPED_TRACE(testing::Message() << n << ", " << g.name << ", " << p.name);
+                t->PositionEntity(p.at.x, p.at.y, p.at.z);
+                t->RotateEntity(p.turn.x, p.turn.y, p.turn.z);
+                t->ScaleEntity(p.scale.x, p.scale.y, p.scale.z);
+                const float cx = 0.37f * n + 0.21f, cz = 0.58f * n + 0.13f;
+                Camera* cam = OpenEye(ToWorld(*t, {cx, t->vsize * t->SurfaceHeight(cx, cz) + 2, -cz}));
+                t->eyepoint = cam;
+                t->RecreateROAM();
+                std::vector<Tri> drawn, near;
+                for (const Tri& tri : DrawnTriangles())
+                    if (std::fabs(tri[0].x - cx) < 5 && std::fabs(tri[0].z - cz) < 5) {
+                        drawn.push_back(tri);
+                        Tri w;
+                        for (int k = 0; k < 3; ++k)
+                            w[k] = ToWorld(*t, {tri[k].x, tri[k].y, -tri[k].z});
+                        near.push_back(w);
+                    }
+                float worst_pick = 0, worst_rest = 0;
+                for (const auto& [ox, oz] : {std::pair{0.0f, 0.0f}, {0.6f, -0.45f}, {-0.8f, 0.35f}, {0.25f, 0.9f}}) {
+                    const float gx = cx + ox, gz = cz + oz, y = DrawnHeight(drawn, gx, gz);
+                    ASSERT_TRUE(std::isfinite(y)) << "nothing drawn at " << gx << ", " << gz;
+                    // Straight down in the terrain's own space.
+                    const Vector o = ToWorld(*t, {gx, y + 3, -gz}), e = ToWorld(*t, {gx, y - 3, -gz});
+                    ASSERT_EQ(Pick::LinePick(o.x, o.y, o.z, e.x - o.x, e.y - o.y, e.z - o.z, 0), t);
+                    const Vector at = ToLocal(*t, {Pick::picked_x, Pick::picked_y, Pick::picked_z});
+                    worst_pick = std::max(worst_pick, std::fabs(at.y - DrawnHeight(drawn, at.x, -at.z)));
+                    // A ball dropped onto the same point stops on the drawn ground, from clear of the steepest
+                    // hill (3 units a step) by half its radius.
+                    const Vector top = ToWorld(*t, {gx, y, -gz});
+                    Pivot* ball = Ball(top.x, top.y + 2.5f / std::min(1.0f, p.scale.y), top.z, radius, 1);
+                    int rests = 0;
+                    for (int frame = 0; frame < 8; ++frame) {
+                        Fall({{ball, Vector(0, -0.5f, 0)}}, 1);
+                        if (!ball->CountCollisions()) continue;
+                        ++rests;
+                        const Vector c(ball->EntityX(), ball->EntityY(), ball->EntityZ());
+                        worst_rest = std::max(worst_rest, std::fabs(DistanceTo(near, c) - (radius + 0.001f)));
+                    }
+                    EXPECT_GT(rests, 0) << "at " << gx << ", " << gz;
+                    ball->FreeEntity();
+                }
+                EXPECT_LE(worst_pick, 0.002f);
+                EXPECT_LE(worst_rest, 2e-4f);
+                t->eyepoint = nullptr;
+                cam->FreeEntity();
+            }
+            t->FreeEntity();
+        }
+}
+
+TEST_F(TerrainGroundTest, ABallLandingOnABumpyFlatTerrainStaysOnIt) {
+    // The shared 16 x 16 terrain of 2.7 units of relief over 529: a ball of radius 8.85 falling 6 units a
+    // frame met the ground in frame 3 and went through it in frame 4, whose tree, split around the new start,
+    // had the ground under it higher. At any speed it comes to rest on the grid's own triangles and stays there.
+    std::vector<float> heights;
+    {
+        FILE* f = std::fopen(GRELMOTH_COLLISION_DIR "/terrain-16-bumpy-heights.txt", "r");
+        ASSERT_NE(f, nullptr);
+        float h;
+        while (std::fscanf(f, "%f", &h) == 1)
+            heights.push_back(h);
+        std::fclose(f);
+    }
+    ASSERT_EQ(heights.size(), 17u * 17u);
+    const float radius = 8.85104179f;
+    for (float speed : {3.0f, 6.0f, 11.0f, 25.0f}) {
+        SCOPED_TRACE(testing::Message() << speed << " a frame");
+        ResetEngine();
+        Global::Collisions(1, 2, 2, 2);
+        Terrain* t = Terrain::CreateTerrain(16);
+        for (int x = 0; x <= 16; ++x)
+            for (int z = 0; z <= 16; ++z)
+                t->ModifyTerrain(x, z, heights[x * 17 + z]);
+        t->ScaleEntity(33.0760498f, 0.103821732f, 33.0760498f);
+        t->EntityType(2);
+        std::vector<Tri> ground;
+        for (const Tri& tri : GridTriangles(*t))
+            ground.push_back({ToWorld(*t, tri[0]), ToWorld(*t, tri[1]), ToWorld(*t, tri[2])});
+        Pivot* ball = Ball(334.27f, 32, -233.75f, radius, 1);
+        int resting = 0;
+        for (int frame = 0; frame < 60 / speed + 8; ++frame) {
+            RecordFrame();
+            ball->TranslateEntity(0, -speed, 0);
+            Global::UpdateCollisions();
+            const Vector c(ball->EntityX(), ball->EntityY(), ball->EntityZ());
+            ASSERT_GT(c.y, t->TerrainY(c.x, c.y, c.z) * 0.103821732f) << "frame " << frame;
+            ASSERT_GE(DistanceTo(ground, c), radius - 1e-3f) << "frame " << frame;
+            resting += ball->CountCollisions() > 0;
+        }
+        EXPECT_GE(resting, 5);
+    }
+}
+
+TEST_F(TerrainGroundTest, BodiesLandingOnSmallTerrainsAnywhereStayOnThem) {
+    // Seeded terrains of 4 to 32 cells a side, bumpy, placed up to a million units out, scaled and turned;
+    // balls and ellipsoids of many sizes fall onto them at many speeds, a little across. No centre ever ends
+    // below the ground round it.
+    std::mt19937 rng(69);
+    std::uniform_real_distribution<float> unit(0, 1), side(-1, 1);
+    int landed = 0, bodies = 0;
+    for (int i = 0; i < 160; ++i) {
+        ResetEngine();
+        Global::Collisions(1, 2, 2, 2);
+        const int n = 4 + int(rng() % 29);
+        Terrain* t = Terrain::CreateTerrain(n);
+        const float relief = 0.02f + 0.3f * unit(rng);
+        for (int x = 0; x <= n; ++x)
+            for (int z = 0; z <= n; ++z)
+                t->ModifyTerrain(x, z, relief * unit(rng));
+        const float far = std::pow(10.0f, 6 * unit(rng));
+        const Vector at(far * side(rng), far * side(rng), far * side(rng));
+        const float sxz = 0.3f * std::pow(100.0f, unit(rng)), sy = 0.05f * std::pow(60.0f, unit(rng));
+        t->PositionEntity(at.x, at.y, at.z);
+        t->RotateEntity(25 * side(rng), 180 * side(rng), 25 * side(rng));
+        t->ScaleEntity(sxz * (0.7f + 0.6f * unit(rng)), sy, sxz * (0.7f + 0.6f * unit(rng)));
+        t->EntityType(2);
+        const float extent = n * sxz;
+        std::vector<Pivot*> balls;
+        std::vector<Vector> steps;
+        for (int b = 0; b < 3; ++b) {
+            const float gx = n * (0.15f + 0.7f * unit(rng)), gz = n * (0.15f + 0.7f * unit(rng));
+            const Vector start = ToWorld(*t, {gx, t->vsize * (relief + 0.1f) + 2 / sy, -gz});
+            // Far out the contacts allow four float steps at the place's size: bodies are larger than that.
+            const float r = std::max(0.05f * extent * std::pow(0.01f, unit(rng)), 2e-6f * far + 0.05f);
+            const float ry = b == 2 ? r * (0.4f + 2.6f * unit(rng)) : r;
+            // Clear of the ground, turned up to 25 degrees, within its reach.
+            Pivot* ball = Ball(start.x, start.y + 1.6f * std::max(r, ry), start.z, r, 1);
+            ball->EntityRadius(r, ry);
+            balls.push_back(ball);
+            const float speed = (0.02f + unit(rng)) * std::max(r, 0.05f * extent);
+            steps.push_back(Vector(0.2f * speed * side(rng), -speed, 0.2f * speed * side(rng)));
+        }
+        bool off[3] = {};
+        for (int frame = 0; frame < 40; ++frame) {
+            RecordFrame();
+            for (size_t b = 0; b < balls.size(); ++b)
+                balls[b]->TranslateEntity(steps[b].x, steps[b].y, steps[b].z);
+            Global::UpdateCollisions();
+            for (size_t b = 0; b < balls.size(); ++b) {
+                Pivot* ball = balls[b];
+                const Vector c = ToLocal(*t, {ball->EntityX(), ball->EntityY(), ball->EntityZ()});
+                // A body that rolls off the grid falls past its edge, and may come back under it from the side.
+                if (c.x < 0 || c.x > n || -c.z < 0 || -c.z > n) off[b] = true;
+                if (off[b]) continue;
+                // The local point carries the rounding of the place's size into the terrain's units.
+                const float slack =
+                    4e-7f * (std::fabs(at.x) + std::fabs(at.y) + std::fabs(at.z) + extent) / std::min(sy, sxz * 0.7f);
+                // The ground under a point lies on a triangle whose corners stand on the cells within a
+                // cell's diagonal of it: never lower than the lowest grid point two cells round it.
+                float lowest = INFINITY;
+                for (int x = int(c.x) - 2; x <= int(c.x) + 3; ++x)
+                    for (int z = int(-c.z) - 2; z <= int(-c.z) + 3; ++z)
+                        lowest = std::min(lowest, t->vsize * t->TerrainHeight(x, z));
+                ASSERT_GE(c.y, lowest - slack)
+                    << "terrain " << i << " (" << n << " a side at " << at.x << ", " << at.y << ", " << at.z
+                    << ", scale " << sxz << ", " << sy << "), body of radius " << ball->radius_x << ", frame " << frame;
+            }
+        }
+        for (Pivot* ball : balls) {
+            ++bodies;
+            landed += ball->CountCollisions() > 0;
+        }
+    }
+    EXPECT_GT(landed, bodies / 2);
+}
+
+TEST_F(TerrainGroundTest, TerrainYIsTheHeightOfTheGroundPicksMeet) {
+    // The split cuts half the cells along one diagonal and half along the other; TerrainY cuts each as the split
+    // does, so the height it gives is where a pick straight down meets the ground, in cells of either kind. On
+    // grids the halving does not divide evenly, and on those whose thresholds stop the split a level above the
+    // grid's own triangles, it follows the split's triangles as well.
+    struct Case {
+        const char* name;
+        int n;
+        float (*height)(int, int);
+    } cases[] = {{"hills, 16", 16, Hill},    {"bumps, 32", 32, Bump},   {"hills, 100", 100, Hill},
+                 {"bumps, 256", 256, Bump},  {"hills, 513", 513, Hill}, {"hills, 1000", 1000, Hill},
+                 {"hills, 1024", 1024, Hill}};
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(0, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Terrain* t = Terrain::CreateTerrain(c.n);
+        for (int x = 0; x <= c.n; ++x)
+            for (int z = 0; z <= c.n; ++z)
+                t->height[size_t(x) * (c.n + 1) + z] = c.height(x, z);
+        t->UpdateNormals();
+        t->EntityPickMode(2);
+        float worst = 0;
+        for (int i = 0; i < 300; ++i) {
+            const float x = unit(rng) * c.n, z = unit(rng) * c.n;
+            ASSERT_EQ(Pick::LinePick(x, 40, -z, 0, -80, 0, 0), t);
+            worst = std::max(worst, std::fabs(t->TerrainY(x, 0, -z) - Pick::picked_y));
+        }
+        EXPECT_LE(worst, 1e-3f);
+        t->FreeEntity();
     }
 }
