@@ -202,10 +202,20 @@ bool MeshCollider::Collide(const Line& line, float radius, const Transform& tran
 
     // The triangles are placed in floats, each corner rounded by up to a float step of the sums that place it;
     // the sphere reaches that much further. On each tree axis it reaches that far times the length of that row of
-    // the inverse.
+    // the inverse. The corners that matter lie within the sphere's reach of the line, so the sums are sized by the
+    // line's own extent in tree space (never beyond the tree's): a far corner elsewhere in the tree, a terrain's
+    // ground written a long way down, does not widen the search around every line.
+    const float face_reach = collision.FaceReach(line, radius);
+    double row_length[3];
+    for (int a = 0; a < 3; ++a)
+        row_length[a] = std::sqrt(rows[a][0] * rows[a][0] + rows[a][1] * rows[a][1] + rows[a][2] * rows[a][2]);
+    double near_line = 0;
+    for (int a = 0; a < 3; ++a)
+        near_line = std::max(near_line, std::max(std::fabs(o[a]), std::fabs(e[a])) + face_reach * row_length[a]);
     const Box& root = RootBox();
-    const float extent = std::max({std::fabs(root.lo.x), std::fabs(root.lo.y), std::fabs(root.lo.z),
-                                   std::fabs(root.hi.x), std::fabs(root.hi.y), std::fabs(root.hi.z)});
+    const float extent = std::min(static_cast<float>(near_line),
+                                  std::max({std::fabs(root.lo.x), std::fabs(root.lo.y), std::fabs(root.lo.z),
+                                            std::fabs(root.hi.x), std::fabs(root.hi.y), std::fabs(root.hi.z)}));
     float size = 0;
     for (int a = 0; a < 3; ++a)
         size = std::max(size, static_cast<float>(std::fabs(v[a]) +
@@ -214,10 +224,10 @@ bool MeshCollider::Collide(const Line& line, float radius, const Transform& tran
     size = std::max({size, std::fabs(line.o.x), std::fabs(line.o.y), std::fabs(line.o.z), std::fabs(end.x),
                      std::fabs(end.y), std::fabs(end.z)});
     const double placed = std::isfinite(size) ? 4.0 * (std::nextafter(size, INFINITY) - size) : 0.0;
-    const double reach_world = collision.FaceReach(line, radius) + placed;
+    const double reach_world = face_reach + placed;
     double reach[3];
     for (int a = 0; a < 3; ++a)
-        reach[a] = reach_world * std::sqrt(rows[a][0] * rows[a][0] + rows[a][1] * rows[a][1] + rows[a][2] * rows[a][2]);
+        reach[a] = reach_world * row_length[a];
 
     Segment segment;
     segment.o = Vector(static_cast<float>(o[0]), static_cast<float>(o[1]), static_cast<float>(o[2]));

@@ -304,7 +304,9 @@ void Terrain::SetCullSegments(const CollisionInfo& info) {
     }
     cull_segs = 0;
     const Vector end = info.coll_line.o + info.coll_line.d;
-    const float r = std::max(info.radius, 0.0f);
+    // The sphere's reach as the tree's query takes it: a move far out meets a face at no less than the rounding
+    // of its positions.
+    const float r = std::max(info.FaceReach(), 0.0f);
     for (int k = 0; k < count; ++k) {
         // The same steps as the tree's query: the y scaling of an ellipsoid move, the inverse, and the reach of
         // the moving sphere along each axis of the tree's space.
@@ -324,8 +326,22 @@ void Terrain::SetCullSegments(const CollisionInfo& info) {
         const float rows[3] = {im.i.x * im.i.x + im.j.x * im.j.x + im.k.x * im.k.x,
                                im.i.y * im.i.y + im.j.y * im.j.y + im.k.y * im.k.y,
                                im.i.z * im.i.z + im.j.z * im.j.z + im.k.z * im.k.z};
+        // The tree's query also reaches past the sphere by the rounding of the triangles' corners, which are
+        // placed in floats: four float steps of the sums that place a corner near the line.
+        const float widest_row = std::sqrt(std::max({rows[0], rows[1], rows[2]}));
+        const float near_line = std::max({std::fabs(o.x), std::fabs(o.y), std::fabs(o.z), std::fabs(o.x + d.x),
+                                          std::fabs(o.y + d.y), std::fabs(o.z + d.z)}) +
+                                r * widest_row;
+        const MMatrix& m = dest.m;
+        float placing = std::max({std::fabs(info.coll_line.o.x), std::fabs(info.coll_line.o.y),
+                                  std::fabs(info.coll_line.o.z), std::fabs(end.x), std::fabs(end.y), std::fabs(end.z)});
+        placing = std::max(
+            {placing, std::fabs(dest.v.x) + (std::fabs(m.i.x) + std::fabs(m.j.x) + std::fabs(m.k.x)) * near_line,
+             std::fabs(dest.v.y) + (std::fabs(m.i.y) + std::fabs(m.j.y) + std::fabs(m.k.y)) * near_line,
+             std::fabs(dest.v.z) + (std::fabs(m.i.z) + std::fabs(m.j.z) + std::fabs(m.k.z)) * near_line});
+        const float placed = std::isfinite(placing) ? 4 * (std::nextafter(placing, INFINITY) - placing) : 0.0f;
         for (int a = 0; a < 3; ++a)
-            seg.reach[a] = r * std::sqrt(rows[a]);
+            seg.reach[a] = (r + placed) * std::sqrt(rows[a]);
         if (info.line_local) {
             // A destination carrying its sources along keeps one tree for every slide of the move; each slide
             // starts on the path so far and is no longer than what is left of it, so all stay within the
