@@ -456,10 +456,8 @@ bool CollisionInfo::CollisionResponse(const Collision& collision, int response) 
         return k[0] * p.x + k[1] * p.y + k[2] * p.z + k[3] >= 0;
     };
     const DVec q = target - n * (Dot(n, target) - plane_dist);
-    // The planes met earlier in this move, as they stood before this contact.
+    // The planes met earlier in this move (this contact's plane is stored only once the step is taken).
     const int stored = n_hit;
-    double stored_planes[2][4];
-    std::copy(&planes[0][0], &planes[0][0] + 8, &stored_planes[0][0]);
     DVec to;
     // The direction the slide runs along: within the contact plane, or along the crease of two planes.
     DVec crease_dir;
@@ -505,8 +503,8 @@ bool CollisionInfo::CollisionResponse(const Collision& collision, int response) 
     // A slide over this plane that only takes a start resting nearer an earlier plane of the move than the push
     // back out to it is no slide either.
     for (int k = 0; k < stored && !in_crease; ++k) {
-        const DVec w(stored_planes[k][0], stored_planes[k][1], stored_planes[k][2]);
-        const double gap = -(Dot(w, from) + stored_planes[k][3]);
+        const DVec w(planes[k][0], planes[k][1], planes[k][2]);
+        const double gap = -(Dot(w, from) + planes[k][3]);
         const double away = Dot(judged, w);
         if (!(gap > 0) || !(away > 0)) continue;
         const DVec u = w - n * Dot(n, w);

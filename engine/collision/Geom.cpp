@@ -1,5 +1,7 @@
 #include "engine/collision/Geom.h"
 
+#include <algorithm>
+
 bool MMatrix::Inverse(MMatrix& out) const {
     const float det = Determinant();
     if (det == 0 || !std::isfinite(det)) {
@@ -24,4 +26,17 @@ Transform Transform::FromGLMatrix(const float m[16]) {
     // GL keeps z negated: flipping the z row and the z column gives the same map in API space.
     return Transform(MMatrix({m[0], m[1], -m[2]}, {m[4], m[5], -m[6]}, {-m[8], -m[9], m[10]}),
                      Vector(m[12], m[13], -m[14]));
+}
+
+float PlacementRounding(const Transform& transform, float extent, const Vector& a, const Vector& b) {
+    const MMatrix& m = transform.m;
+    const double rows[3] = {std::fabs(m.i.x) + std::fabs(m.j.x) + std::fabs(m.k.x),
+                            std::fabs(m.i.y) + std::fabs(m.j.y) + std::fabs(m.k.y),
+                            std::fabs(m.i.z) + std::fabs(m.j.z) + std::fabs(m.k.z)};
+    const double v[3] = {transform.v.x, transform.v.y, transform.v.z};
+    float size =
+        std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x), std::fabs(b.y), std::fabs(b.z)});
+    for (int k = 0; k < 3; ++k)
+        size = std::max(size, static_cast<float>(std::fabs(v[k]) + rows[k] * extent));
+    return std::isfinite(size) ? 4 * (std::nextafter(size, INFINITY) - size) : 0.0f;
 }

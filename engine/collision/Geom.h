@@ -142,3 +142,8 @@ struct Transform {
     /// An entity world matrix (16 floats, GL order and z) seen in API space.
     static Transform FromGLMatrix(const float mat[16]);
 };
+
+/// How far placing a corner by transform may round it, where the corners lie within extent of the origin of the
+/// transform's own space and near the line from a to b: four float steps of the sums that place them (and of the
+/// line's own coordinates); 0 when those are not finite.
+float PlacementRounding(const Transform& transform, float extent, const Vector& a, const Vector& b);

@@ -216,14 +216,7 @@ bool MeshCollider::Collide(const Line& line, float radius, const Transform& tran
     const float extent = std::min(static_cast<float>(near_line),
                                   std::max({std::fabs(root.lo.x), std::fabs(root.lo.y), std::fabs(root.lo.z),
                                             std::fabs(root.hi.x), std::fabs(root.hi.y), std::fabs(root.hi.z)}));
-    float size = 0;
-    for (int a = 0; a < 3; ++a)
-        size = std::max(size, static_cast<float>(std::fabs(v[a]) +
-                                                 (std::fabs(ix[a]) + std::fabs(jx[a]) + std::fabs(kx[a])) * extent));
-    const Vector end = line.o + line.d;
-    size = std::max({size, std::fabs(line.o.x), std::fabs(line.o.y), std::fabs(line.o.z), std::fabs(end.x),
-                     std::fabs(end.y), std::fabs(end.z)});
-    const double placed = std::isfinite(size) ? 4.0 * (std::nextafter(size, INFINITY) - size) : 0.0;
+    const double placed = PlacementRounding(transform, extent, line.o, line.o + line.d);
     const double reach_world = face_reach + placed;
     double reach[3];
     for (int a = 0; a < 3; ++a)

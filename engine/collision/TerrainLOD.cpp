@@ -332,14 +332,7 @@ void Terrain::SetCullSegments(const CollisionInfo& info) {
         const float near_line = std::max({std::fabs(o.x), std::fabs(o.y), std::fabs(o.z), std::fabs(o.x + d.x),
                                           std::fabs(o.y + d.y), std::fabs(o.z + d.z)}) +
                                 r * widest_row;
-        const MMatrix& m = dest.m;
-        float placing = std::max({std::fabs(info.coll_line.o.x), std::fabs(info.coll_line.o.y),
-                                  std::fabs(info.coll_line.o.z), std::fabs(end.x), std::fabs(end.y), std::fabs(end.z)});
-        placing = std::max(
-            {placing, std::fabs(dest.v.x) + (std::fabs(m.i.x) + std::fabs(m.j.x) + std::fabs(m.k.x)) * near_line,
-             std::fabs(dest.v.y) + (std::fabs(m.i.y) + std::fabs(m.j.y) + std::fabs(m.k.y)) * near_line,
-             std::fabs(dest.v.z) + (std::fabs(m.i.z) + std::fabs(m.j.z) + std::fabs(m.k.z)) * near_line});
-        const float placed = std::isfinite(placing) ? 4 * (std::nextafter(placing, INFINITY) - placing) : 0.0f;
+        const float placed = PlacementRounding(dest, near_line, info.coll_line.o, end);
         for (int a = 0; a < 3; ++a)
             seg.reach[a] = (r + placed) * std::sqrt(rows[a]);
         if (info.line_local) {
