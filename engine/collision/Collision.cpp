@@ -173,9 +173,11 @@ DVec AbsMax(const DVec& a, const DVec& b) {
             std::max(std::fabs(a.z), std::fabs(b.z))};
 }
 
-// The radius a face of unit normal n is met with. A move keeps a centre at least its radius off a face, but where
-// the positions it stores are rounded along n by more than 0.001, a radius smaller than that rounding would let a
-// centre that was clear of the face round past it: there the face is met at the rounding's distance at least.
+// The radius a face of unit normal n is met with, its edges and its corners too: a face, its edges and its corners
+// take one radius, so a line that passes the face's edge at the face's radius meets the edge and no gap opens
+// there. A move keeps a centre at least its radius off a face, but where the positions it stores are rounded along
+// n by more than 0.001, a radius smaller than that rounding would let a centre that was clear of the face round
+// past it: there the face is met at the rounding's distance at least.
 double FaceRadius(const Collision& c, float radius, const DVec& n, const DLine& l) {
     if (!c.keeps_clear) return radius;
     const double rounding = RoundingAlong(n, AbsMax(l.o, l.o + l.d), c.carried);
@@ -186,16 +188,18 @@ double FaceRadius(const Collision& c, float radius, const DVec& n, const DLine& 
 
 // ---------------------------------------------------------------- Collision
 
-bool Collision::Update(const Line& line, double t, double n_x, double n_y, double n_z) {
+bool Collision::Update(const Line& line, double t, double n_x, double n_y, double n_z, double widening) {
     // Written so that a NaN anywhere fails a test and is never taken.
     if (!std::isfinite(t) || !std::isfinite(n_x) || !std::isfinite(n_y) || !std::isfinite(n_z)) return false;
     const DVec n(n_x, n_y, n_z), d(line.d);
     const double nd = Dot(n, d);
     if (!(nd < 0)) return false;
     // The start may lie a little behind the contact plane: n.o - n.(o + t d) = -t (n.d).
-    // The allowance follows how far the start's own coordinates are rounded along the normal.
+    // The allowance follows how far the start's own coordinates are rounded along the normal; a contact widened
+    // past the sphere's radius lies that much further out, and a start clear of the sphere's own radius is clear.
     const double behind = t < 0 ? t * nd : 0.0;
-    if (!(behind <= ContactMargin(RoundingAlong(n, AbsMax(DVec(line.o), DVec()), carried)))) return false;
+    const double allowed = ContactMargin(RoundingAlong(n, AbsMax(DVec(line.o), DVec()), carried)) + widening;
+    if (!(behind <= allowed)) return false;
     // A contact behind the start is a sphere already touching: it is met where the move begins, and of two such
     // the deeper comes first, whatever order the shapes are tried in. Only an exact tie goes to the later shape.
     const float taken = t > 0 ? static_cast<float>(t) : 0.0f;
@@ -265,28 +269,34 @@ bool Collision::TriangleCollide(const Line& line, float radius, const Vector& a,
     // A move parallel to the face never meets the face itself, but its edges and corners are still in the way.
     if (Dot(n, l.d) > 0) return false;
 
+    const double r = FaceRadius(*this, radius, n, l), widening = r - radius;
     double t;
-    switch (FaceTest(l, FaceRadius(*this, radius, n, l), corner, 3, n, time, t)) {
+    switch (FaceTest(l, r, corner, 3, n, time, t)) {
     case FaceResult::kLater:
         return false;
     case FaceResult::kInside:
-        return Update(line, t, n.x, n.y, n.z);
+        return Update(line, t, n.x, n.y, n.z, widening);
     default:
         break;
     }
-    if (!(radius > 0)) return false;
+    if (!(r > 0)) return false;
 
     // All three edges run: a later one may be met earlier.
-    bool hit = EdgeTest(a, b, line, radius);
-    hit |= EdgeTest(b, c, line, radius);
-    hit |= EdgeTest(c, a, line, radius);
+    bool hit = EdgeAt(a, b, line, r, widening);
+    hit |= EdgeAt(b, c, line, r, widening);
+    hit |= EdgeAt(c, a, line, r, widening);
     return hit;
 }
 
 bool Collision::EdgeTest(const Vector& e0, const Vector& e1, const Line& line, float radius) {
+    return EdgeAt(e0, e1, line, radius, 0);
+}
+
+bool Collision::EdgeAt(const Vector& e0, const Vector& e1, const Line& line, double radius, double widening) {
     double t;
     DVec n;
-    return EdgeContact(DLine(line), radius, DVec(e0), DVec(e1), time, t, n) && Update(line, t, n.x, n.y, n.z);
+    return EdgeContact(DLine(line), radius, DVec(e0), DVec(e1), time, t, n) &&
+           Update(line, t, n.x, n.y, n.z, widening);
 }
 
 bool Collision::BoxCollide(const Line& line, float radius, const Box& box) {
@@ -308,19 +318,20 @@ bool Collision::HexahedronCollide(const Line& line, float radius, const Vector c
         }
         const DVec n = Unit(Cross(q[1] - q[0], q[2] - q[0]));
         if (!(Dot(n, l.d) < 0)) continue;
+        const double r = FaceRadius(*this, radius, n, l), widening = r - radius;
         double t;
-        switch (FaceTest(l, FaceRadius(*this, radius, n, l), q, 4, n, time, t)) {
+        switch (FaceTest(l, r, q, 4, n, time, t)) {
         case FaceResult::kLater:
             // A front face reached after the current time puts the whole box after it. Faces accepted earlier
             // in this test still count as a hit.
             return hit;
         case FaceResult::kInside:
-            hit |= Update(line, t, n.x, n.y, n.z);
+            hit |= Update(line, t, n.x, n.y, n.z, widening);
             break;
         default:
-            if (radius > 0)
+            if (r > 0)
                 for (int k = 0; k < 4; ++k)
-                    hit |= EdgeTest(corner[k], corner[(k + 1) % 4], line, radius);
+                    hit |= EdgeAt(corner[k], corner[(k + 1) % 4], line, r, widening);
             break;
         }
     }

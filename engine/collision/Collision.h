@@ -54,8 +54,9 @@ public:
 
     /// Takes the contact (t, unit normal n) when it comes no later than the current one, faces against the move
     /// and lies behind the start by no more than the allowance. A new contact has no surface or triangle until a
-    /// triangle test names them.
-    bool Update(const Line& line, double t, double n_x, double n_y, double n_z);
+    /// triangle test names them. A contact met at more than the sphere's radius (see keeps_clear) gives how much
+    /// more as widening: a start that far further behind its plane is still clear of the sphere's own.
+    bool Update(const Line& line, double t, double n_x, double n_y, double n_z, double widening = 0);
     /// Moving sphere against a sphere at centre; the radii are summed.
     bool SphereCollide(const Line& line, float radius, const Vector& centre, float dest_radius);
     /// Moving sphere against a sphere whose y is scaled by y_scale (a destination sphere in the scaled space of
@@ -73,6 +74,8 @@ public:
     bool HexahedronCollide(const Line& line, float radius, const Vector corners[8], bool mirrored);
 
 private:
+    // The edge test at radius, met that much further out than the sphere's own radius.
+    bool EdgeAt(const Vector& e0, const Vector& e1, const Line& line, double radius, double widening);
     // The plane's time and the time the contact was made with, by Update or Set.
     double plane_time_ = 1.0;
     float made_time_ = 1.0f;
