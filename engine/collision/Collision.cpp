@@ -329,9 +329,16 @@ bool Collision::HexahedronCollide(const Line& line, float radius, const Vector c
             hit |= Update(line, t, n.x, n.y, n.z, widening);
             break;
         default:
-            if (r > 0)
-                for (int k = 0; k < 4; ++k)
-                    hit |= EdgeAt(corner[k], corner[(k + 1) % 4], line, r, widening);
+            if (r > 0) {
+                // Corners placed in floats need not lie in one plane: the last lies off the plane through the other
+                // three, and so do the two edges it ends. They are met that much further out, so that no gap
+                // opens between the face and them.
+                const double warp = std::fabs(Dot(n, q[3] - q[0]));
+                for (int k = 0; k < 4; ++k) {
+                    const double off = k >= 2 ? warp : 0.0;
+                    hit |= EdgeAt(corner[k], corner[(k + 1) % 4], line, r + off, widening + off);
+                }
+            }
             break;
         }
     }
