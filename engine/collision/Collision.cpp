@@ -1,10 +1,9 @@
 #include "engine/collision/Collision.h"
 #include "engine/collision/MeshCollider.h"
+#include "engine/collision/Rounding.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 namespace {
 // The last-hit record.
@@ -142,30 +141,11 @@ bool EdgeContact(const DLine& l, double radius, const DVec& e0, const DVec& e1, 
     return true;
 }
 
-// The distance between neighbouring floats at x: how far storing x as a float may move it, twice over (0 for
-// values below the normal range and for ones that are not finite).
-double FloatStep(double x) {
-    const std::uint32_t exponent = std::bit_cast<std::uint32_t>(static_cast<float>(std::fabs(x))) >> 23;
-    if (exponent == 0xff || exponent <= 23) return 0;
-    // A float of biased exponent e has steps of 2^(e - 150): the float of biased exponent e - 23.
-    return std::bit_cast<float>((exponent - 23) << 23);
-}
-
 // How far positions whose coordinates reach size on each axis are rounded along the unit normal n: a float step on
 // each axis, with what they carried into this space, in the measure of n.
 double RoundingAlong(const DVec& n, const DVec& size, const double carried[3]) {
     return std::fabs(n.x) * (FloatStep(size.x) + carried[0]) + std::fabs(n.y) * (FloatStep(size.y) + carried[1]) +
            std::fabs(n.z) * (FloatStep(size.z) + carried[2]);
-}
-
-// How far a contact may lie behind the start of a line, and how far a slide keeps off a contact plane, for positions
-// rounded by `rounding` along its normal: 0.001, or where that rounding reaches a float step at 8,192 units (where a
-// float cannot hold 0.001), four times the rounding. Rounding a position moves it by up to half a step on each
-// axis; a response rounds its positions, the next move starts where an earlier one ended and an ellipsoid's y is
-// scaled and unscaled on the way.
-double ContactMargin(double rounding) {
-    if (!(rounding >= std::ldexp(1.0, -10)) || !std::isfinite(rounding)) return 0.001;
-    return 4 * rounding;
 }
 
 DVec AbsMax(const DVec& a, const DVec& b) {
@@ -181,7 +161,7 @@ DVec AbsMax(const DVec& a, const DVec& b) {
 double FaceRadius(const Collision& c, float radius, const DVec& n, const DLine& l) {
     if (!c.keeps_clear) return radius;
     const double rounding = RoundingAlong(n, AbsMax(l.o, l.o + l.d), c.carried);
-    if (!(rounding >= std::ldexp(1.0, -10)) || !std::isfinite(rounding)) return radius;
+    if (!CoarseRounding(rounding)) return radius;
     return std::max(static_cast<double>(radius), rounding);
 }
 } // namespace
@@ -416,9 +396,7 @@ bool CollisionInfo::CollisionTest(const Line& line, float radius_, const Transfo
 bool CollisionInfo::HitTest(Collision& collision, const Transform& dest_transform, MeshCollider* collider, int method) {
     const Transform dest = y_scale != 1 ? y_tform * dest_transform : dest_transform;
     collision.keeps_clear = true;
-    collision.carried[0] = carried.x;
-    collision.carried[1] = static_cast<double>(carried.y) * y_scale;
-    collision.carried[2] = carried.z;
+    CarriedRounding(collision.carried);
     if (!CollisionTest(coll_line, radius, dest, collider, method, collision)) return false;
     last_hit.time = collision.time;
     // The record reports the surface's own normal: a normal of the scaled space is tilted on slopes.
@@ -450,7 +428,8 @@ bool CollisionInfo::CollisionResponse(const Collision& collision, int response) 
     // The push follows how far the positions this response stores are rounded along the normal: the centre where
     // it meets the plane and the end of a slide over it.
     const DVec slide_end = target - n * (Dot(n, target) - contact_dist);
-    const double carried_rounding[3] = {carried.x, static_cast<double>(carried.y) * y_scale, carried.z};
+    double carried_rounding[3];
+    CarriedRounding(carried_rounding);
     const double push = ContactMargin(RoundingAlong(n, AbsMax(centre, slide_end), carried_rounding));
     const double nd = Dot(n, d);
     const double plane_dist = contact_dist + push;
@@ -576,10 +555,22 @@ bool CollisionInfo::CollisionFinal() {
 float CollisionInfo::FaceReach() const {
     Collision c;
     c.keeps_clear = true;
-    c.carried[0] = carried.x;
-    c.carried[1] = static_cast<double>(carried.y) * y_scale;
-    c.carried[2] = carried.z;
+    CarriedRounding(c.carried);
     return c.FaceReach(coll_line, radius);
+}
+
+void CollisionInfo::CarriedRounding(double out[3]) const {
+    out[0] = carried.x;
+    out[1] = static_cast<double>(carried.y) * y_scale;
+    out[2] = carried.z;
+}
+
+void CollisionInfo::CarryWorldRounding(const MMatrix& inverse, const Vector& a, const Vector& b) {
+    auto step = [](float p, float q) { return static_cast<float>(FloatStep(std::max(std::fabs(p), std::fabs(q)))); };
+    const Vector w(step(a.x, b.x), step(a.y, b.y), step(a.z, b.z));
+    auto along = [&w](float i, float j, float k) { return std::fabs(i) * w.x + std::fabs(j) * w.y + std::fabs(k) * w.z; };
+    carried = Vector(along(inverse.i.x, inverse.j.x, inverse.k.x), along(inverse.i.y, inverse.j.y, inverse.k.y),
+                     along(inverse.i.z, inverse.j.z, inverse.k.z));
 }
 
 bool CollisionInfo::PickTest(const Line& line, float radius_, Collision& collision, const Transform& dest_transform,

@@ -109,6 +109,11 @@ public:
     /// How far the move's positions were rounded on each axis of its space before they were brought into it (in
     /// that space, y unscaled); 0 for a move tested where its positions are stored.
     Vector carried{0, 0, 0};
+    /// Sets carried for a move whose positions a and b were stored in the world, each axis rounded by a float step
+    /// of the larger of them there, and brought into this space by inverse.
+    void CarryWorldRounding(const MMatrix& inverse, const Vector& a, const Vector& b);
+    /// The carried rounding on each axis of the space the tests run in (y scaled with the move).
+    void CarriedRounding(double out[3]) const;
 
     CollisionInfo() = default;
     /// A move of an ellipsoid with radii (radius x, radius y, radius x) from old_position to new_position.

@@ -104,18 +104,7 @@ void SweepWithMovingDestination(Entity* s, Entity* d, int response) {
     info.line_local = true;
     // The positions were rounded in the world, by up to a float step on each axis there, before they were brought
     // into the destination's space: that rounding comes along each of its axes through the inverse.
-    const Vector world_new = WorldPosition(s);
-    auto step = [](float a, float b) {
-        const float size = std::max(std::fabs(a), std::fabs(b));
-        return std::isfinite(size) ? std::nextafter(size, INFINITY) - size : 0.0f;
-    };
-    const Vector w(step(world_new.x, s->old_x), step(world_new.y, s->old_y), step(world_new.z, s->old_z));
-    auto carried = [&w](float i, float j, float k) {
-        return std::fabs(i) * w.x + std::fabs(j) * w.y + std::fabs(k) * w.z;
-    };
-    info.carried =
-        Vector(carried(now_inv.i.x, now_inv.j.x, now_inv.k.x), carried(now_inv.i.y, now_inv.j.y, now_inv.k.y),
-               carried(now_inv.i.z, now_inv.j.z, now_inv.k.z));
+    info.CarryWorldRounding(now_inv, WorldPosition(s), Vector(s->old_x, s->old_y, s->old_z));
     MeshCollider* tree = EntityColTree(d, info);
     if (!tree) return;
 

@@ -1,4 +1,5 @@
 #include "engine/collision/Geom.h"
+#include "engine/collision/Rounding.h"
 
 #include <algorithm>
 
@@ -12,6 +13,25 @@ bool MMatrix::Inverse(MMatrix& out) const {
     const float s = 1.0f / det;
     const Vector r0 = Cross(j, k) * s, r1 = Cross(k, i) * s, r2 = Cross(i, j) * s;
     out = MMatrix({r0.x, r1.x, r2.x}, {r0.y, r1.y, r2.y}, {r0.z, r1.z, r2.z});
+    return true;
+}
+
+bool InverseRows::Of(const MMatrix& m) {
+    const double ix[3] = {m.i.x, m.i.y, m.i.z}, jx[3] = {m.j.x, m.j.y, m.j.z}, kx[3] = {m.k.x, m.k.y, m.k.z};
+    auto cross = [](const double* a, const double* b, double* out) {
+        out[0] = a[1] * b[2] - a[2] * b[1];
+        out[1] = a[2] * b[0] - a[0] * b[2];
+        out[2] = a[0] * b[1] - a[1] * b[0];
+    };
+    // The rows of the inverse are the cross products of the columns, over the determinant.
+    cross(jx, kx, rows[0]);
+    cross(kx, ix, rows[1]);
+    cross(ix, jx, rows[2]);
+    const double det = ix[0] * rows[0][0] + ix[1] * rows[0][1] + ix[2] * rows[0][2];
+    if (det == 0 || !std::isfinite(det)) return false;
+    for (auto& row : rows)
+        for (double& x : row)
+            x /= det;
     return true;
 }
 
@@ -38,5 +58,5 @@ float PlacementRounding(const Transform& transform, float extent, const Vector& 
         std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x), std::fabs(b.y), std::fabs(b.z)});
     for (int k = 0; k < 3; ++k)
         size = std::max(size, static_cast<float>(std::fabs(v[k]) + rows[k] * extent));
-    return std::isfinite(size) ? 4 * (std::nextafter(size, INFINITY) - size) : 0.0f;
+    return static_cast<float>(4 * FloatStep(size));
 }

@@ -118,6 +118,24 @@ struct MMatrix {
     MMatrix NormalizedAxes() const { return {Normalized(i), Normalized(j), Normalized(k)}; }
 };
 
+/// The inverse of a 3x3 matrix worked out in double precision from its float axes, kept by rows: a float inverse of
+/// a placement far from the origin is off by more than the rounding of the positions it maps.
+struct InverseRows {
+    double rows[3][3] = {};
+
+    /// The inverse of m; false when m is singular or its determinant is not finite.
+    bool Of(const MMatrix& m);
+    /// The inverse applied to p.
+    void Apply(const double p[3], double out[3]) const {
+        for (int a = 0; a < 3; ++a)
+            out[a] = rows[a][0] * p[0] + rows[a][1] * p[1] + rows[a][2] * p[2];
+    }
+    /// The length of row a: how far a unit step in any direction can move a point along axis a of m's space.
+    double RowLength(int a) const {
+        return std::sqrt(rows[a][0] * rows[a][0] + rows[a][1] * rows[a][1] + rows[a][2] * rows[a][2]);
+    }
+};
+
 /// An affine map: p goes to m * p + v.
 struct Transform {
     MMatrix m;

@@ -173,27 +173,12 @@ bool MeshCollider::Collide(const Line& line, float radius, const Transform& tran
     if (nodes.empty()) return false;
     // The line goes into tree space in double precision: a float inverse of a transform far from the origin is off
     // by a tenth of a unit there, and the line would pass by the nodes of a wall it runs into.
-    const MMatrix& m = transform.m;
-    const double ix[3] = {m.i.x, m.i.y, m.i.z}, jx[3] = {m.j.x, m.j.y, m.j.z}, kx[3] = {m.k.x, m.k.y, m.k.z};
-    auto cross = [](const double* a, const double* b, double* out) {
-        out[0] = a[1] * b[2] - a[2] * b[1];
-        out[1] = a[2] * b[0] - a[0] * b[2];
-        out[2] = a[0] * b[1] - a[1] * b[0];
-    };
-    double rows[3][3];
-    cross(jx, kx, rows[0]);
-    cross(kx, ix, rows[1]);
-    cross(ix, jx, rows[2]);
-    const double det = ix[0] * rows[0][0] + ix[1] * rows[0][1] + ix[2] * rows[0][2];
-    if (det == 0 || !std::isfinite(det)) return false;
-    for (auto& row : rows)
-        for (double& x : row)
-            x /= det;
+    InverseRows inverse;
+    if (!inverse.Of(transform.m)) return false;
     const double v[3] = {transform.v.x, transform.v.y, transform.v.z};
     auto to_tree = [&](double x, double y, double z, double* out) {
         const double p[3] = {x - v[0], y - v[1], z - v[2]};
-        for (int a = 0; a < 3; ++a)
-            out[a] = rows[a][0] * p[0] + rows[a][1] * p[1] + rows[a][2] * p[2];
+        inverse.Apply(p, out);
     };
     double o[3], e[3];
     to_tree(line.o.x, line.o.y, line.o.z, o);
@@ -206,9 +191,7 @@ bool MeshCollider::Collide(const Line& line, float radius, const Transform& tran
     // line's own extent in tree space (never beyond the tree's): a far corner elsewhere in the tree, a terrain's
     // ground written a long way down, does not widen the search around every line.
     const float face_reach = collision.FaceReach(line, radius);
-    double row_length[3];
-    for (int a = 0; a < 3; ++a)
-        row_length[a] = std::sqrt(rows[a][0] * rows[a][0] + rows[a][1] * rows[a][1] + rows[a][2] * rows[a][2]);
+    const double row_length[3] = {inverse.RowLength(0), inverse.RowLength(1), inverse.RowLength(2)};
     double near_line = 0;
     for (int a = 0; a < 3; ++a)
         near_line = std::max(near_line, std::max(std::fabs(o[a]), std::fabs(e[a])) + face_reach * row_length[a]);

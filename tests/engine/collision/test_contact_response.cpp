@@ -1,6 +1,7 @@
 // Slides that must follow the move along walls, floors and creases wherever they are, allowances that follow the
 // rounding of the coordinates along a contact's normal, and contacts made by hand.
 #include "CollisionFixture.h"
+#include "engine/collision/Rounding.h"
 #include "engine/collision/EntityCollider.h"
 #include "engine/collision/Pick.h"
 
@@ -11,12 +12,6 @@
 #include <random>
 
 namespace {
-// The distance between neighbouring floats at x.
-float FloatStep(float x) {
-    x = std::fabs(x);
-    return std::nextafter(x, INFINITY) - x;
-}
-
 // A quad centred at c with half-sides u and v, its front face towards u x v.
 void AddFace(std::vector<Tri>& tris, const Vector& c, const Vector& u, const Vector& v) {
     AddQuad(tris, c - u - v, c + u - v, c + u + v, c - u + v);
@@ -129,7 +124,7 @@ TEST_F(ContactResponseTest, ABodyRestingOnAFloorFarOutStartsAWalkOfTwoFloatSteps
                 body->TranslateEntity(0, -1, 0);
                 Global::UpdateCollisions();
             }
-            const float pace = std::max(2 * FloatStep(x0), 0.0078125f);
+            const float pace = std::max(2 * static_cast<float>(FloatStep(x0)), 0.0078125f);
             const float start = body->EntityX();
             for (int frame = 0; frame < 30; ++frame) {
                 RecordFrame();

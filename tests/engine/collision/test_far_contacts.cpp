@@ -2,6 +2,7 @@
 // from the origin out to a million units, where a float step grows past the 0.001 that a slide keeps off a wall:
 // whatever the distance, a centre never ends a move behind a surface it started in front of.
 #include "CollisionFixture.h"
+#include "engine/collision/Rounding.h"
 #include "engine/collision/Terrain.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,6 @@
 #include <random>
 
 namespace {
-// The distance between neighbouring floats at x.
-float FloatStep(float x) {
-    x = std::fabs(x);
-    return std::nextafter(x, INFINITY) - x;
-}
-
 // How far a centre may end inside its radius of a surface on each axis, for an ellipsoid of radii at coordinates up
 // to size: a move may start that little behind a contact plane, 0.001 or, where floats cannot hold 0.001, a few float
 // steps of the space in which the ellipsoid's y is scaled to make it a sphere.

@@ -1,6 +1,7 @@
 // Balls smaller than the rounding of their coordinates: far out, and near the origin on moves long enough to reach
 // far out, a move that starts clear of a face and crosses it meets the face, one of its edges or one of its corners.
 #include "CollisionFixture.h"
+#include "engine/collision/Rounding.h"
 #include "engine/collision/EntityCollider.h"
 #include "engine/collision/Terrain.h"
 
@@ -130,7 +131,7 @@ TEST_F(SmallBallsTest, ASmallBallDroppedOnASteepTerrainFarOutRestsOnIt) {
                 // times the rounding along the normal) and the rounding of its position out there, a few float
                 // steps; on slopes of up to 60 degrees, twice that upwards.
                 const float size = std::max({std::fabs(at.x), std::fabs(at.y), std::fabs(at.z)}) + 20;
-                EXPECT_LT(above, 2 * (radius + 0.01f + 10 * (std::nextafter(size, INFINITY) - size)));
+                EXPECT_LT(above, 2 * (radius + 0.01 + 10 * FloatStep(size)));
             }
 }
 
