@@ -184,13 +184,11 @@ bool Collision::Update(const Line& line, double t, double n_x, double n_y, doubl
     // the deeper comes first, whatever order the shapes are tried in. Only an exact tie goes to the later shape.
     const float taken = t > 0 ? static_cast<float>(t) : 0.0f;
     if (taken > time || (taken == time && behind < depth)) return false;
-    time = taken;
+    time.Set(taken, t);
     nx = n.x;
     ny = n.y;
     nz = n.z;
     depth = behind;
-    plane_time_ = t;
-    made_time_ = taken;
     surface = 0;
     index = 0;
     return true;
@@ -209,8 +207,6 @@ void Collision::Set(float t, double n_x, double n_y, double n_z) {
     ny = n_y;
     nz = n_z;
     depth = 0;
-    plane_time_ = t;
-    made_time_ = t;
 }
 
 bool Collision::SphereCollide(const Line& line, float radius, const Vector& centre, float dest_radius) {

@@ -16,11 +16,35 @@ inline constexpr int COLLISION_RESPONSE_STOP = 1;
 inline constexpr int COLLISION_RESPONSE_SLIDE = 2;
 inline constexpr int COLLISION_RESPONSE_SLIDE_XZ = 3;
 
+/// When a contact is met along its line, 0 to 1, read and written as a float, together with when the line reaches
+/// the contact's plane: the same time, but for a start already behind the plane, whose contact is met at 0 with its
+/// plane before the start. A time written by hand stands for its plane as well, and a copy keeps both together.
+class ContactTime {
+public:
+    ContactTime(float t = 1.0f) : met_(t), plane_(t) {}
+    ContactTime& operator=(float t) {
+        met_ = t;
+        plane_ = t;
+        return *this;
+    }
+    operator float() const { return met_; }
+    /// Met at `met`, its plane reached at `plane`.
+    void Set(float met, double plane) {
+        met_ = met;
+        plane_ = plane;
+    }
+    double Plane() const { return plane_; }
+
+private:
+    float met_;
+    double plane_;
+};
+
 /// The earliest contact found so far along one tested line.
 class Collision {
 public:
     /// When the contact is met along the line, 0 to 1; a contact behind the start is met at 0.
-    float time = 1.0f;
+    ContactTime time;
     /// The contact's unit normal as the test worked it out; Normal() gives it in floats.
     double nx = 0, ny = 0, nz = 0;
     /// How far the line's start lies behind the contact plane, for a contact met at the start (0 otherwise). Of
@@ -48,9 +72,8 @@ public:
     /// Makes the contact by hand: met at time t with unit normal n, its plane reached at that time.
     void Set(float t, double n_x, double n_y, double n_z);
     /// When the line reaches the contact's plane: the contact's own time, which for a start already behind the
-    /// plane lies before the time the contact is met at. A time given by hand after the contact was made stands
-    /// for its plane.
-    double PlaneTime() const { return time == made_time_ ? plane_time_ : time; }
+    /// plane lies before the time the contact is met at. A time given by hand stands for its plane.
+    double PlaneTime() const { return time.Plane(); }
 
     /// Takes the contact (t, unit normal n) when it comes no later than the current one, faces against the move
     /// and lies behind the start by no more than the allowance. A new contact has no surface or triangle until a
@@ -76,9 +99,6 @@ public:
 private:
     // The edge test at radius, met that much further out than the sphere's own radius.
     bool EdgeAt(const Vector& e0, const Vector& e1, const Line& line, double radius, double widening);
-    // The plane's time and the time the contact was made with, by Update or Set.
-    double plane_time_ = 1.0;
-    float made_time_ = 1.0f;
 };
 
 /// The state of one move of one entity: an ellipsoid turned into a sphere by scaling y, the current step,
