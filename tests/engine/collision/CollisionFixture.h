@@ -4,11 +4,14 @@
 
 #include "CollisionTestUtil.h"
 #include "engine/collision/CollisionPair.h"
+#include "engine/collision/Terrain.h"
 #include "engine/core/Global.h"
 #include "engine/core/Pivot.h"
 #include "engine/geometry/Mesh.h"
 #include "engine/geometry/Surface.h"
 #include "support/EngineFixture.h"
+
+#include <cstdio>
 
 class CollisionPassTest : public EngineTest {
 protected:
@@ -68,6 +71,27 @@ protected:
         AddSurface(m, tris);
         m->EntityType(type);
         return m;
+    }
+
+    /// The numbers of a text file of collision data, in order; none when it cannot be read.
+    static std::vector<float> ReadNumbers(const char* path) {
+        std::vector<float> numbers;
+        if (FILE* f = std::fopen(path, "r")) {
+            float v;
+            while (std::fscanf(f, "%f", &v) == 1)
+                numbers.push_back(v);
+            std::fclose(f);
+        }
+        return numbers;
+    }
+
+    /// A terrain of the given size whose stored heights are listed x by x, z by z (ModifyTerrain's order).
+    static Terrain* TerrainOf(int size, const std::vector<float>& heights) {
+        Terrain* t = Terrain::CreateTerrain(size);
+        for (int x = 0; x <= size; ++x)
+            for (int z = 0; z <= size; ++z)
+                t->ModifyTerrain(x, z, heights[size_t(x) * (size + 1) + z]);
+        return t;
     }
 
     static std::vector<Tri> Quad(const Vector& a, const Vector& b, const Vector& c, const Vector& d) {

@@ -3,13 +3,11 @@
 #include "CollisionFixture.h"
 #include "engine/collision/Rounding.h"
 #include "engine/collision/EntityCollider.h"
-#include "engine/collision/Terrain.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <random>
 
 namespace {
@@ -92,15 +90,7 @@ TEST_F(SmallBallsTest, ASmallBallDroppedOnASteepTerrainFarOutRestsOnIt) {
     // The shared steep terrain (2.5 units of relief over 9.3), placed far out along x or along all three axes: a
     // ball of radius 0.005 to 0.03 dropped 8 units a frame met the ground, stopped above it, and in the next frame
     // passed it with no contact, ending 17 below.
-    std::vector<float> heights;
-    {
-        FILE* f = std::fopen(GRELMOTH_COLLISION_DIR "/terrain-16-steep-far-heights.txt", "r");
-        ASSERT_NE(f, nullptr);
-        float h;
-        while (std::fscanf(f, "%f", &h) == 1)
-            heights.push_back(h);
-        std::fclose(f);
-    }
+    const std::vector<float> heights = ReadNumbers(GRELMOTH_COLLISION_DIR "/terrain-16-steep-far-heights.txt");
     ASSERT_EQ(heights.size(), 17u * 17u);
     for (float x0 : {0.0f, 131072.0f, 524288.0f, 1e6f})
         for (bool every_axis : {false, true})
@@ -109,10 +99,7 @@ TEST_F(SmallBallsTest, ASmallBallDroppedOnASteepTerrainFarOutRestsOnIt) {
                                                 << (every_axis ? " on every axis" : " along x"));
                 ResetEngine();
                 Global::Collisions(1, 2, 2, 2);
-                Terrain* ground = Terrain::CreateTerrain(16);
-                for (int x = 0; x <= 16; ++x)
-                    for (int z = 0; z <= 16; ++z)
-                        ground->ModifyTerrain(x, z, heights[x * 17 + z]);
+                Terrain* ground = TerrainOf(16, heights);
                 ground->ScaleEntity(0.58f, 10.9f, 0.58f);
                 const Vector at(x0, every_axis ? x0 : 0, every_axis ? -x0 : 0);
                 ground->PositionEntity(at.x, at.y, at.z);

@@ -1012,25 +1012,14 @@ TEST_F(TerrainGroundTest, ABallLandingOnABumpyFlatTerrainStaysOnIt) {
     // The shared 16 x 16 terrain of 2.7 units of relief over 529: a ball of radius 8.85 falling 6 units a
     // frame met the ground in frame 3 and went through it in frame 4, whose tree, split around the new start,
     // had the ground under it higher. At any speed it comes to rest on the grid's own triangles and stays there.
-    std::vector<float> heights;
-    {
-        FILE* f = std::fopen(GRELMOTH_COLLISION_DIR "/terrain-16-bumpy-heights.txt", "r");
-        ASSERT_NE(f, nullptr);
-        float h;
-        while (std::fscanf(f, "%f", &h) == 1)
-            heights.push_back(h);
-        std::fclose(f);
-    }
+    const std::vector<float> heights = ReadNumbers(GRELMOTH_COLLISION_DIR "/terrain-16-bumpy-heights.txt");
     ASSERT_EQ(heights.size(), 17u * 17u);
     const float radius = 8.85104179f;
     for (float speed : {3.0f, 6.0f, 11.0f, 25.0f}) {
         SCOPED_TRACE(testing::Message() << speed << " a frame");
         ResetEngine();
         Global::Collisions(1, 2, 2, 2);
-        Terrain* t = Terrain::CreateTerrain(16);
-        for (int x = 0; x <= 16; ++x)
-            for (int z = 0; z <= 16; ++z)
-                t->ModifyTerrain(x, z, heights[x * 17 + z]);
+        Terrain* t = TerrainOf(16, heights);
         t->ScaleEntity(33.0760498f, 0.103821732f, 33.0760498f);
         t->EntityType(2);
         std::vector<Tri> ground;
