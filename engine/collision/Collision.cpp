@@ -271,8 +271,7 @@ bool Collision::EdgeTest(const Vector& e0, const Vector& e1, const Line& line, f
 bool Collision::EdgeAt(const Vector& e0, const Vector& e1, const Line& line, double radius, double widening) {
     double t;
     DVec n;
-    return EdgeContact(DLine(line), radius, DVec(e0), DVec(e1), time, t, n) &&
-           Update(line, t, n.x, n.y, n.z, widening);
+    return EdgeContact(DLine(line), radius, DVec(e0), DVec(e1), time, t, n) && Update(line, t, n.x, n.y, n.z, widening);
 }
 
 bool Collision::BoxCollide(const Line& line, float radius, const Box& box) {
@@ -564,7 +563,9 @@ void CollisionInfo::CarriedRounding(double out[3]) const {
 void CollisionInfo::CarryWorldRounding(const MMatrix& inverse, const Vector& a, const Vector& b) {
     auto step = [](float p, float q) { return static_cast<float>(FloatStep(std::max(std::fabs(p), std::fabs(q)))); };
     const Vector w(step(a.x, b.x), step(a.y, b.y), step(a.z, b.z));
-    auto along = [&w](float i, float j, float k) { return std::fabs(i) * w.x + std::fabs(j) * w.y + std::fabs(k) * w.z; };
+    auto along = [&w](float i, float j, float k) {
+        return std::fabs(i) * w.x + std::fabs(j) * w.y + std::fabs(k) * w.z;
+    };
     carried = Vector(along(inverse.i.x, inverse.j.x, inverse.k.x), along(inverse.i.y, inverse.j.y, inverse.k.y),
                      along(inverse.i.z, inverse.j.z, inverse.k.z));
 }

@@ -1,9 +1,9 @@
 // Slides that must follow the move along walls, floors and creases wherever they are, allowances that follow the
 // rounding of the coordinates along a contact's normal, and contacts made by hand.
 #include "CollisionFixture.h"
-#include "engine/collision/Rounding.h"
 #include "engine/collision/EntityCollider.h"
 #include "engine/collision/Pick.h"
+#include "engine/collision/Rounding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Balls smaller than the rounding of their coordinates: far out, and near the origin on moves long enough to reach
 // far out, a move that starts clear of a face and crosses it meets the face, one of its edges or one of its corners.
 #include "CollisionFixture.h"
-#include "engine/collision/Rounding.h"
 #include "engine/collision/EntityCollider.h"
+#include "engine/collision/Rounding.h"
 
 #include <gtest/gtest.h>
 
@@ -95,8 +95,8 @@ TEST_F(SmallBallsTest, ASmallBallDroppedOnASteepTerrainFarOutRestsOnIt) {
     for (float x0 : {0.0f, 131072.0f, 524288.0f, 1e6f})
         for (bool every_axis : {false, true})
             for (float radius : {0.005f, 0.01f, 0.03f}) {
-                SCOPED_TRACE(testing::Message() << "radius " << radius << " at " << x0
-                                                << (every_axis ? " on every axis" : " along x"));
+                SCOPED_TRACE(testing::Message()
+                             << "radius " << radius << " at " << x0 << (every_axis ? " on every axis" : " along x"));
                 ResetEngine();
                 Global::Collisions(1, 2, 2, 2);
                 Terrain* ground = TerrainOf(16, heights);
@@ -174,9 +174,9 @@ TEST_F(SmallBallsTest, ABallRestingBesideAWallIsNotMovedThroughItByALongMove) {
             const float off = k % 4 < 2 ? radius + 0.001f : radius + 0.001f + 0.5f * unit(room_rng);
             const Vector p = Vector(at + 10, at + 10 * up, at + 10) - Vector(1, up, 1) * off;
             Pivot* ball = Ball(p.x, p.y, p.z, radius, 1);
-            const Vector d = Normalized(Vector(1 + 0.2f * unit(room_rng), up * (0.2f + unit(room_rng)),
-                                               1 + 0.2f * unit(room_rng))) *
-                             (36000 + 64000 * unit(room_rng));
+            const Vector d =
+                Normalized(Vector(1 + 0.2f * unit(room_rng), up * (0.2f + unit(room_rng)), 1 + 0.2f * unit(room_rng))) *
+                (36000 + 64000 * unit(room_rng));
             RecordFrame();
             ball->PositionEntity(p.x + d.x, p.y + d.y, p.z + d.z);
             Global::UpdateCollisions();
