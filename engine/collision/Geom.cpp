@@ -16,25 +16,6 @@ bool MMatrix::Inverse(MMatrix& out) const {
     return true;
 }
 
-bool InverseRows::Of(const MMatrix& m) {
-    const double ix[3] = {m.i.x, m.i.y, m.i.z}, jx[3] = {m.j.x, m.j.y, m.j.z}, kx[3] = {m.k.x, m.k.y, m.k.z};
-    auto cross = [](const double* a, const double* b, double* out) {
-        out[0] = a[1] * b[2] - a[2] * b[1];
-        out[1] = a[2] * b[0] - a[0] * b[2];
-        out[2] = a[0] * b[1] - a[1] * b[0];
-    };
-    // The rows of the inverse are the cross products of the columns, over the determinant.
-    cross(jx, kx, rows[0]);
-    cross(kx, ix, rows[1]);
-    cross(ix, jx, rows[2]);
-    const double det = ix[0] * rows[0][0] + ix[1] * rows[0][1] + ix[2] * rows[0][2];
-    if (det == 0 || !std::isfinite(det)) return false;
-    for (auto& row : rows)
-        for (double& x : row)
-            x /= det;
-    return true;
-}
-
 bool Transform::Inverse(Transform& out) const {
     MMatrix inv;
     const bool ok = m.Inverse(inv);

@@ -2,15 +2,19 @@
 // How positions stored as floats are rounded, and what the collision code allows for it. The contact tests, the
 // responses, the searches for faces near a line and the tests all read these, so that one rule is applied one way.
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 /// The distance from |x|, taken as a float, to the next float up: how far storing a value of that size as a float
 /// may move it, twice over (at the largest float, the step below it). 0 when |x| is not a finite float.
 inline double FloatStep(double x) {
-    const float f = static_cast<float>(std::fabs(x));
-    if (!std::isfinite(f)) return 0;
-    const float up = std::nextafter(f, INFINITY);
-    return std::isfinite(up) ? double(up) - f : double(f) - std::nextafter(f, 0.0f);
+    const std::uint32_t exponent = std::bit_cast<std::uint32_t>(static_cast<float>(std::fabs(x))) >> 23;
+    if (exponent == 0xff) return 0;
+    // A float of biased exponent e has steps of 2^(e - 150), and one below the normal range those of exponent 1:
+    // the double of biased exponent e - 150 + 1023.
+    return std::bit_cast<double>(std::uint64_t(std::max<std::uint32_t>(exponent, 1) + 873) << 52);
 }
 
 /// Whether positions rounded by `rounding` along a direction are rounded too coarsely for a float to hold 0.001
