@@ -54,9 +54,10 @@ public:
     /// a move taken into a destination's own space carries the rounding of the world positions it came from. The
     /// allowance behind a start counts it with the rounding of the start's own coordinates.
     double carried[3] = {0, 0, 0};
-    /// Set for the steps of a move, whose positions are stored as floats: a face is met at least as far off as
-    /// those positions are rounded along its normal, where that is more than 0.001, so a centre is never rounded
-    /// past a face it was clear of. Picks store nothing and meet faces at their radius.
+    /// Set for the steps of a move, whose positions are stored as floats: a face, its edges and its corners are
+    /// met at least as far off as those positions are rounded along the face's normal, where that is more than
+    /// 0.001, so a centre is never rounded past a face it was clear of, and a start clear of the sphere's own
+    /// radius still meets the face where the move begins. Picks store nothing and meet faces at their radius.
     bool keeps_clear = false;
     /// The largest radius a face is met with along line, whatever its normal: what a search for faces near the
     /// line must reach.
