@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -404,13 +405,12 @@ TEST(StbImage, AnIntervalWhoseMarkerWasLostIsLeftGreyAndEveryLaterOneStaysInPlac
 TEST(StbImage, EachIntervalGoesWhereItsMarkersNumberPutsIt) {
     // Valid pictures with restart markers, baseline and progressive, each marker of each scan in turn lost (its two
     // bytes taken out) or given each other number, and a marker of each number added in the middle of each interval.
-    // A marker's number (0 to 7, counting intervals) says which interval it begins, as far as the data before it
-    // could fill: the interval a lost marker began is lost, and an added one loses the interval it cuts, and the next
-    // when its number is the one due there. Every row of pixels outside the damaged intervals' rows and a row of MCUs
-    // on either side (the colour planes' smoothing) is as in the original: no row has moved. A marker whose number
-    // alone is wrong, where its interval's data end, costs nothing: the picture is the original. Every damaged
-    // picture loads, but where the marker added has the number due: it begins the next interval, with the rest of the
-    // cut one's data, and a code no table has there refuses the picture, as a misread code anywhere does.
+    // A marker's number (0 to 7, counting intervals) says which interval it begins, and the markers after it say
+    // whether the number is right: the interval a lost marker began is lost, and an added one, whatever its number,
+    // loses the interval it cuts (one numbered as due there is one too many, as the next marker, numbered as it is,
+    // tells). Every row of pixels outside the damaged intervals' rows and a row of MCUs on either side (the colour
+    // planes' smoothing) is as in the original: no row has moved. A marker whose number alone is wrong costs nothing:
+    // the picture is the original. Every damaged picture loads.
     for (const char* name : {"damaged/jpeg-rst1-48x40-original.jpg", "damaged/jpeg-rstrow-512x384-original.jpg",
                              "progressive-restart-rows-colour-128x96.jpg", "progressive-restart-7-colour-120x88.jpg"}) {
         SCOPED_TRACE(name);
@@ -422,12 +422,11 @@ TEST(StbImage, EachIntervalGoesWhereItsMarkersNumberPutsIt) {
         int damaged = 0;
         std::vector<std::string> refused, unlike_original, renumbered_unlike_original;
         // The damage of file spans the rows of intervals first to last.
-        const auto check = [&](const Bytes& file, const Interval& first, const Interval& last, const std::string& what,
-                               bool may_refuse = false) {
+        const auto check = [&](const Bytes& file, const Interval& first, const Interval& last, const std::string& what) {
             ++damaged;
             const Bytes got = Decoded(file);
             if (got.size() != original.size()) {
-                if (!may_refuse) refused.push_back(what);
+                refused.push_back(what);
                 return;
             }
             const auto row = std::ptrdiff_t(w) * 4;
@@ -461,7 +460,7 @@ TEST(StbImage, EachIntervalGoesWhereItsMarkersNumberPutsIt) {
                 Bytes added(whole.begin(), whole.begin() + std::ptrdiff_t(middle));
                 added.insert(added.end(), {0xFF, static_cast<unsigned char>(0xD0 + number)});
                 added.insert(added.end(), whole.begin() + std::ptrdiff_t(middle), whole.end());
-                check(added, v, next, at + ", RST" + std::to_string(number) + " added in it", number == v.index % 8);
+                check(added, v, v, at + ", RST" + std::to_string(number) + " added in it");
             }
         }
         EXPECT_GT(damaged, 100);
@@ -526,6 +525,172 @@ TEST(StbImage, AMarkerLostBeforeOneNumberedAheadCostsAtMostThreeRowsOfMcus) {
     ASSERT_FALSE(unlike.empty());
     EXPECT_LE(unlike.back() / 16 - unlike.front() / 16, 2) << "rows " << unlike.front() << " to " << unlike.back();
     EXPECT_TRUE(Flat(Block(got, 512, 1, 193, 510, 14), kGrey)) << "row 12 is not decoded";
+}
+
+/// The rows of pixels in which two RGBA pictures of the same size, width pixels wide, differ.
+std::vector<int> RowsUnlike(const Bytes& got, const Bytes& original, int width) {
+    std::vector<int> rows;
+    const auto row = std::ptrdiff_t(width) * 4;
+    for (std::ptrdiff_t y = 0; (y + 1) * row <= std::ptrdiff_t(got.size()); ++y)
+        if (!std::equal(got.begin() + y * row, got.begin() + (y + 1) * row, original.begin() + y * row))
+            rows.push_back(int(y));
+    return rows;
+}
+
+/// whole without interval k of a scan's intervals and the marker after it: the data of interval k + 1 follow the
+/// marker before k.
+Bytes IntervalLost(const Bytes& whole, const std::vector<Interval>& scan, std::size_t k) {
+    Bytes file(whole.begin(), whole.begin() + std::ptrdiff_t(scan[k].begin));
+    file.insert(file.end(), whole.begin() + std::ptrdiff_t(scan[k].end + 2), whole.end());
+    return file;
+}
+
+/// whole with the marker before interval k (k >= 1) of a scan and k's data written again after them.
+Bytes IntervalTwice(const Bytes& whole, const std::vector<Interval>& scan, std::size_t k) {
+    Bytes file(whole.begin(), whole.begin() + std::ptrdiff_t(scan[k].end));
+    file.insert(file.end(), whole.begin() + std::ptrdiff_t(scan[k].begin - 2), whole.end());
+    return file;
+}
+
+TEST(StbImage, AnIntervalLostWithItsMarkerCostsItAndTheNextAndMovesNoOther) {
+    // Interval k of a scan and the marker after it are lost, for k = 0, 1, 2, a middle one and the last with a marker
+    // after it, in each scan: the data of interval k + 1 follow the marker before k and end exactly, so only the next
+    // marker, numbered one past the one due, tells that an interval is missing; the markers after it go on from its
+    // number, so it is right (not renumbered), and it begins interval k + 2. At the scan's first marker (k = 0) the
+    // same markers could number the scan from RST1: its last marker's number, for its count of intervals, says it is
+    // numbered from RST0. Intervals k and k + 1 are lost (k's place shows k + 1's data) and every other row is as in
+    // the original. A repeated interval (its marker and data written again) costs nothing: the picture is the
+    // original.
+    struct Case {
+        const char* name;
+        int margin; // rows of pixels beyond the damaged intervals' that may differ: the colour planes' smoothing,
+                    // and in a progressive picture the refinements of the blocks left unread
+    };
+    for (const Case& c : {Case{"damaged/jpeg-rstrow-512x384-original.jpg", 1},
+                          Case{"progressive-restart-7-colour-120x88.jpg", 16}}) {
+        SCOPED_TRACE(c.name);
+        const Bytes whole = ReadPicture(c.name), original = Decoded(whole);
+        int w = 0, h = 0, channels = 0;
+        ASSERT_TRUE(stbi_info_from_memory(whole.data(), int(whole.size()), &w, &h, &channels));
+        ASSERT_EQ(original.size(), std::size_t(w) * std::size_t(h) * 4);
+        std::map<int, std::vector<Interval>> scans;
+        for (const Interval& v : Intervals(whole))
+            scans[v.scan].push_back(v);
+        std::vector<std::string> refused, moved, twice_unlike;
+        for (const auto& [scan, intervals] : scans) {
+            const std::size_t markers = intervals.size() - 1;
+            if (markers < 3) continue;
+            for (const std::size_t k : {std::size_t{0}, std::size_t{1}, std::size_t{2}, markers / 2, markers - 1}) {
+                const std::string what = "scan " + std::to_string(scan) + " interval " + std::to_string(k);
+                const Bytes got = Decoded(IntervalLost(whole, intervals, k));
+                if (got.size() != original.size()) {
+                    refused.push_back(what);
+                    continue;
+                }
+                const int from = intervals[k].first_row - c.margin, to = intervals[k + 1].end_row - 1 + c.margin;
+                for (const int y : RowsUnlike(got, original, w))
+                    if (y < from || y > to) {
+                        moved.push_back(what + ": row " + std::to_string(y));
+                        break;
+                    }
+            }
+            for (const std::size_t k : {std::size_t{1}, markers / 2, markers})
+                if (Decoded(IntervalTwice(whole, intervals, k)) != original)
+                    twice_unlike.push_back("scan " + std::to_string(scan) + " interval " + std::to_string(k));
+        }
+        EXPECT_GE(scans.size(), 1u);
+        EXPECT_EQ(refused, std::vector<std::string>{});
+        EXPECT_EQ(moved, std::vector<std::string>{});
+        EXPECT_EQ(twice_unlike, std::vector<std::string>{});
+    }
+}
+
+/// Hands out a file a few bytes a read, as a stream that cannot seek back: the decoder's reading through callbacks.
+struct ChunkReader {
+    const Bytes* file;
+    std::size_t at = 0;
+    static int Read(void* user, char* data, int size) {
+        auto& r = *static_cast<ChunkReader*>(user);
+        const std::size_t n = std::min({std::size_t(size), std::size_t{7}, r.file->size() - r.at});
+        std::copy_n(r.file->begin() + std::ptrdiff_t(r.at), n, data);
+        r.at += n;
+        return int(n);
+    }
+    static void Skip(void* user, int n) {
+        auto& r = *static_cast<ChunkReader*>(user);
+        r.at = std::size_t(std::clamp<std::ptrdiff_t>(std::ptrdiff_t(r.at) + n, 0, std::ptrdiff_t(r.file->size())));
+    }
+    static int Eof(void* user) {
+        const auto& r = *static_cast<ChunkReader*>(user);
+        return r.at >= r.file->size();
+    }
+};
+
+TEST(StbImage, TheSharedPicturesOfLostRepeatedAndAddedIntervalsMoveNoInterval) {
+    // The shared pictures made from jpeg-rstrow-512x384-original.jpg (512 x 384, 4:2:0, a marker after every row of
+    // MCUs), made here from it: each may differ from the original only in the rows of pixels its entry allows.
+    const Bytes whole = ReadPicture("damaged/jpeg-rstrow-512x384-original.jpg"), original = Decoded(whole);
+    const std::vector<Interval> intervals = Intervals(whole);
+    ASSERT_EQ(intervals.size(), 24u);
+    ASSERT_EQ(original.size(), 512u * 384 * 4);
+    // The first marker numbered RST1, and RST4 (the marker due after row 12) added in the middle of row 12's data.
+    Bytes added = whole;
+    added[intervals[0].end + 1] = 0xD1;
+    std::size_t middle = (intervals[12].begin + intervals[12].end) / 2;
+    while (whole[middle - 1] == 0xFF)
+        ++middle;
+    added.insert(added.begin() + std::ptrdiff_t(middle), {0xFF, 0xD4});
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::size_t size;
+        std::vector<std::pair<int, int>> may_differ; // rows of pixels
+    };
+    const Case cases[] = {
+        // Row 12's data and the marker after them lost: row 12 shows row 13's data, row 13 is lost, and rows 14 on
+        // stay in place (they all came one row early).
+        {"interval-lost-with-marker", IntervalLost(whole, intervals, 12), 33693, {{191, 224}}},
+        // The marker before row 11 and row 11's data written twice: the copy is passed over (every later row came
+        // one row late).
+        {"interval-twice", IntervalTwice(whole, intervals, 11), 36600, {}},
+        // The first marker's number alone is wrong, as the markers after it tell: it begins row 1, and the scan is
+        // numbered from RST0. The added marker is one too many, as the next one, numbered as it is, tells: it cuts
+        // row 12, and row 13 stays in place with every later row (they came one row late).
+        {"first-marker-renumbered-marker-added", added, 35148, {{15, 48}, {191, 224}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.file.size(), c.size);
+        const Bytes got = Decoded(c.file);
+        ASSERT_EQ(got.size(), original.size());
+        std::vector<int> unlike;
+        for (const int y : RowsUnlike(got, original, 512))
+            if (std::none_of(c.may_differ.begin(), c.may_differ.end(),
+                             [y](const std::pair<int, int>& r) { return y >= r.first && y <= r.second; }))
+                unlike.push_back(y);
+        EXPECT_EQ(unlike, std::vector<int>{});
+        // The markers after a damaged one are read ahead; through callbacks the decoder keeps what it read ahead, and
+        // gives it back where the file's reader can take it (a stream left after the picture, for the next thing in
+        // it).
+        ChunkReader reader{&c.file};
+        const stbi_io_callbacks callbacks{ChunkReader::Read, ChunkReader::Skip, ChunkReader::Eof};
+        int w = 0, h = 0, channels = 0;
+        unsigned char* pixels = stbi_load_from_callbacks(&callbacks, &reader, &w, &h, &channels, 4);
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), pixels));
+        stbi_image_free(pixels);
+        std::FILE* stream = std::tmpfile();
+        ASSERT_NE(stream, nullptr);
+        std::fwrite(c.file.data(), 1, c.file.size(), stream);
+        std::fputs("after", stream);
+        std::rewind(stream);
+        pixels = stbi_load_from_file(stream, &w, &h, &channels, 4);
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), pixels));
+        stbi_image_free(pixels);
+        EXPECT_EQ(std::ftell(stream), long(c.size));
+        std::fclose(stream);
+    }
 }
 
 TEST(StbImage, APictureCutShortLoadsAsIfAnEndMarkerClosedIt) {
