@@ -559,15 +559,17 @@ TEST(StbImage, AnIntervalLostWithItsMarkerCostsItAndTheNextAndMovesNoOther) {
     // number, so it is right (not renumbered), and it begins interval k + 2. At the scan's first marker (k = 0) the
     // same markers could number the scan from RST1: its last marker's number, for its count of intervals, says it is
     // numbered from RST0. Intervals k and k + 1 are lost (k's place shows k + 1's data) and every other row is as in
-    // the original. A repeated interval (its marker and data written again) costs nothing: the picture is the
-    // original.
+    // the original; in a progressive refinement, k + 1's data read in k's place meet a code no table has, which costs
+    // that interval, not the picture. A repeated interval (its marker and data written again) costs nothing: the
+    // picture is the original.
     struct Case {
         const char* name;
         int margin; // rows of pixels beyond the damaged intervals' that may differ: the colour planes' smoothing,
                     // and in a progressive picture the refinements of the blocks left unread
     };
     for (const Case& c : {Case{"damaged/jpeg-rstrow-512x384-original.jpg", 1},
-                          Case{"progressive-restart-7-colour-120x88.jpg", 16}}) {
+                          Case{"progressive-restart-7-colour-120x88.jpg", 16},
+                          Case{"progressive-restart-rows-colour-128x96.jpg", 16}}) {
         SCOPED_TRACE(c.name);
         const Bytes whole = ReadPicture(c.name), original = Decoded(whole);
         int w = 0, h = 0, channels = 0;
