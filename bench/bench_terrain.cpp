@@ -1,10 +1,15 @@
 // Terrain costs: one frame of a 1024-grid terrain (level-of-detail recursion and the draw from client memory), the
-// level-of-detail recursion alone for a camera near the ground of grids 32 to 1024,
-// an ellipsoid sliding over terrains of grid 256 and 2048, and making terrains of grid 2048: created with their
-// normals, and loaded from a heightmap of a few rows (a file of a few kilobytes asks for all of it). The collision
-// tree is built only around the swept line, so the 2048 slide should cost about what the 256 one does.
+// level-of-detail recursion alone for a camera near the ground of grids 32 to 1024, an ellipsoid sliding over
+// terrains of grid 256 and 2048, one step of balls of radius 100 and 500 resting on flat and hilly terrains of grids
+// 256 and 1024, a long grazing move and a long pick, and making terrains of grid 2048: created with their normals,
+// and loaded from a heightmap of a few rows (a file of a few kilobytes asks for all of it). The collision tree is
+// built only around the ground the swept shape can meet, so the 2048 slide should cost about what the 256 one does
+// and a large body about what the ground within its reach asks.
 #include "BenchWindow.h"
 #include "WarmHeap.h"
+#include "engine/collision/Collision.h"
+#include "engine/collision/MeshCollider.h"
+#include "engine/collision/Pick.h"
 #include "engine/collision/Terrain.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Global.h"
@@ -13,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -102,6 +108,97 @@ void BM_TerrainSlide(benchmark::State& state) {
     t->FreeEntity();
 }
 BENCHMARK(BM_TerrainSlide)->Arg(256)->Arg(2048)->Unit(benchmark::kMicrosecond);
+
+// The triangles of the tree the first test of a move of ball from `from` to `to` builds around its line.
+size_t FirstTreeTriangles(Terrain* t, const Pivot* ball, const Vector& from, const Vector& to) {
+    CollisionInfo info(to, from, {ball->radius_x, ball->radius_y, ball->radius_x});
+    t->TreeCheck(info);
+    return t->c_col_tree->triangles.size();
+}
+
+// One step of a large body: a ball of radius r whose lowest point stands 0.01 above the highest ground of a flat
+// terrain or the hills of grid n, over the middle, moved (0.3, -0.5, 0.2) with the slide response. Its tree holds
+// the ground within r of the swept centre: on flat ground a disc about 22 units across for r = 500, whatever the
+// grid, not the ball's whole footprint.
+void BM_TerrainBodyStep(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const float r = static_cast<float>(state.range(1));
+    Terrain* t = state.range(2) ? Hills(n) : Terrain::CreateTerrain(n);
+    t->UpdateNormals();
+    t->EntityType(kGroundType);
+    Global::Collisions(kMoverType, kGroundType, 2, 2);
+    float top = -INFINITY;
+    for (float h : t->height)
+        top = std::max(top, t->vsize * h);
+    Pivot* ball = Pivot::CreatePivot();
+    ball->EntityRadius(r);
+    ball->EntityType(kMoverType);
+    const float c = n / 2.0f, y = top + r + 0.01f;
+    for (auto _ : state) {
+        ball->PositionEntity(c, y, -c);
+        ball->old_x = c;
+        ball->old_y = y;
+        ball->old_z = -c;
+        ball->TranslateEntity(0.3f, -0.5f, 0.2f);
+        Global::UpdateCollisions();
+    }
+    state.counters["tree_triangles"] =
+        static_cast<double>(FirstTreeTriangles(t, ball, {c, y, -c}, {c + 0.3f, y - 0.5f, -c + 0.2f}));
+    Global::ClearCollisions();
+    ball->FreeEntity();
+    t->FreeEntity();
+}
+BENCHMARK(BM_TerrainBodyStep)
+    ->ArgNames({"grid", "radius", "hills"})
+    ->Args({256, 100, 0})
+    ->Args({256, 500, 0})
+    ->Args({256, 100, 1})
+    ->Args({256, 500, 1})
+    ->Args({1024, 100, 0})
+    ->Args({1024, 500, 0})
+    ->Args({1024, 100, 1})
+    ->Args({1024, 500, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// A ball of radius 1 resting on a flat terrain of grid 1024 (its centre 1.001 above the ground, as a slide leaves
+// it) moved along the whole diagonal and down by 0.5: it grazes the ground all the way, and its tree follows the
+// cells along its path.
+void BM_TerrainGrazingMove(benchmark::State& state) {
+    Terrain* t = Terrain::CreateTerrain(1024);
+    t->UpdateNormals();
+    t->EntityType(kGroundType);
+    Global::Collisions(kMoverType, kGroundType, 2, 2);
+    Pivot* ball = Pivot::CreatePivot();
+    ball->EntityRadius(1);
+    ball->EntityType(kMoverType);
+    for (auto _ : state) {
+        ball->PositionEntity(1, 1.001f, -1);
+        ball->old_x = 1;
+        ball->old_y = 1.001f;
+        ball->old_z = -1;
+        ball->PositionEntity(1023, 0.501f, -1023);
+        Global::UpdateCollisions();
+    }
+    state.counters["tree_triangles"] =
+        static_cast<double>(FirstTreeTriangles(t, ball, {1, 1.001f, -1}, {1023, 0.501f, -1023}));
+    Global::ClearCollisions();
+    ball->FreeEntity();
+    t->FreeEntity();
+}
+BENCHMARK(BM_TerrainGrazingMove)->Unit(benchmark::kMillisecond);
+
+// A pick of radius 1 along the whole diagonal of a flat terrain of grid 1024, 0.8 above the ground: every cell
+// along it lies within its reach.
+void BM_TerrainLongPick(benchmark::State& state) {
+    Terrain* t = Terrain::CreateTerrain(1024);
+    t->UpdateNormals();
+    t->EntityPickMode(2);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Pick::LinePick(0.5f, 0.8f, -0.5f, 1023, 0, -1023, 1));
+    state.counters["tree_triangles"] = static_cast<double>(t->c_col_tree->triangles.size());
+    t->FreeEntity();
+}
+BENCHMARK(BM_TerrainLongPick)->Unit(benchmark::kMillisecond);
 
 // Creating a terrain of grid 2048 and working out its normals. A first terrain made and freed before timing
 // leaves the heap holding its 67 MB of pages, so the figure is the work and not the virtual machine's first touch.

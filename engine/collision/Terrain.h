@@ -116,6 +116,13 @@ public:
         float pad[3], inv[3];
         /// Heights: the parts of their allowance for rounding that depend on the segment alone.
         float y_reach, y_size;
+        /// How much of a step along each grid axis the query's space is sure to count: a distance there is no
+        /// shorter than the one over these weighted steps (all of each for a placing whose axes stand at right
+        /// angles). The reach of the swept shape there, with its allowance; the largest coordinate of the line
+        /// and placing there, and the most the placing stretches a coordinate, which size the face test's side
+        /// tolerance. Without near_test (a placing that flattens a direction) only the boxes count.
+        double w[3], near_reach, near_size, spread;
+        bool near_test;
     };
     static CullSegment cull_seg[2];
     static int cull_segs;
@@ -285,6 +292,8 @@ private:
     struct CullSpan {
         float t0[2], t1[2];
         unsigned across;
+        /// The subtree's box across the grid: x and z.
+        float lo[2], hi[2];
     };
     /// The rest of SubtreeReached for a subtree some segment meets across the grid, whose content takes its
     /// heights from grid points (a0..a1, b0..b1): whether one meets its heights.

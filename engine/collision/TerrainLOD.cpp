@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -85,6 +86,82 @@ inline bool HeightSlab(const Terrain::CullSegment& s, float lo, float hi, float 
     float ta = (lo - s.o[1]) * s.inv[1], tb = (hi - s.o[1]) * s.inv[1];
     if (ta > tb) std::swap(ta, tb);
     return std::max(t0, ta) <= std::min(t1, tb);
+}
+
+// Whether segment s comes within its reach of the box lo..hi (grid space), measured as the query's space measures
+// it: on axes weighted by s.w, which never make a distance longer than it is there. The box is widened by the
+// allowance for rounding the slab tests give it, and the reach by ten times the side tolerance of the face test,
+// which grows with the farthest corner (a wall hung to a height of -1e10 is met 0.3 past its end). The distance
+// is the least of a sum of squares over the pieces between the times the segment crosses the box's faces, each
+// a quadratic in time. Anything broken keeps the box.
+inline bool NearBox(const Terrain::CullSegment& s, const float lo[3], const float hi[3]) {
+    if (!s.near_test) return true;
+    double o[3], d[3], l[3], h[3], corner = 0;
+    for (int a = 0; a < 3; ++a) {
+        const double w = s.w[a];
+        const float size = std::max({std::fabs(lo[a]), std::fabs(hi[a]), std::fabs(s.o[a]), std::fabs(s.o[a] + s.d[a])});
+        corner = std::max({corner, double(std::fabs(lo[a])), double(std::fabs(hi[a]))});
+        const double pad = size * 1e-4 + 1e-30;
+        o[a] = w * s.o[a];
+        d[a] = w * s.d[a];
+        l[a] = w * (lo[a] - pad);
+        h[a] = w * (hi[a] + pad);
+    }
+    double ts[8] = {0};
+    int count = 1;
+    for (int a = 0; a < 3; ++a) {
+        if (d[a] == 0) continue;
+        for (const double face : {l[a], h[a]}) {
+            const double t = (face - o[a]) / d[a];
+            if (!(t > 0 && t < 1)) continue;
+            int at = count++;
+            for (; ts[at - 1] > t; --at)
+                ts[at] = ts[at - 1];
+            ts[at] = t;
+        }
+    }
+    ts[count++] = 1;
+    const double reach = s.near_reach + 1e-11 * (s.near_size + s.spread * corner), reach2 = reach * reach;
+    for (int k = 0; k + 1 < count; ++k) {
+        const double ta = ts[k], tb = ts[k + 1], tm = (ta + tb) / 2;
+        // Over the piece each axis lies below the box, within it or above it throughout.
+        double qa = 0, qb = 0, qc = 0;
+        for (int a = 0; a < 3; ++a) {
+            const double x = o[a] + tm * d[a];
+            const double face = x < l[a] ? l[a] : x > h[a] ? h[a] : NAN;
+            if (face != face) continue;
+            const double e = o[a] - face;
+            qa += d[a] * d[a];
+            qb += d[a] * e;
+            qc += e * e;
+        }
+        const double t = qa > 0 ? std::clamp(-qb / qa, ta, tb) : ta;
+        if (!((qa * t + 2 * qb) * t + qc > reach2)) return true;
+    }
+    return false;
+}
+
+// The largest c for which |m v|^2 >= c (|m i|^2 v.x^2 + |m j|^2 v.y^2 + |m k|^2 v.z^2) for every v: the least
+// eigenvalue of the Gram matrix of m's axes scaled to a unit diagonal, a little less for rounding. 1 for axes at
+// right angles, whatever their lengths; 0 for a matrix that flattens a direction or holds anything not finite.
+double SquareShare(const MMatrix& m) {
+    const Vector axis[3] = {m.i, m.j, m.k};
+    double g[3][3];
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b)
+            g[a][b] = double(axis[a].x) * axis[b].x + double(axis[a].y) * axis[b].y + double(axis[a].z) * axis[b].z;
+    for (int a = 0; a < 3; ++a)
+        if (!(g[a][a] > 0) || !std::isfinite(g[a][a])) return 0;
+    const double p = g[0][1] / std::sqrt(g[0][0] * g[1][1]), q = g[0][2] / std::sqrt(g[0][0] * g[2][2]),
+                 r = g[1][2] / std::sqrt(g[1][1] * g[2][2]);
+    const double sum = p * p + q * q + r * r;
+    if (!std::isfinite(sum)) return 0;
+    if (sum == 0) return 1 - 1e-9;
+    // The off-diagonal part's eigenvalues are the roots of x^3 - sum x - 2pqr = 0, all real: 2k cos(phi / 3 +
+    // 2 pi j / 3) with k = sqrt(sum / 3) and cos(phi) = pqr / k^3. The least is j = 1.
+    const double k = std::sqrt(sum / 3), phi = std::acos(std::clamp(p * q * r / (k * k * k), -1.0, 1.0));
+    const double least = 1 + 2 * k * std::cos(phi / 3 + 2 * std::numbers::pi / 3);
+    return std::max(least * (1 - 1e-6) - 1e-9, 0.0);
 }
 } // namespace
 
@@ -335,6 +412,11 @@ void Terrain::SetCullSegments(const CollisionInfo& info) {
         const float placed = PlacementRounding(dest, near_line, info.coll_line.o, end);
         for (int a = 0; a < 3; ++a)
             seg.reach[a] = (r + placed) * std::sqrt(rows[a]);
+        // The ground the swept sphere can meet lies within its reach of the segment in the query's space. There a
+        // step v of grid space is at least as long as the grid axes' steps weighted by how long dest makes each
+        // axis, times the share of that its axes' slant leaves (all of it for axes at right angles): a box
+        // farther than the reach by that measure holds nothing the query meets.
+        double near_reach = double(r) + placed;
         if (info.line_local) {
             // A destination carrying its sources along keeps one tree for every slide of the move; each slide
             // starts on the path so far and is no longer than what is left of it, so all stay within the
@@ -342,7 +424,25 @@ void Terrain::SetCullSegments(const CollisionInfo& info) {
             const float reach = std::sqrt(Dot(d, d));
             for (float& a : seg.reach)
                 a += reach;
+            near_reach += Length(info.coll_line.d);
         }
+        const double share = SquareShare(dest.m);
+        const Vector axes[3] = {dest.m.i, dest.m.j, dest.m.k};
+        for (int a = 0; a < 3; ++a)
+            seg.w[a] = std::sqrt(share * Dot(axes[a], axes[a]));
+        seg.near_reach = near_reach * 1.0001;
+        // The face test's side tolerance follows the corners' coordinates in the query's space, which a grid-space
+        // coordinate c brings to no more than the placing's offset and spread times c.
+        seg.near_size = std::max({std::fabs(info.coll_line.o.x), std::fabs(info.coll_line.o.y),
+                                  std::fabs(info.coll_line.o.z), std::fabs(end.x), std::fabs(end.y), std::fabs(end.z),
+                                  std::fabs(dest.v.x), std::fabs(dest.v.y), std::fabs(dest.v.z)}) +
+                        near_reach;
+        seg.spread = std::max({std::fabs(dest.m.i.x) + std::fabs(dest.m.j.x) + std::fabs(dest.m.k.x),
+                               std::fabs(dest.m.i.y) + std::fabs(dest.m.j.y) + std::fabs(dest.m.k.y),
+                               std::fabs(dest.m.i.z) + std::fabs(dest.m.j.z) + std::fabs(dest.m.k.z)});
+        seg.near_test = share > 0 && std::isfinite(seg.near_reach) && std::isfinite(seg.near_size) &&
+                        std::isfinite(seg.spread) && std::isfinite(seg.w[0]) && std::isfinite(seg.w[1]) &&
+                        std::isfinite(seg.w[2]);
         seg.y_reach = seg.reach[1] * 1.0001f;
         seg.y_size = std::max(std::fabs(seg.o[1]), std::fabs(seg.o[1] + seg.d[1]));
         seg.inv[1] = seg.d[1] != 0 ? 1 / seg.d[1] : 0;
@@ -359,7 +459,7 @@ bool Terrain::CullBoxReached(const float lo[3], const float hi[3]) {
     for (int k = 0; k < cull_segs; ++k) {
         float t0 = 0, t1 = 1;
         if (SegmentSlab(cull_seg[k], 0, lo[0], hi[0], t0, t1) && SegmentSlab(cull_seg[k], 1, lo[1], hi[1], t0, t1) &&
-            SegmentSlab(cull_seg[k], 2, lo[2], hi[2], t0, t1))
+            SegmentSlab(cull_seg[k], 2, lo[2], hi[2], t0, t1) && NearBox(cull_seg[k], lo, hi))
             return true;
     }
     return false;
@@ -376,7 +476,7 @@ inline bool Terrain::SubtreeReached(const TPoint& p1, const TPoint& p2, const TP
     const float box[4] = {std::min(std::min(p1.x, p2.x), p3.x), std::max(std::max(p1.x, p2.x), p3.x),
                           std::min(std::min(p1.z, p2.z), p3.z), std::max(std::max(p1.z, p2.z), p3.z)};
     // Across the grid first: most subtrees are off the line there, and need no heights.
-    CullSpan span{{0, 0}, {1, 1}, 0};
+    CullSpan span{{0, 0}, {1, 1}, 0, {box[0], box[2]}, {box[1], box[3]}};
     for (int k = 0; k < cull_segs; ++k)
         if (GridSlab(cull_seg[k], 0, box[0], box[1], span.t0[k], span.t1[k]) &&
             GridSlab(cull_seg[k], 2, box[2], box[3], span.t0[k], span.t1[k]))
@@ -395,16 +495,18 @@ inline bool Terrain::SubtreeReached(const TPoint& p1, const TPoint& p2, const TP
 bool Terrain::HeightsReached(const TPoint& p1, const TPoint& p2, const TPoint& p3, int a0, int a1, int b0, int b1,
                              const CullSpan& span) {
     // A segment that meets the box of the corners alone meets the larger one below.
-    const float corner_lo = Lowest(p1.y, p2.y, p3.y), corner_hi = Highest(p1.y, p2.y, p3.y);
-    for (int k = 0; k < cull_segs; ++k)
-        if ((span.across >> k & 1) && HeightSlab(cull_seg[k], corner_lo, corner_hi, span.t0[k], span.t1[k]))
-            return true;
-    return BoundsReached(a0, a1, b0, b1, [&](float lo, float hi) {
-        const float bottom = Lowest(vsize * lo, vsize * hi, corner_lo),
-                    top = Highest(vsize * lo, vsize * hi, corner_hi);
+    auto reached = [&](float bottom, float top) {
+        const float lo[3] = {span.lo[0], bottom, span.lo[1]}, hi[3] = {span.hi[0], top, span.hi[1]};
         for (int k = 0; k < cull_segs; ++k)
-            if ((span.across >> k & 1) && HeightSlab(cull_seg[k], bottom, top, span.t0[k], span.t1[k])) return true;
+            if ((span.across >> k & 1) && HeightSlab(cull_seg[k], bottom, top, span.t0[k], span.t1[k]) &&
+                NearBox(cull_seg[k], lo, hi))
+                return true;
         return false;
+    };
+    const float corner_lo = Lowest(p1.y, p2.y, p3.y), corner_hi = Highest(p1.y, p2.y, p3.y);
+    if (reached(corner_lo, corner_hi)) return true;
+    return BoundsReached(a0, a1, b0, b1, [&](float lo, float hi) {
+        return reached(Lowest(vsize * lo, vsize * hi, corner_lo), Highest(vsize * lo, vsize * hi, corner_hi));
     });
 }
 

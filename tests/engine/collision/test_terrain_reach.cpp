@@ -1,0 +1,136 @@
+// A query's tree holds the ground its swept shape can meet, split to the grid's own triangles, and nothing of the
+// ground beyond it: a large body pays for the ground within its reach, not for its footprint, and rests on the
+// ground a small one finds at the same point.
+#include "CollisionFixture.h"
+#include "engine/collision/Collision.h"
+#include "engine/collision/MeshCollider.h"
+#include "engine/collision/Pick.h"
+#include "engine/collision/Terrain.h"
+
+#include <cmath>
+
+class TerrainReachTest : public CollisionPassTest {};
+
+namespace {
+// How far p lies from the segment from a to b.
+float SegmentDistance(const Vector& p, const Vector& a, const Vector& b) {
+    const Vector d = b - a;
+    const float t = std::clamp(Dot(p - a, d) / Dot(d, d), 0.0f, 1.0f);
+    return Length(p - (a + d * t));
+}
+} // namespace
+
+TEST_F(TerrainReachTest, ALargeBodysTreeHoldsTheGridsOwnTrianglesWithinItsReachAndNoMore) {
+    // A body whose lowest point stands 0.01 above a flat terrain of grid 1024, moved (0.3, -0.5, 0.2): within its
+    // reach lies a disc of ground about 44 units across for a ball of radius 500, wider for a flat ellipsoid (in
+    // its own scaled space, y scaled by 5). The tree holds the grid's own triangles of every cell wholly within
+    // that reach, and at most twice as many triangles as the cells whose centres it reaches have; the box around
+    // the move grown by the radius holds a million cells.
+    struct Case {
+        const char* name;
+        float radius, radius_y, turn, scale;
+    } cases[] = {{"ball of radius 500", 500, 500, 0, 1},
+                 {"ball of radius 100", 100, 100, 0, 1},
+                 {"ellipsoid of radii 500 and 100", 500, 100, 0, 1},
+                 {"ball of radius 500, terrain turned and scaled by 2", 500, 500, 30, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetEngine();
+        Terrain* t = Terrain::CreateTerrain(1024);
+        t->RotateEntity(0, c.turn, 0);
+        t->ScaleEntity(c.scale, c.scale, c.scale);
+        // The middle of the grid, in the world.
+        Entity::TFormPoint(512, 0, -512, t, nullptr);
+        const Vector mid(Entity::tformed_x, Entity::tformed_y, Entity::tformed_z);
+        const Vector from = mid + Vector(0, c.radius_y + 0.01f, 0), to = from + Vector(0.3f, -0.5f, 0.2f);
+        CollisionInfo info(to, from, {c.radius, c.radius_y, c.radius});
+        t->TreeCheck(info);
+        const MeshCollider& tree = *t->c_col_tree;
+        // The reach in the move's scaled space, where the body is a ball of radius `radius`.
+        const float k = c.radius / c.radius_y;
+        const Vector a(from.x, from.y * k, from.z), b(to.x, to.y * k, to.z);
+        auto reached = [&](float gx, float gz) {
+            Entity::TFormPoint(gx, 0, -gz, t, nullptr);
+            return SegmentDistance({Entity::tformed_x, Entity::tformed_y * k, Entity::tformed_z}, a, b) <= c.radius;
+        };
+        int centres = 0, whole = 0;
+        std::vector<char> wholly(1024 * 1024, 0);
+        for (int x = 412; x < 612; ++x)
+            for (int z = 412; z < 612; ++z) {
+                centres += reached(x + 0.5f, z + 0.5f);
+                if (reached(x, z) && reached(x + 1, z) && reached(x, z + 1) && reached(x + 1, z + 1)) {
+                    wholly[x * 1024 + z] = 1;
+                    ++whole;
+                }
+            }
+        ASSERT_GT(whole, 250);
+        EXPECT_LE(tree.triangles.size(), size_t(4 * centres)) << centres << " cells reached";
+        // Every triangle is one of the grid's own, and those of every cell wholly within reach are there.
+        int found = 0;
+        for (const ColTriangle& tri : tree.triangles) {
+            const Vector &p = tree.vertices[tri.a], &q = tree.vertices[tri.b], &r = tree.vertices[tri.c];
+            ASSERT_EQ(std::fabs((q.x - p.x) * (r.z - p.z) - (r.x - p.x) * (q.z - p.z)), 1.0f);
+            const int x = static_cast<int>(std::min({p.x, q.x, r.x})), z = static_cast<int>(-std::max({p.z, q.z, r.z}));
+            found += x >= 0 && x < 1024 && z >= 0 && z < 1024 && wholly[x * 1024 + z];
+        }
+        EXPECT_EQ(found, 2 * whole);
+        t->FreeEntity();
+    }
+}
+
+TEST_F(TerrainReachTest, ALargeBallRestsOnTheGroundASmallOneFindsAtTheSamePoint) {
+    // One grid point raised 6 units out of flat ground, and hills: balls of radius 0.5, 60 and 500 dropped over
+    // the same points. Over the raised point each comes to rest on it, its lowest point as high above the ground
+    // as the small one's; wherever one touches the hills, the point it touches lies on the ground a pick straight
+    // down meets there.
+    struct Drop {
+        const char* ground;
+        float x, z;
+    } drops[] = {{"raised point", 77, 100}, {"hills", 40.3f, 71.6f}, {"hills", 90, 20}, {"hills", 64.5f, 64.25f}};
+    Global::Collisions(1, 2, 2, 2);
+    for (const Drop& drop : drops) {
+        float rest_above[3] = {};
+        const float radii[3] = {0.5f, 60, 500};
+        const bool hills = drop.ground[0] == 'h';
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(testing::Message() << drop.ground << " at " << drop.x << ", " << drop.z << ", radius "
+                                            << radii[i]);
+            Terrain* t = Terrain::CreateTerrain(128);
+            float top = 0;
+            for (int x = 0; x <= 128; ++x)
+                for (int z = 0; z <= 128; ++z) {
+                    const float h = hills ? 0.5f + 0.25f * std::sin(0.4f * x) * std::cos(0.3f * z) : 0;
+                    t->ModifyTerrain(x, z, h);
+                    top = std::max(top, t->vsize * h);
+                }
+            if (!hills) {
+                t->ModifyTerrain(77, 100, 0.2f);
+                top = 6;
+            }
+            t->EntityType(2);
+            t->EntityPickMode(2);
+            const float ground = t->TerrainY(drop.x, 0, -drop.z);
+            Pivot* ball = Ball(drop.x, top + radii[i] + 0.5f, -drop.z, radii[i], 1);
+            for (int frame = 0; frame < 40; ++frame) {
+                RecordFrame();
+                ball->TranslateEntity(0, -0.7f, 0);
+                Global::UpdateCollisions();
+                for (int k = 1; k <= ball->CountCollisions(); ++k) {
+                    const float x = ball->CollisionX(k), y = ball->CollisionY(k), z = ball->CollisionZ(k);
+                    ASSERT_NE(Pick::LinePick(x, y + 10, z, 0, -20, 0), nullptr) << "frame " << frame;
+                    EXPECT_NEAR(y, Pick::picked_y, 1e-4f) << "frame " << frame;
+                    EXPECT_NEAR(y, t->TerrainY(x, y, z), 1e-4f) << "frame " << frame;
+                }
+            }
+            EXPECT_GT(ball->CountCollisions(), 0);
+            rest_above[i] = ball->EntityY() - radii[i] - ground;
+            ball->FreeEntity();
+            t->FreeEntity();
+        }
+        if (!hills)
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(rest_above[i], rest_above[0], 1e-3f) << "radius " << radii[i];
+                EXPECT_GT(rest_above[i], 0);
+            }
+    }
+}
