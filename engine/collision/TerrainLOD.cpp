@@ -167,16 +167,20 @@ double SquareShare(const MMatrix& m) {
 
 void UnsharedEdges(const MeshInfo& mesh, std::vector<OpenEdge>& out) {
     // Neighbours that meet along a whole edge work its corners out alike, so they store the same two points.
-    // Edges are sorted by a hash of the bits of their corners that does not depend on their order, and only
-    // edges of equal hashes are compared. Edge 3t + k runs from corner k of triangle t to the next.
+    // Every edge goes into an open table by a hash of the bits of its corners that does not depend on their order;
+    // one that finds an equal edge there marks both shared. The rest are given in the order of their hashes. Edge
+    // 3t + k runs from corner k of triangle t to the next.
+    static std::vector<uint64_t> hashes;
+    static std::vector<uint32_t> table; // edge + 1, 0 for a free slot
+    static std::vector<char> shared;
     struct Keyed {
         uint64_t hash;
         uint32_t edge;
-        bool operator<(const Keyed& other) const { return hash < other.hash; }
+        bool operator<(const Keyed& other) const {
+            return hash != other.hash ? hash < other.hash : edge < other.edge;
+        }
     };
-    static std::vector<Keyed> keys;
-    // The soup's corners of edge e: its start, its end and the third corner of its triangle.
-    static std::vector<std::array<int, 3>> ends;
+    static std::vector<Keyed> open;
     auto point_hash = [](const Vector& v) {
         // Adding 0 turns -0 into 0, which compares equal to it.
         const float f[3] = {v.x + 0.0f, v.y + 0.0f, v.z + 0.0f};
@@ -189,38 +193,57 @@ void UnsharedEdges(const MeshInfo& mesh, std::vector<OpenEdge>& out) {
     };
     const std::vector<ColTriangle>& tris = mesh.triangles;
     const std::vector<Vector>& points = mesh.vertices;
-    keys.resize(3 * tris.size());
-    ends.resize(3 * tris.size());
+    // The soup's corner k of triangle t, k taken round.
+    auto corner = [&](size_t t, int k) {
+        const ColTriangle& c = tris[t];
+        return k % 3 == 0 ? c.a : k % 3 == 1 ? c.b : c.c;
+    };
+    const size_t edges = 3 * tris.size();
+    hashes.resize(edges);
     for (size_t t = 0; t < tris.size(); ++t) {
         const ColTriangle& c = tris[t];
         const uint64_t ha = point_hash(points[c.a]), hb = point_hash(points[c.b]), hc = point_hash(points[c.c]);
-        keys[3 * t] = {ha + hb, static_cast<uint32_t>(3 * t)};
-        keys[3 * t + 1] = {hb + hc, static_cast<uint32_t>(3 * t + 1)};
-        keys[3 * t + 2] = {hc + ha, static_cast<uint32_t>(3 * t + 2)};
-        ends[3 * t] = {c.a, c.b, c.c};
-        ends[3 * t + 1] = {c.b, c.c, c.a};
-        ends[3 * t + 2] = {c.c, c.a, c.b};
+        hashes[3 * t] = ha + hb;
+        hashes[3 * t + 1] = hb + hc;
+        hashes[3 * t + 2] = hc + ha;
     }
-    std::sort(keys.begin(), keys.end());
-    auto same = [&](uint32_t e, uint32_t f) {
-        const Vector &p = points[ends[e][0]], &q = points[ends[e][1]];
-        const Vector &fp = points[ends[f][0]], &fq = points[ends[f][1]];
+    int bits = 6;
+    while ((size_t(1) << bits) < edges + edges / 2)
+        ++bits;
+    const size_t size = size_t(1) << bits, mask = size - 1;
+    table.assign(size, 0);
+    shared.assign(edges, 0);
+    auto same = [&](size_t e, size_t f) {
+        const Vector &p = points[corner(e / 3, int(e % 3))], &q = points[corner(e / 3, int(e % 3) + 1)];
+        const Vector &fp = points[corner(f / 3, int(f % 3))], &fq = points[corner(f / 3, int(f % 3) + 1)];
         return (Same(p, fp) && Same(q, fq)) || (Same(p, fq) && Same(q, fp));
     };
-    out.clear();
-    for (size_t i = 0; i < keys.size();) {
-        size_t j = i + 1;
-        while (j < keys.size() && keys[j].hash == keys[i].hash)
-            ++j;
-        for (size_t k = i; k < j; ++k) {
-            bool shared = false;
-            for (size_t m = i; m < j && !shared; ++m)
-                shared = m != k && same(keys[m].edge, keys[k].edge);
-            if (shared) continue;
-            const std::array<int, 3>& c = ends[keys[k].edge];
-            out.push_back({points[c[0]], points[c[1]], points[c[2]], c[0], c[1]});
+    for (size_t e = 0; e < edges; ++e) {
+        const uint64_t h = hashes[e];
+        // The slot from the top bits of a product, which every bit of the hash reaches.
+        size_t at = static_cast<size_t>((h * 0x9e3779b97f4a7c15ull) >> (64 - bits));
+        for (;; at = (at + 1) & mask) {
+            const uint32_t f = table[at];
+            if (f == 0) {
+                table[at] = static_cast<uint32_t>(e + 1);
+                break;
+            }
+            if (hashes[f - 1] == h && same(f - 1, e)) {
+                shared[f - 1] = shared[e] = 1;
+                break;
+            }
         }
-        i = j;
+    }
+    open.clear();
+    for (size_t e = 0; e < edges; ++e)
+        if (!shared[e]) open.push_back({hashes[e], static_cast<uint32_t>(e)});
+    std::sort(open.begin(), open.end());
+    out.clear();
+    for (const Keyed& k : open) {
+        const size_t t = k.edge / 3;
+        const int c = int(k.edge % 3);
+        const int p = corner(t, c), q = corner(t, c + 1), r = corner(t, c + 2);
+        out.push_back({points[p], points[q], points[r], p, q});
     }
 }
 
