@@ -412,18 +412,7 @@ float Terrain::SurfaceHeight(float gx, float gz) const {
     // Into the grid; a NaN coordinate reads as 0.
     gx = gx > 0 ? std::min(gx, float(n)) : 0.0f;
     gz = gz > 0 ? std::min(gz, float(n)) : 0.0f;
-    const int ix = std::min(static_cast<int>(gx), n - 1);
-    const int iz = std::min(static_cast<int>(gz), n - 1);
-    const float fx = gx - ix, fz = gz - iz;
-    // The cell's corners lie within the grid: (ix, iz) and the points one step on from it.
-    const size_t side = size_t(n) + 1, at = size_t(ix) * side + size_t(iz);
-    const float h00 = height[at], h10 = height[at + side], h01 = height[at + 1], h11 = height[at + side + 1];
-    // The cell is cut as the split cuts the grid into its own triangles: along the diagonal whose ends (x, z)
-    // have x + z of the same parity as n, as the ends of the root diagonal (0, n) and (n, 0) have.
-    if ((ix + iz + n) % 2 == 1)
-        return fx + fz <= 1 ? h00 + fx * (h10 - h00) + fz * (h01 - h00)
-                            : h11 + (1 - fx) * (h01 - h11) + (1 - fz) * (h10 - h11);
-    return fz <= fx ? h00 + fx * (h10 - h00) + fz * (h11 - h10) : h00 + fz * (h01 - h00) + fx * (h11 - h01);
+    return CellHeight(height.data(), n, gx, gz);
 }
 
 void Terrain::UpdateNormals() {

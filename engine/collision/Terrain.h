@@ -280,8 +280,36 @@ protected:
     static void AddColTriangle(const TPoint& p1, const TPoint& p2, const TPoint& p3);
 
 private:
+    /// The stored height of the ground at (gx, gz) within the grid of n cells (heights side = n + 1 a row): on the
+    /// triangle of its cell that holds the point, as SurfaceHeight gives it.
+    static float CellHeight(const float* h, int n, float gx, float gz) {
+        const int ix = std::min(static_cast<int>(gx), n - 1), iz = std::min(static_cast<int>(gz), n - 1);
+        const float fx = gx - ix, fz = gz - iz;
+        const size_t side = size_t(n) + 1, at = size_t(ix) * side + size_t(iz);
+        const float h00 = h[at], h10 = h[at + side], h01 = h[at + 1], h11 = h[at + side + 1];
+        // The cell is cut as the split cuts the grid into its own triangles: along the diagonal whose ends (x, z)
+        // have x + z of the same parity as n, as the ends of the root diagonal (0, n) and (n, 0) have.
+        if ((ix + iz + n) % 2 == 1)
+            return fx + fz <= 1 ? h00 + fx * (h10 - h00) + fz * (h01 - h00)
+                                : h11 + (1 - fx) * (h01 - h11) + (1 - fz) * (h10 - h11);
+        return fz <= fx ? h00 + fx * (h10 - h00) + fz * (h11 - h10) : h00 + fz * (h01 - h00) + fx * (h11 - h01);
+    }
+    /// SplitPointHeight of a point the split recursions add, which lies within the grid, on a terrain whose
+    /// heights hold the grid (GridHeld): the same number, without the steps that bring a point into the grid.
+    [[gnu::always_inline]] float InnerPointHeight(float x, float z) const {
+        const int ix = static_cast<int>(x), iz = static_cast<int>(z), n = static_cast<int>(size);
+        if (x == static_cast<float>(ix) && z == static_cast<float>(iz))
+            return vsize * height[size_t(ix) * (size_t(n) + 1) + size_t(iz)];
+        return vsize * CellHeight(height.data(), n, x, z);
+    }
+    /// Whether the heights hold every point of a grid of at least one cell.
+    bool GridHeld() const {
+        const size_t side = static_cast<size_t>(size >= 1 ? size : 0) + 1;
+        return size >= 1 && height.size() >= side * side;
+    }
     void FillRoots(TPoint& a, TPoint& b, TPoint& c, TPoint& d) const;
-    void EmitVertex(const TPoint& p);
+    /// Appends the drawn triangle p1 p2 p3 to vertex_data, each corner with the normal of its grid point.
+    void EmitTriangle(const TPoint& p1, const TPoint& p2, const TPoint& p3);
     /// Sets cull_seg from info's line, as the collision tree's query will see it.
     void SetCullSegments(const CollisionInfo& info);
     /// Whether the subtree of the collision recursion under p1 p2 p3 may hold a triangle the query tests; splits

@@ -279,7 +279,7 @@ void Terrain::RecreateROAM() {
     triangleindex = 0;
     vertex_data.clear();
     // A terrain no camera has drawn yet has no eye to split around: it gives no triangles.
-    if (!eyepoint || size < 1) return;
+    if (!eyepoint || !GridHeld()) return;
     EyeToGrid();
     TPoint a, b, c, d;
     FillRoots(a, b, c, d);
@@ -288,10 +288,23 @@ void Terrain::RecreateROAM() {
     drawsub(0, c, d, a);
 }
 
-void Terrain::EmitVertex(const TPoint& p) {
-    const int e = Element(static_cast<int>(p.x), static_cast<int>(p.z));
-    const float* nr = &normals[size_t(e) * 3];
-    vertex_data.insert(vertex_data.end(), {p.x, p.y, p.z, nr[0], nr[1], nr[2], p.x, p.z});
+void Terrain::EmitTriangle(const TPoint& p1, const TPoint& p2, const TPoint& p3) {
+    const size_t side = size_t(size) + 1;
+    float v[24];
+    float* out = v;
+    for (const TPoint* p : {&p1, &p2, &p3}) {
+        // The normal of the grid point at or below p, which lies within the grid.
+        const float* nr = &normals[(size_t(static_cast<int>(p->x)) * side + size_t(static_cast<int>(p->z))) * 3];
+        *out++ = p->x;
+        *out++ = p->y;
+        *out++ = p->z;
+        *out++ = nr[0];
+        *out++ = nr[1];
+        *out++ = nr[2];
+        *out++ = p->x;
+        *out++ = p->z;
+    }
+    vertex_data.insert(vertex_data.end(), v, v + 24);
 }
 
 bool Terrain::OutsideEyeFrustum(float x, float y, float z, float r) const {
@@ -371,21 +384,19 @@ float Terrain::GroundY(float gx, float gz) const {
 void Terrain::drawsub(int depth, const TPoint& p1, const TPoint& p2, const TPoint& p3) {
     if (depth <= 19) {
         TPoint m{(p1.x + p3.x) / 2, 0, (p1.z + p3.z) / 2};
-        m.y = SplitPointHeight(m.x, m.z);
+        m.y = InnerPointHeight(m.x, m.z);
         const float r = max_scale * std::sqrt(std::max({Dist2(p1, m), Dist2(p2, m), Dist2(p3, m), 0.0f}));
         if (OutsideEyeFrustum(m.x, m.y, m.z, r)) return;
         // The collision's split rule: near the camera the drawn ground is the ground things rest on and picks
         // meet.
         const TPoint eye{eye_x, eye_y, eye_z};
-        if (SplitsFurther(depth, p1, p3) && level2dzsize[depth] > 3e-9 * Dist2(m, eye)) {
+        if (level2dzsize[depth] > 3e-9 * Dist2(m, eye) && SplitsFurther(depth, p1, p3)) {
             drawsub(depth + 1, p2, m, p1);
             drawsub(depth + 1, p3, m, p2);
             return;
         }
     }
-    EmitVertex(p1);
-    EmitVertex(p2);
-    EmitVertex(p3);
+    EmitTriangle(p1, p2, p3);
     ++triangleindex;
 }
 
@@ -553,7 +564,7 @@ bool Terrain::SetCollisionLine(const CollisionInfo& info) {
 void Terrain::TreeCheck(CollisionInfo& info) {
     StartMeshInfo();
     NewHeightStamp();
-    if (SetCollisionLine(info)) {
+    if (SetCollisionLine(info) && GridHeld()) {
         TPoint a, b, c, e;
         FillRoots(a, b, c, e);
         col_tree_sub(0, a, b, c);
@@ -576,7 +587,7 @@ void Terrain::col_tree_sub(int depth, const TPoint& p1, const TPoint& p2, const 
     }
     if (splits) {
         TPoint m{(p1.x + p3.x) / 2, 0, (p1.z + p3.z) / 2};
-        m.y = SplitPointHeight(m.x, m.z);
+        m.y = InnerPointHeight(m.x, m.z);
         col_tree_sub(depth + 1, p2, m, p1);
         col_tree_sub(depth + 1, p3, m, p2);
         return;
