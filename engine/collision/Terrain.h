@@ -123,6 +123,13 @@ public:
         /// tolerance. Without near_test (a placing that flattens a direction) only the boxes count.
         double w[3], near_reach, near_size, spread;
         bool near_test;
+        /// For that measure: the segment's start and step on the weighted axes, 1 over the step (0 for none), and
+        /// its largest coordinate on each axis.
+        double wo[3], wd[3], w_inv[3];
+        float line_size[3];
+        /// The segment's end, and how far a box may stand from its start or end along each grid axis and still be
+        /// sure to lie within reach.
+        float end[3], settled[3];
     };
     static CullSegment cull_seg[2];
     static int cull_segs;

@@ -96,16 +96,44 @@ inline bool HeightSlab(const Terrain::CullSegment& s, float lo, float hi, float 
 // a quadratic in time. Anything broken keeps the box.
 inline bool NearBox(const Terrain::CullSegment& s, const float lo[3], const float hi[3]) {
     if (!s.near_test) return true;
-    double o[3], d[3], l[3], h[3], corner = 0;
+    // A box that holds the segment's start or end, grown by less than reach / sqrt(3) on each weighted axis, is
+    // within reach of it: the boxes around the segment are settled so, without a sum.
+    for (const float* p : {s.o, s.end}) {
+        bool within = true;
+        for (int a = 0; a < 3 && within; ++a)
+            within = p[a] >= lo[a] - s.settled[a] && p[a] <= hi[a] + s.settled[a];
+        if (within) return true;
+    }
+    double l[3], h[3], corner = 0;
     for (int a = 0; a < 3; ++a) {
-        const double w = s.w[a];
-        const float size = std::max({std::fabs(lo[a]), std::fabs(hi[a]), std::fabs(s.o[a]), std::fabs(s.o[a] + s.d[a])});
-        corner = std::max({corner, double(std::fabs(lo[a])), double(std::fabs(hi[a]))});
-        const double pad = size * 1e-4 + 1e-30;
-        o[a] = w * s.o[a];
-        d[a] = w * s.d[a];
-        l[a] = w * (lo[a] - pad);
-        h[a] = w * (hi[a] + pad);
+        const float far = std::max(std::fabs(lo[a]), std::fabs(hi[a]));
+        corner = std::max(corner, double(far));
+        const double pad = std::max(far, s.line_size[a]) * 1e-4 + 1e-30;
+        l[a] = s.w[a] * (lo[a] - pad);
+        h[a] = s.w[a] * (hi[a] + pad);
+    }
+    const double* o = s.wo;
+    const double* d = s.wd;
+    const double reach = s.near_reach + 1e-11 * (s.near_size + s.spread * corner), reach2 = reach * reach;
+    // A segment that meets the box grown by reach / sqrt(3) on each axis comes within reach of it: most boxes
+    // near the segment are settled so, without the pieces.
+    {
+        const double grow = reach * 0.577;
+        double t0 = 0, t1 = 1;
+        bool meets = true;
+        for (int a = 0; a < 3 && meets; ++a) {
+            const double lo_a = l[a] - grow, hi_a = h[a] + grow;
+            if (d[a] == 0) {
+                meets = o[a] >= lo_a && o[a] <= hi_a;
+                continue;
+            }
+            double ta = (lo_a - o[a]) * s.w_inv[a], tb = (hi_a - o[a]) * s.w_inv[a];
+            if (ta > tb) std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+            meets = t0 <= t1;
+        }
+        if (meets) return true;
     }
     double ts[8] = {0};
     int count = 1;
@@ -121,7 +149,6 @@ inline bool NearBox(const Terrain::CullSegment& s, const float lo[3], const floa
         }
     }
     ts[count++] = 1;
-    const double reach = s.near_reach + 1e-11 * (s.near_size + s.spread * corner), reach2 = reach * reach;
     for (int k = 0; k + 1 < count; ++k) {
         const double ta = ts[k], tb = ts[k + 1], tm = (ta + tb) / 2;
         // Over the piece each axis lies below the box, within it or above it throughout.
@@ -465,6 +492,14 @@ void Terrain::SetCullSegments(const CollisionInfo& info) {
         for (int a = 0; a < 3; ++a)
             seg.w[a] = std::sqrt(share * Dot(axes[a], axes[a]));
         seg.near_reach = near_reach * 1.0001;
+        for (int a = 0; a < 3; ++a) {
+            seg.line_size[a] = std::max(std::fabs(seg.o[a]), std::fabs(seg.o[a] + seg.d[a]));
+            seg.wo[a] = seg.w[a] * seg.o[a];
+            seg.wd[a] = seg.w[a] * seg.d[a];
+            seg.w_inv[a] = seg.wd[a] != 0 ? 1 / seg.wd[a] : 0;
+            seg.end[a] = seg.o[a] + seg.d[a];
+            seg.settled[a] = static_cast<float>(0.577 * seg.near_reach / seg.w[a] * (1 - 1e-6));
+        }
         // The face test's side tolerance follows the corners' coordinates in the query's space, which a grid-space
         // coordinate c brings to no more than the placing's offset and spread times c.
         seg.near_size = std::max({std::fabs(info.coll_line.o.x), std::fabs(info.coll_line.o.y),
