@@ -117,9 +117,52 @@ void HeightRange::Build(const std::vector<float>& height, int side) {
         cells_.push_back(cells);
         lo_.emplace_back(size_t(cells) * cells);
         hi_.emplace_back(size_t(cells) * cells);
-        for (int i = 0; i < cells; ++i)
-            for (int j = 0; j < cells; ++j)
-                BuildBlock(height, level, i, j);
+        if (level == 0) {
+            // The blocks of 4 x 4 points a row of blocks at a time, reading each row of heights once along its
+            // length: the same bounds BuildBlock gives, for a fraction of the steps.
+            const int whole = side / 4; // blocks with all four columns in the grid
+#ifdef __SSE2__
+            // Four columns in one register: min(v, bound) keeps the bound where v is NaN, as Take does.
+            std::vector<float> column_lo(4 * size_t(whole)), column_hi(4 * size_t(whole));
+#endif
+            for (int i = 0; i < cells; ++i) {
+                float* lo = &lo_[0][size_t(i) * cells];
+                float* hi = &hi_[0][size_t(i) * cells];
+                std::fill(lo, lo + cells, INFINITY);
+                std::fill(hi, hi + cells, -INFINITY);
+                int b0 = 0;
+#ifdef __SSE2__
+                std::fill(column_lo.begin(), column_lo.end(), INFINITY);
+                std::fill(column_hi.begin(), column_hi.end(), -INFINITY);
+                for (int a = 4 * i; a <= std::min(4 * i + 3, side - 1); ++a) {
+                    const float* row = &height[size_t(a) * side];
+                    for (int j = 0; j < whole; ++j) {
+                        const __m128 v = _mm_loadu_ps(row + 4 * j);
+                        float* l = &column_lo[4 * size_t(j)];
+                        float* h = &column_hi[4 * size_t(j)];
+                        _mm_storeu_ps(l, _mm_min_ps(v, _mm_loadu_ps(l)));
+                        _mm_storeu_ps(h, _mm_max_ps(v, _mm_loadu_ps(h)));
+                    }
+                }
+                for (int j = 0; j < whole; ++j) {
+                    const float* l = &column_lo[4 * size_t(j)];
+                    const float* h = &column_hi[4 * size_t(j)];
+                    lo[j] = std::min({l[0], l[1], l[2], l[3]});
+                    hi[j] = std::max({h[0], h[1], h[2], h[3]});
+                }
+                b0 = 4 * whole;
+#endif
+                for (int a = 4 * i; a <= std::min(4 * i + 3, side - 1); ++a) {
+                    const float* row = &height[size_t(a) * side];
+                    for (int b = b0; b < side; ++b)
+                        Take(row[b], lo[b >> 2], hi[b >> 2]);
+                }
+            }
+        } else {
+            for (int i = 0; i < cells; ++i)
+                for (int j = 0; j < cells; ++j)
+                    BuildBlock(height, level, i, j);
+        }
         if (cells <= 1) break;
     }
     checked_.assign(lo_[0].size(), 0);
