@@ -89,8 +89,8 @@ inline bool HeightSlab(const Terrain::CullSegment& s, float lo, float hi, float 
 }
 
 // Whether segment s comes within its reach of the box lo..hi (grid space), measured as the query's space measures
-// it: on axes weighted by s.w, which never make a distance longer than it is there. The box is widened by the
-// allowance for rounding the slab tests give it, and the reach by ten times the side tolerance of the face test,
+// it: on axes weighted by s.w, which never make a distance longer than it is there. The box is widened by a part in
+// 10^5 of its coordinates for rounding, and the reach by ten times the side tolerance of the face test,
 // which grows with the farthest corner (a wall hung to a height of -1e10 is met 0.3 past its end). The distance
 // is the least of a sum of squares over the pieces between the times the segment crosses the box's faces, each
 // a quadratic in time. Anything broken keeps the box.
@@ -108,7 +108,7 @@ inline bool NearBox(const Terrain::CullSegment& s, const float lo[3], const floa
     for (int a = 0; a < 3; ++a) {
         const float far = std::max(std::fabs(lo[a]), std::fabs(hi[a]));
         corner = std::max(corner, double(far));
-        const double pad = std::max(far, s.line_size[a]) * 1e-4 + 1e-30;
+        const double pad = std::max(far, s.line_size[a]) * 1e-5 + 1e-30;
         l[a] = s.w[a] * (lo[a] - pad);
         h[a] = s.w[a] * (hi[a] + pad);
     }
@@ -166,6 +166,27 @@ inline bool NearBox(const Terrain::CullSegment& s, const float lo[3], const floa
         if (!((qa * t + 2 * qb) * t + qc > reach2)) return true;
     }
     return false;
+}
+
+// The points a and b of a placing's space in grid space (the placing's inverse, z the other way round), in double
+// precision; false when the placing has no inverse.
+bool ExactlyInGrid(const Transform& placing, const Vector& a, const Vector& b, double out_a[3], double out_b[3]) {
+    const MMatrix& m = placing.m;
+    const double i[3] = {m.i.x, m.i.y, m.i.z}, j[3] = {m.j.x, m.j.y, m.j.z}, k[3] = {m.k.x, m.k.y, m.k.z};
+    // The rows of the inverse: the cross products of the other two axes over the determinant.
+    double rows[3][3] = {{j[1] * k[2] - j[2] * k[1], j[2] * k[0] - j[0] * k[2], j[0] * k[1] - j[1] * k[0]},
+                         {k[1] * i[2] - k[2] * i[1], k[2] * i[0] - k[0] * i[2], k[0] * i[1] - k[1] * i[0]},
+                         {i[1] * j[2] - i[2] * j[1], i[2] * j[0] - i[0] * j[2], i[0] * j[1] - i[1] * j[0]}};
+    const double det = i[0] * rows[0][0] + i[1] * rows[0][1] + i[2] * rows[0][2];
+    if (det == 0 || !std::isfinite(det)) return false;
+    for (const Vector* p : {&a, &b}) {
+        const double q[3] = {double(p->x) - placing.v.x, double(p->y) - placing.v.y, double(p->z) - placing.v.z};
+        double* out = p == &a ? out_a : out_b;
+        for (int r = 0; r < 3; ++r)
+            out[r] = (rows[r][0] * q[0] + rows[r][1] * q[1] + rows[r][2] * q[2]) / det;
+        out[2] = -out[2];
+    }
+    return true;
 }
 
 // The largest c for which |m v|^2 >= c (|m i|^2 v.x^2 + |m j|^2 v.y^2 + |m k|^2 v.z^2) for every v: the least
@@ -487,15 +508,19 @@ void Terrain::SetCullSegments(const CollisionInfo& info) {
                 a += reach;
             near_reach += Length(info.coll_line.d);
         }
-        const double share = SquareShare(dest.m);
+        double share = SquareShare(dest.m);
         const Vector axes[3] = {dest.m.i, dest.m.j, dest.m.k};
         for (int a = 0; a < 3; ++a)
             seg.w[a] = std::sqrt(share * Dot(axes[a], axes[a]));
         seg.near_reach = near_reach * 1.0001;
+        // The measured distance takes the line into grid space in double precision, as the tree's query does, so
+        // that the segment is where the query has it to a part in 10^15 however far out the placing is.
+        double line_o[3] = {}, line_e[3] = {};
+        if (!ExactlyInGrid(dest, info.coll_line.o, end, line_o, line_e)) share = 0;
         for (int a = 0; a < 3; ++a) {
-            seg.line_size[a] = std::max(std::fabs(seg.o[a]), std::fabs(seg.o[a] + seg.d[a]));
-            seg.wo[a] = seg.w[a] * seg.o[a];
-            seg.wd[a] = seg.w[a] * seg.d[a];
+            seg.line_size[a] = static_cast<float>(std::max(std::fabs(line_o[a]), std::fabs(line_e[a])));
+            seg.wo[a] = seg.w[a] * line_o[a];
+            seg.wd[a] = seg.w[a] * (line_e[a] - line_o[a]);
             seg.w_inv[a] = seg.wd[a] != 0 ? 1 / seg.wd[a] : 0;
             seg.end[a] = seg.o[a] + seg.d[a];
             seg.settled[a] = static_cast<float>(0.577 * seg.near_reach / seg.w[a] * (1 - 1e-6));

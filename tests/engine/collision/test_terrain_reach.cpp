@@ -8,6 +8,7 @@
 #include "engine/collision/Terrain.h"
 
 #include <cmath>
+#include <random>
 
 class TerrainReachTest : public CollisionPassTest {};
 
@@ -132,5 +133,80 @@ TEST_F(TerrainReachTest, ALargeBallRestsOnTheGroundASmallOneFindsAtTheSamePoint)
                 EXPECT_NEAR(rest_above[i], rest_above[0], 1e-3f) << "radius " << radii[i];
                 EXPECT_GT(rest_above[i], 0);
             }
+    }
+}
+
+TEST_F(TerrainReachTest, LargeBodiesAndWidePicksMeetWhatTheWholeSplitMeets) {
+    // The cull drops what lies beyond the swept shape's reach in the query's own space: on terrains placed far out,
+    // turned, and scaled unevenly (where that space's measure only bounds the grid's), balls and ellipsoids of
+    // radius 2 to 150 and picks of radius up to 40 meet the same with the cull as with the whole split.
+    struct Case {
+        const char* name;
+        Vector at, turn, scale;
+    } cases[] = {{"at the origin", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}},
+                 {"turned and scaled unevenly", {5, -3, 7}, {20, 35, -10}, {1.5f, 0.7f, 2}},
+                 {"far out, turned about y", {1e5f, 40, -1e5f}, {0, 30, 0}, {2, 2, 2}},
+                 {"a million out, squashed", {1e6f, 0, 1e6f}, {-15, 60, 25}, {3, 0.2f, 1.3f}}};
+    Global::Collisions(1, 2, 2, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> runs[2];
+        for (int cull = 0; cull < 2; ++cull) {
+            Terrain* t = Terrain::CreateTerrain(32);
+            for (int x = 0; x <= 32; ++x)
+                for (int z = 0; z <= 32; ++z)
+                    t->ModifyTerrain(x, z, 0.5f + 0.3f * std::sin(0.7f * x) * std::cos(0.5f * z) + 0.05f * ((x * z) % 3));
+            t->PositionEntity(c.at.x, c.at.y, c.at.z);
+            t->RotateEntity(c.turn.x, c.turn.y, c.turn.z);
+            t->ScaleEntity(c.scale.x, c.scale.y, c.scale.z);
+            t->EntityType(2);
+            t->EntityPickMode(2);
+            Terrain::collision_cull = cull == 1;
+            std::mt19937 rng(75);
+            std::uniform_real_distribution<float> unit(0, 1), side(-1, 1);
+            // A point of the grid at height h over its ground, in the world.
+            auto over = [&](float h) {
+                const float x = 32 * unit(rng), z = 32 * unit(rng);
+                Entity::TFormPoint(x, t->vsize * t->SurfaceHeight(x, z) + h, -z, t, nullptr);
+                return Vector(Entity::tformed_x, Entity::tformed_y, Entity::tformed_z);
+            };
+            for (int i = 0; i < 40; ++i) {
+                const float radius = i % 4 == 0 ? 0.0f : 40 * unit(rng);
+                const Vector o = over(radius * 1.5f * unit(rng));
+                const Vector d = Vector(side(rng), -unit(rng), side(rng)) * 30;
+                if (Pick::LinePick(o.x, o.y, o.z, d.x, d.y, d.z, radius))
+                    runs[cull].insert(runs[cull].end(), {1, Pick::picked_x, Pick::picked_y, Pick::picked_z,
+                                                         Pick::picked_nx, Pick::picked_ny, Pick::picked_nz});
+                else
+                    runs[cull].insert(runs[cull].end(), {0, 0, 0, 0, 0, 0, 0});
+            }
+            std::vector<std::pair<Pivot*, Vector>> balls;
+            for (int i = 0; i < 12; ++i) {
+                const float r = 2 + 148 * unit(rng) * unit(rng), ry = i % 3 == 2 ? r * (0.3f + unit(rng)) : r;
+                const Vector from = over(ry + 3 * unit(rng));
+                Pivot* ball = Ball(from.x, from.y, from.z, r, 1);
+                ball->EntityRadius(r, ry);
+                balls.push_back({ball, Vector(side(rng), -1 - 2 * unit(rng), side(rng))});
+            }
+            for (int f = 0; f < 8; ++f) {
+                RecordFrame();
+                for (const auto& [ball, step] : balls)
+                    ball->TranslateEntity(step.x, step.y, step.z);
+                Global::UpdateCollisions();
+                for (const auto& [ball, step] : balls)
+                    runs[cull].insert(runs[cull].end(), {ball->EntityX(), ball->EntityY(), ball->EntityZ()});
+            }
+            Terrain::collision_cull = true;
+            for (const auto& [ball, step] : balls)
+                ball->FreeEntity();
+            t->FreeEntity();
+        }
+        ASSERT_EQ(runs[0].size(), runs[1].size());
+        int hits = 0;
+        for (size_t k = 0; k < runs[0].size(); ++k) {
+            EXPECT_NEAR(runs[1][k], runs[0][k], 1e-4f * std::max(1.0f, std::fabs(runs[0][k]))) << "value " << k;
+            hits += k < 7 * 40 && k % 7 == 0 && runs[0][k] == 1;
+        }
+        EXPECT_GT(hits, 10);
     }
 }
