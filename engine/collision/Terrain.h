@@ -127,9 +127,8 @@ public:
         /// its largest coordinate on each axis.
         double wo[3], wd[3], w_inv[3];
         float line_size[3];
-        /// The segment's end, and how far a box may stand from its start or end along each grid axis and still be
-        /// sure to lie within reach.
-        float end[3], settled[3];
+        /// How far a box may stand from the segment along each grid axis and still be sure to lie within reach.
+        float settled[3];
     };
     static CullSegment cull_seg[2];
     static int cull_segs;

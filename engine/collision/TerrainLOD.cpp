@@ -93,16 +93,27 @@ inline bool HeightSlab(const Terrain::CullSegment& s, float lo, float hi, float 
 // 10^5 of its coordinates for rounding, and the reach by ten times the side tolerance of the face test,
 // which grows with the farthest corner (a wall hung to a height of -1e10 is met 0.3 past its end). The distance
 // is the least of a sum of squares over the pieces between the times the segment crosses the box's faces, each
-// a quadratic in time. Anything broken keeps the box.
+// a quadratic in time, taken in order until it stops falling. Anything broken keeps the box.
 inline bool NearBox(const Terrain::CullSegment& s, const float lo[3], const float hi[3]) {
     if (!s.near_test) return true;
-    // A box that holds the segment's start or end, grown by less than reach / sqrt(3) on each weighted axis, is
-    // within reach of it: the boxes around the segment are settled so, without a sum.
-    for (const float* p : {s.o, s.end}) {
-        bool within = true;
-        for (int a = 0; a < 3 && within; ++a)
-            within = p[a] >= lo[a] - s.settled[a] && p[a] <= hi[a] + s.settled[a];
-        if (within) return true;
+    // A segment that meets the box grown by less than reach / sqrt(3) on each weighted axis comes within reach of
+    // it: most boxes near the segment are settled so, in floats, without a sum (rounding here only keeps more).
+    {
+        float t0 = 0, t1 = 1;
+        bool meets = true;
+        for (int a = 0; a < 3 && meets; ++a) {
+            const float lo_a = lo[a] - s.settled[a], hi_a = hi[a] + s.settled[a];
+            if (s.d[a] == 0) {
+                meets = s.o[a] >= lo_a && s.o[a] <= hi_a;
+                continue;
+            }
+            float ta = (lo_a - s.o[a]) * s.inv[a], tb = (hi_a - s.o[a]) * s.inv[a];
+            if (ta > tb) std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+            meets = t0 <= t1;
+        }
+        if (meets) return true;
     }
     double l[3], h[3], corner = 0;
     for (int a = 0; a < 3; ++a) {
@@ -115,32 +126,12 @@ inline bool NearBox(const Terrain::CullSegment& s, const float lo[3], const floa
     const double* o = s.wo;
     const double* d = s.wd;
     const double reach = s.near_reach + 1e-11 * (s.near_size + s.spread * corner), reach2 = reach * reach;
-    // A segment that meets the box grown by reach / sqrt(3) on each axis comes within reach of it: most boxes
-    // near the segment are settled so, without the pieces.
-    {
-        const double grow = reach * 0.577;
-        double t0 = 0, t1 = 1;
-        bool meets = true;
-        for (int a = 0; a < 3 && meets; ++a) {
-            const double lo_a = l[a] - grow, hi_a = h[a] + grow;
-            if (d[a] == 0) {
-                meets = o[a] >= lo_a && o[a] <= hi_a;
-                continue;
-            }
-            double ta = (lo_a - o[a]) * s.w_inv[a], tb = (hi_a - o[a]) * s.w_inv[a];
-            if (ta > tb) std::swap(ta, tb);
-            t0 = std::max(t0, ta);
-            t1 = std::min(t1, tb);
-            meets = t0 <= t1;
-        }
-        if (meets) return true;
-    }
     double ts[8] = {0};
     int count = 1;
     for (int a = 0; a < 3; ++a) {
         if (d[a] == 0) continue;
         for (const double face : {l[a], h[a]}) {
-            const double t = (face - o[a]) / d[a];
+            const double t = (face - o[a]) * s.w_inv[a];
             if (!(t > 0 && t < 1)) continue;
             int at = count++;
             for (; ts[at - 1] > t; --at)
@@ -164,6 +155,8 @@ inline bool NearBox(const Terrain::CullSegment& s, const float lo[3], const floa
         }
         const double t = qa > 0 ? std::clamp(-qb / qa, ta, tb) : ta;
         if (!((qa * t + 2 * qb) * t + qc > reach2)) return true;
+        // The sum is convex in time: once its least on a piece lies before the piece's end, it only grows after.
+        if (t < tb) return false;
     }
     return false;
 }
@@ -522,7 +515,6 @@ void Terrain::SetCullSegments(const CollisionInfo& info) {
             seg.wo[a] = seg.w[a] * line_o[a];
             seg.wd[a] = seg.w[a] * (line_e[a] - line_o[a]);
             seg.w_inv[a] = seg.wd[a] != 0 ? 1 / seg.wd[a] : 0;
-            seg.end[a] = seg.o[a] + seg.d[a];
             seg.settled[a] = static_cast<float>(0.577 * seg.near_reach / seg.w[a] * (1 - 1e-6));
         }
         // The face test's side tolerance follows the corners' coordinates in the query's space, which a grid-space
