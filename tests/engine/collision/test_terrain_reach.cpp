@@ -25,8 +25,8 @@ TEST_F(TerrainReachTest, ALargeBodysTreeHoldsTheGridsOwnTrianglesWithinItsReachA
     // A body whose lowest point stands 0.01 above a flat terrain of grid 1024, moved (0.3, -0.5, 0.2): within its
     // reach lies a disc of ground about 44 units across for a ball of radius 500, wider for a flat ellipsoid (in
     // its own scaled space, y scaled by 5). The tree holds the grid's own triangles of every cell wholly within
-    // that reach, and at most twice as many triangles as the cells whose centres it reaches have; the box around
-    // the move grown by the radius holds a million cells.
+    // that reach, and no more than twice the grid's own triangles of the cells whose centres it reaches (two a
+    // cell); the box around the move grown by the radius holds a million cells.
     struct Case {
         const char* name;
         float radius, radius_y, turn, scale;
