@@ -85,6 +85,44 @@ bool EdgeThroughTriangle(const Vector t[3], const Vector u[3]) {
     }
     return false;
 }
+// A triangle as the tree's build orders it: its centroid and its number.
+struct BuildItem {
+    float c[3];
+    int tri;
+};
+
+// The order a node lists its triangles in once it is split: by centroid along its own split axis, ties going to
+// the order its parent listed them in, and so on up to the root, which lists them by number. An axis met again
+// further up decides nothing new, so at most three axes come before the number (an order of fewer repeats its
+// first, which decides nothing either). With this order a node takes the half it splits off by selection, and a
+// leaf sorts its few triangles by its parent's order, instead of each node sorting all of its triangles: the
+// tree, its leaves and the order they list their triangles in are those of a stable sort of every node by its
+// axis.
+struct SplitOrder {
+    int axes[3] = {0, 0, 0};
+    int count = 0;
+
+    SplitOrder Then(int axis) const {
+        SplitOrder out;
+        out.axes[out.count++] = axis;
+        for (int i = 0; i < count; ++i)
+            if (axes[i] != axis) out.axes[out.count++] = axes[i];
+        for (int i = out.count; i < 3; ++i)
+            out.axes[i] = axis;
+        return out;
+    }
+    bool operator()(const BuildItem& p, const BuildItem& q) const {
+        if (count > 0) {
+            for (int i = 0; i < 3; ++i) {
+                const float a = p.c[axes[i]], b = q.c[axes[i]];
+                if (a < b) return true;
+                if (b < a) return false;
+            }
+        }
+        return p.tri < q.tri;
+    }
+};
+
 template <class T> void Reserve(std::vector<T>& v, std::size_t size) {
     if (size > v.capacity()) v.reserve(std::max(size, 2 * v.capacity()));
 }
@@ -103,6 +141,73 @@ void MeshInfo::AddSurface(int no_tris, int no_verts, const int* tris, const floa
 
 // ---------------------------------------------------------------- building
 
+namespace {
+// Builds a tree's nodes over its triangles. A node's box is the union of its triangles' boxes, each worked out
+// once; its split axis is its box's longest; it splits off the first half of its triangles in its SplitOrder.
+struct TreeBuild {
+    MeshCollider& tree;
+    std::vector<BuildItem> items;
+    std::vector<Box> boxes;
+
+    explicit TreeBuild(MeshCollider& t) : tree(t) {}
+
+    // Works out the triangles' centroids and boxes; false when a centroid is not a number.
+    bool Prepare() {
+        const int nt = static_cast<int>(tree.triangles.size());
+        items.resize(nt);
+        boxes.resize(nt);
+        bool ordered = true;
+        for (int k = 0; k < nt; ++k) {
+            const ColTriangle& t = tree.triangles[k];
+            const Vector &a = tree.vertices[t.a], &b = tree.vertices[t.b], &c = tree.vertices[t.c];
+            BuildItem& item = items[k];
+            item.c[0] = (a.x + b.x + c.x) * 0.33333334f;
+            item.c[1] = (a.y + b.y + c.y) * 0.33333334f;
+            item.c[2] = (a.z + b.z + c.z) * 0.33333334f;
+            item.tri = k;
+            ordered &= !(std::isnan(item.c[0]) || std::isnan(item.c[1]) || std::isnan(item.c[2]));
+            Box& box = boxes[k];
+            box = Box(a, a);
+            Grow(box, b);
+            Grow(box, c);
+        }
+        return ordered;
+    }
+
+    // The node over items [first, first + count), whose parent lists them in `order`.
+    int Node(int first, int count, const SplitOrder& order) {
+        const int id = static_cast<int>(tree.nodes.size());
+        tree.nodes.emplace_back();
+        BuildItem* const begin = items.data() + first;
+        float lo[3] = {kInf, kInf, kInf}, hi[3] = {-kInf, -kInf, -kInf};
+        for (int k = 0; k < count; ++k) {
+            const Box& b = boxes[begin[k].tri];
+            lo[0] = std::min(lo[0], b.lo.x), lo[1] = std::min(lo[1], b.lo.y), lo[2] = std::min(lo[2], b.lo.z);
+            hi[0] = std::max(hi[0], b.hi.x), hi[1] = std::max(hi[1], b.hi.y), hi[2] = std::max(hi[2], b.hi.z);
+        }
+        const Box box({lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]});
+        tree.nodes[id].box = box;
+        if (count <= MeshCollider::kMaxLeafTriangles) {
+            std::sort(begin, begin + count, order);
+            for (int k = 0; k < count; ++k)
+                tree.tri_order[first + k] = begin[k].tri;
+            tree.nodes[id].first_tri = first;
+            tree.nodes[id].tri_count = count;
+            tree.leaves.push_back(id);
+            return id;
+        }
+        const SplitOrder split = order.Then(SplitAxis(box));
+        const int half = count / 2;
+        std::nth_element(begin, begin + half, begin + count, split);
+        const int left = Node(first, half, split);
+        const int right = Node(first + half, count - half, split);
+        tree.nodes[id].left = left;
+        tree.nodes[id].right = right;
+        return id;
+    }
+};
+} // namespace
+
 MeshCollider* MeshCollider::CreateColTree(const MeshInfo& info, MeshCollider* reuse) {
     MeshCollider* tree = reuse ? reuse : new MeshCollider();
     tree->vertices.assign(info.vertices.begin(), info.vertices.end());
@@ -115,18 +220,21 @@ MeshCollider* MeshCollider::CreateColTree(const MeshInfo& info, MeshCollider* re
         if (t.a >= 0 && t.a < nv && t.b >= 0 && t.b < nv && t.c >= 0 && t.c < nv) tree->triangles.push_back(t);
 
     const int nt = static_cast<int>(tree->triangles.size());
+    tree->tri_order.resize(nt);
+    tree->nodes.reserve(nt > 0 ? 2 * (nt / 8 + 1) : 1);
+    tree->leaves.reserve(nt / 8 + 1);
+    TreeBuild build(*tree);
+    if (build.Prepare()) {
+        build.Node(0, nt, SplitOrder());
+        return tree;
+    }
+    // A centroid that is not a number orders nothing: such a soup is sorted node by node as it always was.
     std::vector<float> centroids(3 * static_cast<size_t>(nt));
     for (int k = 0; k < nt; ++k) {
-        const ColTriangle& t = tree->triangles[k];
-        const Vector &a = tree->vertices[t.a], &b = tree->vertices[t.b], &c = tree->vertices[t.c];
-        centroids[3 * k] = (a.x + b.x + c.x) * 0.33333334f;
-        centroids[3 * k + 1] = (a.y + b.y + c.y) * 0.33333334f;
-        centroids[3 * k + 2] = (a.z + b.z + c.z) * 0.33333334f;
-    }
-    tree->tri_order.resize(nt);
-    for (int k = 0; k < nt; ++k)
+        for (int a = 0; a < 3; ++a)
+            centroids[3 * k + a] = build.items[k].c[a];
         tree->tri_order[k] = k;
-    tree->nodes.reserve(nt > 0 ? 2 * (nt / 8 + 1) : 1);
+    }
     tree->BuildNode(0, nt, centroids);
     return tree;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -66,6 +67,120 @@ TEST(MeshColliderBuild, SplitAxisTiesAndEqualCentroidsKeepInputOrder) {
         auto tree = TreeOf(tris);
         const std::vector<int> left = LeafTris(*tree, tree->leaves[0]);
         EXPECT_EQ(left, (std::vector<int>{16, 17, 15, 14, 13, 12, 11, 10, 9}));
+    }
+}
+
+namespace {
+// The tree as sorting every node stably by its axis builds it: the reference for the build's selection.
+struct SortedTree {
+    const MeshCollider& tree; // triangles and vertices
+    std::vector<float> centroids;
+    std::vector<int> order;
+    std::vector<MeshCollider::Node> nodes;
+    std::vector<int> leaves;
+
+    explicit SortedTree(const MeshCollider& t) : tree(t) {
+        const int nt = static_cast<int>(t.triangles.size());
+        for (int k = 0; k < nt; ++k) {
+            const ColTriangle& c = t.triangles[k];
+            const Vector &a = t.vertices[c.a], &b = t.vertices[c.b], &v = t.vertices[c.c];
+            centroids.push_back((a.x + b.x + v.x) * 0.33333334f);
+            centroids.push_back((a.y + b.y + v.y) * 0.33333334f);
+            centroids.push_back((a.z + b.z + v.z) * 0.33333334f);
+            order.push_back(k);
+        }
+        Build(0, nt);
+    }
+    int Build(int first, int count) {
+        const int id = static_cast<int>(nodes.size());
+        nodes.emplace_back();
+        const float inf = INFINITY;
+        Box box({inf, inf, inf}, {-inf, -inf, -inf});
+        for (int k = first; k < first + count; ++k) {
+            const ColTriangle& c = tree.triangles[order[k]];
+            for (int i : {c.a, c.b, c.c}) {
+                const Vector& p = tree.vertices[i];
+                box.lo = {std::min(box.lo.x, p.x), std::min(box.lo.y, p.y), std::min(box.lo.z, p.z)};
+                box.hi = {std::max(box.hi.x, p.x), std::max(box.hi.y, p.y), std::max(box.hi.z, p.z)};
+            }
+        }
+        nodes[id].box = box;
+        if (count <= MeshCollider::kMaxLeafTriangles) {
+            nodes[id].first_tri = first;
+            nodes[id].tri_count = count;
+            leaves.push_back(id);
+            return id;
+        }
+        const float ex = box.hi.x - box.lo.x, ey = box.hi.y - box.lo.y, ez = box.hi.z - box.lo.z;
+        const float m = ex >= ez ? ex : ez;
+        const int axis = ey > ex ? (ez > ey ? 2 : 1) : m == ey ? 1 : m == ez ? 2 : 0;
+        std::stable_sort(order.begin() + first, order.begin() + first + count,
+                         [&](int p, int q) { return centroids[3 * p + axis] < centroids[3 * q + axis]; });
+        const int left = Build(first, count / 2);
+        const int right = Build(first + count / 2, count - count / 2);
+        nodes[id].left = left;
+        nodes[id].right = right;
+        return id;
+    }
+};
+
+bool SameFloat(float a, float b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+} // namespace
+
+TEST(MeshColliderBuild, SameTreeAsSortingEveryNodeByItsAxis) {
+    // Soups whose centroids tie on one, two or all three axes, zeros of both signs, infinities, and one with a
+    // centroid that is not a number: the same nodes, boxes, leaves and order of triangles in them.
+    const float inf = INFINITY;
+    const auto grid = [](int n, float (*height)(int, int)) {
+        std::vector<Tri> tris;
+        for (int z = 0; z < n; ++z)
+            for (int x = 0; x < n; ++x) {
+                const Vector a(float(x), height(x, z), float(z)), b(float(x + 1), height(x + 1, z), float(z));
+                const Vector c(float(x), height(x, z + 1), float(z + 1));
+                const Vector d(float(x + 1), height(x + 1, z + 1), float(z + 1));
+                tris.push_back({a, c, b});
+                tris.push_back({b, c, d});
+            }
+        return tris;
+    };
+    std::vector<Tri> flat = grid(40, [](int, int) { return 0.0f; });
+    std::vector<Tri> steps = grid(23, [](int x, int z) { return (x * 7 + z * 3) % 5 == 0 ? -0.0f : 0.5f * (x % 3); });
+    std::vector<Tri> few, far, repeated, broken;
+    const float values[] = {-1, -0.0f, 0, 2};
+    for (int k = 0; k < 700; ++k) {
+        Tri t;
+        for (Vector& v : t)
+            v = {values[EngineRand() % 4], values[EngineRand() % 4], values[EngineRand() % 4]};
+        few.push_back(t);
+    }
+    for (int k = 0; k < 300; ++k)
+        far.push_back(SmallTri(k % 11 == 0 ? Vector(inf, 0, float(k % 7)) : RandVec(-1e6f, 1e6f), {1, 0, 0},
+                               {0, k % 13 == 0 ? -inf : 1.0f, 0}));
+    for (int k = 0; k < 200; ++k)
+        repeated.push_back(SmallTri({float(k % 5), 0, 0}, {1, 0, 0}, {0, 0, 1}));
+    broken = repeated;
+    broken[77][1].y = NAN;
+    const std::vector<Tri>* soups[] = {&flat, &steps, &few, &far, &repeated, &broken};
+    for (const std::vector<Tri>* soup : soups) {
+        SCOPED_TRACE(soup - soups[0]);
+        auto tree = TreeOf(*soup);
+        const SortedTree want(*tree);
+        EXPECT_EQ(tree->tri_order, want.order);
+        EXPECT_EQ(tree->leaves, want.leaves);
+        ASSERT_EQ(tree->nodes.size(), want.nodes.size());
+        for (size_t k = 0; k < want.nodes.size(); ++k) {
+            const MeshCollider::Node &got = tree->nodes[k], &node = want.nodes[k];
+            EXPECT_EQ(got.left, node.left);
+            EXPECT_EQ(got.right, node.right);
+            EXPECT_EQ(got.first_tri, node.first_tri);
+            EXPECT_EQ(got.tri_count, node.tri_count);
+            for (int c = 0; c < 8; c += 7) {
+                const Vector g = got.box.Corner(c), w = node.box.Corner(c);
+                EXPECT_TRUE(SameFloat(g.x, w.x) && SameFloat(g.y, w.y) && SameFloat(g.z, w.z)) << k;
+            }
+        }
     }
 }
 
