@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -91,6 +92,11 @@ struct BuildItem {
     int tri;
 };
 
+// A triangle's box.
+struct TriangleBox {
+    float lo[3], hi[3];
+};
+
 // The order a node lists its triangles in once it is split: by centroid along its own split axis, ties going to
 // the order its parent listed them in, and so on up to the root, which lists them by number. An axis met again
 // further up decides nothing new, so at most three axes come before the number (an order of fewer repeats its
@@ -146,16 +152,17 @@ namespace {
 // once; its split axis is its box's longest; it splits off the first half of its triangles in its SplitOrder.
 struct TreeBuild {
     MeshCollider& tree;
-    std::vector<BuildItem> items;
-    std::vector<Box> boxes;
+    // Left unset until Prepare: a query's small tree is built often.
+    std::unique_ptr<BuildItem[]> items;
+    std::unique_ptr<TriangleBox[]> boxes;
 
     explicit TreeBuild(MeshCollider& t) : tree(t) {}
 
     // Works out the triangles' centroids and boxes; false when a centroid is not a number.
     bool Prepare() {
         const int nt = static_cast<int>(tree.triangles.size());
-        items.resize(nt);
-        boxes.resize(nt);
+        items.reset(new BuildItem[nt]);
+        boxes.reset(new TriangleBox[nt]);
         bool ordered = true;
         for (int k = 0; k < nt; ++k) {
             const ColTriangle& t = tree.triangles[k];
@@ -166,10 +173,12 @@ struct TreeBuild {
             item.c[2] = (a.z + b.z + c.z) * 0.33333334f;
             item.tri = k;
             ordered &= !(std::isnan(item.c[0]) || std::isnan(item.c[1]) || std::isnan(item.c[2]));
-            Box& box = boxes[k];
-            box = Box(a, a);
-            Grow(box, b);
-            Grow(box, c);
+            TriangleBox& box = boxes[k];
+            for (int e = 0; e < 3; ++e) {
+                const float p = (&a.x)[e], q = (&b.x)[e], r = (&c.x)[e];
+                box.lo[e] = std::min(std::min(p, q), r);
+                box.hi[e] = std::max(std::max(p, q), r);
+            }
         }
         return ordered;
     }
@@ -178,12 +187,14 @@ struct TreeBuild {
     int Node(int first, int count, const SplitOrder& order) {
         const int id = static_cast<int>(tree.nodes.size());
         tree.nodes.emplace_back();
-        BuildItem* const begin = items.data() + first;
+        BuildItem* const begin = items.get() + first;
         float lo[3] = {kInf, kInf, kInf}, hi[3] = {-kInf, -kInf, -kInf};
         for (int k = 0; k < count; ++k) {
-            const Box& b = boxes[begin[k].tri];
-            lo[0] = std::min(lo[0], b.lo.x), lo[1] = std::min(lo[1], b.lo.y), lo[2] = std::min(lo[2], b.lo.z);
-            hi[0] = std::max(hi[0], b.hi.x), hi[1] = std::max(hi[1], b.hi.y), hi[2] = std::max(hi[2], b.hi.z);
+            const TriangleBox& b = boxes[begin[k].tri];
+            for (int e = 0; e < 3; ++e) {
+                lo[e] = std::min(lo[e], b.lo[e]);
+                hi[e] = std::max(hi[e], b.hi[e]);
+            }
         }
         const Box box({lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]});
         tree.nodes[id].box = box;
@@ -223,6 +234,14 @@ MeshCollider* MeshCollider::CreateColTree(const MeshInfo& info, MeshCollider* re
     tree->tri_order.resize(nt);
     tree->nodes.reserve(nt > 0 ? 2 * (nt / 8 + 1) : 1);
     tree->leaves.reserve(nt / 8 + 1);
+    if (nt <= kMaxLeafTriangles) {
+        // One leaf, its triangles in their own order.
+        for (int k = 0; k < nt; ++k)
+            tree->tri_order[k] = k;
+        std::vector<float> none;
+        tree->BuildNode(0, nt, none);
+        return tree;
+    }
     TreeBuild build(*tree);
     if (build.Prepare()) {
         build.Node(0, nt, SplitOrder());

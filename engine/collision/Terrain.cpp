@@ -112,6 +112,7 @@ void HeightRange::Layout(int side) {
     hi_.clear();
     cells_.clear();
     ready_.clear();
+    unbuilt_ = 0;
     for (int level = 0;; ++level) {
         const int span = 4 << level;
         const int cells = (side + span - 1) / span;
@@ -119,6 +120,7 @@ void HeightRange::Layout(int side) {
         lo_.emplace_back(size_t(cells) * cells);
         hi_.emplace_back(size_t(cells) * cells);
         ready_.emplace_back(size_t(cells) * cells);
+        unbuilt_ += size_t(cells) * cells;
         if (cells <= 1) break;
     }
     checked_.assign(lo_[0].size(), 0);
@@ -137,6 +139,8 @@ void HeightRange::Ensure(const std::vector<float>& height, int level, int i, int
     }
     BuildBlock(height, level, i, j);
     ready_[level][k] = 1;
+    // Once every block is built, reads no longer look at the marks.
+    if (--unbuilt_ == 0) complete_ = true;
 }
 
 void HeightRange::Complete(const std::vector<float>& height, int side) {
@@ -283,9 +287,12 @@ void HeightRange::Range(const std::vector<float>& height, int side, int a0, int 
     const int span = std::max(a1 - a0, b1 - b0);
     const int shift = std::max(2, static_cast<int>(std::bit_width(static_cast<unsigned>(span))));
     const int level = std::min(shift - 2, static_cast<int>(cells_.size()) - 1), cells = cells_[level];
+    // Blocks of a quarter of the grid or more need most of it: built all at once, a row at a time, they cost less
+    // than one by one.
+    if (!complete_ && level + 2 >= static_cast<int>(cells_.size())) Build(height, side);
     for (int i = a0 >> (level + 2); i <= a1 >> (level + 2); ++i)
         for (int j = b0 >> (level + 2); j <= b1 >> (level + 2); ++j) {
-            if (!complete_) Ensure(height, level, i, j);
+            if (!complete_ && !ready_[level][size_t(i) * cells + j]) Ensure(height, level, i, j);
             Take(lo_[level][size_t(i) * cells + j], lo, hi);
             Take(hi_[level][size_t(i) * cells + j], lo, hi);
         }

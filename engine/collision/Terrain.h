@@ -75,6 +75,7 @@ private:
     /// Every block built; otherwise ready_ marks those that are, and a block built has every block under it built.
     bool complete_ = false;
     std::vector<std::vector<unsigned char>> ready_;
+    size_t unbuilt_ = 0;
     int side_ = 0;
     /// Level k holds blocks of 4 << k points a side, row by row, cells_[k] of them a side.
     std::vector<std::vector<float>> lo_, hi_;
