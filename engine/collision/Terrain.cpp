@@ -106,51 +106,17 @@ void HeightRange::BuildBlock(const std::vector<float>& height, int level, int i,
     hi_[level][k] = hi;
 }
 
-void HeightRange::Layout(int side) {
+void HeightRange::Build(const std::vector<float>& height, int side) {
     side_ = side;
     lo_.clear();
     hi_.clear();
     cells_.clear();
-    ready_.clear();
-    unbuilt_ = 0;
     for (int level = 0;; ++level) {
         const int span = 4 << level;
         const int cells = (side + span - 1) / span;
         cells_.push_back(cells);
         lo_.emplace_back(size_t(cells) * cells);
         hi_.emplace_back(size_t(cells) * cells);
-        ready_.emplace_back(size_t(cells) * cells);
-        unbuilt_ += size_t(cells) * cells;
-        if (cells <= 1) break;
-    }
-    checked_.assign(lo_[0].size(), 0);
-    built_ = true;
-    complete_ = false;
-}
-
-void HeightRange::Ensure(const std::vector<float>& height, int level, int i, int j) {
-    const size_t k = size_t(i) * cells_[level] + j;
-    if (ready_[level][k]) return;
-    if (level > 0) {
-        const int below = cells_[level - 1];
-        for (int a = 2 * i; a <= std::min(2 * i + 1, below - 1); ++a)
-            for (int b = 2 * j; b <= std::min(2 * j + 1, below - 1); ++b)
-                Ensure(height, level - 1, a, b);
-    }
-    BuildBlock(height, level, i, j);
-    ready_[level][k] = 1;
-    // Once every block is built, reads no longer look at the marks.
-    if (--unbuilt_ == 0) complete_ = true;
-}
-
-void HeightRange::Complete(const std::vector<float>& height, int side) {
-    if (built_ && !complete_ && side == side_ && side >= 1 && height.size() >= size_t(side) * side) Build(height, side);
-}
-
-void HeightRange::Build(const std::vector<float>& height, int side) {
-    Layout(side);
-    for (int level = 0; level < int(cells_.size()); ++level) {
-        const int cells = cells_[level];
         if (level == 0) {
             // The blocks of 4 x 4 points a row of blocks at a time, reading each row of heights once along its
             // length: the same bounds BuildBlock gives, for a fraction of the steps.
@@ -197,8 +163,10 @@ void HeightRange::Build(const std::vector<float>& height, int side) {
                 for (int j = 0; j < cells; ++j)
                     BuildBlock(height, level, i, j);
         }
+        if (cells <= 1) break;
     }
-    complete_ = true;
+    checked_.assign(lo_[0].size(), 0);
+    built_ = true;
 }
 
 void HeightRange::Update(const std::vector<float>& height, int side, int a, int b) {
@@ -207,12 +175,8 @@ void HeightRange::Update(const std::vector<float>& height, int side, int a, int 
         built_ = false;
         return;
     }
-    // A block not built yet has none built above it: it is built from the heights when first read.
-    for (int level = 0; level < int(cells_.size()); ++level) {
-        const int i = a >> (level + 2), j = b >> (level + 2);
-        if (!Ready(level, size_t(i) * cells_[level] + j)) break;
-        BuildBlock(height, level, i, j);
-    }
+    for (int level = 0; level < int(cells_.size()); ++level)
+        BuildBlock(height, level, a >> (level + 2), b >> (level + 2));
 }
 
 void HeightRange::NewRound() {
@@ -225,7 +189,7 @@ void HeightRange::NewRound() {
 
 void HeightRange::Verify(const std::vector<float>& height, int side, int a0, int a1, int b0, int b1) {
     if (side < 1 || height.size() < size_t(side) * side) return;
-    if (!built_ || side != side_ || !complete_) {
+    if (!built_ || side != side_) {
         Build(height, side);
         std::fill(checked_.begin(), checked_.end(), round_);
         return;
@@ -254,7 +218,7 @@ void HeightRange::Verify(const std::vector<float>& height, int side, int a0, int
 }
 
 void HeightRange::Range(const std::vector<float>& height, int side, int a0, int a1, int b0, int b1, float& lo,
-                        float& hi, bool whole) {
+                        float& hi) {
     lo = INFINITY;
     hi = -INFINITY;
     if (side < 1 || height.size() < size_t(side) * side) {
@@ -275,24 +239,13 @@ void HeightRange::Range(const std::vector<float>& height, int side, int a0, int 
                 Take(height[size_t(a) * side + b], lo, hi);
         return;
     }
-    if (!built_ || side != side_) {
-        if (whole)
-            Build(height, side);
-        else
-            Layout(side);
-    } else if (whole && !complete_) {
-        Build(height, side);
-    }
+    if (!built_ || side != side_) Build(height, side);
     // Blocks of 2^shift points a side, at least as wide as the span: at most two of them a side cover it.
     const int span = std::max(a1 - a0, b1 - b0);
     const int shift = std::max(2, static_cast<int>(std::bit_width(static_cast<unsigned>(span))));
     const int level = std::min(shift - 2, static_cast<int>(cells_.size()) - 1), cells = cells_[level];
-    // Blocks of a quarter of the grid or more need most of it: built all at once, a row at a time, they cost less
-    // than one by one.
-    if (!complete_ && level + 2 >= static_cast<int>(cells_.size())) Build(height, side);
     for (int i = a0 >> (level + 2); i <= a1 >> (level + 2); ++i)
         for (int j = b0 >> (level + 2); j <= b1 >> (level + 2); ++j) {
-            if (!complete_ && !ready_[level][size_t(i) * cells + j]) Ensure(height, level, i, j);
             Take(lo_[level][size_t(i) * cells + j], lo, hi);
             Take(hi_[level][size_t(i) * cells + j], lo, hi);
         }
@@ -414,7 +367,7 @@ void Terrain::ModifyTerrain(int x, int z, float h) {
 
 void Terrain::HeightBounds(int a0, int a1, int b0, int b1, float& lo, float& hi, bool fresh) {
     if (fresh && heights_out) height_range.Verify(height, static_cast<int>(size) + 1, a0, a1, b0, b1);
-    height_range.Range(height, static_cast<int>(size) + 1, a0, a1, b0, b1, lo, hi, heights_out);
+    height_range.Range(height, static_cast<int>(size) + 1, a0, a1, b0, b1, lo, hi);
 }
 
 namespace {

@@ -51,13 +51,8 @@ public:
     /// Starts a round of checks (one query): heights may have been written since the last.
     void NewRound();
     /// The lowest and highest heights of the points (a, b) with a0 <= a <= a1 and b0 <= b <= b1 (clamped into
-    /// the grid), or of a wider block holding them. NaN heights are left out; with none left, lo > hi. Blocks
-    /// are built from the heights as a query first reads them, so a query pays for the blocks it reads; with
-    /// whole, every block is built at once (heights that may change unseen are all read at the same moment).
-    void Range(const std::vector<float>& height, int side, int a0, int a1, int b0, int b1, float& lo, float& hi,
-               bool whole = false);
-    /// Builds every block not built yet, from the heights as they stand.
-    void Complete(const std::vector<float>& height, int side);
+    /// the grid), or of a wider block holding them. NaN heights are left out; with none left, lo > hi.
+    void Range(const std::vector<float>& height, int side, int a0, int a1, int b0, int b1, float& lo, float& hi);
 
 private:
     /// Reaches the round count, to bring it to its wrap without 2^32 queries.
@@ -65,17 +60,8 @@ private:
 
     void Build(const std::vector<float>& height, int side);
     void BuildBlock(const std::vector<float>& height, int level, int i, int j);
-    /// Sizes the levels for side with no block built.
-    void Layout(int side);
-    /// Builds block (i, j) of level, and the blocks under it first, unless it is built.
-    void Ensure(const std::vector<float>& height, int level, int i, int j);
-    bool Ready(int level, size_t k) const { return complete_ || ready_[level][k]; }
 
     bool built_ = false;
-    /// Every block built; otherwise ready_ marks those that are, and a block built has every block under it built.
-    bool complete_ = false;
-    std::vector<std::vector<unsigned char>> ready_;
-    size_t unbuilt_ = 0;
     int side_ = 0;
     /// Level k holds blocks of 4 << k points a side, row by row, cells_[k] of them a side.
     std::vector<std::vector<float>> lo_, hi_;
@@ -172,11 +158,7 @@ public:
     void HeightsChanged() { height_range.Invalidate(); }
     /// The address of height has left the engine: from now on each query checks the height bounds it drops
     /// anything by against the heights as they stand.
-    void HeightsHandedOut() {
-        // From now on the heights may change unseen: the bounds are all taken from them as they stand now.
-        heights_out = true;
-        height_range.Complete(height, static_cast<int>(size) + 1);
-    }
+    void HeightsHandedOut() { heights_out = true; }
     bool HeightsAreHandedOut() const { return heights_out; }
     /// The stored value at grid point (x, z) (clamped into the grid), not multiplied by vsize.
     float TerrainHeight(int x, int z) const;

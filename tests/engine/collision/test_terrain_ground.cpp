@@ -336,29 +336,23 @@ TEST_F(TerrainGroundTest, AGeosphereRaisedAfterAQueryIsPickedWhereItStands) {
 
 TEST(HeightRangeTest, BoundsHoldEveryHeightOfTheirBlockAfterChanges) {
     // Random heights on a grid that blocks of 4 do not divide; queries of every size, after single changes
-    // kept up point by point (some before the blocks they fall in were first read), after wholesale writes made
-    // known, and with a NaN among the heights. Blocks built as they are read give the bounds of blocks all
-    // built at once.
+    // kept up point by point, after wholesale writes made known, and with a NaN among the heights.
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> h(-2, 3);
     const int side = 37;
     std::vector<float> height(size_t(side) * side);
     for (float& v : height)
         v = h(rng);
-    HeightRange range, whole;
+    HeightRange range;
     auto check = [&](const char* when) {
         SCOPED_TRACE(when);
         std::uniform_int_distribution<int> p(0, side - 1);
         for (int k = 0; k < 400; ++k) {
             int a0 = p(rng), a1 = p(rng), b0 = p(rng), b1 = p(rng);
-            if (k < 100) a1 = a0 + (a1 - a0) % 9, b1 = b0 + (b1 - b0) % 9; // small first: few blocks built
             if (a0 > a1) std::swap(a0, a1);
             if (b0 > b1) std::swap(b0, b1);
-            float lo, hi, whole_lo, whole_hi;
+            float lo, hi;
             range.Range(height, side, a0, a1, b0, b1, lo, hi);
-            whole.Range(height, side, a0, a1, b0, b1, whole_lo, whole_hi, true);
-            ASSERT_EQ(lo, whole_lo);
-            ASSERT_EQ(hi, whole_hi);
             for (int a = a0; a <= a1; ++a)
                 for (int b = b0; b <= b1; ++b) {
                     const float v = height[size_t(a) * side + b];
@@ -368,34 +362,19 @@ TEST(HeightRangeTest, BoundsHoldEveryHeightOfTheirBlockAfterChanges) {
                 }
         }
     };
-    {
-        // Laid out with a few blocks built, then changed inside and outside them.
-        float lo, hi;
-        range.Range(height, side, 0, 5, 0, 5, lo, hi);
-        whole.Range(height, side, 0, 5, 0, 5, lo, hi, true);
-        for (int k = 0; k < 20; ++k) {
-            const int a = k * 5 % side, b = k * 13 % side;
-            height[size_t(a) * side + b] += 7;
-            range.Update(height, side, a, b);
-            whole.Update(height, side, a, b);
-        }
-    }
     check("built");
     for (int k = 0; k < 50; ++k) {
         const int a = k * 7 % side, b = k * 11 % side;
         height[size_t(a) * side + b] = 10.0f * (k % 2 ? 1 : -1);
         range.Update(height, side, a, b);
-        whole.Update(height, side, a, b);
     }
     check("kept up");
     for (float& v : height)
         v = h(rng) + 20;
     range.Invalidate();
-    whole.Invalidate();
     check("rebuilt");
     height[size_t(5) * side + 30] = NAN;
     range.Invalidate();
-    whole.Invalidate();
     check("with a NaN");
 }
 
