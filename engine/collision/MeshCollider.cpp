@@ -174,11 +174,12 @@ struct TreeBuild {
             item.tri = k;
             ordered &= !(std::isnan(item.c[0]) || std::isnan(item.c[1]) || std::isnan(item.c[2]));
             TriangleBox& box = boxes[k];
-            for (int e = 0; e < 3; ++e) {
-                const float p = (&a.x)[e], q = (&b.x)[e], r = (&c.x)[e];
-                box.lo[e] = std::min(std::min(p, q), r);
-                box.hi[e] = std::max(std::max(p, q), r);
-            }
+            box.lo[0] = std::min(std::min(a.x, b.x), c.x);
+            box.lo[1] = std::min(std::min(a.y, b.y), c.y);
+            box.lo[2] = std::min(std::min(a.z, b.z), c.z);
+            box.hi[0] = std::max(std::max(a.x, b.x), c.x);
+            box.hi[1] = std::max(std::max(a.y, b.y), c.y);
+            box.hi[2] = std::max(std::max(a.z, b.z), c.z);
         }
         return ordered;
     }
@@ -191,10 +192,8 @@ struct TreeBuild {
         float lo[3] = {kInf, kInf, kInf}, hi[3] = {-kInf, -kInf, -kInf};
         for (int k = 0; k < count; ++k) {
             const TriangleBox& b = boxes[begin[k].tri];
-            for (int e = 0; e < 3; ++e) {
-                lo[e] = std::min(lo[e], b.lo[e]);
-                hi[e] = std::max(hi[e], b.hi[e]);
-            }
+            lo[0] = std::min(lo[0], b.lo[0]), lo[1] = std::min(lo[1], b.lo[1]), lo[2] = std::min(lo[2], b.lo[2]);
+            hi[0] = std::max(hi[0], b.hi[0]), hi[1] = std::max(hi[1], b.hi[1]), hi[2] = std::max(hi[2], b.hi[2]);
         }
         const Box box({lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]});
         tree.nodes[id].box = box;
