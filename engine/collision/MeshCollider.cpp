@@ -86,14 +86,12 @@ bool EdgeThroughTriangle(const Vector t[3], const Vector u[3]) {
     }
     return false;
 }
-// A triangle as the tree's build orders it: its centroid and its number.
+
+// A triangle as the tree's build orders it: its centroid, its number and its box, kept together so that a node's
+// box is read in the order its triangles lie.
 struct BuildItem {
     float c[3];
     int tri;
-};
-
-// A triangle's box.
-struct TriangleBox {
     float lo[3], hi[3];
 };
 
@@ -154,7 +152,6 @@ struct TreeBuild {
     MeshCollider& tree;
     // Left unset until Prepare: a query's small tree is built often.
     std::unique_ptr<BuildItem[]> items;
-    std::unique_ptr<TriangleBox[]> boxes;
 
     explicit TreeBuild(MeshCollider& t) : tree(t) {}
 
@@ -162,7 +159,6 @@ struct TreeBuild {
     bool Prepare() {
         const int nt = static_cast<int>(tree.triangles.size());
         items.reset(new BuildItem[nt]);
-        boxes.reset(new TriangleBox[nt]);
         bool ordered = true;
         for (int k = 0; k < nt; ++k) {
             const ColTriangle& t = tree.triangles[k];
@@ -173,13 +169,12 @@ struct TreeBuild {
             item.c[2] = (a.z + b.z + c.z) * 0.33333334f;
             item.tri = k;
             ordered &= !(std::isnan(item.c[0]) || std::isnan(item.c[1]) || std::isnan(item.c[2]));
-            TriangleBox& box = boxes[k];
-            box.lo[0] = std::min(std::min(a.x, b.x), c.x);
-            box.lo[1] = std::min(std::min(a.y, b.y), c.y);
-            box.lo[2] = std::min(std::min(a.z, b.z), c.z);
-            box.hi[0] = std::max(std::max(a.x, b.x), c.x);
-            box.hi[1] = std::max(std::max(a.y, b.y), c.y);
-            box.hi[2] = std::max(std::max(a.z, b.z), c.z);
+            item.lo[0] = std::min(std::min(a.x, b.x), c.x);
+            item.lo[1] = std::min(std::min(a.y, b.y), c.y);
+            item.lo[2] = std::min(std::min(a.z, b.z), c.z);
+            item.hi[0] = std::max(std::max(a.x, b.x), c.x);
+            item.hi[1] = std::max(std::max(a.y, b.y), c.y);
+            item.hi[2] = std::max(std::max(a.z, b.z), c.z);
         }
         return ordered;
     }
@@ -191,7 +186,7 @@ struct TreeBuild {
         BuildItem* const begin = items.get() + first;
         float lo[3] = {kInf, kInf, kInf}, hi[3] = {-kInf, -kInf, -kInf};
         for (int k = 0; k < count; ++k) {
-            const TriangleBox& b = boxes[begin[k].tri];
+            const BuildItem& b = begin[k];
             lo[0] = std::min(lo[0], b.lo[0]), lo[1] = std::min(lo[1], b.lo[1]), lo[2] = std::min(lo[2], b.lo[2]);
             hi[0] = std::max(hi[0], b.hi[0]), hi[1] = std::max(hi[1], b.hi[1]), hi[2] = std::max(hi[2], b.hi[2]);
         }
