@@ -43,16 +43,8 @@ template <class... F> float Lowest(F... values) {
     return bottom;
 }
 
-// The slab of axis a of box lo..hi widened for segment s as the tree's own query widens it, with ten times
-// its allowance for rounding (the tree works the segment out by the same steps), so that whatever the tree
-// would test is always kept. Multiplying by 1 / d instead of dividing moves t by a part in 10^7 of the box's
-// span from the segment's start, far inside the allowance's tenfold margin.
-inline bool SegmentSlab(const Terrain::CullSegment& s, int a, float lo, float hi, float& t0, float& t1) {
-    if (!(lo <= hi)) return false; // an empty or broken box
-    const float size = std::max({std::fabs(lo), std::fabs(hi), std::fabs(s.o[a]), std::fabs(s.o[a] + s.d[a])});
-    const float pad = s.reach[a] * 1.0001f + size * 1e-4f + 1e-30f;
-    lo -= pad;
-    hi += pad;
+// Narrows the times t0..t1 of segment s to those where its coordinate a lies within lo..hi; false when none do.
+inline bool Clip(const Terrain::CullSegment& s, int a, float lo, float hi, float& t0, float& t1) {
     if (s.d[a] == 0) return s.o[a] >= lo && s.o[a] <= hi;
     float ta = (lo - s.o[a]) * s.inv[a], tb = (hi - s.o[a]) * s.inv[a];
     if (ta > tb) std::swap(ta, tb);
@@ -61,16 +53,20 @@ inline bool SegmentSlab(const Terrain::CullSegment& s, int a, float lo, float hi
     return t0 <= t1;
 }
 
+// The slab of axis a of box lo..hi widened for segment s as the tree's own query widens it, with ten times
+// its allowance for rounding (the tree works the segment out by the same steps), so that whatever the tree
+// would test is always kept. Multiplying by 1 / d instead of dividing moves t by a part in 10^7 of the box's
+// span from the segment's start, far inside the allowance's tenfold margin.
+inline bool SegmentSlab(const Terrain::CullSegment& s, int a, float lo, float hi, float& t0, float& t1) {
+    if (!(lo <= hi)) return false; // an empty or broken box
+    const float size = std::max({std::fabs(lo), std::fabs(hi), std::fabs(s.o[a]), std::fabs(s.o[a] + s.d[a])});
+    const float pad = s.reach[a] * 1.0001f + size * 1e-4f + 1e-30f;
+    return Clip(s, a, lo - pad, hi + pad, t0, t1);
+}
+
 // The same across the grid, for boxes within it: the allowance is worked out once for the whole grid.
 inline bool GridSlab(const Terrain::CullSegment& s, int a, float lo, float hi, float& t0, float& t1) {
-    lo -= s.pad[a];
-    hi += s.pad[a];
-    if (s.d[a] == 0) return s.o[a] >= lo && s.o[a] <= hi;
-    float ta = (lo - s.o[a]) * s.inv[a], tb = (hi - s.o[a]) * s.inv[a];
-    if (ta > tb) std::swap(ta, tb);
-    t0 = std::max(t0, ta);
-    t1 = std::min(t1, tb);
-    return t0 <= t1;
+    return Clip(s, a, lo - s.pad[a], hi + s.pad[a], t0, t1);
 }
 
 // SegmentSlab for heights, with the parts that depend on the segment alone worked out once a query: the same
@@ -80,12 +76,7 @@ inline bool HeightSlab(const Terrain::CullSegment& s, float lo, float hi, float 
     if (!(lo <= hi)) return false; // an empty or broken box
     const float size = std::max({-lo, hi, s.y_size});
     const float pad = s.y_reach + size * 1e-4f + 1e-30f;
-    lo -= pad;
-    hi += pad;
-    if (s.d[1] == 0) return s.o[1] >= lo && s.o[1] <= hi;
-    float ta = (lo - s.o[1]) * s.inv[1], tb = (hi - s.o[1]) * s.inv[1];
-    if (ta > tb) std::swap(ta, tb);
-    return std::max(t0, ta) <= std::min(t1, tb);
+    return Clip(s, 1, lo - pad, hi + pad, t0, t1);
 }
 
 // Whether segment s comes within its reach of the box lo..hi (grid space), measured as the query's space measures
@@ -101,18 +92,8 @@ inline bool NearBox(const Terrain::CullSegment& s, const float lo[3], const floa
     {
         float t0 = 0, t1 = 1;
         bool meets = true;
-        for (int a = 0; a < 3 && meets; ++a) {
-            const float lo_a = lo[a] - s.settled[a], hi_a = hi[a] + s.settled[a];
-            if (s.d[a] == 0) {
-                meets = s.o[a] >= lo_a && s.o[a] <= hi_a;
-                continue;
-            }
-            float ta = (lo_a - s.o[a]) * s.inv[a], tb = (hi_a - s.o[a]) * s.inv[a];
-            if (ta > tb) std::swap(ta, tb);
-            t0 = std::max(t0, ta);
-            t1 = std::min(t1, tb);
-            meets = t0 <= t1;
-        }
+        for (int a = 0; a < 3 && meets; ++a)
+            meets = Clip(s, a, lo[a] - s.settled[a], hi[a] + s.settled[a], t0, t1);
         if (meets) return true;
     }
     double l[3], h[3], corner = 0;
@@ -164,19 +145,12 @@ inline bool NearBox(const Terrain::CullSegment& s, const float lo[3], const floa
 // The points a and b of a placing's space in grid space (the placing's inverse, z the other way round), in double
 // precision; false when the placing has no inverse.
 bool ExactlyInGrid(const Transform& placing, const Vector& a, const Vector& b, double out_a[3], double out_b[3]) {
-    const MMatrix& m = placing.m;
-    const double i[3] = {m.i.x, m.i.y, m.i.z}, j[3] = {m.j.x, m.j.y, m.j.z}, k[3] = {m.k.x, m.k.y, m.k.z};
-    // The rows of the inverse: the cross products of the other two axes over the determinant.
-    double rows[3][3] = {{j[1] * k[2] - j[2] * k[1], j[2] * k[0] - j[0] * k[2], j[0] * k[1] - j[1] * k[0]},
-                         {k[1] * i[2] - k[2] * i[1], k[2] * i[0] - k[0] * i[2], k[0] * i[1] - k[1] * i[0]},
-                         {i[1] * j[2] - i[2] * j[1], i[2] * j[0] - i[0] * j[2], i[0] * j[1] - i[1] * j[0]}};
-    const double det = i[0] * rows[0][0] + i[1] * rows[0][1] + i[2] * rows[0][2];
-    if (det == 0 || !std::isfinite(det)) return false;
+    InverseRows inverse;
+    if (!inverse.Of(placing.m)) return false;
     for (const Vector* p : {&a, &b}) {
         const double q[3] = {double(p->x) - placing.v.x, double(p->y) - placing.v.y, double(p->z) - placing.v.z};
         double* out = p == &a ? out_a : out_b;
-        for (int r = 0; r < 3; ++r)
-            out[r] = (rows[r][0] * q[0] + rows[r][1] * q[1] + rows[r][2] * q[2]) / det;
+        inverse.Apply(q, out);
         out[2] = -out[2];
     }
     return true;
